@@ -1,0 +1,31 @@
+# The folders of src/ in building order, each with the folders it links.
+pelora_module(base)
+pelora_module(platform base PkgConfig::SDL2 PNG::PNG)
+pelora_module(console platform base)
+pelora_module(menu console platform base)
+pelora_module(model console base)
+pelora_module(analysis model console base)
+pelora_module(files model console menu base)
+pelora_module(shell files analysis model menu console platform base)
+
+# The program itself: src/shell/main.cpp is the only file built outside a library.
+add_executable(pelora ${CMAKE_SOURCE_DIR}/src/shell/main.cpp)
+target_link_libraries(pelora PRIVATE shell)
+
+pelora_tests(base base)
+pelora_tests(platform platform)
+pelora_tests(console console)
+pelora_tests(menu menu)
+pelora_tests(model model)
+pelora_tests(analysis analysis)
+pelora_tests(files files)
+pelora_tests(shell shell)
+pelora_tests(e2e base)
+if(TARGET test_e2e)
+  add_dependencies(test_e2e pelora)
+  target_compile_definitions(test_e2e PRIVATE PELORA_BINARY="$<TARGET_FILE:pelora>")
+endif()
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
+  add_subdirectory(bench)
+endif()

@@ -1,0 +1,21 @@
+// Prompts in the panel: number entry, line editor and colour chooser.
+#pragma once
+
+#include <string>
+
+namespace console {
+
+extern int KeyboardLayout;  // 0 Latin, 1 Russian
+
+// Status: -1 refused, 0 nothing typed (value unchanged), 1 accepted.
+void NumberEntry(const std::string& prompt, float& value, int& status);
+void IntegerEntry(const std::string& prompt, int& value, int& status);
+// Parses a typed number the way NumberEntry does (status 0 for empty input).
+void ParseNumber(const std::string& input, float& value, int& status);
+void EditLine(const std::string& prompt, std::string& text);
+void ChooseColour(const std::string& title, int showValues, int& colour, int values[16]);
+
+// The line editor's Russian layout for typed characters 32..126 (code page 866).
+unsigned char RussianLayout(unsigned char typed);
+
+}  // namespace console

@@ -1,0 +1,50 @@
+// Numbered menus in the panel, the panel keypad and the command hooks.
+#pragma once
+
+#include <string>
+
+namespace menu {
+
+struct MenuItem {
+    std::string text;
+    std::string valueText;
+    float value = 0;
+    int editable = 0;
+};
+extern MenuItem MenuItems[10];
+extern int MenuItemCount;
+
+struct PanelButton {
+    int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    char key = 0;
+    char extKey = 0;
+    std::string label;
+};
+extern PanelButton PanelButtons[33];
+extern int PanelButtonCount;
+
+void SetMenuItem(int index, const std::string& text);
+void SetMenuItemNumber(int index, const std::string& text, float value, int width, int decimals);
+void SetMenuItemEditable(int index, const std::string& text, float value, int width, int decimals);
+void GetMenuValue(int index, float& value);
+void GetMenuValueRounded(int index, int& value);
+void RunMenu(int count, char& key);
+void ReadCommandKey(char& key);
+void RebuildPanelButtons();
+void DrawMenu();
+
+void UndefinedCommand(const std::string& name);
+void NotInThisVersion();
+
+// Command hooks filled by later modules and the shell.
+extern void (*WID_RIS)();
+extern void (*WID_GRAN)(float& x1, float& y1, float& x2, float& y2);
+extern void (*WID_DELLAST)();
+
+// View keys and the grid-step key, routed here while a menu waits.
+// extended: the second code of an extended key; otherwise the key itself.
+extern void (*ViewExtendedKeyHook)(int code);
+extern void (*ViewKeyHook)(char key);
+extern void (*GridStepHook)();
+
+}  // namespace menu

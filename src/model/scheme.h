@@ -1,0 +1,104 @@
+// The structural scheme: scheme-wide values, node, element and support
+// records (kept in the paged record stores), materials and section types.
+// Records are reached through the current-record idiom: XXX_GET(i) copies
+// record i into the current record, XXX_PUT(i) copies it back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace model {
+
+struct NodeRecord {            // 80 bytes, also the record of UZEL.TMP
+    int32_t mark = 0;
+    float X = 0, Y = 0, Z = 0;
+    float PX = 0, PY = 0, PZ = 0;
+    float reserved1[3] = {0, 0, 0};
+    float UX = 0, UY = 0, UZ = 0;
+    float reserved2[3] = {0, 0, 0};
+    float zero1 = 0, zero2 = 0;
+    float M0 = 0;
+    float MM = 0;
+};
+static_assert(sizeof(NodeRecord) == 80);
+
+struct ElementRecord {         // 108 bytes, also the record of ELEM.TMP
+    int32_t type = 0;          // 2 rod, 3 triangle, 4 quadrilateral, 5 solid
+    int32_t nodeCount = 0;
+    int32_t material = 0;
+    int32_t colour = 0;
+    int32_t aux = 0;
+    int32_t sectionType = 0;
+    int32_t nodes[8] = {0, 0, 0, 0, 0, 0, 0, 0};  // negative: frame hinge
+    float F = 0, Jx = 0, Jy = 0, extra1 = 0, Jk = 0, extra2 = 0, extra3 = 0;
+    float N = 0, QX = 0, QY = 0, MX = 0, MY = 0, MK = 0;
+};
+static_assert(sizeof(ElementRecord) == 108);
+
+struct SupportRecord {         // 20 bytes, also the record of OPOR.TMP
+    int32_t equation = 0;
+    int32_t node = 0;
+    int32_t direction = 0;
+    float displacement = 0;
+    float reaction = 0;
+};
+static_assert(sizeof(SupportRecord) == 20);
+
+struct SectionTypeEntry {
+    int32_t shapeKind = 0;
+    int32_t material = 0;
+    int32_t colour = 0;
+    float d[4] = {0, 0, 0, 0};
+    float F = 0, Jx = 0, Jy = 0, Jk = 0;
+    float extra1 = 0, extra2 = 0;
+    std::string name;          // at most 40 characters, code page 866
+};
+
+struct DisplaySettings {
+    float stressLimit = 0, diagramScale = 0, forceScale = 0, spare = 0;
+    float displacementScale = 0, supportSize = 0;
+};
+
+constexpr int kMaxMaterials = 10;
+constexpr int kMaxSectionTypes = 20;
+
+struct SchemeData {
+    std::string SchemeTitle;   // code page 866
+    int NodeCount = 0, ElementCount = 0, SupportCount = 0;
+    int MaterialCount = 1;
+    int SectionTypeCount = 1;
+    int FrameFlag = 0;         // 0 truss, 1 frame
+    int DofPerNode = 3;        // 2, 3 or 6
+    int PlateMode = 0;         // 0 shear panel, 1 rods, 2 two triangles
+    float EdgeRodFactor = 0.4f;
+    float DiagonalRodFactor = 0.6f;
+    int CurrentMaterial = 1;
+    float MomentLoad[3] = {0, 0, 0};  // MX, MY, MZ (scheme-wide)
+    float Rotation[3] = {0, 0, 0};    // AX, AY, AZ (scheme-wide)
+    float DefaultShapeDimension = 40;
+    DisplaySettings Display;
+    float Materials[kMaxMaterials + 1] = {0, 200000, 72000, 110000, 10000, 20000, 0, 0, 0, 0, 0};
+    SectionTypeEntry SectionTypes[kMaxSectionTypes + 1];
+};
+extern SchemeData Scheme;
+
+// Current records.
+extern NodeRecord CurNode;
+extern ElementRecord CurElem;   // after ELEM_GET: the fetch rules applied
+extern float CurShape[4];       // section shape dimensions d1..d4 of CurElem
+extern SupportRecord CurSupport;
+
+void UZEL_GET(int i);
+void UZEL_PUT(int i);
+void ELEM_GET(int i);
+void ELEM_PUT(int i);
+void OPOR_GET(int i);
+void OPOR_PUT(int i);
+
+void GetEquationValue(int k, float& value);
+void PutEquationValue(int k, float value);
+
+// Start values of the scheme (empty space truss, built-in tables).
+void InitScheme();
+
+}  // namespace model

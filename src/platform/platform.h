@@ -1,0 +1,60 @@
+// Platform start-up, backends, key queue and window events.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class Backend { Sdl, Headless };
+
+struct Options {
+    Backend backend = Backend::Sdl;
+    int width = 1024;   // headless framebuffer size
+    int height = 768;
+    // Key script (DESIGN.md syntax), already loaded as UTF-8 text; empty: none.
+    std::string keyScript;
+    bool hasKeyScript = false;
+};
+
+// Parses a key script; on error returns false and describes the bad token.
+bool CheckKeyScript(const std::string& script, std::string& error);
+
+// Installs the screen implementation into the device table, sets the
+// shading constants and opens the window (or the off-screen framebuffer).
+// Returns false with a message when the backend cannot start (no display).
+bool StartPlatform(const Options& options, std::string& error);
+
+// Called while the window is repainted (resize, expose of a lost surface).
+extern void (*PaintHook)();
+
+// The key queue: 64 bytes, oldest first; a full queue drops its oldest byte.
+constexpr int kKeyQueueSize = 64;
+void AppendKey(uint8_t code);
+int KeyQueueCount();
+uint8_t KeyQueueAt(int index);
+void ClearKeyQueue();
+
+// Window events as the backends deliver them (they mirror the window procedure).
+enum VirtualKey { VkLeft, VkRight, VkUp, VkDown, VkPageUp, VkPageDown, VkHome, VkEnd, VkOther };
+void OnKeyDown(VirtualKey key, bool ctrl, bool shift);
+void OnChar(uint8_t cp1251);
+void OnMouseMove(int x, int y);
+void OnMouseButton(int button /*1 left, 2 right, 3 middle*/, int x, int y, bool onlyMiddle);
+void OnMouseWheel(int delta);
+void OnCloseRequest();  // asks the exit question
+
+// Code page and key-position conversions applied by ReadKey to each byte.
+uint8_t ConvertKeyByte(uint8_t raw);
+
+// Framebuffer of 32-bit 0xRRGGBB pixels (for screenshots and tests).
+int FramebufferWidth();
+int FramebufferHeight();
+const uint32_t* FramebufferPixels();
+uint32_t PixelAt(int x, int y);  // client coordinates; 0 outside
+bool SavePng(const std::string& path, std::string& error);
+
+// The program's normal end: shuts the device down and exits with status.
+[[noreturn]] void ExitProgram(int status);
+
+}  // namespace platform
