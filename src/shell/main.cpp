@@ -1,1 +1,21 @@
-int main() { return 0; }
+// Pelora: linear static analysis of bar and plate structures.
+#include <cstdio>
+#include <string>
+
+#include "shell/command_line.h"
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+    shell::CommandLine line;
+    std::string error;
+    if (!shell::ParseArguments(argc, argv, line, error)) {
+        std::fprintf(stderr, "pelora: %s\n\n%s", error.c_str(), shell::UsageText().c_str());
+        return 2;
+    }
+    if (line.wantHelp) {
+        std::fputs(shell::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (line.batch) return shell::RunBatch(line);
+    return shell::RunInteractive(line);
+}

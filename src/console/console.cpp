@@ -1,0 +1,325 @@
+// The text screen: metrics, console colours, stroke-font text, language
+// selection, the message line and the world mapping of the graphics window.
+#include "console/console.h"
+
+#include <cstdio>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "console/prompts.h"
+#include "console/stroke_font.h"
+#include "platform/device.h"
+
+namespace console {
+
+using platform::Device;
+
+ScreenMetrics Metrics;
+GraphicsWindowRect GraphicsWindow;
+double PixelAspect = (172.0 / 639) / (130.0 / 479);
+WorldMapping World;
+
+int PanelBackColour = 0;
+int PanelTextColour = 15;
+int BevelLightColour = 9;
+int BevelDarkColour = 9;
+int FrameColour = 9;
+int ScreenScheme = 0;
+int CurrentHue = 7;  // colour 15, the device's colour at start
+int LanguageIndex = 0;
+int TextEscapeMode = 0;
+
+int IndicatorObjectColour = 15;
+int IndicatorObjectLevel = 0;
+
+bool BatchMode = false;
+
+void ComputeMetrics() {
+    int maxX = Device.GetMaxX();
+    int maxY = Device.GetMaxY();
+    ScreenMetrics& m = Metrics;
+    m.c = maxY / 50 - 2;
+    if (m.c < 7) m.c = 7;
+    m.h = 2 * m.c - 1;
+    m.H = 8 * m.c;
+    m.W = (maxX - m.H) / 3;
+    m.cw = 7;
+    if (maxX > 800) m.cw = 10;
+    if (maxX > 1000) m.cw = 12;
+    if (maxX > 1200) m.cw = 14;
+    if (maxX > 1500) m.cw = 16;
+    m.Ws = maxX;
+    m.Hs = maxY;
+    m.G = maxY - m.H;
+}
+
+static void LayOutSingleWindow() {
+    GraphicsWindow.x = 0;
+    GraphicsWindow.y = 0;
+    GraphicsWindow.width = Device.GetMaxX();
+    GraphicsWindow.height = Device.GetMaxY() - Metrics.H;
+    GraphicsWindow.centreX = GraphicsWindow.width / 2 - GraphicsWindow.border;
+    GraphicsWindow.centreY = GraphicsWindow.height / 2 - GraphicsWindow.border;
+}
+
+void InitScreen() {
+    Device.InitDevice();
+    ComputeMetrics();
+    LayOutSingleWindow();
+    PixelAspect = (172.0 / Metrics.Ws) / (130.0 / Metrics.Hs);
+    SetupGraphicsScreen();
+    World = WorldMapping{};
+    IndicatorObjectColour = 15;
+    IndicatorObjectLevel = 0;
+    KeyboardLayout = 0;
+}
+
+void SetupGraphicsScreen() {
+    LayOutSingleWindow();
+    SetWindowViewport();
+    Device.SetBackground(ScreenScheme);
+    Device.ClearViewport();
+    Device.ClearDepthBuffer();
+    SetColour(FrameColour);
+    Device.SetLineStyle(0, 0, 1);
+    int w = GraphicsWindow.width, h = GraphicsWindow.height;
+    Device.MoveToPoint(0, 0);
+    Device.LineToPoint(w - 2, 0);
+    Device.LineToPoint(w - 2, h - 3);
+    Device.LineToPoint(0, h - 3);
+    Device.LineToPoint(0, 0);
+    SetInnerViewport();
+    DrawCornerIndicator();
+}
+
+void SetWindowViewport() {
+    const GraphicsWindowRect& g = GraphicsWindow;
+    Device.SetViewport(g.x, g.y, g.x + g.width, g.y + g.height - 1);
+}
+
+void SetInnerViewport() {
+    const GraphicsWindowRect& g = GraphicsWindow;
+    int b = g.border;
+    Device.SetViewport(g.x + b, g.y + b, g.x + g.width - b, g.y + g.height - b);
+}
+
+void ClearPanel() {
+    const ScreenMetrics& m = Metrics;
+    Device.SetViewport(0, m.G, m.Ws, m.Hs);
+    Device.ClearViewport();
+    Bar(0, 0, m.Ws, m.Hs - m.G);
+}
+
+void Bar(int x1, int y1, int x2, int y2) {
+    SetColour(PanelBackColour);
+    int points[10] = {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1};
+    Device.FillPolygon(-4, points);
+    SetColour(PanelTextColour);
+}
+
+void SetColour(int colour) {
+    if (colour >= 16 || colour < 0)
+        CurrentHue = 0;
+    else if (colour == 8)
+        CurrentHue = 7;
+    else
+        CurrentHue = colour % 8;
+    Device.SetColor(colour);
+}
+
+std::string SelectLanguage(const std::string& text) {
+    if (text.find(';') == std::string::npos) return text;
+    int wanted = LanguageIndex < 0 || LanguageIndex > 3 ? 0 : LanguageIndex;
+    std::string parts[4];
+    size_t start = 0;
+    for (int i = 0; i <= wanted; ++i) {
+        size_t end = text.find(';', start);
+        std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        parts[i] = part.substr(0, 120);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return parts[wanted].empty() ? parts[0] : parts[wanted];
+}
+
+// One point of a glyph or mark, placed on the text's baseline frame.
+struct TextFrame {
+    double x1, y1, bx, by, ux, uy;
+};
+
+static void PlotFontPoint(const TextFrame& f, double along, double up, bool move) {
+    int px = static_cast<int>(base::RoundHalfEven(f.x1 + along * f.bx + up * f.ux));
+    int py = static_cast<int>(base::RoundHalfEven(f.y1 + along * f.by + up * f.uy));
+    if (move)
+        Device.MoveToPoint(px, py);
+    else
+        Device.LineToPoint(px, py);
+}
+
+// The diacritical mark drawn under or over the character after a "~".
+static void DrawMark(const TextFrame& f, double a, double o, double s, int next) {
+    int x1 = 0, y1 = 0, x2 = 50, y2 = 70, x3 = 0, y3 = 0;
+    bool hook = false;
+    switch (next) {
+        case 'A': case 'E': case 'a': case 'e':
+            x1 = 20; y1 = 0; x2 = 20; y2 = -20; x3 = 30; y3 = -20; hook = true; break;
+        case 'c': case 'n': case 'o': case 's':
+            x1 = 20; y1 = 55; x2 = 30; y2 = 70; break;
+        case 'C': case 'N': case 'O': case 'S':
+            x1 = 20; y1 = 75; x2 = 30; y2 = 90; break;
+        case 'L': case 'l':
+            x1 = 20; y1 = 20; x2 = 40; y2 = 40; break;
+        case 'z':
+            x1 = 20; y1 = 70; x2 = 20; y2 = 71; break;
+        case 'Z':
+            x1 = 30; y1 = 75; x2 = 30; y2 = 76; break;
+        default:
+            break;
+    }
+    double k = 70.0 / s;
+    PlotFontPoint(f, a + k * x1, o + k * y1, true);
+    PlotFontPoint(f, a + k * x2, o + k * y2, false);
+    if (hook) PlotFontPoint(f, a + k * x3, o + k * y3, false);
+}
+
+void DrawText(const std::string& text, double x1, double y1, double x2, double y2,
+              double x3, double y3, int slot) {
+    EnsureStrokeFont();
+    int n = static_cast<int>(text.size());
+    double length = n > 0 ? 70.0 * n : 70.0;
+    TextFrame f{x1, y1, (x2 - x1) / length, (y2 - y1) / length, (x3 - x1) / 70.0, (y3 - y1) / 70.0};
+    int base = slot == 1 ? 256 : 0;
+    double a = 0, o = 0, s = 70;
+    for (int i = 0; i < n; ++i) {
+        unsigned char ch = static_cast<unsigned char>(text[i]);
+        if ((ch == '\\' || ch == '|') && TextEscapeMode != 2) {
+            if (s == 70) {
+                s = 100;
+                o = ch == '\\' ? -17.5 : 52.5;
+            } else {
+                s = 70;
+                o = 0;
+            }
+            continue;
+        }
+        if (ch == '~') {
+            int next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : -1;
+            DrawMark(f, a, o, s, next);
+            continue;
+        }
+        int code = base + ch;
+        const StrokeFontTable& font = StrokeFont;
+        int first = font.first[code];
+        for (int p = first; p < first + font.count[code]; ++p)
+            PlotFontPoint(f, a + 70.0 * font.x[p] / s, o + 70.0 * font.y[p] / s, font.pen[p] == 1);
+        a += font.advance[code] * 70.0 / s;
+    }
+}
+
+void TextOut(const std::string& text, int x, int y, int height, int width) {
+    if (text.empty()) return;
+    int n = static_cast<int>(text.size());
+    DrawText(text, x, y, x + n * width, y, x, y - height, 0);
+}
+
+void TextOutFit(const std::string& text, int x, int y, int height, int width, int maximum) {
+    if (text.empty()) return;
+    int length = static_cast<int>(text.size()) * width;
+    if (length > maximum) length = maximum;
+    DrawText(text, x, y, x + length, y, x, y - height, 0);
+}
+
+void MessageLine(int row, const std::string& text) {
+    std::string shown = SelectLanguage(text);
+    if (BatchMode) {
+        if (shown.find_first_not_of(' ') != std::string::npos)
+            std::fprintf(stderr, "%s\n", base::Utf8FromCp866(shown).c_str());
+        return;
+    }
+    const ScreenMetrics& m = Metrics;
+    if (row == 0) ClearPanel();
+    Device.SetViewport(0, m.G, m.Ws, m.Hs);
+    SetColour(PanelTextColour);
+    TextOut(shown, 1, (m.h + 1) * row + m.h, m.c, m.cw);
+    SetInnerViewport();
+}
+
+std::string FormatReal(double value, int width, int decimals) {
+    return base::FormatReal(value, width, decimals);
+}
+
+std::string ToCodePage866(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        int b = static_cast<unsigned char>(ch);
+        if (b >= 240)
+            b -= 16;
+        else if (b >= 192)
+            b -= 64;
+        else if (b == 168)
+            b = 240;
+        else if (b == 184)
+            b = 241;
+        ch = static_cast<char>(b);
+    }
+    return out;
+}
+
+void WorldToPixel(double wx, double wy, int& px, int& py) {
+    px = static_cast<int>(base::RoundHalfEven((wx - World.cx) / World.kx)) + GraphicsWindow.centreX;
+    py = GraphicsWindow.centreY - static_cast<int>(base::RoundHalfEven((wy - World.cy) / World.ky));
+}
+
+void PixelToWorld(int px, int py, double& wx, double& wy) {
+    wx = (px - GraphicsWindow.centreX) * World.kx + World.cx;
+    wy = World.cy - (py - GraphicsWindow.centreY) * World.ky;
+}
+
+void SetWorldWindow(double x1, double y1, double x2, double y2) {
+    // A window narrower than the margin would divide by zero or less.
+    int w = GraphicsWindow.width - 7, h = GraphicsWindow.height - 7;
+    if (w < 1) w = 1;
+    if (h < 1) h = 1;
+    double kx = (x2 - x1) / w;
+    double ky = (y2 - y1) / h;
+    if (PixelAspect * ky < kx) ky = kx / PixelAspect;
+    if (ky == 0) ky = 1;
+    World.kx = ky * PixelAspect;
+    World.ky = ky;
+    World.cx = (x1 + x2) / 2;
+    World.cy = (y1 + y2) / 2;
+    World.kz = World.kx;
+}
+
+// Fills rows y1..y2 from x1 to x2 inclusive (a move plots its own point).
+static void FillRows(int x1, int y1, int x2, int y2) {
+    for (int y = y1; y <= y2; ++y) {
+        Device.MoveToPoint(x1, y);
+        Device.LineToPoint(x2, y);
+    }
+}
+
+void DrawCornerIndicator() {
+    int b = GraphicsWindow.border;
+    SetColour(0);
+    FillRows(b + 1, b + 1, b + 24, b + 9);
+    SetColour(IndicatorObjectColour);
+    FillRows(b + 1, b + 1, b + 7, b + 8);
+    SetColour(15);
+    int c = Metrics.c;
+    TextOut(std::to_string(IndicatorObjectLevel), b + c + 1, b + c + 1, c, c);
+}
+
+bool AskYesNo(const std::string& question) {
+    MessageLine(0, question);
+    if (BatchMode) return false;
+    uint8_t key = Device.ReadKey();
+    return key == 'Y' || key == 'y';
+}
+
+void WaitAnyKey() {
+    if (BatchMode) return;
+    Device.ReadKey();
+}
+
+}  // namespace console

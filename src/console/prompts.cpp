@@ -1,0 +1,282 @@
+// Prompts in the panel: number entry, the line editor with its own Russian
+// layout, and the colour chooser.
+#include "console/prompts.h"
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "platform/device.h"
+
+namespace console {
+
+using platform::Device;
+
+int KeyboardLayout = 0;
+
+namespace {
+
+// Draws one text in the panel in the given colour, then returns to the text colour.
+void PanelText(const std::string& text, int x, int y, int colour) {
+    SetColour(colour);
+    TextOut(text, x, y, Metrics.c, Metrics.cw);
+    SetColour(PanelTextColour);
+}
+
+}  // namespace
+
+void ParseNumber(const std::string& input, float& value, int& status) {
+    if (input.empty()) {
+        status = 0;
+        return;
+    }
+    size_t i = 0, n = input.size();
+    while (i < n && (input[i] == ' ' || input[i] == ',')) ++i;
+    float v = 0, f = 1, sign = 1;
+    if (i < n && (input[i] == '-' || input[i] == '+')) {
+        if (input[i] == '-') sign = -1;
+        ++i;
+    }
+    while (i < n && input[i] >= '0' && input[i] <= '9') {
+        v = v * 10.0f + static_cast<float>(input[i] - '0');
+        ++i;
+    }
+    if (i < n && (input[i] == '.' || input[i] == ',')) {
+        ++i;
+        while (i < n && input[i] >= '0' && input[i] <= '9') {
+            f = f / 10.0f;
+            v = v + static_cast<float>(input[i] - '0') * f;
+            ++i;
+        }
+    }
+    status = 1;
+    value = v == 0 ? 0.0f : sign * v;  // "-B" reads as a plain zero
+}
+
+void NumberEntry(const std::string& prompt, float& value, int& status) {
+    const ScreenMetrics& m = Metrics;
+    std::string p = SelectLanguage(prompt);
+    ClearPanel();
+    TextOut(p + " " + base::FormatFixed(value, 12, 6) + " = ", 5, m.h, m.c, m.cw);
+    int q = static_cast<int>(p.size()) + 19;
+    auto column = [&](int k) { return (q + k) * (m.cw + 1); };
+    std::string input;
+    int n = 0;
+    for (;;) {
+        uint8_t key = Device.ReadKey();
+        if (key == 0) {
+            Device.ReadKey();
+            continue;
+        }
+        if (key == 8) {
+            if (n - 1 < 0) {
+                n = 0;
+                input.clear();
+                continue;
+            }
+            --n;
+            Device.SetWriteMode(0);
+            PanelText(input.substr(n, 1), column(n + 1), m.h, PanelBackColour);
+            input.resize(n);
+            continue;
+        }
+        if (key == 13 || key == ']' || key == ' ') {
+            TextOut(input, column(n + 3), m.h, m.c, m.cw);
+            Device.Delay(100);
+            ParseNumber(input, value, status);
+            if (status == 1) {
+                TextOut(base::FormatFixed(value, 10, 3), column(n + 8), m.h, m.c, m.cw);
+                Device.Delay(300);
+            }
+            break;
+        }
+        if (key == 27 || key == '[') {
+            status = -1;
+            break;
+        }
+        ++n;
+        input += static_cast<char>(key);
+        TextOut(input.substr(n - 1, 1), column(n), m.h, m.c, m.cw);
+    }
+    SetInnerViewport();
+}
+
+void IntegerEntry(const std::string& prompt, int& value, int& status) {
+    float v = static_cast<float>(value);
+    NumberEntry(prompt, v, status);
+    value = static_cast<int>(base::RoundHalfEven(v));
+}
+
+unsigned char RussianLayout(unsigned char typed) {
+    static const char* const kLatin = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz[]{};:'\",<.>/?@#$^&`~|";
+    static const std::string kRussian = base::cp866(
+        "ФИСВУАПРШОЛДЬТЩЗЙКЫЕГМЦЧНЯфисвуапршолдьтщзйкыегмцчняхъХЪжЖэЭбБюЮ.,\"N;:?ёЁ/");
+    for (int i = 0; kLatin[i] != 0; ++i)
+        if (static_cast<unsigned char>(kLatin[i]) == typed) return static_cast<unsigned char>(kRussian[i]);
+    return typed;
+}
+
+namespace {
+
+void DrawLayoutHelp(int layout, int colour) {
+    const ScreenMetrics& m = Metrics;
+    SetColour(colour);
+    int y1 = 3 * m.h + 1, y2 = 4 * m.h + 1, x2 = 40 * m.cw + 5;
+    TextOut(base::cp866(layout == 0 ? "Латинский шрифт." : "Русский шрифт."), 5, y1, m.c, m.cw);
+    TextOut(base::cp866("Переключение - Ctrl-A."), 5, y2, m.c, m.cw);
+    TextOut(base::cp866(layout == 0 ? "Знаки ! @ # $ % ^ & * ( )" : "Знаки ! \" № ; % : ? * ( )"), x2, y1,
+            m.c, m.cw);
+    TextOut("Shift 1 2 3 4 5 6 7 8 9 0", x2, y2, m.c, m.cw);
+    SetColour(PanelTextColour);
+}
+
+}  // namespace
+
+void EditLine(const std::string& prompt, std::string& text) {
+    const ScreenMetrics& m = Metrics;
+    std::string p = SelectLanguage(prompt);
+    TextEscapeMode = 1;
+    int oldColour = Device.GetColor();
+    ClearPanel();
+    TextOut(p + "    :", 5, m.h, m.c, m.cw);
+    int q = static_cast<int>(p.size()) + 5;
+    int k = static_cast<int>(text.size()) + 1;
+    auto drawText = [&](int colour) { PanelText(text, (q + 1) * m.cw, m.h, colour); };
+    auto drawCursor = [&](int colour) { PanelText("-", (q + k) * m.cw, 2 * m.h + 1, colour); };
+    drawText(PanelTextColour);
+    drawCursor(PanelTextColour);
+    DrawLayoutHelp(KeyboardLayout, PanelTextColour);
+    for (;;) {
+        uint8_t key = Device.ReadRawKey();
+        if (key == 0) {
+            uint8_t code = Device.ReadRawKey();
+            if (code == 75 && k > 1) {
+                drawCursor(PanelBackColour);
+                --k;
+                drawCursor(PanelTextColour);
+            } else if (code == 77 && k <= static_cast<int>(text.size())) {
+                drawCursor(PanelBackColour);
+                ++k;
+                drawCursor(PanelTextColour);
+            }
+            continue;
+        }
+        if (key == 8) {
+            if (k > 1) {
+                drawText(PanelBackColour);
+                drawCursor(PanelBackColour);
+                text.erase(k - 2, 1);
+                --k;
+                drawText(PanelTextColour);
+                drawCursor(PanelTextColour);
+            }
+            continue;
+        }
+        if (key == 13) {
+            TextOut(text, (q + k + 3) * m.cw, m.h, m.c, m.cw);
+            Device.Delay(100);
+            break;
+        }
+        if (key == 27) {
+            text.clear();
+            break;
+        }
+        if (key == 1) {
+            DrawLayoutHelp(KeyboardLayout, PanelBackColour);
+            KeyboardLayout = 1 - KeyboardLayout;
+            DrawLayoutHelp(KeyboardLayout, PanelTextColour);
+            continue;
+        }
+        // Cyrillic typed with a Russian system layout arrives in code page
+        // 1251; the program's text is 866.
+        unsigned char ch = key;
+        if (ch >= 128)
+            ch = static_cast<unsigned char>(ToCodePage866(std::string(1, static_cast<char>(ch)))[0]);
+        else if (KeyboardLayout == 1 && ch >= 32)
+            ch = RussianLayout(ch);
+        drawText(PanelBackColour);
+        drawCursor(PanelBackColour);
+        text.insert(static_cast<size_t>(k - 1), 1, static_cast<char>(ch));
+        ++k;
+        drawText(PanelTextColour);
+        drawCursor(PanelTextColour);
+    }
+    SetColour(oldColour);
+    TextEscapeMode = 0;
+    SetInnerViewport();
+}
+
+namespace {
+
+void SmallText(const std::string& text, int x, int y) { TextOut(text, x, y, 7, 7); }
+
+void DrawColourChooser(const std::string& title) {
+    ClearPanel();
+    for (int i = 0; i < 16; ++i) {
+        int x = 35 * i + 84;
+        SetColour(i);
+        for (int y = 2; y <= 16; ++y) Device.DrawLine(x + 2, y, x + 33, y);
+        SetColour(PanelTextColour);
+        Device.MoveToPoint(x + 2, 2);
+        Device.LineToPoint(x + 2, 16);
+        Device.LineToPoint(x + 33, 16);
+        Device.LineToPoint(x + 33, 2);
+        Device.LineToPoint(x + 2, 2);
+        SmallText(base::FormatInt(i, 2), x + 8, 25);
+    }
+    SmallText(base::cp866(" Цвет"), 1, 25);
+    SmallText(title, 1, 39);
+}
+
+std::string ValuesRow(const int values[16]) {
+    std::string row;
+    for (int i = 0; i < 16; ++i) row += base::FormatInt(values[i], 5);
+    return row;
+}
+
+}  // namespace
+
+void ChooseColour(const std::string& title, int showValues, int& colour, int values[16]) {
+    std::string shownTitle = SelectLanguage(title);
+    int cur = colour < 0 ? 0 : colour > 15 ? 15 : colour;
+    colour = -1;
+    DrawColourChooser(shownTitle);
+    for (;;) {
+        SetColour(PanelTextColour);
+        if (showValues == 1) SmallText(ValuesRow(values), 70, 39);
+        SmallText("=====", 35 * cur + 86, 32);
+        uint8_t key = Device.ReadKey();
+        SetColour(PanelBackColour);
+        SmallText("=====", 35 * cur + 86, 32);
+        SetColour(PanelTextColour);
+        if (key == ' ' && showValues == 1) {
+            float v = static_cast<float>(values[cur]);
+            int status = 0;
+            NumberEntry(shownTitle + " = ", v, status);
+            values[cur] = static_cast<int>(base::RoundHalfEven(v));
+            DrawColourChooser(shownTitle);
+            continue;
+        }
+        // The row is erased before Up or Down change it, so no old digit stays.
+        if (showValues == 1) {
+            SetColour(PanelBackColour);
+            SmallText(ValuesRow(values), 70, 39);
+            SetColour(PanelTextColour);
+        }
+        if (key == 0) {
+            uint8_t code = Device.ReadKey();
+            if (code == 'K' && cur > 0) --cur;
+            if (code == 'M' && cur < 15) ++cur;
+            if (code == 'H') ++values[cur];
+            if (code == 'P') --values[cur];
+        }
+        if (key == 27 || key == '[') break;
+        if (key == 13 || key == ']' || (key == ' ' && showValues == 0)) {
+            colour = cur;
+            break;
+        }
+    }
+    SetColour(PanelTextColour);
+    SetInnerViewport();
+}
+
+}  // namespace console

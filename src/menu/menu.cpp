@@ -1,0 +1,251 @@
+// Numbered menus in the panel: the shared item table, the panel keypad with
+// its mouse buttons, the command-key routing and the command hooks.
+#include "menu/menu.h"
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "console/prompts.h"
+#include "platform/device.h"
+
+namespace menu {
+
+using platform::Device;
+
+MenuItem MenuItems[10];
+int MenuItemCount = 0;
+PanelButton PanelButtons[33];
+int PanelButtonCount = -1;
+
+namespace {
+
+constexpr size_t kItemTextLimit = 50;
+
+// The part of a bilingual text for the current language, each part cut to 50.
+std::string LanguagePart(const std::string& text) {
+    int wanted = console::LanguageIndex < 0 || console::LanguageIndex > 3 ? 0 : console::LanguageIndex;
+    std::string parts[4];
+    size_t start = 0;
+    for (int i = 0; i <= wanted; ++i) {
+        size_t end = text.find(';', start);
+        parts[i] = text.substr(start, end == std::string::npos ? std::string::npos : end - start)
+                       .substr(0, kItemTextLimit);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return parts[wanted].empty() ? parts[0] : parts[wanted];
+}
+
+void AddButton(int x1, int x2, int y1, int y2, char key, char extKey, const std::string& label) {
+    if (PanelButtonCount >= 32) return;
+    PanelButton& b = PanelButtons[++PanelButtonCount];
+    int g = console::Metrics.G;
+    b.x1 = x1;
+    b.x2 = x2;
+    b.y1 = y1 + g;
+    b.y2 = y2 + g;
+    b.key = key;
+    b.extKey = extKey;
+    b.label = label;
+}
+
+void DefaultWidRis() { UndefinedCommand("WID_RIS"); }
+void DefaultWidGran(float&, float&, float&, float&) { UndefinedCommand("WID_GRAN"); }
+void DefaultWidDellast() { UndefinedCommand("WID_DELLAST"); }
+void IgnoreExtendedKey(int) {}
+void IgnoreViewKey(char) {}
+void IgnoreGridStep() {}
+
+bool IsViewKey(unsigned char key) {
+    static const char kViewKeys[] = "\x02\x04\x09\x0b\x0e\x11\x12\x16\x1a!$,.;<>@BEGRVZbegrvz";
+    for (const char* p = kViewKeys; *p != 0; ++p)
+        if (static_cast<unsigned char>(*p) == key) return true;
+    return false;
+}
+
+}  // namespace
+
+void (*WID_RIS)() = DefaultWidRis;
+void (*WID_GRAN)(float& x1, float& y1, float& x2, float& y2) = DefaultWidGran;
+void (*WID_DELLAST)() = DefaultWidDellast;
+void (*ViewExtendedKeyHook)(int code) = IgnoreExtendedKey;
+void (*ViewKeyHook)(char key) = IgnoreViewKey;
+void (*GridStepHook)() = IgnoreGridStep;
+
+void SetMenuItem(int index, const std::string& text) {
+    if (index < 0 || index > 9) return;
+    MenuItem& item = MenuItems[index];
+    item.text = LanguagePart(text);
+    item.valueText.clear();
+    item.editable = 0;
+}
+
+void SetMenuItemNumber(int index, const std::string& text, float value, int width, int decimals) {
+    SetMenuItem(index, text);
+    if (index < 0 || index > 9 || width <= 0) return;
+    MenuItem& item = MenuItems[index];
+    std::string number = base::FormatReal(value, width, decimals);
+    const console::ScreenMetrics& m = console::Metrics;
+    int pad = index == 0 ? 1
+                         : m.W / m.cw - static_cast<int>(item.text.size()) - static_cast<int>(number.size()) - 3;
+    item.valueText = (pad >= 1 ? std::string(static_cast<size_t>(pad), ' ') : std::string()) + number;
+    if (item.valueText.size() > kItemTextLimit) item.valueText.resize(kItemTextLimit);
+}
+
+void SetMenuItemEditable(int index, const std::string& text, float value, int width, int decimals) {
+    SetMenuItemNumber(index, text, value, width, decimals);
+    if (index < 0 || index > 9) return;
+    MenuItems[index].value = value;
+    MenuItems[index].editable = 1;
+}
+
+void GetMenuValue(int index, float& value) {
+    if (index < 0 || index > 9) return;
+    value = MenuItems[index].value;
+}
+
+void GetMenuValueRounded(int index, int& value) {
+    if (index < 0 || index > 9) return;
+    value = static_cast<int>(base::RoundHalfEven(MenuItems[index].value));
+}
+
+void RebuildPanelButtons() {
+    const console::ScreenMetrics& m = console::Metrics;
+    int h = m.h, W = m.W;
+    PanelButtonCount = -1;
+    AddButton(0, 2 * W, -1, h, 13, 0, "");
+    for (int i = 1; i <= 9; ++i) {
+        int column = (i - 1) / 3, r = (i - 1) % 3 + 1;
+        AddButton(column * W, (column + 1) * W, r * (h + 1) - 1, (r + 1) * (h + 1) - 1,
+                  static_cast<char>('0' + i), 0, "");
+    }
+    const char* letters = "FPLAMSNTWQJ;";
+    int w = 2 * (W / 24);
+    for (int k = 0; k < 12; ++k)
+        AddButton(2 * W + k * w, 2 * W + (k + 1) * w, -1, h, letters[k], 0, std::string(1, letters[k]));
+    struct PadCell {
+        char key, extKey;
+        const char* label;
+    };
+    static const PadCell kPad[9] = {
+        {'B', 0, "B"}, {0, 72, ""}, {0, 73, "Up"},
+        {0, 75, ""},   {'R', 0, "R"}, {0, 77, ""},
+        {'Z', 0, "Z"}, {0, 80, ""}, {0, 81, "Dn"},
+    };
+    int s = m.H / 3;
+    for (int i = 0; i < 9; ++i) {
+        int row = i / 3, column = i % 3;
+        AddButton(3 * W + column * s, 3 * W + (column + 1) * s, row * s, (row + 1) * s, kPad[i].key,
+                  kPad[i].extKey, kPad[i].label);
+    }
+}
+
+static void Polyline3(int x1, int y1, int x2, int y2, int x3, int y3) {
+    Device.MoveToPoint(x1, y1);
+    Device.LineToPoint(x2, y2);
+    Device.LineToPoint(x3, y3);
+}
+
+void DrawMenu() {
+    using namespace console;
+    RebuildPanelButtons();
+    const ScreenMetrics& m = Metrics;
+    Device.SetViewport(0, m.G, m.Ws, m.Hs);
+    Bar(0, 0, m.Ws, m.H);
+    int d = ScreenScheme > 1 ? 1 : 0;
+    for (int i = 0; i <= PanelButtonCount; ++i) {
+        const PanelButton& b = PanelButtons[i];
+        int x1 = b.x1, x2 = b.x2, y1 = b.y1 - m.G, y2 = b.y2 - m.G;
+        SetColour(BevelLightColour);
+        Polyline3(x1 + d, y2 - d, x1 + d, y1 + d, x2 - d, y1 + d);
+        SetColour(BevelDarkColour);
+        Polyline3(x2 - d, y1 + d, x2 - d, y2 - d, x1 + d, y2 - d);
+        SetColour(PanelTextColour);
+        TextOut(b.label, x1 + 4, y2 - 4, m.c, m.cw);
+    }
+    int s = m.H / 3, q = s / 4, x0 = 3 * m.W;
+    SetColour(PanelTextColour);
+    Polyline3(x0 + s - q, s + q, x0 + q, s + 2 * q, x0 + s - q, 2 * s - q);
+    Polyline3(x0 + 2 * s + q, s + q, x0 + 3 * s - q, s + 2 * q, x0 + 2 * s + q, 2 * s - q);
+    Polyline3(x0 + s + q, s - q, x0 + s + 2 * q, q, x0 + 2 * s - q, s - q);
+    Polyline3(x0 + s + q, 2 * s + q, x0 + s + 2 * q, m.H - q, x0 + 2 * s - q, 2 * s + q);
+    TextOut(MenuItems[0].text + MenuItems[0].valueText, 70, m.h - 3, m.c, m.cw);
+    // An item line is kept within its cell: a longer one is squeezed to W - cw.
+    for (int i = 1; i <= MenuItemCount && i <= 9; ++i) {
+        const PanelButton& b = PanelButtons[i];
+        std::string line = std::string(" ") + static_cast<char>('0' + i) + " " + MenuItems[i].text +
+                           MenuItems[i].valueText;
+        TextOutFit(line, b.x1 + 1, b.y2 - m.G - 5, m.c, m.cw, m.W - m.cw);
+    }
+    SetInnerViewport();
+    SetColour(15);
+}
+
+void ReadCommandKey(char& key) {
+    Device.ShowPointer();
+    unsigned char k = Device.ReadKey();
+    Device.HidePointer();
+    unsigned char ext = 0;
+    if (k == ' ' || k == 5) {
+        int x = 0, y = 0, button = 0;
+        Device.GetPointerPos(x, y, button);
+        for (int i = 1; i <= PanelButtonCount; ++i) {
+            const PanelButton& b = PanelButtons[i];
+            if (b.x1 <= x && x < b.x2 && b.y1 <= y && y < b.y2) {
+                k = static_cast<unsigned char>(b.key);
+                ext = static_cast<unsigned char>(b.extKey);
+            }
+        }
+    }
+    if (k == 0) {
+        int code = ext != 0 ? ext : Device.ReadRawKey();
+        ViewExtendedKeyHook(code);
+        key = 0;
+        return;
+    }
+    if (IsViewKey(k)) {
+        ViewKeyHook(static_cast<char>(k));
+        key = k == 26 ? 26 : '0';
+        return;
+    }
+    if (k == 'X' || k == 'x') {
+        GridStepHook();
+        key = '0';
+        return;
+    }
+    key = static_cast<char>(k);
+}
+
+void RunMenu(int count, char& key) {
+    if (count < 1) count = 1;
+    if (count > 9) count = 9;
+    MenuItemCount = count;
+    RebuildPanelButtons();
+    for (;;) {
+        DrawMenu();
+        do {
+            ReadCommandKey(key);
+        } while (key == 0);
+        int d = key - '0';
+        if (d == 0 || (d > count && d <= 9)) continue;
+        if (d >= 1 && d <= count && MenuItems[d].editable == 1) {
+            int status = 0;
+            console::NumberEntry(MenuItems[d].text, MenuItems[d].value, status);
+            if (status < 0) continue;
+        }
+        break;
+    }
+    console::SetColour(15);
+}
+
+void UndefinedCommand(const std::string& name) {
+    console::MessageLine(0, base::cp866("Не определена процедура ") + name);
+    console::WaitAnyKey();
+}
+
+void NotInThisVersion() {
+    console::MessageLine(0, base::cp866("Реализовано в другой версии программы"));
+    Device.Delay(500);
+}
+
+}  // namespace menu

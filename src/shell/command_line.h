@@ -1,0 +1,35 @@
+// The program's command line: options of the platform, batch mode and the
+// scheme named for start-up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace shell {
+
+struct CommandLine {
+    platform::Options platform;
+    std::vector<std::string> arguments;  // plain arguments (the scheme file first)
+    bool batch = false;                  // --analyse
+    std::string analyseFile;             // UTF-8 path
+    std::string outputFile;              // -o; empty: the analysed file itself
+    std::string reportFile;              // --report; "-" for standard output
+    bool wantHelp = false;
+};
+
+// Parses argv; on a usage error returns false with the message in error.
+// Key files are read here so that a bad script stops the program before
+// anything is drawn.
+bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error);
+
+std::string UsageText();
+
+// Splits the first argument (cut to 79 characters) into name and extension;
+// the directory is dropped, so the file is looked for in the current
+// directory. Without an extension the previous one stays.
+void ParseCommandLine(const std::vector<std::string>& arguments, int& count,
+                      std::string& fileName, std::string& extension);
+
+}  // namespace shell

@@ -1,0 +1,121 @@
+// The main menu: the root of every command.
+#include "analysis/analysis.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "menu/menu.h"
+#include "model/scheme.h"
+#include "platform/device.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+static void DefineSchemeStub(char&) { menu::UndefinedCommand("DefineScheme"); }
+static void ResultsMenuStub(char&) { menu::UndefinedCommand("ResultsMenu"); }
+static void FileMenuStub(char&) { menu::UndefinedCommand("FileMenu"); }
+// The scheme drawing comes with the views; until then a repaint draws no scheme
+// and the menu item says that the command is not there yet.
+static void RedrawSchemeNone() {}
+static void RedrawDrawingDefault() { console::SetupGraphicsScreen(); }
+static void WriteRmpStub(char&) { menu::UndefinedCommand("WriteRmpFile"); }
+static void ReadRmpStub() { menu::UndefinedCommand("ReadRmpFile"); }
+static void ReadMkhStub() { menu::UndefinedCommand("ReadMkhFile"); }
+
+void (*DefineSchemeHook)(char& key) = DefineSchemeStub;
+void (*ResultsMenuHook)(char& key) = ResultsMenuStub;
+void (*FileMenuHook)(char& key) = FileMenuStub;
+void (*RedrawSchemeHook)() = RedrawSchemeNone;
+void (*RedrawDrawingHook)() = RedrawDrawingDefault;
+void (*WriteRmpHook)(char& key) = WriteRmpStub;
+void (*ReadRmpHook)() = ReadRmpStub;
+void (*ReadMkhHook)() = ReadMkhStub;
+
+static const char* PlateModeItem(int mode) {
+    switch (mode) {
+        case 1: return "Пластины из стержней";
+        case 2: return "Пластины с норм.напр.";
+        default: return "Пластины без норм.напр.";
+    }
+}
+
+static const char* PlateModeExplanation(int mode) {
+    switch (mode) {
+        case 1: return "Пластины моделируются наборами стержней";
+        case 2: return "Пластины моделируются треугольными элементами";
+        default: return "Пластины воспринимают только касательные напряжения";
+    }
+}
+
+static void FillMainMenu() {
+    using base::cp866;
+    menu::SetMenuItem(0, cp866("П Е Л О Р А  Прочностной расчет"));
+    menu::SetMenuItem(1, cp866("Схема"));
+    menu::SetMenuItem(2, cp866("Расчет"));
+    menu::SetMenuItem(3, cp866("Результаты"));
+    menu::SetMenuItem(4, cp866("Файл/Выход"));
+    menu::SetMenuItem(5, cp866(PlateModeItem(model::Scheme.PlateMode)));
+    menu::SetMenuItem(6, cp866("Перерисовать  (R)"));
+    menu::SetMenuItem(7, cp866("Вывод RMP"));
+    menu::SetMenuItem(8, cp866("Ввод RMP"));
+    menu::SetMenuItem(9, cp866("Ввод MKH"));
+}
+
+void MainMenu(char& key) {
+    const char kCtrlZ = 26;
+    for (;;) {
+        if (key != kCtrlZ) {
+            FillMainMenu();
+            menu::RunMenu(9, key);
+        }
+        switch (key) {
+            case kCtrlZ:
+            case '4':
+                FileMenuHook(key);
+                if (key == '~') return;
+                key = ']';
+                break;
+            case '1':
+                DefineSchemeHook(key);
+                key = ']';
+                break;
+            case '2':
+                analysis::RunAnalysis();
+                menu::WID_RIS();
+                key = ']';
+                break;
+            case '3':
+                ResultsMenuHook(key);
+                key = ']';
+                break;
+            case '5': {
+                int& mode = model::Scheme.PlateMode;
+                mode = mode >= 2 ? 0 : mode + 1;
+                console::MessageLine(0, base::cp866(PlateModeExplanation(mode)));
+                key = static_cast<char>(platform::Device.ReadKey());
+                if (key != kCtrlZ) key = ']';  // only an acknowledgement
+                break;
+            }
+            case '6':
+                if (RedrawSchemeHook == RedrawSchemeNone)
+                    menu::UndefinedCommand("RedrawScheme");
+                else
+                    RedrawSchemeHook();
+                key = ']';
+                break;
+            case '7':
+                WriteRmpHook(key);
+                return;
+            case '8':
+                ReadRmpHook();
+                return;
+            case '9':
+                ReadMkhHook();
+                menu::WID_RIS();
+                key = ']';
+                break;
+            default:
+                return;
+        }
+    }
+}
+
+}  // namespace shell

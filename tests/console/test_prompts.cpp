@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "console/console.h"
+#include "console/prompts.h"
+#include "harness.h"
+
+using namespace testing_console;
+
+namespace {
+
+TEST(ParseNumber, ReadsWhatItCanAndStops) {
+    struct Case {
+        const char* input;
+        float value;
+        int status;
+    } cases[] = {
+        {"12.5", 12.5f, 1}, {"-3,25", -3.25f, 1}, {",5", 5, 1},   {"1.2.3", 1.2f, 1},
+        {"7x", 7, 1},       {"x", 0, 1},          {"B", 0, 1},     {"-B", 0, 1},
+        {"+8", 8, 1},       {" ,-0.5", -0.5f, 1}, {".25", 0.25f, 1}, {"1e5", 1, 1},
+    };
+    for (const Case& k : cases) {
+        float value = 99;
+        int status = 7;
+        console::ParseNumber(k.input, value, status);
+        EXPECT_EQ(status, k.status) << k.input;
+        EXPECT_FLOAT_EQ(value, k.value) << k.input;
+    }
+    float value = 99;
+    int status = 7;
+    console::ParseNumber("", value, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(value, 99);
+}
+
+TEST(NumberEntry, KeysEndRefuseAndEdit) {
+    StartHeadless();
+    struct Case {
+        const char* keys;
+        float start, value;
+        int status;
+    } cases[] = {
+        {"12.5{Enter}", 1, 12.5f, 1},
+        {"-3,25]", 1, -3.25f, 1},
+        {"4{Space}", 1, 4, 1},
+        {"{Enter}", 4, 4, 0},
+        {"5{Esc}", 4, 4, -1},
+        {"5[", 4, 4, -1},
+        {"{Left}{PgUp}6{Enter}", 1, 6, 1},  // extended keys change nothing
+        {"{Bksp}{Bksp}7{Enter}", 1, 7, 1},  // backspace on empty input
+        {"12{Bksp}3{Enter}", 1, 13, 1},
+    };
+    for (const Case& k : cases) {
+        Keys(k.keys);
+        float value = k.start;
+        int status = 9;
+        console::NumberEntry(base::cp866("Длина;Length"), value, status);
+        EXPECT_EQ(status, k.status) << k.keys;
+        EXPECT_FLOAT_EQ(value, k.value) << k.keys;
+    }
+}
+
+TEST(NumberEntry, SpaceCompletesSoTwoNumbersCannotBeTyped) {
+    StartHeadless();
+    Keys("1 2{Enter}");
+    float value = 0;
+    int status = 0;
+    console::NumberEntry("N", value, status);
+    EXPECT_EQ(value, 1);
+    console::NumberEntry("N", value, status);  // the rest of the keys
+    EXPECT_EQ(value, 2);
+}
+
+TEST(IntegerEntry, RoundsHalvesToEvenAndStoresBackAlways) {
+    StartHeadless();
+    struct Case {
+        const char* keys;
+        int start, value, status;
+    } cases[] = {
+        {"2.5{Enter}", 0, 2, 1}, {"3.5{Enter}", 0, 4, 1}, {"-2.5{Enter}", 0, -2, 1},
+        {"2.6{Enter}", 0, 3, 1}, {"{Esc}", 7, 7, -1},     {"{Enter}", 7, 7, 0},
+    };
+    for (const Case& k : cases) {
+        Keys(k.keys);
+        int value = k.start, status = 9;
+        console::IntegerEntry("N", value, status);
+        EXPECT_EQ(value, k.value) << k.keys;
+        EXPECT_EQ(status, k.status) << k.keys;
+    }
+}
+
+TEST(RussianLayout, TableFollowsTheTypewriterLayout) {
+    const std::string latin = "qwertyuiop[]asdfghjkl;'zxcvbnm,./QWERTY{}:\"<>?@#$^&`~| 1-=";
+    const std::string russian = base::cp866("йцукенгшщзхъфывапролджэячсмитьбю.ЙЦУКЕНХЪЖЭБЮ,\"N;:?ёЁ/ 1-=");
+    ASSERT_EQ(latin.size(), russian.size());
+    for (size_t i = 0; i < latin.size(); ++i)
+        EXPECT_EQ(console::RussianLayout(static_cast<unsigned char>(latin[i])),
+                  static_cast<unsigned char>(russian[i]))
+            << latin[i];
+}
+
+class EditLineTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartHeadless(); }
+    void TearDown() override { console::KeyboardLayout = 0; }
+    std::string Edit(const std::string& start, const std::string& keys) {
+        Keys(keys);
+        std::string text = start;
+        console::EditLine(base::cp866("Заголовок;Title"), text);
+        return text;
+    }
+};
+
+TEST_F(EditLineTest, RussianModeTurnsLatinKeysIntoCyrillic) {
+    console::KeyboardLayout = 1;
+    EXPECT_EQ(Edit("", "ghbdtn{Enter}"), base::cp866("привет"));
+    EXPECT_EQ(Edit("", "Vjcn 12{Enter}"), base::cp866("Мост 12"));
+    EXPECT_EQ(console::TextEscapeMode, 0);
+}
+
+TEST_F(EditLineTest, CtrlATogglesTheLayoutForGood) {
+    EXPECT_EQ(Edit("", "a{Ctrl+A}a{Ctrl+A}a{Enter}"), base::cp866("aфa"));
+    EXPECT_EQ(Edit("", "{Ctrl+A}d{Enter}"), base::cp866("в"));
+    EXPECT_EQ(console::KeyboardLayout, 1);
+}
+
+TEST_F(EditLineTest, CyrillicFromTheSystemLayoutIsStoredInCodePage866) {
+    // The script types Cyrillic as code page 1251 bytes, as a Russian keyboard does.
+    EXPECT_EQ(Edit("", "Мост ёЁ{Enter}"), base::cp866("Мост ёЁ"));
+    console::KeyboardLayout = 1;
+    EXPECT_EQ(Edit("", "Ферма{Enter}"), base::cp866("Ферма"));
+}
+
+TEST_F(EditLineTest, CursorKeysBackspaceAndEsc) {
+    EXPECT_EQ(Edit("abc", "{Left}{Bksp}{Enter}"), "ac");
+    EXPECT_EQ(Edit("abc", "{Left}{Left}{Left}{Left}{Bksp}X{Right}{Right}{Right}Y{Enter}"), "XabcY");
+    EXPECT_EQ(Edit("abc", "{Bksp}{Bksp}{Bksp}{Bksp}{Enter}"), "");
+    EXPECT_EQ(Edit("title", "x{Esc}"), "");
+}
+
+TEST(ChooseColour, KeysMoveTheMarkerAndEndTheChooser) {
+    StartHeadless();
+    struct Case {
+        const char* keys;
+        int start, showValues, colour;
+    } cases[] = {
+        {"{Left}{Enter}", 0, 0, 0},           {"{Right}{Enter}", 15, 0, 15},
+        {"{Right}{Right}{Esc}", 3, 0, -1},    {"{Right}]", 3, 0, 4},
+        {"{Left}{Space}", 3, 0, 2},           {"{Right}[", 3, 1, -1},
+        {"x{PgUp}{Left}{Enter}", 3, 1, 2},
+    };
+    for (const Case& k : cases) {
+        Keys(k.keys);
+        int values[16] = {};
+        int colour = k.start;
+        console::ChooseColour("Толщина", k.showValues, colour, values);
+        EXPECT_EQ(colour, k.colour) << k.keys;
+    }
+}
+
+TEST(ChooseColour, ValuesChangeWithUpDownAndNumberEntry) {
+    StartHeadless();
+    struct Case {
+        const char* keys;
+        int showValues, expected;
+    } cases[] = {
+        {"{Space}5{Enter}{Enter}", 1, 5},
+        {"{Space}2.5{Enter}{Enter}", 1, 2},
+        {"{Space}{Esc}{Enter}", 1, 2},
+        {"{Up}{Up}{Down}{Enter}", 1, 3},
+        {"{Up}{Enter}", 0, 3},  // changed even when not shown
+    };
+    for (const Case& k : cases) {
+        Keys(k.keys);
+        int values[16] = {};
+        values[3] = 2;
+        int colour = 3;
+        console::ChooseColour("T", k.showValues, colour, values);
+        EXPECT_EQ(values[3], k.expected) << k.keys;
+        EXPECT_EQ(colour, 3) << k.keys;
+        EXPECT_EQ(values[2] + values[4], 0) << k.keys;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Runs the real program in a fresh directory and collects what it left.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace e2e {
+
+struct Run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Single-quotes an argument for the shell.
+inline std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
+// A fresh working directory per test, removed afterwards.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        char pattern[] = "/tmp/pelora-e2e-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+// args is already shell-quoted where needed.
+inline Run RunPelora(const std::filesystem::path& dir, const std::string& args,
+                     const std::string& prefix = "") {
+    Run r;
+    std::string outFile = (dir / ".stdout").string(), errFile = (dir / ".stderr").string();
+    std::string cmd = "cd " + Quote(dir.string()) + " && " + prefix + Quote(PELORA_BINARY) + " " +
+                      args + " >" + Quote(outFile) + " 2>" + Quote(errFile) + " </dev/null";
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = ReadFile(outFile);
+    r.err = ReadFile(errFile);
+    std::filesystem::remove(outFile);
+    std::filesystem::remove(errFile);
+    return r;
+}
+
+}  // namespace e2e

@@ -1,0 +1,150 @@
+// Batch mode: pelora --analyse FILE.RMK [-o OUT.RMK] [--report FILE.csv|-].
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "base/text.h"
+#include "run_program.h"
+
+namespace {
+
+using e2e::Quote;
+using e2e::RunPelora;
+
+// A plane truss triangle: nodes (0,0), (3,0), (0,4); node 1 held in X and Y,
+// node 2 in Y; 10 units pulling node 3 along X. By statics and the method of
+// joints: N12 = 10, N23 = -50/3, N13 = 40/3; reactions -10, -40/3, +40/3.
+// Variants: a node that no element uses (the check refuses it), and a rod
+// hanging from node 2 along X whose free end has no stiffness across it (an
+// exact zero pivot: a mechanism).
+enum Variant { kPlain, kLooseNode, kHangingRod };
+
+std::string TrussFile(Variant variant = kPlain) {
+    bool withLooseNode = variant != kPlain;
+    int elementCount = variant == kHangingRod ? 4 : 3;
+    std::string nodes = withLooseNode ? "4" : "3";
+    std::string elements = std::to_string(elementCount);
+    std::string t;
+    t += " Triangle truss\r\n     3\r\n";
+    t += " Размерность Узлов Элементов Опор Материалов   Тип пластин\r\n";
+    t += "0       2       " + nodes + "       " + elements + "       3       1       1       0\r\n";
+    t += " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ\r\n";
+    t += "   1     0.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      0.0\r\n";
+    t += "   2     3.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      0.0\r\n";
+    t += "   3     0.0     4.0     0.0     10.0      0.0      0.0      0.0      0.0      0.0\r\n";
+    if (withLooseNode)
+        t += "   4     6.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      0.0\r\n";
+    t += " Узел    UX       UY       UZ       AX       AY       AZ    M0     MM\r\n";
+    for (int i = 1; i <= (withLooseNode ? 4 : 3); i++)
+        t += "   " + std::to_string(i) +
+             "   0.0000   0.0000  0.00000   0.0000   0.0000  0.00000   0.000    0.000\r\n";
+    t += " Элемент  Тип           Узлы           Тип сечения   Материал   Цвет\r\n";
+    t += "   1   2  2    1    2    0    0   0   0   1   0\r\n";
+    t += "   2   2  2    2    3    0    0   0   0   1   0\r\n";
+    t += "   3   2  2    1    3    0    0   0   0   1   0\r\n";
+    if (variant == kHangingRod) t += "   4   2  2    2    4    0    0   0   0   1   0\r\n";
+    t += " Элемент    F          Jx       Jy       Jk\r\n";
+    for (int i = 1; i <= elementCount; i++) t += "     " + std::to_string(i) + "      1.00      0.00      0.00      0.00\r\n";
+    t += " Элемент  N        QX       QY        MX         MY        MK\r\n";
+    for (int i = 1; i <= elementCount; i++)
+        t += "     " + std::to_string(i) + "       0.00       0.00       0.00       0.00       0.00       0.00\r\n";
+    t += " Типы сечений\r\n";
+    t += " 1   0   0  20.00   2.00   0.00   0.00   0.00      0.00      0.00      0.00 Труба\r\n";
+    t += " Опора  Узел  Направление  Смещение  Реакция \r\n";
+    t += "     1     1     1        0.00         0.00\r\n";
+    t += "     2     1     2        0.00         0.00\r\n";
+    t += "     3     2     2        0.00         0.00\r\n";
+    t += " Материал  Модуль упругости \r\n";
+    t += "     1   200000.00\r\n";
+    t += "===============================================\r\n";
+    t += " 0.000  1.000  1.000  0.000  1.000  1.000\r\n";
+    return base::cp866(t);
+}
+
+// Rows of the CSV report keyed by "kind number".
+std::map<std::string, std::vector<std::string>> ParseReport(const std::string& csv, std::string& header) {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::istringstream in(csv);
+    std::getline(in, header);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::string cell;
+        std::istringstream ls(line);
+        while (std::getline(ls, cell, ',')) cells.push_back(cell);
+        if (!line.empty() && line.back() == ',') cells.push_back("");
+        if (cells.size() >= 2) rows[cells[0] + " " + cells[1]] = cells;
+    }
+    return rows;
+}
+
+TEST(Batch, SolvesWritesAndReports) {
+    e2e::TempDir dir;
+    e2e::WriteFile(dir.path / "TRUSS.RMK", TrussFile());
+    auto r = RunPelora(dir.path, "--analyse TRUSS.RMK -o OUT.RMK --report report.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string out = e2e::ReadFile(dir.path / "OUT.RMK");
+    EXPECT_EQ(out.rfind(" Triangle truss\r\n     3\r\n", 0), 0u);
+
+    std::string header;
+    auto rows = ParseReport(e2e::ReadFile(dir.path / "report.csv"), header);
+    EXPECT_EQ(header, "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F");
+    ASSERT_EQ(rows.size(), 9u);  // 3 nodes, 3 supports, 3 elements
+    const int kN = 9, kReaction = 8;
+    struct Expect { const char* key; int column; double value; } expected[] = {
+        {"element 1", kN, 10.0},       {"element 2", kN, -50.0 / 3},
+        {"element 3", kN, 40.0 / 3},   {"support 1", kReaction, -10.0},
+        {"support 2", kReaction, -40.0 / 3}, {"support 3", kReaction, 40.0 / 3},
+    };
+    for (const Expect& e : expected) {
+        ASSERT_TRUE(rows.count(e.key)) << e.key;
+        EXPECT_NEAR(std::stod(rows[e.key][e.column]), e.value, 1e-3) << e.key;
+    }
+    // N/F of a rod with F = 1 equals N; numbers carry nine significant digits.
+    EXPECT_EQ(rows["element 1"][12], rows["element 1"][kN]);
+    EXPECT_GE(rows["element 2"][kN].size(), 10u);
+}
+
+TEST(Batch, ReportToStandardOutputAndResultsWrittenBack) {
+    e2e::TempDir dir;
+    e2e::WriteFile(dir.path / "TRUSS.RMK", TrussFile());
+    auto r = RunPelora(dir.path, "--analyse TRUSS.RMK --report -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("kind,number,", 0), 0u);
+    // Without -o the scheme goes back into the analysed file, results included.
+    EXPECT_NE(e2e::ReadFile(dir.path / "TRUSS.RMK"), TrussFile());
+}
+
+TEST(Batch, ExitStatusesForCheckErrorsFileErrorsAndSingularSystems) {
+    e2e::TempDir dir;
+    e2e::WriteFile(dir.path / "LOOSE.RMK", TrussFile(kLooseNode));
+    e2e::WriteFile(dir.path / "MECHANISM.RMK", TrussFile(kHangingRod));
+    std::string broken = TrussFile();
+    broken.replace(broken.find("3.0     0.0"), 3, "3.x");
+    e2e::WriteFile(dir.path / "BROKEN.RMK", broken);
+
+    auto loose = RunPelora(dir.path, "--analyse LOOSE.RMK -o OUT1.RMK");
+    EXPECT_EQ(loose.status, 1) << loose.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "OUT1.RMK"));
+
+    auto missing = RunPelora(dir.path, "--analyse NONE.RMK");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("NONE.RMK"), std::string::npos);
+
+    auto bad = RunPelora(dir.path, "--analyse BROKEN.RMK -o OUT2.RMK");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("BROKEN.RMK"), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "OUT2.RMK"));
+
+    auto singular = RunPelora(dir.path, "--analyse MECHANISM.RMK -o OUT3.RMK");
+    EXPECT_EQ(singular.status, 4) << singular.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "OUT3.RMK"));
+    EXPECT_NE(singular.err.find("meaningless"), std::string::npos);
+    // Messages are UTF-8: the zero-pivot text of the solver appears readable.
+    EXPECT_NE(singular.err.find("Деление на нуль"), std::string::npos) << singular.err;
+}
+
+}  // namespace

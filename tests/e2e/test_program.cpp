@@ -1,0 +1,128 @@
+// Whole-program scenarios: the real binary, headless, driven by key scripts.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include "run_program.h"
+
+namespace {
+
+using e2e::Quote;
+using e2e::RunPelora;
+
+const std::filesystem::path kGolden = std::filesystem::path(PELORA_SOURCE_DIR) / "tests/e2e/golden";
+
+// Decodes a PNG into RGBA rows; false when it is not a readable PNG.
+bool LoadPng(const std::filesystem::path& path, int& w, int& h, std::vector<unsigned char>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    return true;
+}
+
+TEST(Program, TildeInTheMainMenuEndsWithStatusZero) {
+    e2e::TempDir dir;
+    // The first key passes the start-up message, the second the help page.
+    auto r = RunPelora(dir.path, "--headless --keys-text " + Quote("{Space}{Space}~"));
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Program, ScriptRunningOutWhileWaitingEndsWithStatusThree) {
+    e2e::TempDir dir;
+    auto r = RunPelora(dir.path, "--headless --keys-text " + Quote("~"));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("key script"), std::string::npos) << r.err;
+}
+
+TEST(Program, BadKeyScriptsStopBeforeAnythingIsDrawn) {
+    e2e::TempDir dir;
+    struct Case { std::string args; std::string named; } cases[] = {
+        {"--headless --keys-text " + Quote("ab{Bogus}~"), "{Bogus}"},
+        {"--headless --keys " + Quote("no-such-keys.txt"), "no-such-keys.txt"},
+        {"--headless --keys-text " + Quote("{Shot x.png}{Click 1}"), "{Click 1}"},
+    };
+    for (const Case& c : cases) {
+        auto r = RunPelora(dir.path, c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path / "x.png"));
+    }
+}
+
+TEST(Program, UnknownOptionIsAUsageError) {
+    e2e::TempDir dir;
+    auto r = RunPelora(dir.path, "--frobnicate");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--frobnicate"), std::string::npos);
+    EXPECT_NE(r.err.find("usage"), std::string::npos);
+}
+
+// The main menu after start-up, compared with an image a person has looked at.
+TEST(Program, MainMenuScreenMatchesGolden) {
+    e2e::TempDir dir;
+    auto r = RunPelora(dir.path, "--headless --keys-text " +
+                                     Quote("{Space}{Space}{Shot menu.png}~"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0, gw = 0, gh = 0;
+    std::vector<unsigned char> shot, golden;
+    ASSERT_TRUE(LoadPng(dir.path / "menu.png", w, h, shot));
+    ASSERT_TRUE(LoadPng(kGolden / "main_menu.png", gw, gh, golden));
+    ASSERT_EQ(w, gw);
+    ASSERT_EQ(h, gh);
+    EXPECT_TRUE(shot == golden) << "screenshot differs from tests/e2e/golden/main_menu.png";
+}
+
+// Plate mode item: "5" cycles the three texts; the menu shows the current one.
+TEST(Program, PlateModeCyclesThroughThreeModes) {
+    e2e::TempDir dir;
+    auto r = RunPelora(dir.path, "--headless --keys-text " +
+                                     Quote("{Space}{Space}5{Space}{Shot m1.png}5{Space}5{Space}"
+                                           "{Shot m0.png}~"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w, h;
+    std::vector<unsigned char> m1, m0, start;
+    ASSERT_TRUE(LoadPng(dir.path / "m1.png", w, h, m1));
+    ASSERT_TRUE(LoadPng(dir.path / "m0.png", w, h, m0));
+    ASSERT_TRUE(LoadPng(kGolden / "main_menu.png", w, h, start));
+    EXPECT_FALSE(m1 == start);  // item 5 reads differently in mode 1
+    EXPECT_TRUE(m0 == start);   // three presses bring the start mode back
+}
+
+TEST(Program, CommandsOfLaterVersionsNameThemselves) {
+    e2e::TempDir dir;
+    auto r = RunPelora(dir.path, "--headless --keys-text " +
+                                     Quote("{Space}{Space}1{Shot undefined.png}{Space}~"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w, h;
+    std::vector<unsigned char> shot, start;
+    ASSERT_TRUE(LoadPng(dir.path / "undefined.png", w, h, shot));
+    ASSERT_TRUE(LoadPng(kGolden / "main_menu.png", w, h, start));
+    EXPECT_FALSE(shot == start);  // the panel shows the undefined-command message
+}
+
+// The real window under a virtual X display, with keys typed by xdotool.
+TEST(Program, SdlWindowTakesTypedKeys) {
+    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool missing";
+    e2e::TempDir dir;
+    std::string script =
+        "Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & XPID=$!; "
+        "export DISPLAY=:77; sleep 1; " +
+        Quote(PELORA_BINARY) + " >out.txt 2>err.txt & PID=$!; "
+        "for i in $(seq 1 50); do xdotool search --name 'САПР' >/dev/null 2>&1 && break; sleep 0.2; done; "
+        "sleep 0.5; xdotool key space; sleep 0.3; xdotool key space; sleep 0.3; "
+        "xdotool type '~'; "
+        "for i in $(seq 1 50); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done; "
+        "if kill -0 $PID 2>/dev/null; then kill $PID; STATUS=99; else wait $PID; STATUS=$?; fi; "
+        "kill $XPID; exit $STATUS";
+    int raw = std::system(("cd " + Quote(dir.path.string()) + " && bash -c " + Quote(script)).c_str());
+    int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    EXPECT_EQ(status, 0) << e2e::ReadFile(dir.path / "err.txt");
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "console/console.h"
+#include "harness.h"
+#include "menu/menu.h"
+
+using namespace testing_menu;
+
+namespace {
+
+std::vector<int> extendedCodes;
+std::string viewKeys;
+int gridSteps = 0;
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartHeadless();
+        extendedCodes.clear();
+        viewKeys.clear();
+        gridSteps = 0;
+        menu::ViewExtendedKeyHook = [](int code) { extendedCodes.push_back(code); };
+        menu::ViewKeyHook = [](char key) { viewKeys += key; };
+        menu::GridStepHook = [] { ++gridSteps; };
+        menu::SetMenuItem(0, "TITLE");
+        for (int i = 1; i <= 9; ++i) menu::SetMenuItem(i, "ITEM " + std::to_string(i));
+    }
+    // The centre of a panel button, in pointer coordinates.
+    static std::string ClickOn(int index) {
+        const menu::PanelButton& b = menu::PanelButtons[index];
+        return "{Click " + std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2) + "}";
+    }
+    static char Run(int count, const std::string& keys) {
+        Keys(keys);
+        char key = 0;
+        menu::RunMenu(count, key);
+        return key;
+    }
+};
+
+TEST_F(MenuTest, IgnoredDigitsKeepWaitingOtherKeysReturn) {
+    struct Case {
+        const char* keys;
+        char key;
+    } cases[] = {
+        {"567890F", 'F'},    {"9]", ']'},          {"[", '['},   {"0{Enter}", 13},
+        {"{Esc}", 27},       {"{Ctrl+Z}", 26},     {"3", '3'},   {"1", '1'},
+        {"{Move 500 100}{Space}", ' '},  // Space outside the buttons
+        {"q", 'q'},
+    };
+    for (const Case& k : cases) EXPECT_EQ(Run(4, k.keys), k.key) << k.keys;
+    EXPECT_EQ(menu::MenuItemCount, 4);
+}
+
+TEST_F(MenuTest, ViewAndGridKeysActAndTheMenuKeepsWaiting) {
+    EXPECT_EQ(Run(4, "B{Left}rX{PgDn}x,{Ctrl+Z}"), 26);
+    EXPECT_EQ(viewKeys, std::string("Br,\x1a"));
+    EXPECT_EQ(gridSteps, 2);
+    EXPECT_EQ(extendedCodes, (std::vector<int>{75, 81}));
+}
+
+TEST_F(MenuTest, ClicksBecomeTheButtonsKeys) {
+    menu::RebuildPanelButtons();
+    EXPECT_EQ(menu::PanelButtonCount, 30);
+    EXPECT_EQ(Run(4, ClickOn(3)), '3');
+    EXPECT_EQ(Run(4, ClickOn(12)), 'L');  // the letter row "FPLAMSNTWQJ;"
+    EXPECT_EQ(Run(9, ClickOn(9)), '9');
+    // The view pad: Left and PgUp chevrons go to the view, "R" to the view keys.
+    EXPECT_EQ(Run(4, ClickOn(25) + ClickOn(24) + ClickOn(26) + "F"), 'F');
+    EXPECT_EQ(extendedCodes, (std::vector<int>{75, 73}));
+    EXPECT_EQ(viewKeys, "R");
+    // The title frame is never hit: a click on it stays a Space.
+    EXPECT_EQ(Run(4, ClickOn(0)), ' ');
+}
+
+TEST_F(MenuTest, PanelButtonsFollowTheMetrics) {
+    menu::RebuildPanelButtons();
+    const console::ScreenMetrics& m = console::Metrics;
+    const menu::PanelButton& item5 = menu::PanelButtons[5];
+    EXPECT_EQ(item5.x1, m.W);
+    EXPECT_EQ(item5.y1, m.G + 2 * (m.h + 1) - 1);
+    EXPECT_EQ(item5.key, '5');
+    const menu::PanelButton& pgDn = menu::PanelButtons[30];
+    EXPECT_EQ(pgDn.key, 0);
+    EXPECT_EQ(pgDn.extKey, 81);
+    EXPECT_EQ(pgDn.label, "Dn");
+    EXPECT_EQ(pgDn.x2, 3 * m.W + 3 * (m.H / 3));
+    EXPECT_EQ(menu::PanelButtons[21].key, ';');
+}
+
+TEST_F(MenuTest, EditableItemRefusalKeepsTheMenuOpen) {
+    menu::SetMenuItemEditable(2, "STEP", 1.5f, 8, 2);
+    EXPECT_EQ(Run(4, "2{Esc}F"), 'F');
+    float value = 0;
+    menu::GetMenuValue(2, value);
+    EXPECT_EQ(value, 1.5f);
+    EXPECT_EQ(Run(4, "2[27.5{Enter}"), '2');
+    menu::GetMenuValue(2, value);
+    EXPECT_EQ(value, 7.5f);
+    int rounded = 0;
+    menu::GetMenuValueRounded(2, rounded);
+    EXPECT_EQ(rounded, 8);
+    EXPECT_EQ(Run(4, "2{Enter}"), '2');  // empty input: chosen, value kept
+    menu::GetMenuValue(2, value);
+    EXPECT_EQ(value, 7.5f);
+    menu::SetMenuItem(2, "PLAIN");
+    EXPECT_EQ(Run(4, "2"), '2');  // set again: no longer editable
+}
+
+TEST_F(MenuTest, ItemTextsAndNumbers) {
+    const console::ScreenMetrics& m = console::Metrics;
+    int columns = m.W / m.cw;
+    console::LanguageIndex = 1;
+    menu::SetMenuItem(1, base::cp866("Изменить;Change"));
+    EXPECT_EQ(menu::MenuItems[1].text, "Change");
+    console::LanguageIndex = 2;
+    menu::SetMenuItem(1, base::cp866("Изменить;Change"));
+    EXPECT_EQ(menu::MenuItems[1].text, base::cp866("Изменить"));
+    console::LanguageIndex = 0;
+    menu::SetMenuItem(1, std::string(60, 'x'));
+    EXPECT_EQ(menu::MenuItems[1].text.size(), 50u);
+
+    menu::SetMenuItemNumber(3, "LENGTH", 12.5f, 8, 2);
+    EXPECT_EQ(menu::MenuItems[3].valueText, std::string(columns - 6 - 8 - 3, ' ') + "   12.50");
+    menu::SetMenuItemNumber(4, "COUNT", 2.5f, 3, 0);
+    EXPECT_EQ(menu::MenuItems[4].valueText, std::string(columns - 5 - 3 - 3, ' ') + "  2");
+    menu::SetMenuItemNumber(0, "SCHEME", 3, 4, 0);
+    EXPECT_EQ(menu::MenuItems[0].valueText, "    3");  // one blank, then the field
+    menu::SetMenuItemNumber(5, "NONE", 3, 0, 0);
+    EXPECT_EQ(menu::MenuItems[5].valueText, "");
+    menu::SetMenuItemNumber(6, std::string(columns - 5, 'w'), 123456, 8, 0);
+    EXPECT_EQ(menu::MenuItems[6].valueText, "  123456");  // too wide: no padding
+}
+
+TEST(CommandHooks, StubsNameTheMissingCommand) {
+    StartHeadless();
+    console::BatchMode = true;
+    testing::internal::CaptureStderr();
+    menu::WID_RIS();
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    menu::WID_GRAN(x1, y1, x2, y2);
+    menu::WID_DELLAST();
+    menu::NotInThisVersion();
+    std::string out = testing::internal::GetCapturedStderr();
+    console::BatchMode = false;
+    EXPECT_EQ(out,
+              "Не определена процедура WID_RIS\n"
+              "Не определена процедура WID_GRAN\n"
+              "Не определена процедура WID_DELLAST\n"
+              "Реализовано в другой версии программы\n");
+    platform::AppendKey('k');
+    menu::UndefinedCommand("X");  // waits for one key
+    EXPECT_EQ(platform::KeyQueueCount(), 0);
+}
+
+}  // namespace
