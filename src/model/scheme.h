@@ -98,7 +98,31 @@ void OPOR_PUT(int i);
 void GetEquationValue(int k, float& value);
 void PutEquationValue(int k, float value);
 
-// Start values of the scheme (empty space truss, built-in tables).
+// Start values of the scheme (empty space truss, built-in tables). Also
+// closes the overflow files of the record stores (they are left on disk):
+// with every count at 0 no record of them is needed, and the next record
+// beyond the in-memory limits creates its file anew.
 void InitScheme();
+
+// Highest record index each store keeps in memory; records beyond go to
+// UZEL.TMP, ELEM.TMP and OPOR.TMP in the current directory.
+constexpr int kNodeMemoryLimit = 505;
+constexpr int kElementMemoryLimit = 1000;
+constexpr int kSupportMemoryLimit = 10;
+
+// Store error flag: set when an overflow file fails (cannot be created,
+// read or written, or a record is read that was never written) or an index
+// is negative. The failure is reported once on the message line; callers of
+// long operations check the flag and end in order. Clear it before such an
+// operation.
+bool StoreFailed();
+void ClearStoreError();
+
+// Material numbers 1..MaterialCount (at most kMaxMaterials) are valid.
+bool MaterialInRange(int material);
+// Modulus E of a material, 0 for a number outside the table.
+float MaterialModulus(int material);
+// Section-type numbers 0..SectionTypeCount (at most kMaxSectionTypes) are valid.
+bool SectionTypeInRange(int sectionType);
 
 }  // namespace model

@@ -21,8 +21,6 @@ void ReadStateFile();
 
 extern int NodesInMemory;
 extern int ArgumentCount;
-extern std::string SchemeFileName;       // code page 866, without extension
-extern std::string SchemeFileExtension;  // ".RMK"
 
 // Commands that later modules provide; until then each names itself
 // through menu::UndefinedCommand.

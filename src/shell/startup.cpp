@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "console/banner.h"
 #include "console/console.h"
+#include "files/file_menu.h"
 #include "files/scheme_file.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
@@ -21,8 +22,6 @@ namespace shell {
 
 int NodesInMemory = 0;
 int ArgumentCount = 0;
-std::string SchemeFileName;
-std::string SchemeFileExtension = ".RMK";
 
 void ShowTitle() {
     console::ShowBanner(base::cp866("Расчет пространственной фермы методом конечных элементов"),
@@ -78,8 +77,8 @@ void ReadStateFile() {
 
 // Reads the scheme named on the command line into the empty scheme.
 static bool LoadCommandLineScheme() {
-    console::MessageLine(0, SchemeFileName);
-    std::string name = SchemeFileName + SchemeFileExtension;
+    console::MessageLine(0, files::SchemeFileName);
+    std::string name = files::SchemeFileName + files::DefaultExtension;
     std::FILE* f = files::OpenFile866(name, "rb");
     if (!f) {
         std::fprintf(stderr, "pelora: cannot open %s: %s\n", base::Utf8FromCp866(name).c_str(),
@@ -108,7 +107,7 @@ int RunInteractive(const CommandLine& line) {
     ArgumentCount = 0;
 
     // 3. The command line.
-    ParseCommandLine(line.arguments, ArgumentCount, SchemeFileName, SchemeFileExtension);
+    ParseCommandLine(line.arguments, ArgumentCount, files::SchemeFileName, files::DefaultExtension);
 
     // 4. Views: the screen is set up.
     console::InitScreen();
@@ -139,13 +138,17 @@ int RunInteractive(const CommandLine& line) {
     platform::PaintHook = RedrawAll;
     menu::WID_RIS = RedrawAll;
     menu::WID_GRAN = SchemeExtents;
+    FileMenuHook = files::FileMenu;
+    WriteRmpHook = files::WriteRmpCommand;
+    ReadRmpHook = files::ReadRmpCommand;
+    ReadMkhHook = files::ReadMkhCommand;
 
     // 12. Initial world window.
     console::SetWorldWindow(0, -50, 1000, 1050);
 
     // 13, 14. The scheme of the command line, or the working directory of TEK.DAT.
     if (ArgumentCount > 0) {
-        if (!SchemeFileName.empty()) {
+        if (!files::SchemeFileName.empty()) {
             if (!LoadCommandLineScheme()) platform::ExitProgram(2);
             float x1 = 0, y1 = -50, x2 = 1000, y2 = 1050;
             menu::WID_GRAN(x1, y1, x2, y2);

@@ -114,7 +114,9 @@ TEST(Program, SdlWindowTakesTypedKeys) {
         "Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & XPID=$!; "
         "export DISPLAY=:77; sleep 1; " +
         Quote(PELORA_BINARY) + " >out.txt 2>err.txt & PID=$!; "
-        "for i in $(seq 1 50); do xdotool search --name 'САПР' >/dev/null 2>&1 && break; sleep 0.2; done; "
+        "W=; for i in $(seq 1 50); do W=$(xdotool search --pid $PID 2>/dev/null | head -1); "
+        "[ -n \"$W\" ] && break; sleep 0.2; done; "
+        "[ \"$(xdotool getwindowname $W)\" = 'САПР ' ] || echo 'wrong window title' >>err.txt; "
         "sleep 0.5; xdotool key space; sleep 0.3; xdotool key space; sleep 0.3; "
         "xdotool type '~'; "
         "for i in $(seq 1 50); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done; "

@@ -1,0 +1,197 @@
+// Analysis of generated plane and space trusses of several sizes: the time
+// of assembly, elimination and results (reactions and element forces) as
+// counters in seconds per run.
+//
+// The scheme goes straight into the model stores; schemes beyond 505 nodes
+// and 1000 elements use the overflow files, which go to a temporary
+// directory, as does MAT.TMP.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "console/console.h"
+#include "model/scheme.h"
+
+namespace {
+
+int AddNode(double x, double y, double z, double px, double py, double pz) {
+    model::CurNode = model::NodeRecord{};
+    model::CurNode.X = static_cast<float>(x);
+    model::CurNode.Y = static_cast<float>(y);
+    model::CurNode.Z = static_cast<float>(z);
+    model::CurNode.PX = static_cast<float>(px);
+    model::CurNode.PY = static_cast<float>(py);
+    model::CurNode.PZ = static_cast<float>(pz);
+    int i = ++model::Scheme.NodeCount;
+    model::UZEL_PUT(i);
+    return i;
+}
+
+void AddRod(int a, int b, double area) {
+    model::CurElem = model::ElementRecord{};
+    model::CurElem.type = 2;
+    model::CurElem.nodeCount = 2;
+    model::CurElem.nodes[0] = a;
+    model::CurElem.nodes[1] = b;
+    model::CurElem.material = 1;
+    model::CurElem.F = static_cast<float>(area);
+    int i = ++model::Scheme.ElementCount;
+    model::ELEM_PUT(i);
+}
+
+void AddSupport(int node, int direction) {
+    model::CurSupport = model::SupportRecord{};
+    model::CurSupport.node = node;
+    model::CurSupport.direction = direction;
+    int i = ++model::Scheme.SupportCount;
+    model::OPOR_PUT(i);
+}
+
+// A girder of two chords with verticals and diagonals, nodes bottom/top
+// pair by pair, loaded on the top chord; pinned at one end, on a roller at
+// the other.
+void PlaneTruss(int nodes) {
+    model::InitScheme();
+    model::Scheme.FrameFlag = 0;
+    model::Scheme.DofPerNode = 2;
+    int panels = nodes / 2 - 1;
+    for (int i = 0; i <= panels; ++i) {
+        AddNode(i * 2.0, 0, 0, 0, 0, 0);
+        AddNode(i * 2.0, 2.5, 0, 0, -10, 0);
+    }
+    for (int i = 0; i < panels; ++i) {
+        int a = 2 * i + 1, b = a + 1, c = a + 2, d = a + 3;
+        AddRod(a, c, 20);
+        AddRod(b, d, 20);
+        AddRod(a, b, 8);
+        AddRod(i % 2 ? a : b, i % 2 ? d : c, 10);
+    }
+    AddRod(2 * panels + 1, 2 * panels + 2, 8);
+    AddSupport(1, 1);
+    AddSupport(1, 2);
+    AddSupport(2 * panels + 1, 2);
+}
+
+// A lattice beam of 4 x 4 nodes per cross-section along X, every face of
+// every cell braced by one diagonal; clamped at x = 0, loaded at the far end.
+void SpaceTruss(int nodes) {
+    model::InitScheme();
+    model::Scheme.FrameFlag = 0;
+    model::Scheme.DofPerNode = 3;
+    const int m = 4;
+    int layers = nodes / (m * m);
+    auto id = [&](int i, int j, int k) { return i * m * m + j * m + k + 1; };
+    for (int i = 0; i < layers; ++i)
+        for (int j = 0; j < m; ++j)
+            for (int k = 0; k < m; ++k)
+                AddNode(i * 1.0, j * 1.0, k * 1.0, 0, 0, i == layers - 1 ? -5 : 0);
+    for (int i = 0; i < layers; ++i) {
+        for (int j = 0; j < m; ++j) {
+            for (int k = 0; k < m; ++k) {
+                int n = id(i, j, k);
+                bool x = i + 1 < layers, y = j + 1 < m, z = k + 1 < m;
+                if (x) AddRod(n, id(i + 1, j, k), 4);
+                if (y) AddRod(n, id(i, j + 1, k), 4);
+                if (z) AddRod(n, id(i, j, k + 1), 4);
+                if (x && y) AddRod(n, id(i + 1, j + 1, k), 2);
+                if (x && z) AddRod(n, id(i + 1, j, k + 1), 2);
+                if (y && z) AddRod(n, id(i, j + 1, k + 1), 2);
+            }
+        }
+    }
+    for (int j = 0; j < m; ++j)
+        for (int k = 0; k < m; ++k)
+            for (int d = 1; d <= 3; ++d) AddSupport(id(0, j, k), d);
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void RunPhases(benchmark::State& state, void (*generate)(int)) {
+    int nodes = static_cast<int>(state.range(0));
+    double assembly = 0, elimination = 0, results = 0;
+    int zeroPivots = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        generate(nodes);
+        model::ClearStoreError();
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        bool ok = analysis::AssembleSystem();
+        assembly += Seconds(t0);
+        if (!ok) {
+            state.SkipWithError("assembly failed");
+            break;
+        }
+        int neq = model::Scheme.DofPerNode * model::Scheme.NodeCount;
+        auto t1 = std::chrono::steady_clock::now();
+        zeroPivots += analysis::Solve(neq);
+        elimination += Seconds(t1);
+        auto t2 = std::chrono::steady_clock::now();
+        analysis::ComputeReactions();
+        analysis::ComputeElementForces();
+        results += Seconds(t2);
+        if (model::StoreFailed()) {
+            state.SkipWithError("a temporary file failed");
+            break;
+        }
+    }
+    using benchmark::Counter;
+    state.counters["assembly_s"] = Counter(assembly, Counter::kAvgIterations);
+    state.counters["elimination_s"] = Counter(elimination, Counter::kAvgIterations);
+    state.counters["results_s"] = Counter(results, Counter::kAvgIterations);
+    state.counters["equations"] = model::Scheme.DofPerNode * model::Scheme.NodeCount;
+    state.counters["elements"] = model::Scheme.ElementCount;
+    state.counters["zero_pivots"] = zeroPivots;
+    long capacity = analysis::MatrixCapacity();
+    long entries = static_cast<long>(model::Scheme.DofPerNode) * model::Scheme.NodeCount *
+                   (model::Scheme.DofPerNode * model::Scheme.NodeCount + model::Scheme.SupportCount);
+    state.counters["entries_on_disk"] = static_cast<double>(entries > capacity ? entries - capacity : 0);
+}
+
+void PlaneTrussAnalysis(benchmark::State& state) { RunPhases(state, PlaneTruss); }
+void SpaceTrussAnalysis(benchmark::State& state) { RunPhases(state, SpaceTruss); }
+
+// The same space truss with the memory capped at 50 blocks (819000
+// entries), so that most of the matrix lives in MAT.TMP.
+void SpaceTrussOnDisk(benchmark::State& state) {
+    analysis::SetMatrixBlockLimit(50);
+    analysis::AllocateMatrixMemory();
+    RunPhases(state, SpaceTruss);
+    analysis::SetMatrixBlockLimit(analysis::kMaxBlocks);
+    analysis::AllocateMatrixMemory();
+}
+
+BENCHMARK(PlaneTrussAnalysis)->Arg(500)->Arg(1000)->Arg(1900)
+    ->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpaceTrussAnalysis)->Arg(496)->Arg(1008)->Arg(1904)
+    ->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpaceTrussOnDisk)->Arg(1008)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Progress messages would flood the output: the panel is not drawn
+    // without a window, so keep the console out of batch mode.
+    console::BatchMode = false;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "pelora-bench";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    analysis::AllocateMatrixMemory();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    model::InitScheme();  // closes the overflow files
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,247 @@
+// One analysis: scheme check, assembly of the stiffness matrix, loads and
+// supports, then the solution and the results.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/internal.h"
+#include "model/scheme.h"
+#include "model/store.h"
+
+namespace analysis {
+
+using model::Scheme;
+
+const char* const kEndMessage = " Конец расчета методом конечных элементов";
+
+int EquationCount() { return Scheme.DofPerNode * Scheme.NodeCount; }
+
+// The degenerate shape of an element whose nodes are all valid, or nullptr.
+// Only shapes that the formulation of the current scheme kind divides by.
+static const char* DegenerateShape(const model::ElementRecord& el) {
+    bool truss = Scheme.FrameFlag == 0;
+    bool frame = Scheme.FrameFlag == 1 && Scheme.DofPerNode == 3;
+    double P[4][3];
+    int count = std::min(el.nodeCount, 4);
+    for (int slot = 0; slot < count; ++slot) NodePoint(el.nodes[slot], P[slot]);
+    if (truss && el.type == 3) {
+        TriangleFrame f;
+        MakeTriangleFrame(P[0], P[1], P[2], f);
+        if (f.doubleArea == 0 || f.determinant == 0) return "  Нулевая площадь";
+    } else if (truss && el.type == 4) {
+        double a, b, d;
+        QuadDimensions(P, a, b, d);
+        double d13[3], d24[3], n[3];
+        Sub3(P[2], P[0], d13);
+        Sub3(P[3], P[1], d24);
+        Cross3(d13, d24, n);
+        if (a == 0 || b == 0 || d == 0 || Length3(n) == 0) return "  Нулевая площадь";
+        if (Scheme.PlateMode == 2) {
+            int split[2][3] = {{0, 1, 3}, {1, 2, 3}}, other[2][3] = {{0, 1, 2}, {0, 2, 3}};
+            auto& corners = SplitAlong24(P) ? split : other;
+            for (auto& t : corners) {
+                TriangleFrame f;
+                MakeTriangleFrame(P[t[0]], P[t[1]], P[t[2]], f);
+                if (f.doubleArea == 0) return "  Нулевая площадь";
+            }
+        }
+    } else if (truss && el.type == 5 && Scheme.DofPerNode == 3) {
+        double dN[4][3];
+        if (TetrahedronDerivatives(P, dN) == 0) return "  Нулевой объем";
+    } else if (frame && el.type == 2) {
+        double d[3];
+        Sub3(P[1], P[0], d);
+        if (Length3(d) == 0) return "  Нулевая длина";
+    }
+    return nullptr;
+}
+
+static void SetMark(int n, int mark) {
+    model::UZEL_GET(n);
+    model::CurNode.mark = mark;
+    model::UZEL_PUT(n);
+}
+
+int CheckScheme() {
+    int errors = 0;
+    for (int n = 1; n <= Scheme.NodeCount; ++n) SetMark(n, 0);
+    static const int needed[6] = {0, 0, 2, 3, 4, 4};
+    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        model::ELEM_GET(e);
+        const model::ElementRecord el = model::CurElem;
+        std::string element = " Элемент" + Width(e, 5);
+        int slots = std::clamp(el.nodeCount, 0, 8);
+        bool nodesValid = true;
+        for (int slot = 0; slot < slots; ++slot) {
+            long n = el.nodes[slot] == INT_MIN ? -static_cast<long>(INT_MIN) : std::abs(el.nodes[slot]);
+            if (n >= 1 && n <= Scheme.NodeCount) {
+                SetMark(static_cast<int>(n), static_cast<int>(n));
+            } else {
+                SayAndWait(0, element + "  Узел" + Width(n, 5) + "  Номер узла выходит за границы");
+                ++errors;
+                nodesValid = false;
+            }
+        }
+        if (el.type < 2 || el.type > 5) continue;  // no formulation: nothing to divide by
+        if (el.nodeCount < needed[el.type] || el.nodeCount > 4) {
+            SayAndWait(0, element + "  Неверное число узлов" + Width(el.nodeCount, 5));
+            ++errors;
+            continue;
+        }
+        if (!model::SectionTypeInRange(el.sectionType)) {
+            SayAndWait(0, element + "  Сечение" + Width(el.sectionType, 5) +
+                              "  Номер сечения выходит за границы");
+            ++errors;
+        }
+        if (!model::MaterialInRange(el.material)) {
+            SayAndWait(0, element + "  Материал" + Width(el.material, 5) +
+                              "  Номер материала выходит за границы");
+            ++errors;
+        }
+        if (!nodesValid) continue;
+        if (const char* shape = DegenerateShape(el)) {
+            SayAndWait(0, element + shape);
+            ++errors;
+        }
+    }
+    for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
+        model::UZEL_GET(n);
+        if (model::CurNode.mark == 0) {
+            SayAndWait(0, " Узел" + Width(n, 5) + " не связан с элементами");
+            ++errors;
+        }
+    }
+    return errors;
+}
+
+void AssembleElement(int e, const ElementMatrix& k) {
+    model::ELEM_GET(e);
+    const model::ElementRecord el = model::CurElem;
+    int dof = Scheme.DofPerNode;
+    if (dof < 1) return;
+    int slots = std::clamp(el.nodeCount, 0, std::min(4, 12 / dof));
+    int list[13];
+    int m = 0;
+    for (int a = 0; a < slots; ++a) {
+        int node = NodeIndex(el.nodes[a]);
+        for (int c = 1; c <= dof; ++c)
+            list[++m] = (node >= 1 && node <= Scheme.NodeCount) ? (node - 1) * dof + c : 0;
+    }
+    for (int r = 1; r <= m; ++r) {
+        if (list[r] == 0) continue;
+        for (int t = 1; t <= m; ++t) {
+            if (list[t] == 0) continue;
+            int64_t p = LinearIndex(list[r], list[t]);
+            if (double* entry = EntryInMemory(p)) {
+                *entry += k[r][t];
+            } else {
+                double value = 0;
+                MAT_GET(p, value);
+                MAT_PUT(p, value + k[r][t]);
+            }
+        }
+    }
+}
+
+bool SupportApplies(const model::SupportRecord& s, int neq) {
+    return s.direction >= 1 && s.direction <= Scheme.DofPerNode && s.equation >= 1 &&
+           s.equation <= neq;
+}
+
+static bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
+    if (outcome) *outcome = why;
+    return false;
+}
+
+bool AssembleSystem(AnalysisOutcome* outcome) {
+    int64_t neq64 = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
+    if (neq64 <= 0) {
+        Say(0, kEndMessage);
+        return Fail(outcome, AnalysisOutcome::NoNodes);
+    }
+    // Only these kinds have element formulations; anything else would give
+    // meaningless numbers.
+    bool planeTruss = Scheme.FrameFlag == 0 && Scheme.DofPerNode == 2;
+    bool spaceTruss = Scheme.FrameFlag == 0 && Scheme.DofPerNode == 3;
+    bool planeFrame = Scheme.FrameFlag == 1 && Scheme.DofPerNode == 3;
+    if (!planeTruss && !spaceTruss && !planeFrame) {
+        SayAndWait(0, Scheme.DofPerNode == 6 ? " Расчет пространственной рамы не предусмотрен"
+                                             : " Расчет схемы этого типа не предусмотрен");
+        return Fail(outcome, AnalysisOutcome::Refused);
+    }
+    if (neq64 > INT_MAX / 2) {
+        model::ReportStoreError("MAT_PUT", "Запись файла");
+        return Fail(outcome, AnalysisOutcome::StorageFailed);
+    }
+    int neq = static_cast<int>(neq64);
+    int supports = std::max(Scheme.SupportCount, 0);
+
+    SetColumnRange(1, neq);
+    Say(0, " Контроль схемы ");
+    int errors = CheckScheme();
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (errors > 0) {
+        Say(0, kEndMessage);
+        return Fail(outcome, AnalysisOutcome::CheckFailed);
+    }
+
+    Say(0, " Матрица ");
+    SizeMatrix((static_cast<int64_t>(neq) + supports) * neq);
+    ZeroEntries(1, static_cast<int64_t>(neq) * neq);
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+
+    ElementMatrix k;
+    for (int e = 1; e <= Scheme.ElementCount; ++e) {
+        ElementStiffness(e, k);
+        AssembleElement(e, k);
+        if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    }
+
+    // Right-hand side: the nodal loads.
+    for (int n = 1; n <= Scheme.NodeCount; ++n) {
+        model::UZEL_GET(n);
+        model::CurNode.UX = model::CurNode.PX;
+        model::CurNode.UY = model::CurNode.PY;
+        model::CurNode.UZ = model::CurNode.PZ;
+        model::UZEL_PUT(n);
+    }
+
+    // Supports: keep the assembled row, replace it by a unit row.
+    std::vector<double> row(neq);
+    for (int s = 1; s <= supports; ++s) {
+        model::OPOR_GET(s);
+        const model::SupportRecord sup = model::CurSupport;
+        if (!SupportApplies(sup, neq)) {
+            Say(0, " ***   Ошибка в граничных условиях   ***");
+            SayAndWait(1, " Опора " + Width(s, 4) + " Узел " + Width(sup.node, 4) +
+                              " Направление " + Width(sup.direction, 4));
+            continue;
+        }
+        int q = sup.equation;
+        ReadEntries(LinearIndex(q, 1), neq, row.data());
+        WriteEntries(LinearIndex(neq + s, 1), neq, row.data());
+        ZeroEntries(LinearIndex(q, 1), neq);
+        PutEntry(q, q, 1.0);
+        if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    }
+    for (int s = 1; s <= supports; ++s) {
+        model::OPOR_GET(s);
+        if (SupportApplies(model::CurSupport, neq))
+            PutEquationValueHook(model::CurSupport.equation, model::CurSupport.displacement);
+    }
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    return true;
+}
+
+AnalysisOutcome RunAnalysis() {
+    model::ClearStoreError();
+    AnalysisOutcome outcome = AnalysisOutcome::Solved;
+    if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
+    Say(0, kEndMessage);
+    return outcome;
+}
+
+}  // namespace analysis

@@ -1,0 +1,83 @@
+// Shared between the files of the analysis; nothing outside src/analysis/
+// includes this.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "model/scheme.h"
+
+namespace analysis {
+
+// matrix.cpp: whole ranges of linear indices, memory part copied block by
+// block, file part through the MAT.TMP cache. False after a reported failure.
+int64_t LinearIndex(int i, int j);
+double* EntryInMemory(int64_t p);  // nullptr when p is not held in memory
+bool ReadEntries(int64_t p, int64_t count, double* out);
+bool WriteEntries(int64_t p, int64_t count, const double* in);
+bool ZeroEntries(int64_t p, int64_t count);
+
+// Message helpers: UTF-8 text to the message line, and the key wait after
+// an error message.
+void Say(int row, const std::string& utf8);
+void SayAndWait(int row, const std::string& utf8);
+std::string Width(long value, int width);
+
+// driver.cpp
+extern const char* const kEndMessage;
+int EquationCount();  // DofPerNode * node count
+// A support takes part when its direction and equation fit the scheme.
+bool SupportApplies(const model::SupportRecord& s, int neq);
+
+// Vectors of three doubles.
+inline double Dot3(const double a[3], const double b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline void Sub3(const double a[3], const double b[3], double out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i];
+}
+inline void Cross3(const double a[3], const double b[3], double out[3]) {
+    double x = a[1] * b[2] - b[1] * a[2];
+    double y = a[2] * b[0] - b[2] * a[0];
+    double z = a[0] * b[1] - b[0] * a[1];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+inline double Length3(const double a[3]) { return std::sqrt(Dot3(a, a)); }
+// Makes v unit length; a zero vector is left unchanged. Returns the length.
+inline double Unit3(double v[3]) {
+    double length = Length3(v);
+    if (length > 0)
+        for (int i = 0; i < 3; ++i) v[i] /= length;
+    return length;
+}
+
+// Local frame of a triangle (rows e1, e2, e3) and the local coordinates of
+// its corners; twice its area and the determinant the shear uses.
+struct TriangleFrame {
+    double e1[3], e2[3], e3[3];
+    double x[3], y[3];
+    double doubleArea;   // |x1(y2-y3) + x2(y3-y1) + x3(y1-y2)|
+    double determinant;  // (x2-x1)(y3-y1) - (x3-x1)(y2-y1)
+};
+void MakeTriangleFrame(const double P1[3], const double P2[3], const double P3[3],
+                       TriangleFrame& frame);
+
+// Side-midpoint distances of a quadrilateral plate: a between sides 1-2 and
+// 3-4, b between sides 1-4 and 2-3, d = sqrt(a^2 + b^2).
+void QuadDimensions(const double P[4][3], double& a, double& b, double& d);
+// Plate mode 2 splits along 2-4 when that diagonal is not the longer one.
+bool SplitAlong24(const double P[4][3]);
+
+// Determinant of the rows (1, X, Y, Z) of a tetrahedron and the shape
+// function derivatives (cofactors over the determinant).
+double TetrahedronDerivatives(const double P[4][3], double dN[4][3]);
+
+// Coordinates of node |n| (the sign of a frame rod's node marks a hinge).
+void NodePoint(int n, double P[3]);
+int NodeIndex(int n);  // |n|, or 0 when |n| does not fit
+
+}  // namespace analysis

@@ -1,0 +1,366 @@
+// The matrix store (memory blocks, then MAT.TMP) and the equation solver.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "analysis/internal.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "model/scheme.h"
+#include "model/store.h"
+#include "platform/device.h"
+
+namespace analysis {
+
+void (*GetEquationValueHook)(int k, float& value) = model::GetEquationValue;
+void (*PutEquationValueHook)(int k, float value) = model::PutEquationValue;
+
+static double* blocks[kMaxBlocks];
+static int blockCount = 0;
+static int blockLimit = kMaxBlocks;
+static int64_t capacity = -1;  // 16380 * blocks - 1
+static int columnFirst = 1, columnLast = 1;
+static model::RecordFile matFile;
+static bool matFileReady = false;
+
+void Say(int row, const std::string& utf8) { console::MessageLine(row, base::cp866(utf8)); }
+
+void SayAndWait(int row, const std::string& utf8) {
+    Say(row, utf8);
+    platform::Device.ReadKey();
+}
+
+std::string Width(long value, int width) { return base::FormatInt(value, width); }
+
+// Pages of 1024 entries, 2048 pages (16 MB): the rows a pivot reaches stay
+// in the cache from one pivot to the next.
+static model::RecordFile& MatFile() {
+    if (!matFileReady) {
+        model::RecordFileInit(matFile, "MAT.TMP", sizeof(double), 1024, 2048);
+        matFileReady = true;
+    }
+    return matFile;
+}
+
+void SetMatrixBlockLimit(int count) { blockLimit = std::clamp(count, 1, kMaxBlocks); }
+
+int MatrixBlockCount() { return blockCount; }
+long MatrixCapacity() { return static_cast<long>(capacity); }
+
+// Memory the system could still give, in bytes (MemAvailable), or 0.
+static long FreeMemory() {
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "MemAvailable: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb * 1024;
+}
+
+void AllocateMatrixMemory() {
+    // Entries beyond the new capacity map to other file records: forget MAT.TMP.
+    model::RecordFileClose(MatFile());
+    for (int i = 0; i < blockCount; ++i) delete[] blocks[i];
+    blockCount = 0;
+    while (blockCount < blockLimit) {
+        double* block = new (std::nothrow) double[kBlockEntries];
+        if (!block) break;
+        blocks[blockCount++] = block;
+    }
+    capacity = static_cast<int64_t>(kBlockEntries) * blockCount - 1;
+    long free = FreeMemory();
+    Say(1, " Свободно " + Width(free, 8));
+    Say(0, Width(blockCount, 4) + " Выделено " + Width(static_cast<long>(capacity * 8), 8) +
+               " Свободно " + Width(free, 8));
+}
+
+void SetColumnRange(int c1, int c2) {
+    columnFirst = c1;
+    columnLast = c2;
+}
+
+int64_t LinearIndex(int i, int j) {
+    int64_t width = static_cast<int64_t>(columnLast) - columnFirst + 1;
+    return (static_cast<int64_t>(i) - 1) * width + (static_cast<int64_t>(j) - columnFirst + 1);
+}
+
+static inline double& MemoryEntry(int64_t p) { return blocks[p / kBlockEntries][p % kBlockEntries]; }
+
+double* EntryInMemory(int64_t p) {
+    if (p < 1 || p > capacity) return nullptr;
+    return &MemoryEntry(p);
+}
+
+void MAT_GET(int64_t p, double& value) {
+    if (p < 1) {
+        model::ReportStoreError("MAT_GET", "Номер записи вне границ");
+        return;
+    }
+    if (p <= capacity) {
+        value = MemoryEntry(p);
+        return;
+    }
+    model::RecordFileRead(MatFile(), p - capacity, 1, &value, "MAT_GET");
+}
+
+void MAT_PUT(int64_t p, double value) {
+    if (p < 1) {
+        model::ReportStoreError("MAT_PUT", "Номер записи вне границ");
+        return;
+    }
+    if (p <= capacity) {
+        MemoryEntry(p) = value;
+        return;
+    }
+    model::RecordFileWrite(MatFile(), p - capacity, 1, &value, "MAT_PUT");
+}
+
+void GetEntry(int i, int j, double& value) { MAT_GET(LinearIndex(i, j), value); }
+void PutEntry(int i, int j, double value) { MAT_PUT(LinearIndex(i, j), value); }
+
+// Calls chunk(pointer, count) for the in-memory part of [p, p + count),
+// block by block; returns how many entries that part held.
+template <typename Chunk>
+static int64_t ForMemoryChunks(int64_t p, int64_t count, Chunk chunk) {
+    int64_t done = 0;
+    while (done < count && p + done <= capacity) {
+        int64_t q = p + done;
+        int64_t slot = q % kBlockEntries;
+        int64_t n = std::min({count - done, kBlockEntries - slot, capacity - q + 1});
+        chunk(&blocks[q / kBlockEntries][slot], done, n);
+        done += n;
+    }
+    return done;
+}
+
+static bool RangeValid(int64_t p, int64_t count, const char* op) {
+    if (p < 1 || count < 0) {
+        model::ReportStoreError(op, "Номер записи вне границ");
+        return false;
+    }
+    return true;
+}
+
+bool ReadEntries(int64_t p, int64_t count, double* out) {
+    if (!RangeValid(p, count, "MAT_GET")) return false;
+    int64_t done = ForMemoryChunks(p, count, [&](double* src, int64_t at, int64_t n) {
+        std::memcpy(out + at, src, n * sizeof(double));
+    });
+    if (done == count) return true;
+    return model::RecordFileRead(MatFile(), p + done - capacity, count - done, out + done, "MAT_GET");
+}
+
+bool WriteEntries(int64_t p, int64_t count, const double* in) {
+    if (!RangeValid(p, count, "MAT_PUT")) return false;
+    int64_t done = ForMemoryChunks(p, count, [&](double* dst, int64_t at, int64_t n) {
+        std::memcpy(dst, in + at, n * sizeof(double));
+    });
+    if (done == count) return true;
+    return model::RecordFileWrite(MatFile(), p + done - capacity, count - done, in + done,
+                                  "MAT_PUT");
+}
+
+bool ZeroEntries(int64_t p, int64_t count) {
+    if (!RangeValid(p, count, "MAT_PUT")) return false;
+    int64_t done = ForMemoryChunks(p, count, [&](double* dst, int64_t, int64_t n) {
+        std::fill(dst, dst + n, 0.0);
+    });
+    static const std::vector<double> zeros(65536, 0.0);
+    while (done < count) {
+        int64_t n = std::min<int64_t>(count - done, static_cast<int64_t>(zeros.size()));
+        if (!model::RecordFileWrite(MatFile(), p + done - capacity, n, zeros.data(), "MAT_PUT"))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+void SizeMatrix(int64_t n) {
+    Say(0, " Объем матрицы " + Width(static_cast<long>(n), 8));
+    int64_t m = std::max<int64_t>(0, std::min(n, capacity));
+    Say(1, " В основной памяти       " + Width(static_cast<long>(m), 8) + " " +
+               Width(static_cast<long>(m * 8), 8) + "байт");
+    if (n <= capacity) return;
+    int64_t disk = n - capacity + 1;
+    Say(2, " На диске                " + Width(static_cast<long>(disk), 8) + " " +
+               Width(static_cast<long>(disk * 8), 8) + "байт");
+    model::RecordFile& file = MatFile();
+    if (!model::RecordFileCreate(file, "MAT_PUT")) return;
+    // The file spans every entry beyond the capacity from the start.
+    MAT_PUT(capacity + 1, 0.0);
+    MAT_PUT(n, 0.0);
+    model::RecordFileFlush(file, "MAT_PUT");
+}
+
+// ---- Solver
+//
+// Gaussian elimination without pivoting, the pivot row scaled to a unit
+// diagonal, every zero skipped. Arithmetic in long double (x87 extended),
+// entries stored as doubles and right-hand sides as floats after every
+// update, so the results do not depend on where an entry lives:
+//  - the pivot row is read once per pivot and its non-zero columns listed;
+//  - row k can only hold a non-zero in column i if its first non-zero
+//    column (before elimination) is at most i: eliminating never puts a
+//    non-zero left of it. Only such rows are visited;
+//  - the right-hand side is kept in a float array between the hooks.
+
+namespace {
+
+struct Progress {
+    int step, counter;
+    bool Due() {
+        if (++counter > step) {
+            counter = 0;
+            return true;
+        }
+        return false;
+    }
+};
+
+void ZeroPivotMessages(int i, int n) {
+    Say(0, " Уравнение " + Width(i, 6) + " Уравнений " + Width(n, 6));
+    Say(1, " Деление на нуль - система не имеет решения");
+}
+
+// Column of the first non-zero in row k (n + 1 for an all-zero row).
+int FirstNonZero(int k, int n, std::vector<double>& buffer) {
+    int64_t base = LinearIndex(k, 0);
+    int64_t chunk = static_cast<int64_t>(buffer.size());
+    for (int j0 = 1; j0 <= n; j0 += static_cast<int>(chunk)) {
+        int64_t count = std::min<int64_t>(chunk, n - j0 + 1);
+        if (base + j0 + count - 1 <= capacity) {
+            for (int64_t j = j0; j < j0 + count; ++j)
+                if (MemoryEntry(base + j) != 0) return static_cast<int>(j);
+            continue;
+        }
+        if (!ReadEntries(base + j0, count, buffer.data())) return n + 1;
+        for (int64_t t = 0; t < count; ++t)
+            if (buffer[t] != 0) return static_cast<int>(j0 + t);
+    }
+    return n + 1;
+}
+
+}  // namespace
+
+int Solve(int n) {
+    if (n < 1) return 0;
+    int zeroPivots = 0;
+    Progress progress{std::max(n / 100, 1), 0};
+    progress.counter = progress.step;
+
+    std::vector<float> b(n + 1, 0.0f);
+    for (int k = 1; k <= n; ++k) GetEquationValueHook(k, b[k]);
+
+    // Rows grouped by their first non-zero column, entering the active set
+    // when the pivot reaches that column.
+    std::vector<double> buffer(std::max(n, 4096) + 1);
+    std::vector<int> bucketHead(n + 2, 0), bucketNext(n + 1, 0);
+    for (int k = n; k >= 1; --k) {
+        int first = FirstNonZero(k, n, buffer);
+        if (first < k) {
+            bucketNext[k] = bucketHead[first];
+            bucketHead[first] = k;
+        }
+    }
+    if (model::StoreFailed()) return zeroPivots;
+
+    std::vector<int> active;
+    std::vector<double> pivotRow(n + 1);
+    std::vector<int> columns;
+    columns.reserve(n);
+
+    for (int i = 1; i <= n - 1; ++i) {
+        if (progress.Due()) Say(0, " Уравнение " + Width(i, 6) + " Уравнений " + Width(n, 6));
+
+        int64_t pivotBase = LinearIndex(i, 0);
+        if (!ReadEntries(pivotBase + i, n - i + 1, &pivotRow[i])) break;
+        double d = pivotRow[i];
+        if (d == 0) {
+            d = 1.0E-5;
+            ++zeroPivots;
+            ZeroPivotMessages(i, n);
+        }
+        long double r = 1.0L / d;
+        columns.clear();
+        for (int j = i; j <= n; ++j) {
+            if (pivotRow[j] == 0) continue;
+            pivotRow[j] = static_cast<double>(pivotRow[j] * r);
+            if (pivotRow[j] != 0) columns.push_back(j);
+        }
+        if (!WriteEntries(pivotBase + i, n - i + 1, &pivotRow[i])) break;
+        b[i] = static_cast<float>(b[i] * r);
+        const long double bi = b[i];
+        const int lastColumn = columns.empty() ? i : columns.back();
+
+        for (int k = bucketHead[i]; k != 0; k = bucketNext[k]) active.push_back(k);
+        size_t kept = 0;
+        for (size_t a = 0; a < active.size(); ++a) {
+            int k = active[a];
+            if (k <= i) continue;  // row k has been a pivot
+            active[kept++] = k;
+            int64_t rowBase = LinearIndex(k, 0);
+            if (rowBase + lastColumn <= capacity) {
+                const long double f = MemoryEntry(rowBase + i);
+                if (f == 0) continue;
+                for (int j : columns) {
+                    double& e = MemoryEntry(rowBase + j);
+                    e = static_cast<double>(e - pivotRow[j] * f);
+                }
+                b[k] = static_cast<float>(b[k] - bi * f);
+            } else {
+                int64_t count = lastColumn - i + 1;
+                if (!ReadEntries(rowBase + i, count, buffer.data())) break;
+                const long double f = buffer[0];
+                if (f == 0) continue;
+                for (int j : columns) {
+                    double& e = buffer[j - i];
+                    e = static_cast<double>(e - pivotRow[j] * f);
+                }
+                if (!WriteEntries(rowBase + i, count, buffer.data())) break;
+                b[k] = static_cast<float>(b[k] - bi * f);
+            }
+        }
+        active.resize(kept);
+        if (model::StoreFailed()) break;
+    }
+    if (model::StoreFailed()) return zeroPivots;
+
+    // Last row.
+    double d = 0;
+    MAT_GET(LinearIndex(n, n), d);
+    if (d == 0) {
+        ZeroPivotMessages(n, n);
+        ++zeroPivots;
+        d = 1.0E-5;
+    }
+    long double r = 1.0L / d;
+    b[n] = static_cast<float>(b[n] * r);
+    MAT_PUT(LinearIndex(n, n), static_cast<double>(d * r));
+
+    // Back substitution.
+    for (int m = 1; m <= n - 1; ++m) {
+        int i = n - m;
+        if (progress.Due()) Say(0, " Обратный ход. Уравнение " + Width(i + 1, 6));
+        if (!ReadEntries(LinearIndex(i, i + 1), n - i, buffer.data())) break;
+        long double bi = b[i];
+        for (int j = i + 1; j <= n; ++j) {
+            double e = buffer[j - i - 1];
+            if (e != 0) {
+                bi = static_cast<float>(bi - b[j] * static_cast<long double>(e));
+            }
+        }
+        b[i] = static_cast<float>(bi);
+    }
+    if (model::StoreFailed()) return zeroPivots;
+
+    for (int k = 1; k <= n; ++k) PutEquationValueHook(k, b[k]);
+    return zeroPivots;
+}
+
+}  // namespace analysis

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "builder.h"
+#include "model/store.h"
+
+using analysis::AnalysisOutcome;
+using namespace build;
+
+namespace {
+
+using Results = InTempDir;
+
+// Relative closeness for single-precision results.
+void ExpectClose(double actual, double expected, const char* what, double scale = 0) {
+    double tolerance = 2e-5 * std::max(std::fabs(expected), scale) + 1e-12;
+    EXPECT_NEAR(actual, expected, tolerance) << what;
+}
+
+}  // namespace
+
+// 3-4-5 triangle: members by the method of joints, reactions by statics.
+TEST_F(Results, StaticallyDeterminatePlaneTruss) {
+    NewScheme(0, 2);
+    Node(0, 0);
+    Node(8, 0);
+    Node(4, 3, 0, 5, -10);
+    Element(2, {1, 2}, 1.0);
+    Element(2, {1, 3}, 2.0);
+    Element(2, {2, 3}, 3.0);
+    Fix(1, {1, 2});
+    Support(2, 2);
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    ExpectClose(ElementAt(1).N, 4.0 / 5 * 275 / 24, "N12", 10);
+    ExpectClose(ElementAt(2).N, -125.0 / 24, "N13", 10);
+    ExpectClose(ElementAt(3).N, -275.0 / 24, "N23", 10);
+    ExpectClose(Reaction(1), -5, "R1x", 10);
+    ExpectClose(Reaction(2), 3.125, "R1y", 10);
+    ExpectClose(Reaction(3), 6.875, "R2y", 10);
+    // Node 2 moves only along X: elongation of 1-2 = N L / (E F).
+    ExpectClose(NodeAt(2).UX, 4.0 / 5 * 275 / 24 * 8 / 200000, "u2", 1e-4);
+    EXPECT_EQ(NodeAt(1).UX, 0.0f);
+    EXPECT_EQ(NodeAt(2).UY, 0.0f);
+}
+
+TEST_F(Results, VerticalRodInSpaceTruss) {
+    NewScheme(0, 3);
+    Node(0, 0, 0);
+    Node(0, 0, 1, 0, 0, -10);
+    Element(2, {1, 2}, 1.0);
+    Fix(1, {1, 2, 3});
+    Fix(2, {1, 2});
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    ExpectClose(ElementAt(1).N, -10, "N");
+    const float expected[] = {0, 0, 10, 0, 0};
+    for (int s = 1; s <= 5; ++s) ExpectClose(Reaction(s), expected[s - 1], "R", 10);
+    ExpectClose(NodeAt(2).UZ, -10.0 / 200000, "w");
+}
+
+TEST_F(Results, SpaceTripod) {
+    NewScheme(0, 3);
+    const double P = 30, h = 2, pi = std::acos(-1.0);
+    Node(0, 0, h, 0, 0, -P);
+    for (int i = 0; i < 3; ++i) {
+        int base = Node(std::cos(2 * pi * i / 3), std::sin(2 * pi * i / 3), 0);
+        Element(2, {1, base}, 1.5);
+        Fix(base, {1, 2, 3});
+    }
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    double legForce = -P * std::sqrt(5.0) / 6;  // P / (3 sin a), sin a = 2 / sqrt 5
+    for (int e = 1; e <= 3; ++e) ExpectClose(ElementAt(e).N, legForce, "leg", P);
+    for (int i = 0; i < 3; ++i) ExpectClose(Reaction(3 * i + 3), P / 3, "Rz", P);
+    ExpectClose(NodeAt(1).UZ, legForce * std::sqrt(5.0) / (200000 * 1.5) * std::sqrt(5.0) / 2, "w");
+}
+
+TEST_F(Results, CantileverPlaneFrame) {
+    NewScheme(1, 3);
+    const double L = 10, P = 2, E = 200000, I = 100;
+    Node(0, 0);
+    Node(L / 2, 0);
+    Node(L, 0, 0, 0, -P);
+    Element(2, {1, 2}, 5.0, 1, I);
+    Element(2, {2, 3}, 5.0, 1, I);
+    Fix(1, {1, 2, 3});
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    ExpectClose(NodeAt(3).UY, -P * L * L * L / (3 * E * I), "tip deflection");
+    ExpectClose(NodeAt(3).UZ, -P * L * L / (2 * E * I), "tip rotation");
+    ExpectClose(Reaction(2), P, "vertical reaction", P);
+    ExpectClose(Reaction(3), P * L, "root moment", P * L);
+    // Mid-length moments of the two elements: P(L - L/4), P L/4.
+    ExpectClose(ElementAt(1).MX, -P * 3 * L / 4, "M1", P * L);
+    ExpectClose(ElementAt(2).MX, -P * L / 4, "M2", P * L);
+    ExpectClose(ElementAt(1).QX, P, "Q1", P);
+    ExpectClose(ElementAt(1).N, 0, "N1", P);
+}
+
+// Beam fixed at both ends, loaded at the joint; the right element is hinged
+// at the joint, so each side carries P/2 as a propped cantilever.
+TEST_F(Results, FrameRodHingedAtOneEnd) {
+    NewScheme(1, 3);
+    const double L = 4, P = 6, E = 200000, I = 50;
+    Node(0, 0);
+    Node(L, 0, 0, 0, -P);
+    Node(2 * L, 0);
+    Element(2, {1, 2}, 3.0, 1, I);
+    Element(2, {-2, 3}, 3.0, 1, I);
+    Fix(1, {1, 2, 3});
+    Fix(3, {1, 2, 3});
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    ExpectClose(NodeAt(2).UY, -P * L * L * L / (6 * E * I), "joint deflection");
+    ExpectClose(NodeAt(2).UZ, -P * L * L / (4 * E * I), "joint rotation");
+    ExpectClose(Reaction(2), P / 2, "R1y", P);
+    ExpectClose(Reaction(5), P / 2, "R3y", P);
+    ExpectClose(Reaction(3), P * L / 2, "M1", P * L);
+    ExpectClose(Reaction(6), -P * L / 2, "M3", P * L);
+    ExpectClose(ElementAt(2).MX, -P * L / 4, "hinged element mid moment", P * L);
+
+    // Both ends hinged: only the axial force.
+    model::ELEM_GET(2);
+    model::CurElem.nodes[1] = -3;
+    model::CurElem.MX = model::CurElem.QX = 7;
+    model::ELEM_PUT(2);
+    model::Scheme.SupportCount = 0;
+    Fix(1, {1, 2, 3});
+    Fix(3, {1, 2, 3});
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    EXPECT_EQ(ElementAt(2).MX, 0.0f);
+    EXPECT_EQ(ElementAt(2).QX, 0.0f);
+}
+
+TEST_F(Results, ShearPanelUnderPureShear) {
+    const double side = 2, t = 0.5, delta = 1e-3, E = 200000;
+    for (int mode = 0; mode <= 2; ++mode) {
+        NewScheme(0, 2);
+        model::Scheme.PlateMode = mode;
+        Node(0, 0);
+        Node(side, 0);
+        Node(side, side);
+        Node(0, side);
+        Element(4, {1, 2, 3, 4}, t);
+        for (int n = 1; n <= 4; ++n) {
+            Support(n, 1, n >= 3 ? delta : 0);
+            Support(n, 2);
+        }
+        ASSERT_EQ(Analyse(), AnalysisOutcome::Solved) << mode;
+        ExpectClose(NodeAt(3).UX, delta, "imposed");
+        ExpectClose(ElementAt(1).N, E / 2.6 * t * delta / side, "shear flow");
+        if (mode == 0) {
+            // The top edge carries N * side, half at each node.
+            ExpectClose(Reaction(5), E / 2.6 * t * delta / 2, "R3x");
+            ExpectClose(Reaction(7), E / 2.6 * t * delta / 2, "R4x");
+        }
+    }
+}
+
+TEST_F(Results, TetrahedronUnderUniformStrain) {
+    NewScheme(0, 3);
+    const double eps = 1e-4, E = 200000, nu = 0.3;
+    const double P[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (auto& p : P) Node(p[0], p[1], p[2]);
+    Element(5, {1, 2, 3, 4}, 0);
+    for (int n = 1; n <= 4; ++n)
+        for (int d = 1; d <= 3; ++d) Support(n, d, d == 1 ? eps * P[n - 1][0] : 0);
+    model::ELEM_GET(1);
+    model::CurElem.N = 3;  // the solid has no result: kept
+    model::ELEM_PUT(1);
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    double V = 1.0 / 6;
+    double m = (1 - nu) * E / ((1 + nu) * (1 - 2 * nu)), lambda = nu * E / ((1 + nu) * (1 - 2 * nu));
+    // Nodal forces V * B^T sigma: sigma_x = m eps, sigma_y = sigma_z = lambda eps.
+    double scale = V * m * eps;
+    ExpectClose(Reaction(1), -V * m * eps, "node 1 x", scale);
+    ExpectClose(Reaction(2), -V * lambda * eps, "node 1 y", scale);
+    ExpectClose(Reaction(4), V * m * eps, "node 2 x", scale);
+    ExpectClose(Reaction(5), 0, "node 2 y", scale);
+    ExpectClose(Reaction(8), V * lambda * eps, "node 3 y", scale);
+    ExpectClose(Reaction(12), V * lambda * eps, "node 4 z", scale);
+    EXPECT_EQ(ElementAt(1).N, 3.0f);
+}
+
+TEST_F(Results, SupportsAndLoadsOnSupportedDegreesOfFreedom) {
+    NewScheme(0, 2);
+    Node(0, 0, 0, 0, -4, 9);  // a load on a supported degree of freedom; PZ
+    Node(0, 1, 0, 0, -10, -2);
+    Element(2, {1, 2}, 1.0);
+    Fix(1, {1, 2});
+    Support(2, 1);         // 3
+    Support(2, 1, 0.001);  // 4: the same equation, imposed displacement
+    Support(2, 3);         // 5: no such direction in a plane truss
+    std::string messages;
+    EXPECT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
+    EXPECT_TRUE(Has(messages, " ***   Ошибка в граничных условиях   ***"));
+    EXPECT_TRUE(Has(messages, " Опора    5 Узел    2 Направление    3"));
+    ExpectClose(NodeAt(2).UY, -10.0 / 200000, "v2");
+    // The last support's value goes in; its saved row is the first one's unit row.
+    EXPECT_EQ(NodeAt(2).UX, 0.001f);
+    EXPECT_EQ(Reaction(4), 0.001f);
+    EXPECT_EQ(Reaction(3), 0.0f);
+    EXPECT_EQ(Reaction(5), 0.0f);
+    // K u at node 1 Y: the support's reaction (14) plus the load there (-4).
+    ExpectClose(Reaction(2), 10, "R1y", 10);
+    // In a plane truss UZ keeps the copied PZ.
+    EXPECT_EQ(NodeAt(1).UZ, 9.0f);
+    EXPECT_EQ(NodeAt(2).UZ, -2.0f);
+}
+
+// A large enough scheme solved with the matrix in memory and mostly in
+// MAT.TMP: every result bit-identical.
+TEST_F(Results, DiskAndMemoryRunsAgree) {
+    auto buildScheme = [] {
+        NewScheme(0, 2);
+        model::Scheme.PlateMode = 0;
+        const int panels = 60;
+        for (int i = 0; i <= panels; ++i) {
+            Node(i, 0, 0, 0, i % 7 == 3 ? -5 : 0);
+            Node(i, 1.2, 0, i % 5 == 1 ? 1 : 0, -1);
+        }
+        for (int i = 0; i < panels; ++i) {
+            int a = 2 * i + 1, b = a + 1, c = a + 2, d = a + 3;
+            Element(2, {a, c}, 1.0);
+            Element(2, {b, d}, 1.0);
+            Element(2, {a, b}, 0.5);
+            if (i % 3 == 0) Element(4, {a, c, d, b}, 0.1, 2);
+            else Element(2, {a, d}, 0.7);
+        }
+        Element(2, {2 * panels + 1, 2 * panels + 2}, 0.5);
+        Fix(1, {1, 2});
+        Support(2 * panels + 1, 2);
+    };
+    struct Snapshot { std::vector<model::NodeRecord> nodes; std::vector<model::ElementRecord> elements; std::vector<model::SupportRecord> supports; };
+    auto take = [] {
+        Snapshot s;
+        for (int i = 1; i <= model::Scheme.NodeCount; ++i) s.nodes.push_back(NodeAt(i));
+        for (int i = 1; i <= model::Scheme.ElementCount; ++i) s.elements.push_back(ElementAt(i));
+        for (int i = 1; i <= model::Scheme.SupportCount; ++i) {
+            model::OPOR_GET(i);
+            s.supports.push_back(model::CurSupport);
+        }
+        return s;
+    };
+    buildScheme();
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    Snapshot memory = take();
+    ASSERT_FALSE(std::filesystem::exists("MAT.TMP"));
+
+    UseBlocks(1);
+    buildScheme();
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    ASSERT_TRUE(std::filesystem::exists("MAT.TMP"));
+    Snapshot disk = take();
+    ASSERT_EQ(memory.nodes.size(), disk.nodes.size());
+    EXPECT_EQ(std::memcmp(memory.nodes.data(), disk.nodes.data(), disk.nodes.size() * sizeof(model::NodeRecord)), 0);
+    EXPECT_EQ(std::memcmp(memory.elements.data(), disk.elements.data(), disk.elements.size() * sizeof(model::ElementRecord)), 0);
+    EXPECT_EQ(std::memcmp(memory.supports.data(), disk.supports.data(), disk.supports.size() * sizeof(model::SupportRecord)), 0);
+    // Sanity: the truss really carries load.
+    EXPECT_NE(memory.elements[0].N, 0.0f);
+}
+
+TEST_F(Results, SchemeCheckStopsBeforeSolving) {
+    struct Case {
+        const char* what;
+        void (*make)();
+        const char* message;
+    } cases[] = {
+        {"lonely node", [] { NewScheme(0, 3); Node(0, 0); }, " Узел    1 не связан с элементами"},
+        {"node 0", [] { NewScheme(0, 2); Node(0, 0); Node(1, 0); Element(2, {1, 0}, 1); },
+         " Элемент    1  Узел    0  Номер узла выходит за границы"},
+        {"zero-area triangle", [] { NewScheme(0, 2); Node(0, 0); Node(1, 1); Node(2, 2);
+                                    Element(3, {1, 2, 3}, 1); }, " Элемент    1  Нулевая площадь"},
+        {"zero-area quad", [] { NewScheme(0, 3); Node(0, 0); Node(1, 0); Node(1, 0); Node(0, 0);
+                                Element(4, {1, 2, 3, 4}, 1); }, " Элемент    1  Нулевая площадь"},
+        {"flat solid", [] { NewScheme(0, 3); Node(0, 0); Node(1, 0); Node(0, 1); Node(1, 1);
+                            Element(5, {1, 2, 3, 4}, 1); }, " Элемент    1  Нулевой объем"},
+        {"zero-length frame rod", [] { NewScheme(1, 3); Node(1, 1); Node(1, 1);
+                                       Element(2, {1, 2}, 1, 1, 1); }, " Элемент    1  Нулевая длина"},
+        {"material", [] { NewScheme(0, 2); Node(0, 0); Node(1, 0); Element(2, {1, 2}, 1, 7); },
+         " Элемент    1  Материал    7  Номер материала выходит за границы"},
+        {"section", [] { NewScheme(0, 2); Node(0, 0); Node(1, 0); Element(2, {1, 2}, 1);
+                         model::ELEM_GET(1); model::CurElem.sectionType = 4; model::ELEM_PUT(1); },
+         " Элемент    1  Сечение    4  Номер сечения выходит за границы"},
+        {"node count", [] { NewScheme(0, 2); Node(0, 0); Node(1, 0); Element(3, {1, 2}, 1); },
+         " Элемент    1  Неверное число узлов"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        std::string messages;
+        EXPECT_EQ(Analyse(&messages), AnalysisOutcome::CheckFailed) << c.what;
+        EXPECT_TRUE(Has(messages, c.message)) << c.what << "\n" << messages;
+        EXPECT_FALSE(Has(messages, " Реакции")) << c.what;
+    }
+}
+
+TEST_F(Results, RefusalsAndEmptySchemes) {
+    NewScheme(1, 6);
+    Node(0, 0);
+    Node(1, 0);
+    Element(2, {1, 2}, 1, 1, 1);
+    std::string messages;
+    EXPECT_EQ(Analyse(&messages), AnalysisOutcome::Refused);
+    EXPECT_TRUE(Has(messages, " Расчет пространственной рамы не предусмотрен"));
+    EXPECT_FALSE(Has(messages, " Контроль схемы"));
+
+    NewScheme(0, 3);
+    EXPECT_EQ(Analyse(&messages), AnalysisOutcome::NoNodes);
+    EXPECT_TRUE(Has(messages, " Конец расчета методом конечных элементов"));
+}
+
+TEST_F(Results, MechanismIsSingular) {
+    NewScheme(0, 2);
+    Node(0, 0);
+    Node(1, 0, 0, 1, 0);
+    Element(2, {1, 2}, 1);
+    Fix(1, {1, 2});
+    std::string messages;
+    EXPECT_EQ(Analyse(&messages), AnalysisOutcome::Singular);
+    EXPECT_TRUE(Has(messages, " Деление на нуль - система не имеет решения"));
+    EXPECT_TRUE(Has(messages, " Конец расчета методом конечных элементов"));
+}
+
+TEST_F(Results, FailingMatrixFileStopsTheAnalysis) {
+    UseBlocks(1);
+    std::filesystem::create_directory("MAT.TMP");
+    NewScheme(0, 2);
+    for (int i = 0; i <= 70; ++i) {
+        Node(i, 0);
+        if (i > 0) Element(2, {i, i + 1}, 1);
+    }
+    Fix(1, {1, 2});
+    std::string messages;
+    EXPECT_EQ(Analyse(&messages), AnalysisOutcome::StorageFailed);
+    EXPECT_TRUE(Has(messages, "MAT_PUT-Открытие файла"));
+    EXPECT_FALSE(Has(messages, " Реакции"));
+}
+
+// Beyond every in-memory limit: nodes, elements and supports in their
+// overflow files, most of the matrix in MAT.TMP. Statics must still hold.
+TEST_F(Results, LargeSchemeThroughOverflowFiles) {
+    NewScheme(0, 2);
+    const int panels = 299;  // 600 nodes, 1198 elements
+    double load = 0;
+    for (int i = 0; i <= panels; ++i) {
+        Node(i, 0);
+        double p = -1 - (i % 3);
+        load += p;
+        Node(i, 1, 0, 0, p);
+    }
+    for (int i = 0; i < panels; ++i) {
+        int a = 2 * i + 1, b = a + 1, c = a + 2, d = a + 3;
+        Element(2, {a, c}, 50);
+        Element(2, {b, d}, 50);
+        Element(2, {a, b}, 20);
+        Element(2, {i % 2 ? a : b, i % 2 ? d : c}, 20);
+    }
+    Element(2, {2 * panels + 1, 2 * panels + 2}, 20);
+    for (int s = 0; s < 5; ++s) Support(1 + 2 * s, 2);  // a few supports, then many
+    Fix(1, {1});
+    for (int i = 5; i <= panels; i += 5) Support(2 * i + 1, 2);
+    ASSERT_GT(model::Scheme.SupportCount, 10);
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    EXPECT_FALSE(model::StoreFailed());
+    for (const char* file : {"UZEL.TMP", "ELEM.TMP", "OPOR.TMP", "MAT.TMP"})
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    double vertical = 0, horizontal = 0;
+    for (int s = 1; s <= model::Scheme.SupportCount; ++s) {
+        model::OPOR_GET(s);
+        (model::CurSupport.direction == 2 ? vertical : horizontal) += model::CurSupport.reaction;
+    }
+    EXPECT_NEAR(vertical, -load, 1e-3 * -load);
+    EXPECT_NEAR(horizontal, 0, 1e-3 * -load);
+}

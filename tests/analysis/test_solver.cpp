@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "builder.h"
+#include "model/store.h"
+
+namespace {
+
+// Right-hand sides of the solver tests live in this array instead of nodes.
+std::vector<float> rhs;
+void GetValue(int k, float& v) { v = rhs.at(k); }
+void PutValue(int k, float v) { rhs.at(k) = v; }
+
+class Solver : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        analysis::GetEquationValueHook = GetValue;
+        analysis::PutEquationValueHook = PutValue;
+    }
+    // Dense n x n system in the store (no extra rows), b into rhs.
+    static void Load(int n, const std::vector<double>& K, const std::vector<float>& b) {
+        analysis::SetColumnRange(1, n);
+        testing::internal::CaptureStderr();
+        analysis::SizeMatrix(static_cast<int64_t>(n) * n);
+        testing::internal::GetCapturedStderr();
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j) analysis::PutEntry(i, j, K[(i - 1) * n + (j - 1)]);
+        rhs.assign(n + 1, 0.0f);
+        for (int i = 1; i <= n; ++i) rhs[i] = b[i - 1];
+    }
+    static int SolveCapturing(int n, std::string& messages) {
+        testing::internal::CaptureStderr();
+        int zero = analysis::Solve(n);
+        messages = testing::internal::GetCapturedStderr();
+        return zero;
+    }
+};
+
+// Numbers that follow each occurrence of key in the message text.
+std::vector<int> NumbersAfter(const std::string& text, const std::string& key,
+                              const std::string& skipIfPrecededBy = "") {
+    std::vector<int> numbers;
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        if (!skipIfPrecededBy.empty() && at >= skipIfPrecededBy.size() &&
+            text.compare(at - skipIfPrecededBy.size(), skipIfPrecededBy.size(), skipIfPrecededBy) == 0)
+            continue;
+        numbers.push_back(std::atoi(text.c_str() + at + key.size()));
+    }
+    return numbers;
+}
+
+// A banded system with zeros inside the band and some fill.
+void MakeSystem(int n, std::vector<double>& K, std::vector<float>& b) {
+    K.assign(static_cast<size_t>(n) * n, 0.0);
+    b.assign(n, 0.0f);
+    unsigned seed = 12345;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 8) % 1000 / 1000.0; };
+    for (int i = 0; i < n; ++i) {
+        for (int j = std::max(0, i - 7); j <= std::min(n - 1, i + 7); ++j) {
+            if (i != j && next() < 0.3) continue;
+            double v = next() - 0.5;
+            K[i * n + j] += v;
+            K[j * n + i] += v;
+        }
+        K[i * n + i] += 20;
+        b[i] = static_cast<float>(next() * 10 - 5);
+    }
+}
+
+}  // namespace
+
+TEST_F(Solver, OneEquation) {
+    Load(1, {4.0}, {8.0f});
+    std::string messages;
+    EXPECT_EQ(SolveCapturing(1, messages), 0);
+    EXPECT_EQ(rhs[1], 2.0f);
+    EXPECT_EQ(messages.find("Уравнение"), std::string::npos);
+}
+
+TEST_F(Solver, SmallSystemMatchesClosedForm) {
+    // [[2,1,0],[1,3,1],[0,1,4]] x = [3,5,5] -> x = (1,1,1)
+    Load(3, {2, 1, 0, 1, 3, 1, 0, 1, 4}, {3, 5, 5});
+    std::string messages;
+    EXPECT_EQ(SolveCapturing(3, messages), 0);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(rhs[i], 1.0f, 1e-6) << i;
+}
+
+TEST_F(Solver, ZeroPivotIsReplacedAndReported) {
+    Load(2, {0, 1, 1, 1}, {1, 2});
+    std::string messages;
+    EXPECT_EQ(SolveCapturing(2, messages), 1);
+    EXPECT_TRUE(build::Has(messages, " Уравнение      1 Уравнений      2"));
+    EXPECT_TRUE(build::Has(messages, " Деление на нуль - система не имеет решения"));
+    // Pivot 1.0E-5: row 1 becomes (0, 1e5 | 1e5), row 2 (.., -99999 | -99998).
+    EXPECT_EQ(rhs[2], static_cast<float>(-99998.0L / -99999.0L));
+    EXPECT_NEAR(rhs[1], 1.0f, 0.05);
+    double k12 = 0;
+    analysis::GetEntry(1, 2, k12);
+    EXPECT_DOUBLE_EQ(k12, 1.0E5);
+}
+
+TEST_F(Solver, ProgressEveryStepPlusOneRows) {
+    const int n = 250;
+    std::vector<double> K(n * n, 0.0);
+    std::vector<float> b(n, 1.0f);
+    for (int i = 0; i < n; ++i) K[i * n + i] = 2;
+    Load(n, K, b);
+    std::string messages;
+    SolveCapturing(n, messages);
+    std::vector<int> forward = NumbersAfter(messages, " Уравнение ", "Обратный ход.");
+    std::vector<int> backward = NumbersAfter(messages, "Обратный ход. Уравнение ");
+    std::vector<int> expectedForward, expectedBackward;
+    for (int i = 1; i <= n - 1; i += 3) expectedForward.push_back(i);
+    for (int m = 1; m <= n - 1; m += 3) expectedBackward.push_back(n - m + 1);
+    EXPECT_EQ(forward, expectedForward);
+    EXPECT_EQ(backward, expectedBackward);
+    EXPECT_EQ(rhs[n], 0.5f);
+}
+
+// The same system with all entries in memory and with most of them in
+// MAT.TMP must give bit-identical results.
+TEST_F(Solver, DiskAndMemoryGiveIdenticalResults) {
+    const int n = 300;
+    std::vector<double> K;
+    std::vector<float> b;
+    MakeSystem(n, K, b);
+    std::string messages;
+    Load(n, K, b);
+    SolveCapturing(n, messages);
+    std::vector<float> inMemory = rhs;
+    std::vector<double> factorMemory(n * n);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) analysis::GetEntry(i, j, factorMemory[(i - 1) * n + j - 1]);
+    ASSERT_FALSE(std::filesystem::exists("MAT.TMP"));
+
+    UseBlocks(1);
+    Load(n, K, b);
+    ASSERT_TRUE(std::filesystem::exists("MAT.TMP"));
+    SolveCapturing(n, messages);
+    EXPECT_FALSE(model::StoreFailed());
+    EXPECT_EQ(std::memcmp(inMemory.data(), rhs.data(), rhs.size() * sizeof(float)), 0);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            double v = 0;
+            analysis::GetEntry(i, j, v);
+            ASSERT_EQ(std::memcmp(&v, &factorMemory[(i - 1) * n + j - 1], sizeof v), 0) << i << " " << j;
+        }
+    }
+    // And the solution solves the system.
+    for (int i = 0; i < n; ++i) {
+        double sum = 0;
+        for (int j = 0; j < n; ++j) sum += K[i * n + j] * inMemory[j + 1];
+        EXPECT_NEAR(sum, b[i], 1e-4) << i;
+    }
+}
+
+TEST_F(Solver, MatrixOneEntryBeyondCapacity) {
+    long capacity = analysis::MatrixCapacity();
+    EXPECT_EQ(capacity, 16380L * kBlocks - 1);
+    testing::internal::CaptureStderr();
+    analysis::SizeMatrix(capacity + 1);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(build::Has(messages, " Объем матрицы   262080")) << messages;
+    EXPECT_TRUE(build::Has(messages, std::string(" В основной памяти       ") + "  262079" + " " +
+                                         " 2096632" + "байт")) << messages;
+    EXPECT_TRUE(build::Has(messages, std::string(" На диске                ") + "       2" + " " +
+                                         "      16" + "байт")) << messages;
+    // File records 0 (never used) and 1 (entry capacity + 1, which is also entry n).
+    EXPECT_EQ(std::filesystem::file_size("MAT.TMP"), 16u);
+    double v = 7;
+    analysis::MAT_GET(capacity + 1, v);
+    EXPECT_EQ(v, 0.0);
+    analysis::MAT_PUT(capacity + 1, 2.5);
+    analysis::MAT_GET(capacity + 1, v);
+    EXPECT_EQ(v, 2.5);
+    EXPECT_FALSE(model::StoreFailed());
+}
+
+TEST_F(Solver, ImpossibleIndicesAreReportedNotObeyed) {
+    long capacity = analysis::MatrixCapacity();
+    struct Case { int64_t p; const char* message; } cases[] = {
+        {0, "MAT_GET-"}, {-5, "MAT_GET-"}, {capacity + 1, "MAT_GET-"},  // no file yet
+    };
+    for (const Case& c : cases) {
+        model::ClearStoreError();
+        double v = 7;
+        testing::internal::CaptureStderr();
+        analysis::MAT_GET(c.p, v);
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(v, 7) << c.p;
+        EXPECT_TRUE(model::StoreFailed()) << c.p;
+        EXPECT_TRUE(build::Has(messages, c.message)) << c.p;
+    }
+    // Past the end of MAT.TMP.
+    testing::internal::CaptureStderr();
+    analysis::SizeMatrix(capacity + 3);
+    model::ClearStoreError();
+    double v = 7;
+    analysis::MAT_GET(capacity + 4, v);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(model::StoreFailed());
+    EXPECT_TRUE(build::Has(messages, "MAT_GET-Чтение файла"));
+    EXPECT_EQ(v, 7);
+}

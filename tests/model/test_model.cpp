@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "console/console.h"
+#include "model/scheme.h"
+#include "model/store.h"
+
+namespace {
+
+// Overflow files go to the current directory: every test runs in a fresh one.
+class Model : public testing::Test {
+protected:
+    void SetUp() override {
+        oldDir_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/pelora-model-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        console::BatchMode = true;
+        model::InitScheme();
+    }
+    void TearDown() override {
+        model::InitScheme();  // closes the overflow files of this directory
+        std::filesystem::current_path(oldDir_);
+        std::filesystem::remove_all(dir_);
+    }
+    static std::vector<unsigned char> FileBytes(const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path oldDir_, dir_;
+};
+
+model::NodeRecord NodeWith(float x) {
+    model::NodeRecord n;
+    n.X = x;
+    n.Y = 2 * x;
+    n.Z = 3 * x;
+    n.UX = -x;
+    n.MM = x + 0.5f;
+    return n;
+}
+
+bool SameNode(const model::NodeRecord& a, const model::NodeRecord& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+TEST_F(Model, StartValues) {
+    const model::SchemeData& s = model::Scheme;
+    EXPECT_EQ(s.FrameFlag, 0);
+    EXPECT_EQ(s.DofPerNode, 3);
+    EXPECT_EQ(s.NodeCount + s.ElementCount + s.SupportCount, 0);
+    EXPECT_EQ(s.MaterialCount, 1);
+    EXPECT_EQ(s.SectionTypeCount, 1);
+    EXPECT_EQ(s.SectionTypes[1].name, base::cp866("Труба"));
+    EXPECT_EQ(s.SectionTypes[1].shapeKind, 0);
+    EXPECT_FLOAT_EQ(s.SectionTypes[1].d[0], 20);
+    EXPECT_FLOAT_EQ(s.SectionTypes[1].d[1], 2);
+    EXPECT_FLOAT_EQ(s.SectionTypes[1].F, 0);
+    const float E[] = {200000, 72000, 110000, 10000, 20000};
+    for (int m = 1; m <= 5; ++m) EXPECT_FLOAT_EQ(s.Materials[m], E[m - 1]);
+    EXPECT_FLOAT_EQ(s.EdgeRodFactor, 0.4f);
+    EXPECT_FLOAT_EQ(s.DiagonalRodFactor, 0.6f);
+    EXPECT_EQ(s.CurrentMaterial, 1);
+}
+
+TEST_F(Model, NodeBeyondLimitGoesToFileRecordOne) {
+    model::CurNode = NodeWith(5);
+    model::UZEL_PUT(505);
+    EXPECT_FALSE(std::filesystem::exists("UZEL.TMP"));
+
+    model::CurNode = NodeWith(6);
+    model::UZEL_PUT(506);
+    ASSERT_TRUE(std::filesystem::exists("UZEL.TMP"));
+    model::FlushStores();
+    std::vector<unsigned char> bytes = FileBytes("UZEL.TMP");
+    ASSERT_EQ(bytes.size(), 160u);
+    model::NodeRecord expected = NodeWith(6);
+    EXPECT_EQ(std::memcmp(bytes.data() + 80, &expected, 80), 0);
+
+    model::UZEL_GET(505);
+    EXPECT_TRUE(SameNode(model::CurNode, NodeWith(5)));
+    model::UZEL_GET(506);
+    EXPECT_TRUE(SameNode(model::CurNode, NodeWith(6)));
+    EXPECT_FALSE(model::StoreFailed());
+}
+
+TEST_F(Model, NewRunTruncatesOldOverflowFile) {
+    {
+        std::ofstream old("UZEL.TMP", std::ios::binary);
+        old << std::string(8000, 'x');
+    }
+    model::CurNode = NodeWith(1);
+    model::UZEL_PUT(506);
+    model::FlushStores();
+    EXPECT_EQ(std::filesystem::file_size("UZEL.TMP"), 160u);
+}
+
+TEST_F(Model, SupportGapReadsZeros) {
+    model::CurSupport = {0, 7, 1, 0.5f, 9.0f};
+    model::OPOR_PUT(11);
+    model::CurSupport = {0, 8, 2, 0.25f, 3.0f};
+    model::OPOR_PUT(13);
+    model::OPOR_GET(12);
+    EXPECT_EQ(model::CurSupport.node, 0);
+    EXPECT_EQ(model::CurSupport.equation, 0);
+    EXPECT_EQ(model::CurSupport.displacement, 0.0f);
+    model::OPOR_GET(11);
+    EXPECT_EQ(model::CurSupport.node, 7);
+    EXPECT_EQ(model::CurSupport.equation, 19);
+    model::FlushStores();
+    std::vector<unsigned char> bytes = FileBytes("OPOR.TMP");
+    ASSERT_EQ(bytes.size(), 80u);  // records 0..3, record 2 a gap of zeros
+    for (int i = 40; i < 60; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    EXPECT_FALSE(model::StoreFailed());
+}
+
+// Many records beyond the limit in scattered order, so that cache pages are
+// evicted and read back: every record must come back as it was put.
+TEST_F(Model, OverflowRecordsSurviveCacheEviction) {
+    const int count = 3000;
+    for (int k = 0; k < count; ++k) {
+        int i = 1 + (k * 7919) % count;
+        model::CurNode = NodeWith(static_cast<float>(i));
+        model::UZEL_PUT(i);
+    }
+    for (int i = count; i >= 1; --i) {
+        model::UZEL_GET(i);
+        ASSERT_TRUE(SameNode(model::CurNode, NodeWith(static_cast<float>(i)))) << i;
+    }
+    model::FlushStores();
+    EXPECT_EQ(std::filesystem::file_size("UZEL.TMP"), 80u * (count - 505 + 1));
+    EXPECT_FALSE(model::StoreFailed());
+}
+
+TEST_F(Model, BadIndicesAndFilesAreReportedNotObeyed) {
+    struct Case {
+        const char* what;
+        void (*act)();
+        const char* message;
+    } cases[] = {
+        {"negative get", [] { model::UZEL_GET(-1); }, "UZEL_GET-"},
+        {"negative put", [] { model::ELEM_PUT(-5); }, "ELEM_PUT-"},
+        {"get before file", [] { model::UZEL_GET(600); }, "UZEL_GET-"},
+        {"get past end", [] { model::CurNode = {}; model::UZEL_PUT(510); model::UZEL_GET(520); },
+         "UZEL_GET-"},
+    };
+    for (const Case& c : cases) {
+        model::InitScheme();
+        model::CurNode = NodeWith(42);
+        testing::internal::CaptureStderr();
+        c.act();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(model::StoreFailed()) << c.what;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what;
+    }
+    // The failed gets left the current node alone.
+    model::InitScheme();
+    model::CurNode = NodeWith(42);
+    testing::internal::CaptureStderr();
+    model::UZEL_GET(-1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(SameNode(model::CurNode, NodeWith(42)));
+    model::ClearStoreError();
+    EXPECT_FALSE(model::StoreFailed());
+}
+
+TEST_F(Model, OverflowFileThatCannotBeCreated) {
+    std::filesystem::create_directory("ELEM.TMP");  // open fails even for root
+    model::CurElem.type = 2;
+    model::CurElem.nodeCount = 2;
+    testing::internal::CaptureStderr();
+    model::ELEM_PUT(1001);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(model::StoreFailed());
+    EXPECT_NE(err.find("ELEM_PUT-Открытие файла"), std::string::npos);
+    // Memory records still work.
+    model::ClearStoreError();
+    model::ELEM_PUT(1000);
+    model::ELEM_GET(1000);
+    EXPECT_EQ(model::CurElem.type, 2);
+    EXPECT_FALSE(model::StoreFailed());
+}
+
+TEST_F(Model, ElementFetchAndStoreRules) {
+    model::SectionTypeEntry& s3 = model::Scheme.SectionTypes[3];
+    s3.F = 12;
+    s3.Jx = 30;
+    s3.Jy = 40;
+    s3.Jk = 50;
+    s3.extra1 = 6;
+    s3.extra2 = 7;
+    s3.material = 2;
+    s3.colour = 9;
+    s3.d[0] = 100;
+    s3.d[3] = 4;
+    model::Scheme.SectionTypeCount = 3;
+
+    model::ElementRecord rod;
+    rod.type = 2;
+    rod.nodeCount = 2;
+    rod.nodes[0] = 1;
+    rod.nodes[1] = 2;
+    rod.nodes[2] = 77;  // stale slot
+    rod.material = 1;
+    rod.sectionType = 3;
+    rod.F = 1;
+    rod.Jx = 2;
+    rod.extra3 = 8;
+    rod.N = -3;
+    model::CurElem = rod;
+    model::ELEM_PUT(1001);  // file record 1
+    model::ELEM_GET(1001);
+    const model::ElementRecord& e = model::CurElem;
+    EXPECT_EQ(e.F, 12);
+    EXPECT_EQ(e.Jx, 30);
+    EXPECT_EQ(e.Jy, 40);
+    EXPECT_EQ(e.Jk, 50);
+    EXPECT_EQ(e.extra1, 6);
+    EXPECT_EQ(e.extra3, 8);
+    EXPECT_EQ(e.material, 2);
+    EXPECT_EQ(e.colour, 9);
+    EXPECT_EQ(e.N, -3);
+    EXPECT_EQ(e.nodes[2], 0);
+    EXPECT_EQ(model::CurShape[0], 100);
+    EXPECT_EQ(model::CurShape[3], 4);
+
+    // Storing it again writes the section's values as the element's own.
+    model::ELEM_PUT(1001);
+    model::FlushStores();
+    std::ifstream in("ELEM.TMP", std::ios::binary);
+    in.seekg(108);
+    model::ElementRecord raw;
+    in.read(reinterpret_cast<char*>(&raw), sizeof raw);
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(raw.F, 12);
+    EXPECT_EQ(raw.Jx, 30);
+    EXPECT_EQ(raw.material, 2);
+    EXPECT_EQ(raw.nodes[2], 0);
+
+    // Own values: default shape dimension; a section number out of the table
+    // is ignored in the same way.
+    for (int section : {0, 4, -1}) {
+        rod.sectionType = section;
+        model::CurElem = rod;
+        model::ELEM_PUT(5);
+        model::ELEM_GET(5);
+        EXPECT_EQ(model::CurElem.F, 1) << section;
+        EXPECT_EQ(model::CurElem.Jx, 2) << section;
+        EXPECT_EQ(model::CurElem.material, 1) << section;
+        EXPECT_EQ(model::CurShape[0], 40) << section;
+        EXPECT_EQ(model::CurShape[3], 0) << section;
+    }
+
+    // Plates never carry inertias; slots above the count read as 0.
+    model::ElementRecord plate = rod;
+    plate.type = 4;
+    plate.nodeCount = 4;
+    plate.sectionType = 0;
+    plate.nodes[2] = 3;
+    plate.nodes[3] = 4;
+    plate.Jx = plate.Jy = plate.Jk = plate.extra3 = 5;
+    model::CurElem = plate;
+    model::ELEM_PUT(6);
+    EXPECT_EQ(model::CurElem.Jx, 0);
+    model::CurElem.nodeCount = 2;
+    model::CurElem.nodes[3] = 9;
+    model::ELEM_PUT(7);
+    model::ELEM_GET(6);
+    EXPECT_EQ(model::CurElem.Jx + model::CurElem.Jy + model::CurElem.Jk + model::CurElem.extra3, 0);
+    EXPECT_EQ(model::CurElem.nodes[3], 4);
+    model::ELEM_GET(7);
+    EXPECT_EQ(model::CurElem.nodes[2], 0);
+    EXPECT_EQ(model::CurElem.nodes[3], 0);
+}
+
+TEST_F(Model, SupportEquationNumbers) {
+    struct Case { int dof, node, direction, equation; } cases[] = {
+        {3, 4, 2, 11}, {2, 4, 2, 8}, {3, 1, 1, 1}, {6, 2, 5, 11}, {2, 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        model::Scheme.DofPerNode = c.dof;
+        model::CurSupport = {};
+        model::CurSupport.node = c.node;
+        model::CurSupport.direction = c.direction;
+        model::OPOR_PUT(3);
+        model::CurSupport = {};
+        model::OPOR_GET(3);
+        EXPECT_EQ(model::CurSupport.equation, c.equation) << c.dof << " " << c.node;
+    }
+}
+
+TEST_F(Model, EquationValuesLiveInNodeDisplacements) {
+    for (int i = 1; i <= 4; ++i) {
+        model::CurNode = NodeWith(static_cast<float>(i));
+        model::UZEL_PUT(i);
+    }
+    model::PutEquationValue(7, 2.5f);  // node 3, UX
+    for (int i = 1; i <= 4; ++i) {
+        model::UZEL_GET(i);
+        model::NodeRecord expected = NodeWith(static_cast<float>(i));
+        if (i == 3) expected.UX = 2.5f;
+        EXPECT_TRUE(SameNode(model::CurNode, expected)) << i;
+    }
+    float v = 0;
+    model::GetEquationValue(9, v);  // node 3, UZ
+    EXPECT_EQ(v, 0.0f);
+    model::GetEquationValue(7, v);
+    EXPECT_EQ(v, 2.5f);
+
+    // Degrees of freedom 4..6 of a space frame have no place in the record.
+    model::Scheme.DofPerNode = 6;
+    v = 11;
+    model::GetEquationValue(5, v);
+    EXPECT_EQ(v, 11);
+    model::PutEquationValue(10, 3);
+    model::UZEL_GET(2);
+    EXPECT_TRUE(SameNode(model::CurNode, NodeWith(2)));
+    model::GetEquationValue(7, v);  // node 2, UX
+    EXPECT_EQ(v, -2);
+    EXPECT_FALSE(model::StoreFailed());
+}
+
+TEST_F(Model, MaterialTableBounds) {
+    EXPECT_EQ(model::MaterialModulus(1), 200000);
+    EXPECT_EQ(model::MaterialModulus(2), 0);  // count is 1 at start
+    model::Scheme.MaterialCount = 5;
+    EXPECT_EQ(model::MaterialModulus(5), 20000);
+    EXPECT_EQ(model::MaterialModulus(0), 0);
+    model::Scheme.MaterialCount = 50;
+    EXPECT_EQ(model::MaterialModulus(11), 0);
+    EXPECT_TRUE(model::SectionTypeInRange(0));
+    EXPECT_TRUE(model::SectionTypeInRange(1));
+    EXPECT_FALSE(model::SectionTypeInRange(2));
+    EXPECT_FALSE(model::SectionTypeInRange(-1));
+}
