@@ -20,6 +20,10 @@ struct Options {
 // Parses a key script; on error returns false and describes the bad token.
 bool CheckKeyScript(const std::string& script, std::string& error);
 
+// Appends key script text to the script being replayed (and makes the key
+// reads take their keys from the script); on error nothing is appended.
+bool QueueKeyScript(const std::string& script, std::string& error);
+
 // Installs the screen implementation into the device table, sets the
 // shading constants and opens the window (or the off-screen framebuffer).
 // Returns false with a message when the backend cannot start (no display).
@@ -52,7 +56,7 @@ int FramebufferWidth();
 int FramebufferHeight();
 const uint32_t* FramebufferPixels();
 uint32_t PixelAt(int x, int y);  // client coordinates; 0 outside
-bool SavePng(const std::string& path, std::string& error);
+bool SavePng(const std::string& path, std::string& error);  // path in UTF-8
 
 // The program's normal end: shuts the device down and exits with status.
 [[noreturn]] void ExitProgram(int status);

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
+#include "platform/device.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -55,6 +56,11 @@ bool WriteReport(std::FILE* out) {
     return !std::ferror(out);
 }
 
+// The batch scheme is empty before the read, so when the reader asks whether
+// the merged scheme is a frame or a truss (it asks only when the file's kind
+// differs from the empty truss) the file's own kind, a frame, is the answer.
+static uint8_t AnswerFrame() { return '1'; }
+
 static std::FILE* OpenUtf8(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
@@ -73,8 +79,11 @@ int RunBatch(const CommandLine& line) {
                      std::strerror(errno));
         return 2;
     }
+    uint8_t (*readKey)() = platform::Device.ReadKey;
+    platform::Device.ReadKey = AnswerFrame;
     bool read = files::ReadSchemeFile(in, base::Cp866FromUtf8(line.analyseFile),
                                       model::Scheme.SchemeTitle);
+    platform::Device.ReadKey = readKey;
     std::fclose(in);
     if (!read) return 2;
 

@@ -1,0 +1,380 @@
+// Scheme rendering: one figure per node, element, support and diagram.
+#include <cmath>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "display/display.h"
+#include "model/scheme.h"
+#include "picture/output.h"
+#include "picture/picture.h"
+#include "view/view.h"
+
+namespace display {
+
+int DiagramMode = 1;
+int PlatesShown = 1;
+int HighlightedSectionType = -1;
+
+namespace {
+
+// What DrawElement found, for its wrapper.
+model::ElementRecord drawnElement;
+int drawnStressColour = 8;
+
+struct Vec {
+    float v[3];
+};
+
+Vec NodePoint(int node) {
+    model::UZEL_GET(std::abs(node));
+    return Vec{{model::CurNode.X, model::CurNode.Y, model::CurNode.Z}};
+}
+
+Vec Displaced(int node, float scale) {
+    model::UZEL_GET(std::abs(node));
+    const model::NodeRecord& n = model::CurNode;
+    return Vec{{n.X + n.UX * scale, n.Y + n.UY * scale, n.Z + n.UZ * scale}};
+}
+
+void Point(const Vec& p) { picture::AddPoint(p.v[0], p.v[1], p.v[2]); }
+
+void Line(const Vec& a, const Vec& b) {
+    picture::BeginSegment(picture::kPolyline);
+    Point(a);
+    Point(b);
+}
+
+Vec Pulled(const Vec& p, const Vec& centre) {
+    Vec r;
+    for (int k = 0; k < 3; k++) r.v[k] = 0.8f * p.v[k] + 0.2f * centre.v[k];
+    return r;
+}
+
+Vec Mean(const Vec* p, int n) {
+    Vec c{{0, 0, 0}};
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < 3; k++) c.v[k] += p[i].v[k] / n;
+    return c;
+}
+
+// A panel of n corners: the closed outline through its corners pulled
+// towards the centroid, starting and ending with the last corner.
+void Panel(const Vec* corner, int n, Vec* pulled) {
+    Vec c = Mean(corner, n);
+    for (int i = 0; i < n; i++) pulled[i] = Pulled(corner[i], c);
+    picture::BeginSegment(picture::kPolyline);
+    Point(pulled[n - 1]);
+    for (int i = 0; i < n; i++) Point(pulled[i]);
+}
+
+float& ForceScale() {
+    float& s = model::Scheme.Display.forceScale;
+    if (s == 0) s = 1;
+    return s;
+}
+
+void ReplaceZeroDiagramScale() {
+    float& s = model::Scheme.Display.diagramScale;
+    if (s == 0) s = 1;
+}
+
+float SupportSize() {
+    float& s = model::Scheme.Display.supportSize;
+    if (s == 0) s = 5;
+    return s;
+}
+
+float DisplacementScale() {
+    float& s = model::Scheme.Display.displacementScale;
+    if (s == 0) s = 1;
+    return s;
+}
+
+float ElementRatio(const model::ElementRecord& e) {
+    return StressRatio(e.N, e.F, model::Scheme.Display.stressLimit);
+}
+
+// Rods take their prism outline from their section type; a rod without one
+// is a 5 by 5 square.
+void SolidRod(const model::ElementRecord& e, const Vec& p1, const Vec& p2) {
+    model::Scheme.DefaultShapeDimension = 20;
+    int section = e.sectionType < 0 ? 0 : e.sectionType;
+    int kind = 1;
+    float d[4] = {5, 5, 0, 0};
+    if (section > 0 && model::SectionTypeInRange(section)) {
+        kind = model::Scheme.SectionTypes[section].shapeKind;
+        for (int k = 0; k < 4; k++) d[k] = model::CurShape[k];
+    }
+    DrawSolidRod(p1.v, p2.v, kind, d);
+}
+
+bool Stop() { return picture::DrawingInterrupted() || picture::PictureFailed() || model::StoreFailed(); }
+
+}  // namespace
+
+void SetDisplayStartValues() {
+    model::DisplaySettings& d = model::Scheme.Display;
+    d.forceScale = 1;
+    d.diagramScale = 0.1f;
+    d.displacementScale = 1;
+    d.supportSize = 5;
+    d.stressLimit = 300;
+    DiagramMode = 1;
+    PlatesShown = 1;
+    HighlightedSectionType = -1;
+}
+
+void InitDisplay() { SetDisplayStartValues(); }
+
+void SetDrawingColour(int colour) {
+    console::SetColour(colour);
+    picture::LineStyleValue = console::CurrentHue;
+}
+
+float StressRatio(float N, float F, float limit) {
+    double denominator = static_cast<double>(F) * limit;
+    if (denominator == 0) return 0;
+    return static_cast<float>(N / denominator);
+}
+
+int StressColour(float r) {
+    if (!(r == r)) return 8;
+    if (r < -1.5f) return 12;
+    if (r < -1.0f) return 13;
+    if (r < 1.0f) return 8;
+    if (r < 1.5f) return 10;
+    return 11;
+}
+
+void DrawNode(int node) {
+    picture::ResetFigure();
+    float scale = ForceScale();
+    ReplaceZeroDiagramScale();
+    model::UZEL_GET(node);
+    const model::NodeRecord n = model::CurNode;
+    const float p[3] = {n.X, n.Y, n.Z};
+    picture::BeginSegment(picture::kPolyline);
+    picture::AddPoint(p[0], p[1], p[2]);
+    const float loads[3] = {n.PX, n.PY, n.PZ};
+    for (int k = 0; k < 3; k++) {
+        float length = loads[k] * scale;
+        if (!(std::fabs(length) >= 1)) continue;
+        float end[3] = {p[0], p[1], p[2]};
+        end[k] += length;
+        picture::AddArrow(p, end);
+    }
+    picture::EndFigure();
+}
+
+void DrawElement(int element) {
+    picture::ResetFigure();
+    model::ELEM_GET(element);
+    const model::ElementRecord e = model::CurElem;
+    drawnElement = e;
+    drawnStressColour = StressColour(ElementRatio(e));
+    switch (e.type) {
+        case 2: {
+            float scale = DisplacementScale();
+            SupportSize();
+            Vec p1 = NodePoint(e.nodes[0]), p2 = NodePoint(e.nodes[1]);
+            if (view::SolidView > 0) {
+                SolidRod(e, p1, p2);
+            } else {
+                Line(p1, p2);
+                Line(Displaced(e.nodes[0], scale), Displaced(e.nodes[1], scale));
+            }
+            break;
+        }
+        case 3:
+        case 4: {
+            if (PlatesShown <= 0) break;
+            int n = e.type;
+            Vec corner[4], pulled[4];
+            for (int i = 0; i < n; i++) corner[i] = NodePoint(e.nodes[i]);
+            Panel(corner, n, pulled);
+            // The sign of the shear flow: one diagonal or the other.
+            if (n == 4 && e.N > 0) Line(pulled[0], pulled[2]);
+            if (n == 4 && e.N < 0) Line(pulled[1], pulled[3]);
+            break;
+        }
+        case 5: {
+            if (PlatesShown <= 0) break;
+            Vec node[4];
+            for (int i = 0; i < 4; i++) node[i] = NodePoint(e.nodes[i]);
+            static const int kFaces[4][3] = {{0, 1, 2}, {3, 1, 2}, {0, 3, 2}, {0, 1, 3}};
+            for (const auto& f : kFaces) {
+                Vec corner[3] = {node[f[0]], node[f[1]], node[f[2]]}, pulled[3];
+                Panel(corner, 3, pulled);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    picture::EndFigure();
+}
+
+void DrawSupport(int support) {
+    picture::ResetFigure();
+    model::OPOR_GET(support);
+    const model::SupportRecord s = model::CurSupport;
+    float scale = ForceScale();
+    ReplaceZeroDiagramScale();
+    float L = SupportSize(), w = L / 2;
+    int a = s.direction - 1;
+    if (a >= 0 && a <= 2) {
+        // The two bars run along the other two axes, in order.
+        int b1 = a == 0 ? 1 : 0, b2 = a == 2 ? 1 : 2;
+        Vec node = NodePoint(s.node);
+        Vec base = node;
+        base.v[a] -= L;
+        Line(node, base);
+        Vec p = base, q = base;
+        p.v[b1] -= w;
+        q.v[b1] += w;
+        Line(p, q);
+        p = base;
+        q = base;
+        p.v[b2] += w;
+        q.v[b2] -= w;
+        Line(p, q);
+        Vec tip = base;
+        tip.v[a] += s.reaction * scale;
+        picture::AddArrow(base.v, tip.v);
+    }
+    picture::EndFigure();
+}
+
+void DrawForceDiagram(int element, int& colour) {
+    picture::ResetFigure();
+    model::ELEM_GET(element);
+    const model::ElementRecord e = model::CurElem;
+    if (e.type != 2) {
+        picture::EndFigure();
+        return;
+    }
+    Vec p1 = NodePoint(e.nodes[0]), p2 = NodePoint(e.nodes[1]);
+    if (DiagramMode > 0) {
+        double u[3];
+        for (int k = 0; k < 3; k++) u[k] = static_cast<double>(p2.v[k]) - p1.v[k];
+        double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        if (lu > 0)
+            for (double& x : u) x /= lu;
+        double v[3] = {0, 0, 1};
+        if (model::Scheme.DofPerNode != 2) {
+            double w[3] = {-u[2] - u[1] / 100, 0, u[0] - u[1] / 100};
+            v[0] = u[1] * w[2] - u[2] * w[1];
+            v[1] = u[2] * w[0] - u[0] * w[2];
+            v[2] = u[0] * w[1] - u[1] * w[0];
+            double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            if (lv > 0)
+                for (double& x : v) x /= lv;
+        }
+        double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (ln > 0)
+            for (double& x : n) x /= ln;
+        double height = static_cast<double>(e.N) * ForceScale() * model::Scheme.Display.diagramScale;
+        Vec q1 = p1, q2 = p2;
+        for (int k = 0; k < 3; k++) {
+            q1.v[k] = static_cast<float>(p1.v[k] + height * n[k]);
+            q2.v[k] = static_cast<float>(p2.v[k] + height * n[k]);
+        }
+        picture::BeginSegment(picture::kPolyline);
+        Point(p1);
+        Point(q1);
+        Point(q2);
+        Point(p2);
+    }
+    colour = e.N >= 0 ? 10 : 12;
+    SetDrawingColour(colour);
+    picture::EndFigure();
+}
+
+void ShowNode(int node) {
+    SetDrawingColour(15);
+    DrawNode(node);
+    picture::OutputFigure();
+}
+
+void ShowSupport(int support) {
+    SetDrawingColour(8);
+    DrawSupport(support);
+    picture::OutputFigure();
+}
+
+void ShowElement(int element) {
+    SetDrawingColour(15);
+    DrawElement(element);
+    const model::ElementRecord& e = drawnElement;
+    bool rod = e.nodeCount == 2;
+    bool highlighted = HighlightedSectionType != -1 && e.sectionType == HighlightedSectionType;
+    if (rod) {
+        if (HighlightedSectionType == -1) {
+            int colour;
+            if (DiagramMode == 0)
+                colour = view::SolidView > 0 ? (e.sectionType == 0 ? 9 : 15) : drawnStressColour;
+            else
+                colour = e.colour >= 1 && e.colour <= 15 ? e.colour : 15;
+            SetDrawingColour(colour);
+            picture::LineStyleValue = (drawnStressColour + 6) % 7;
+        } else if (highlighted) {
+            SetDrawingColour(12);
+            picture::LineStyleValue = 3;
+        } else {
+            SetDrawingColour(15);
+        }
+    } else if (e.nodeCount == 4) {
+        SetDrawingColour(highlighted ? 12 : 8);
+    }
+    picture::OutputFigure();
+    if (rod && DiagramMode > 0) {
+        int colour = 10;
+        SetDrawingColour(10);
+        DrawForceDiagram(element, colour);
+        picture::OutputFigure();
+    }
+    picture::LineStyleValue = 0;
+}
+
+void RedrawScheme() {
+    picture::ClearPictureError();
+    model::ClearStoreError();
+    const model::SchemeData& s = model::Scheme;
+    bool stopped = false;
+    for (int i = 1; i <= s.NodeCount && !stopped; i++) {
+        ShowNode(i);
+        stopped = Stop();
+    }
+    for (int i = 1; i <= s.ElementCount && !stopped; i++) {
+        ShowElement(i);
+        stopped = Stop();
+    }
+    for (int i = 1; i <= s.SupportCount && !stopped; i++) {
+        ShowSupport(i);
+        stopped = Stop();
+    }
+    // Overstressed members again, on top of the rest.
+    if (DiagramMode == 0) {
+        for (int i = 1; i <= s.ElementCount && !stopped; i++) {
+            model::ELEM_GET(i);
+            if (std::fabs(ElementRatio(model::CurElem)) >= 1) {
+                ShowElement(i);
+                stopped = Stop();
+            }
+        }
+    }
+    if (HighlightedSectionType != -1) {
+        SetDrawingColour(12);
+        for (int i = 1; i <= s.ElementCount && !stopped; i++) {
+            model::ELEM_GET(i);
+            if (model::CurElem.sectionType == HighlightedSectionType) {
+                ShowElement(i);
+                stopped = Stop();
+            }
+        }
+    }
+    SetDrawingColour(15);
+}
+
+}  // namespace display

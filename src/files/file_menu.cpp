@@ -1,0 +1,306 @@
+#include "files/file_menu.h"
+
+#include "base/text.h"
+#include "console/console.h"
+#include "console/prompts.h"
+#include "files/mkh_file.h"
+#include "files/rmp_file.h"
+#include "files/scheme_file.h"
+#include "menu/files.h"
+#include "menu/menu.h"
+#include "model/scheme.h"
+#include "platform/device.h"
+
+namespace files {
+
+using base::cp866;
+
+std::string SchemeFileName;
+std::string DefaultExtension = ".RMK";
+
+void NotProvidedFile(std::FILE*, const std::string&) { menu::NotInThisVersion(); }
+bool NotProvidedSchemeReader(std::FILE*, const std::string&, std::string&) {
+    menu::NotInThisVersion();
+    return false;
+}
+void NotProvidedPrinter() { menu::NotInThisVersion(); }
+
+SchemeWriter WriteSchemeSlot = WriteSchemeFile;
+SchemeReader ReadSchemeSlot = ReadSchemeFile;
+void (*ClearSchemeSlot)() = ClearScheme;
+SchemeReader ReadOldFormatSlot = NotProvidedSchemeReader;
+FileProcedure ImportSgaSlot = NotProvidedFile;
+FileProcedure ImportSgbSlot = NotProvidedFile;
+FileProcedure ImportDxfSlot = NotProvidedFile;
+FileProcedure ImportUgfSlot = NotProvidedFile;
+FileProcedure ImportGeoSlot = NotProvidedFile;
+FileProcedure WriteUgfSlot = NotProvidedFile;
+FileProcedure WriteGeoSlot = NotProvidedFile;
+FileProcedure WriteDxfSlot = NotProvidedFile;
+void (*PrintPictureSlot)() = NotProvidedPrinter;
+
+namespace {
+
+const char kCtrlZ = 26;
+
+char ReadKey() { return static_cast<char>(platform::Device.ReadKey()); }
+bool IsYes(char key) { return key == 'Y' || key == 'y'; }
+
+bool FileExists(const std::string& name) {
+    std::FILE* f = OpenFile866(name, "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+void ReportFile(const char* whatUtf8, const std::string& name) {
+    console::MessageLine(0, cp866(whatUtf8) + name);
+    console::WaitAnyKey();
+}
+
+// The overwrite question of the scheme and RMP outputs; key gets the answer.
+bool OverwriteAllowed(const std::string& name, char& key) {
+    console::MessageLine(0, cp866(" Файл ") + name + cp866(" уже есть."));
+    console::MessageLine(1, cp866(" Выводить в старый файл (Y/N) ?"));
+    key = ReadKey();
+    return IsYes(key);
+}
+
+// Edits the file name in the Latin layout. An emptied or refused entry
+// writes nothing: a file called only by its extension is no one's intent.
+bool NameEntry(const char* promptUtf8, std::string& name) {
+    console::KeyboardLayout = 0;
+    console::EditLine(cp866(promptUtf8), name);
+    return !name.empty();
+}
+
+// The title goes into the file only; the scheme keeps its own.
+std::string TitleEntry() {
+    std::string title = model::Scheme.SchemeTitle;
+    console::KeyboardLayout = 1;
+    console::EditLine(cp866("Заголовок файла : "), title);
+    console::KeyboardLayout = 0;
+    return title;
+}
+
+// Closes an output file; a failed write or close is reported.
+bool FinishOutput(std::FILE* f, bool written, const std::string& name) {
+    bool ok = written && std::ferror(f) == 0;
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) ReportFile(" Ошибка записи в файл ", name);
+    return ok;
+}
+
+void WriteScheme(bool checkExisting) {
+    std::string name = SchemeFileName;
+    if (!NameEntry("Вывод в файл : ", name)) return;
+    SchemeFileName = name;
+    std::string full = name + DefaultExtension;
+    char answer;
+    if (checkExisting && FileExists(full) && !OverwriteAllowed(full, answer)) return;
+    std::FILE* f = OpenFile866(full, "wb");
+    if (!f) {
+        ReportFile(" Не удается создать файл ", full);
+        return;
+    }
+    std::string title = TitleEntry();
+    FinishOutput(f, WriteSchemeSlot(f, title), full);
+}
+
+void ReadScheme() {
+    std::string name = menu::SelectFile("*" + DefaultExtension);
+    if (name.empty()) return;
+    SchemeFileName = name;
+    std::string full = name + DefaultExtension;
+    std::FILE* f = OpenFile866(full, "rb");
+    if (!f) return;  // a scheme file that does not open is passed over
+    ReadSchemeSlot(f, full, model::Scheme.SchemeTitle);
+    std::fclose(f);
+    menu::WID_RIS();
+}
+
+// "Выход": true when the program is to end (key "~").
+bool ExitQuestion(char& key) {
+    console::MessageLine(0, cp866("1 - Записать схему в файл, 0 - Выход без записи"));
+    char answer = ReadKey();
+    if (answer == '0') {
+        key = '~';
+        return true;
+    }
+    if (answer == '1') WriteScheme(true);
+    return false;
+}
+
+void AnotherFile() {
+    if (console::AskYesNo(cp866("Записать схему в файл? (Y/N)"))) WriteScheme(false);
+    ClearSchemeSlot();
+    ReadScheme();
+}
+
+void ImportFile(const char* mask, const char* extension, FileProcedure reader) {
+    std::string name = menu::SelectFile(mask);
+    if (name.empty()) return;
+    std::string full = name + extension;
+    std::FILE* f = OpenFile866(full, "rb");
+    if (!f) {
+        ReportFile(" Не удается открыть файл ", full);
+        return;
+    }
+    reader(f, full);
+    std::fclose(f);
+}
+
+void ImportMenu(char& key) {
+    for (;;) {
+        menu::SetMenuItem(0, cp866("Импорт"));
+        menu::SetMenuItem(1, cp866("Ввод из файла SGB, DXF"));
+        menu::SetMenuItem(2, cp866("Ввод из файла UGF"));
+        menu::SetMenuItem(3, cp866("Ввод из файла GEO"));
+        menu::RunMenu(3, key);
+        switch (key) {
+            case '1': {
+                console::MessageLine(0, cp866("1 - Ввод файла .SGB, 0 - .DXF"));
+                char kind = ReadKey();
+                if (kind == '1') ImportFile("*.SGB", ".SGB", ImportSgbSlot);
+                else if (kind == '0') ImportFile("*.DXF", ".DXF", ImportDxfSlot);
+                break;
+            }
+            case '2': ImportFile("*.UGF", ".UGF", ImportUgfSlot); break;
+            case '3': ImportFile("*.GEO", ".GEO", ImportGeoSlot); break;
+            default: return;
+        }
+    }
+}
+
+void WritePicture(const char* promptUtf8, const char* extension, FileProcedure writer) {
+    // Until a writer is there, no empty file is left behind.
+    if (writer == NotProvidedFile) {
+        menu::NotInThisVersion();
+        return;
+    }
+    std::string name = SchemeFileName;
+    if (!NameEntry(promptUtf8, name)) return;
+    std::string full = name + extension;
+    if (FileExists(full) && !IsYes(menu::FileExistsQuestion(full))) return;
+    std::FILE* f = OpenFile866(full, "wb");
+    if (!f) {
+        ReportFile(" Не удается создать файл ", full);
+        return;
+    }
+    writer(f, full);
+    if (FinishOutput(f, true, full)) menu::OutputFinished();
+    menu::WID_RIS();
+}
+
+void PictureOutputMenu(char& key) {
+    for (;;) {
+        menu::SetMenuItem(0, cp866("Графопостроитель"));
+        menu::SetMenuItem(1, cp866("Вывод на принтер"));
+        menu::SetMenuItem(2, cp866("Вывод в файл .UGF"));
+        menu::SetMenuItem(3, cp866("Вывод в файл .GEO"));
+        menu::SetMenuItem(4, cp866("Вывод в файл .DXF"));
+        menu::RunMenu(4, key);
+        switch (key) {
+            case '1':
+                PrintPictureSlot();
+                menu::WID_RIS();
+                break;
+            case '2': WritePicture("Вывод в файл .UGF:", ".UGF", WriteUgfSlot); break;
+            case '3': WritePicture("Вывод координат X,Y,Z в файл (.GEO) :", ".GEO", WriteGeoSlot); break;
+            case '4': WritePicture("Вывод в файл .DXF:", ".DXF", WriteDxfSlot); break;
+            default: return;
+        }
+    }
+}
+
+void ReadOldFormat() {
+    std::string name = menu::SelectFile("*" + DefaultExtension);
+    if (!name.empty()) {
+        std::string full = name + DefaultExtension;
+        std::FILE* f = OpenFile866(full, "rb");
+        if (f) {
+            ReadOldFormatSlot(f, full, model::Scheme.SchemeTitle);
+            std::fclose(f);
+        }
+    }
+    menu::WID_RIS();
+}
+
+void FillFileMenu() {
+    menu::SetMenuItem(0, cp866("Ввод/вывод схемы"));
+    menu::SetMenuItem(1, cp866("Вывод в файл"));
+    menu::SetMenuItem(2, cp866("Ввод из файла"));
+    menu::SetMenuItem(3, cp866("Выход"));
+    menu::SetMenuItem(4, cp866("Другой файл"));
+    menu::SetMenuItem(5, cp866("Графопостроитель"));
+    menu::SetMenuItem(6, cp866("Ввод из файла SGA"));
+    menu::SetMenuItem(7, cp866("Импорт"));
+    menu::SetMenuItem(8, cp866("Ввод из файла в старом формате"));
+}
+
+}  // namespace
+
+void FileMenu(char& key) {
+    // Ctrl+Z arrives from the main menu and goes straight to "Выход".
+    for (;;) {
+        if (key != kCtrlZ) {
+            FillFileMenu();
+            menu::RunMenu(8, key);
+        }
+        switch (key) {
+            case '1': WriteScheme(true); break;
+            case '2': ReadScheme(); break;
+            case '3':
+            case kCtrlZ:
+                if (ExitQuestion(key)) return;
+                break;
+            case '4': AnotherFile(); break;
+            case '5': PictureOutputMenu(key); break;
+            case '6': ImportFile("*.SGA", ".SGA", ImportSgaSlot); break;
+            case '7': ImportMenu(key); break;
+            case '8': ReadOldFormat(); break;
+            default: return;  // Enter, Esc, "[", "]" and the rest leave
+        }
+        key = ']';  // show the menu again
+    }
+}
+
+void WriteRmpCommand(char& key) {
+    std::string name = SchemeFileName;
+    if (!NameEntry("Вывод в файл RMP: ", name)) return;
+    SchemeFileName = name;
+    std::string full = name + ".RMP";
+    if (FileExists(full) && !OverwriteAllowed(full, key)) return;
+    std::FILE* f = OpenFile866(full, "wb");
+    if (!f) {
+        ReportFile(" Не удается создать файл ", full);
+        return;
+    }
+    std::string title = TitleEntry();
+    FinishOutput(f, WriteRmpFile(f, title), full);
+}
+
+void ReadRmpCommand() {
+    std::string name = menu::SelectFile("*.RMP");
+    if (name.empty()) return;
+    SchemeFileName = name;
+    std::string full = name + ".RMP";
+    std::FILE* f = OpenFile866(full, "rb");
+    if (!f) return;
+    ReadRmpFile(f, full, model::Scheme.SchemeTitle);
+    std::fclose(f);
+    menu::WID_RIS();
+}
+
+void ReadMkhCommand() {
+    std::string name = menu::SelectFile("*.MKH");
+    if (name.empty()) return;
+    SchemeFileName = name;
+    std::string full = name + ".MKH";
+    std::FILE* f = OpenFile866(full, "rb");
+    if (!f) return;
+    ReadMkhFile(f, full);
+    std::fclose(f);
+}
+
+}  // namespace files

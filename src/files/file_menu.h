@@ -1,0 +1,59 @@
+// The scheme input/output menu ("Файл/Выход") with its picture output and
+// import submenus, and the exchange-file commands of the main menu ("Вывод
+// RMP", "Ввод RMP", "Ввод MKH"). Readers, writers and the printer of other
+// units are reached through the procedure slots below; each slot that no
+// unit has filled shows "Реализовано в другой версии программы".
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace files {
+
+// Last scheme file name typed or chosen (code page 866, no directory, no
+// extension); the command line sets it too. The shell uses these two.
+extern std::string SchemeFileName;
+extern std::string DefaultExtension;  // ".RMK"
+
+// Scheme-file slots; they start with WriteSchemeFile, ReadSchemeFile and
+// ClearScheme. Readers get the file name (code page 866) for their messages.
+using SchemeWriter = bool (*)(std::FILE* file, const std::string& title);
+using SchemeReader = bool (*)(std::FILE* file, const std::string& fileName, std::string& title);
+extern SchemeWriter WriteSchemeSlot;
+extern SchemeReader ReadSchemeSlot;
+extern void (*ClearSchemeSlot)();
+// Nothing is installed here: the old layouts are read by ReadSchemeFile.
+extern SchemeReader ReadOldFormatSlot;
+
+// Drawing importers and picture writers: the open file and its name.
+using FileProcedure = void (*)(std::FILE* file, const std::string& fileName);
+extern FileProcedure ImportSgaSlot;
+extern FileProcedure ImportSgbSlot;
+extern FileProcedure ImportDxfSlot;
+extern FileProcedure ImportUgfSlot;
+extern FileProcedure ImportGeoSlot;
+extern FileProcedure WriteUgfSlot;   // plotter file
+extern FileProcedure WriteGeoSlot;   // coordinate file
+extern FileProcedure WriteDxfSlot;
+extern void (*PrintPictureSlot)();
+
+// The defaults of the slots above (what a slot holds until a unit fills it).
+void NotProvidedFile(std::FILE* file, const std::string& fileName);
+bool NotProvidedSchemeReader(std::FILE* file, const std::string& fileName, std::string& title);
+void NotProvidedPrinter();
+
+// Main menu "Файл/Выход" (also Ctrl+Z, which goes straight to "Выход").
+// Returns key "~" when the user chose to end the program; any other key
+// left the menu.
+void FileMenu(char& key);
+
+// Main menu "Вывод RMP": name, overwrite question, title, WriteRmpFile.
+// key receives the answer to the overwrite question when one was asked.
+void WriteRmpCommand(char& key);
+// Main menu "Ввод RMP": file browser "*.RMP", ReadRmpFile, redraw.
+void ReadRmpCommand();
+// Main menu "Ввод MKH": file browser "*.MKH", ReadMkhFile. The main menu
+// redraws afterwards.
+void ReadMkhCommand();
+
+}  // namespace files

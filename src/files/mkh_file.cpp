@@ -1,0 +1,145 @@
+#include "files/mkh_file.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "files/rmp_file.h"
+#include "model/scheme.h"
+
+namespace files {
+
+namespace {
+
+struct MkhData {
+    int dof = 0, nodeCount = 0, elementCount = 0, supportCount = 0, loadCases = 0;
+    int materialCount = 0;
+    std::vector<model::NodeRecord> nodes;        // 1..nodeCount, index 0 unused
+    std::vector<model::ElementRecord> elements;  // 1..elementCount
+    std::vector<int> elementLines;
+};
+
+bool ReadNodeLines(ExchangeReader& r, MkhData& d) {
+    for (int i = 1; i <= d.nodeCount; i++) {
+        int number;
+        float v[9];
+        if (!NextLine(r) || !ReadInt(r, number)) return false;
+        for (float& x : v)
+            if (!ReadReal(r, x)) return false;
+        // Rotations, mass and the mark are not in the file: they start cleared.
+        model::NodeRecord n;
+        n.X = v[0], n.Y = v[1], n.Z = v[2];
+        n.PX = v[3], n.PY = v[4], n.PZ = v[5];
+        n.UX = v[6], n.UY = v[7], n.UZ = v[8];
+        if (static_cast<int>(d.nodes.size()) <= i) d.nodes.push_back(n);
+        else d.nodes[static_cast<size_t>(i)] = n;
+    }
+    return true;
+}
+
+bool ReadElementLines(ExchangeReader& r, MkhData& d) {
+    for (int i = 1; i <= d.elementCount; i++) {
+        int number, type, nodes[8], material;
+        float F, N;
+        if (!NextLine(r) || !ReadInt(r, number) || !ReadInt(r, type)) return false;
+        for (int& node : nodes)
+            if (!ReadInt(r, node)) return false;
+        if (!ReadReal(r, F) || !ReadReal(r, N) || !ReadInt(r, material)) return false;
+        if (type < 2 || type > 5) {
+            ReaderFail(r, r.lineNumber, "неизвестный тип элемента");
+            return false;
+        }
+        // Section type, colour, inertias and further forces start cleared.
+        model::ElementRecord e;
+        e.type = type;
+        // The type is the node count, except for the solid: a tetrahedron of four.
+        e.nodeCount = type == 5 ? 4 : type;
+        for (int k = 0; k < e.nodeCount; k++) e.nodes[k] = nodes[k];
+        e.F = F;
+        e.N = N;
+        e.material = material <= 0 ? 1 : material;
+        if (static_cast<int>(d.elements.size()) <= i) {
+            d.elements.push_back(e);
+            d.elementLines.push_back(r.lineNumber);
+        } else {
+            d.elements[static_cast<size_t>(i)] = e;
+            d.elementLines[static_cast<size_t>(i)] = r.lineNumber;
+        }
+    }
+    return true;
+}
+
+bool ParseMkh(ExchangeReader& r, MkhData& d) {
+    if (!NextLine(r) || !NextLine(r)) return false;  // title and second line
+    if (!NextLine(r) || !ReadInt(r, d.dof) || !ReadInt(r, d.nodeCount) ||
+        !ReadInt(r, d.elementCount) || !ReadInt(r, d.supportCount) || !ReadInt(r, d.loadCases) ||
+        !ReadInt(r, d.materialCount))
+        return false;
+    if (d.dof != 2 && d.dof != 3 && d.dof != 6) {
+        ReaderFail(r, r.lineNumber, "неверная размерность схемы");
+        return false;
+    }
+    if (d.nodeCount < 0 || d.elementCount < 0 || d.materialCount > model::kMaxMaterials) {
+        ReaderFail(r, r.lineNumber, "недопустимое число записей");
+        return false;
+    }
+    // Elements refer to material 1 at least, so the table lists it.
+    if (d.materialCount < 1) d.materialCount = 1;
+    d.nodes.resize(1);
+    d.elements.resize(1);
+    d.elementLines.resize(1);
+    int cases = d.loadCases < 1 ? 1 : d.loadCases;
+    for (int c = 1; c <= cases; c++) {
+        if (!NextLine(r) || !ReadNodeLines(r, d)) return false;
+        if (!NextLine(r) || !ReadElementLines(r, d)) return false;
+        if (!NextLine(r)) return false;
+    }
+    for (int i = 1; i <= d.elementCount; i++) {
+        const model::ElementRecord& e = d.elements[static_cast<size_t>(i)];
+        for (int k = 0; k < e.nodeCount; k++) {
+            long node = std::labs(static_cast<long>(e.nodes[k]));
+            if (node < 1 || node > d.nodeCount) {
+                ReaderFail(r, d.elementLines[static_cast<size_t>(i)],
+                           "элемент ссылается на несуществующий узел");
+                return false;
+            }
+        }
+    }
+    // The support lines after the blocks carry nothing this program takes;
+    // a file that ends before them is complete.
+    return true;
+}
+
+void ApplyMkh(const MkhData& d) {
+    model::SchemeData& s = model::Scheme;
+    s.DofPerNode = d.dof;
+    for (int i = 1; i <= d.nodeCount; i++) {
+        model::CurNode = d.nodes[static_cast<size_t>(i)];
+        model::UZEL_PUT(i);
+    }
+    for (int i = 1; i <= d.elementCount; i++) {
+        model::CurElem = d.elements[static_cast<size_t>(i)];
+        model::ELEM_PUT(i);
+    }
+    s.NodeCount = d.nodeCount;
+    s.ElementCount = d.elementCount;
+    s.SupportCount = 0;
+    s.MaterialCount = d.materialCount;
+}
+
+}  // namespace
+
+bool ReadMkhFile(std::FILE* file, const std::string& fileName) {
+    ExchangeReader r;
+    r.file = file;
+    r.fileName = fileName;
+    MkhData d;
+    if (!ParseMkh(r, d)) {
+        ReportReaderError(r);
+        return false;
+    }
+    model::ClearStoreError();
+    ApplyMkh(d);
+    return !model::StoreFailed();
+}
+
+}  // namespace files

@@ -1,0 +1,496 @@
+#include "files/rmp_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "console/prompts.h"
+#include "model/scheme.h"
+
+namespace files {
+
+using base::cp866;
+using base::FormatFixed;
+using base::FormatInt;
+
+// ---------------------------------------------------------------------------
+// Line reader
+
+bool NextLine(ExchangeReader& r) {
+    r.line.clear();
+    r.pos = 0;
+    int ch = std::fgetc(r.file);
+    if (ch == EOF) {
+        ReaderFail(r, r.lineNumber + 1, "неожиданный конец файла");
+        return false;
+    }
+    r.lineNumber++;
+    while (ch != EOF && ch != '\n') {
+        r.line += static_cast<char>(ch);
+        ch = std::fgetc(r.file);
+    }
+    if (!r.line.empty() && r.line.back() == '\r') r.line.pop_back();
+    return true;
+}
+
+// Next blank-separated token of the current line; empty at its end.
+static std::string NextToken(ExchangeReader& r) {
+    const std::string& s = r.line;
+    while (r.pos < s.size() && (s[r.pos] == ' ' || s[r.pos] == '\t')) r.pos++;
+    size_t start = r.pos;
+    while (r.pos < s.size() && s[r.pos] != ' ' && s[r.pos] != '\t') r.pos++;
+    return s.substr(start, r.pos - start);
+}
+
+bool ReadInt(ExchangeReader& r, int& value) {
+    std::string token = NextToken(r);
+    if (token.empty()) {
+        ReaderFail(r, r.lineNumber, "в строке не хватает чисел");
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(token.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+        ReaderFail(r, r.lineNumber, "неверное целое число");
+        return false;
+    }
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool ReadReal(ExchangeReader& r, float& value) {
+    std::string token = NextToken(r);
+    if (token.empty()) {
+        ReaderFail(r, r.lineNumber, "в строке не хватает чисел");
+        return false;
+    }
+    // Only plain decimal notation: strtof would also take "nan", "inf" and hex.
+    for (char c : token) {
+        bool ok = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+        if (!ok) {
+            ReaderFail(r, r.lineNumber, "неверное число");
+            return false;
+        }
+    }
+    char* end = nullptr;
+    float v = std::strtof(token.c_str(), &end);
+    if (*end != '\0' || end == token.c_str() || !std::isfinite(v)) {
+        ReaderFail(r, r.lineNumber, "неверное число");
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+void ReaderFail(ExchangeReader& r, int line, const char* whatUtf8) {
+    if (!r.error.empty()) return;
+    r.errorLine = line;
+    r.error = cp866(whatUtf8);
+}
+
+void ReportReaderError(const ExchangeReader& r) {
+    console::MessageLine(0, cp866(" Ошибка в файле ") + r.fileName + cp866(", строка ") +
+                                std::to_string(r.errorLine) + ": " + r.error);
+    console::MessageLine(1, cp866(" Схема не изменена"));
+    console::WaitAnyKey();
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+static void PutLine(std::FILE* f, const std::string& text) {
+    std::fputs(text.c_str(), f);
+    std::fputs("\r\n", f);
+}
+
+static std::string Sp(double value, int width, int decimals) {
+    return " " + FormatFixed(value, width, decimals);
+}
+
+static bool IsRod(const model::ElementRecord& e) { return e.nodeCount == 2; }
+// Quadrilateral plates only: a four-node solid is no panel of a frame program.
+static bool IsPanel(const model::ElementRecord& e) { return e.type == 4 && e.nodeCount == 4; }
+
+bool WriteRmpFile(std::FILE* file, const std::string& title) {
+    using model::CurElem;
+    using model::CurNode;
+    using model::CurSupport;
+    const model::SchemeData& s = model::Scheme;
+
+    int rods = 0, panels = 0;
+    for (int i = 1; i <= s.ElementCount; i++) {
+        model::ELEM_GET(i);
+        if (IsRod(CurElem)) rods++;
+        if (IsPanel(CurElem)) panels++;
+    }
+    int materials = s.MaterialCount < 1 ? 1 : s.MaterialCount;
+    if (materials > model::kMaxMaterials) materials = model::kMaxMaterials;
+    int sections = s.SectionTypeCount < 0 ? 0 : s.SectionTypeCount;
+    if (sections > model::kMaxSectionTypes) sections = model::kMaxSectionTypes;
+
+    PutLine(file, title);
+    PutLine(file, cp866(" Узлов Элементов Опор Р.сл.  Материалов"));
+    PutLine(file, FormatInt(s.NodeCount, 6) + FormatInt(rods, 6) + FormatInt(panels, 6) +
+                      FormatInt(s.SupportCount, 6) + FormatInt(1, 6) + FormatInt(materials, 6));
+
+    PutLine(file, cp866(" Узел      X      Y      Z      PX    PY    PZ     MX      MY      MZ"));
+    for (int i = 1; i <= s.NodeCount; i++) {
+        model::UZEL_GET(i);
+        PutLine(file, FormatInt(i, 5) + FormatFixed(CurNode.X, 7, 1) + Sp(CurNode.Y, 6, 1) +
+                          Sp(CurNode.Z, 6, 1) + Sp(CurNode.PX, 6, 1) + Sp(CurNode.PY, 6, 1) +
+                          Sp(CurNode.PZ, 6, 1) + Sp(0, 8, 1) + Sp(0, 8, 1) + Sp(0, 8, 1));
+    }
+    PutLine(file, cp866(" Узел      UX      UY       UZ       AX       AY       AZ"));
+    for (int i = 1; i <= s.NodeCount; i++)
+        PutLine(file, FormatInt(i, 5) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 5) +
+                          Sp(0, 8, 5) + Sp(0, 8, 5));
+
+    PutLine(file, cp866(" Элемент     Узлы   Угол      F         JY        JZ        JK   Материал"));
+    for (int i = 1; i <= s.ElementCount; i++) {
+        model::ELEM_GET(i);
+        if (!IsRod(CurElem)) continue;
+        // The frame program wants all three inertias; a square section of area F.
+        double f = CurElem.F, j = f * f / 12;
+        PutLine(file, FormatInt(i, 6) + FormatInt(CurElem.nodes[0], 6) +
+                          FormatInt(CurElem.nodes[1], 6) + Sp(0, 6, 2) + Sp(f, 9, 2) + Sp(j, 9, 2) +
+                          Sp(j, 9, 2) + Sp(j, 9, 2) + FormatInt(CurElem.material, 6));
+    }
+    PutLine(file, cp866(" Элемент      N          QY         QZ         MY          MZ        MK"));
+    for (int i = 1; i <= s.ElementCount; i++) {
+        model::ELEM_GET(i);
+        if (!IsRod(CurElem)) continue;
+        std::string line = FormatInt(i, 6);
+        for (int k = 0; k < 6; k++) line += Sp(0, 10, 2);
+        PutLine(file, line);
+    }
+    PutLine(file, cp866(" Панель     Узлы           Толщина  Материал"));
+    for (int i = 1; i <= s.ElementCount; i++) {
+        model::ELEM_GET(i);
+        if (!IsPanel(CurElem)) continue;
+        std::string line = FormatInt(i, 6);
+        for (int k = 0; k < 4; k++) line += FormatInt(CurElem.nodes[k], 6);
+        PutLine(file, line + Sp(CurElem.F, 6, 2) + FormatInt(CurElem.material, 6));
+    }
+    PutLine(file, cp866(" Опора  Узел  Направление  Смещение  Реакция "));
+    for (int i = 1; i <= s.SupportCount; i++) {
+        model::OPOR_GET(i);
+        PutLine(file, FormatInt(i, 6) + FormatInt(CurSupport.node, 6) +
+                          FormatInt(CurSupport.direction, 6) + Sp(CurSupport.displacement, 11, 2) +
+                          Sp(CurSupport.reaction, 12, 2));
+    }
+
+    PutLine(file, cp866(" Материал  Модуль упругости "));
+    for (int k = 1; k <= materials; k++)
+        PutLine(file, FormatInt(k, 6) + FormatFixed(s.Materials[k], 12, 2));
+    PutLine(file, std::string(47, '='));
+    PutLine(file, FormatInt(sections, 6) + cp866(" Типы сечений"));
+    for (int k = 1; k <= sections; k++) {
+        const model::SectionTypeEntry& t = s.SectionTypes[k];
+        PutLine(file, FormatInt(k, 2) + Sp(t.d[0], 6, 2) + Sp(t.d[1], 6, 2) + Sp(t.d[2], 6, 2) +
+                          Sp(t.d[3], 6, 2) + Sp(t.F, 6, 2) + Sp(t.Jx, 9, 2) + Sp(t.Jy, 9, 2) +
+                          Sp(t.Jk, 9, 2) + " " + FormatInt(t.material, 3) + " " +
+                          FormatInt(t.shapeKind, 3) + " " + t.name);
+    }
+    return std::ferror(file) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Reading: the whole file goes into these tables first (index 0 unused).
+
+namespace {
+
+struct RmpSection {
+    float d[4] = {0, 0, 0, 0};
+    float F = 0, Jx = 0, Jy = 0, Jk = 0;
+    int material = 0, shapeKind = 0;
+};
+
+struct RmpData {
+    std::vector<model::NodeRecord> nodes = std::vector<model::NodeRecord>(1);
+    std::vector<model::ElementRecord> rods = std::vector<model::ElementRecord>(1);
+    std::vector<int> rodLines = std::vector<int>(1);
+    std::vector<model::SupportRecord> supports = std::vector<model::SupportRecord>(1);
+    std::vector<int> supportLines = std::vector<int>(1);
+    std::vector<float> moduli = std::vector<float>(1);
+    std::vector<RmpSection> sections = std::vector<RmpSection>(1);
+    // Records that the file defines (coordinates, rod lines, support lines...).
+    int nodesRead = 0, rodsRead = 0, supportsRead = 0, materialsRead = 0, sectionsRead = 0;
+    // Counts as the file and the entries leave them.
+    int nodeCount = 0, rodCount = 0, panelCount = 0, supportCount = 0, loadCases = 0;
+    int materialCount = 0, sectionCount = 0;
+    bool haveMoments = false, haveRotations = false;
+    float moments[3] = {0, 0, 0}, rotations[3] = {0, 0, 0};
+};
+
+template <typename T>
+T& At(std::vector<T>& v, int i) {
+    if (static_cast<int>(v.size()) <= i) v.resize(static_cast<size_t>(i) + 1);
+    return v[static_cast<size_t>(i)];
+}
+
+// The count entries between the sections; what the user leaves is used.
+void CountEntry(const char* prompt, int& count) {
+    int status = 0;
+    console::IntegerEntry(prompt, count, status);
+}
+
+bool ReadReals(ExchangeReader& r, float* values, int n) {
+    for (int k = 0; k < n; k++)
+        if (!ReadReal(r, values[k])) return false;
+    return true;
+}
+
+bool SkipLine(ExchangeReader& r) { return NextLine(r); }
+
+bool ReadNodes(ExchangeReader& r, RmpData& d) {
+    if (!SkipLine(r)) return false;
+    for (int i = 1; i <= d.nodeCount; i++) {
+        int number;
+        float v[9];
+        if (!NextLine(r) || !ReadInt(r, number) || !ReadReals(r, v, 9)) return false;
+        model::NodeRecord& n = At(d.nodes, i);
+        n = model::NodeRecord{};
+        n.X = v[0], n.Y = v[1], n.Z = v[2];
+        n.PX = v[3], n.PY = v[4], n.PZ = v[5];
+        for (int k = 0; k < 3; k++) d.moments[k] = v[6 + k];
+        d.haveMoments = true;
+        if (i > d.nodesRead) d.nodesRead = i;
+    }
+    return true;
+}
+
+bool ReadNodeResults(ExchangeReader& r, RmpData& d) {
+    if (!SkipLine(r)) return false;
+    for (int i = 1; i <= d.nodeCount; i++) {
+        int number;
+        float v[6];
+        if (!NextLine(r) || !ReadInt(r, number) || !ReadReals(r, v, 6)) return false;
+        model::NodeRecord& n = At(d.nodes, i);
+        n.UX = v[0], n.UY = v[1], n.UZ = v[2];
+        for (int k = 0; k < 3; k++) d.rotations[k] = v[3 + k];
+        d.haveRotations = true;
+    }
+    return true;
+}
+
+bool ReadRods(ExchangeReader& r, RmpData& d) {
+    if (!SkipLine(r)) return false;
+    for (int i = 1; i <= d.rodCount; i++) {
+        int number, node1, node2, material;
+        float angle, v[4];
+        if (!NextLine(r) || !ReadInt(r, number) || !ReadInt(r, node1) || !ReadInt(r, node2) ||
+            !ReadReal(r, angle) || !ReadReals(r, v, 4) || !ReadInt(r, material))
+            return false;
+        // Fields the file does not carry start cleared, not from the last record.
+        model::ElementRecord& e = At(d.rods, i);
+        e = model::ElementRecord{};
+        e.type = 2;
+        e.nodeCount = 2;
+        e.nodes[0] = node1;
+        e.nodes[1] = node2;
+        e.F = v[0], e.Jx = v[1], e.Jy = v[2], e.Jk = v[3];
+        e.material = material;
+        At(d.rodLines, i) = r.lineNumber;
+        if (i > d.rodsRead) d.rodsRead = i;
+    }
+    return true;
+}
+
+bool ReadRodForces(ExchangeReader& r, RmpData& d) {
+    if (!SkipLine(r)) return false;
+    for (int i = 1; i <= d.rodCount; i++) {
+        int number;
+        float v[6];
+        if (!NextLine(r) || !ReadInt(r, number) || !ReadReals(r, v, 6)) return false;
+        model::ElementRecord& e = At(d.rods, i);
+        e.N = v[0], e.QX = v[1], e.QY = v[2], e.MX = v[3], e.MY = v[4], e.MK = v[5];
+    }
+    return true;
+}
+
+bool ReadSupports(ExchangeReader& r, RmpData& d) {
+    if (!SkipLine(r)) return false;
+    for (int i = 1; i <= d.supportCount; i++) {
+        int number, node, direction;
+        float displacement, reaction;
+        if (!NextLine(r) || !ReadInt(r, number) || !ReadInt(r, node) || !ReadInt(r, direction) ||
+            !ReadReal(r, displacement) || !ReadReal(r, reaction))
+            return false;
+        model::SupportRecord& s = At(d.supports, i);
+        s = model::SupportRecord{};
+        s.node = node;
+        s.direction = direction;
+        s.displacement = displacement;
+        s.reaction = reaction;
+        At(d.supportLines, i) = r.lineNumber;
+        if (i > d.supportsRead) d.supportsRead = i;
+    }
+    return true;
+}
+
+bool ReadLoadCase(ExchangeReader& r, RmpData& d) {
+    if (!ReadNodes(r, d)) return false;
+    CountEntry(" NY", d.nodeCount);
+    if (!ReadNodeResults(r, d)) return false;
+    CountEntry(" NY", d.nodeCount);
+    if (!ReadRods(r, d)) return false;
+    CountEntry(" NAMKE", d.rodCount);
+    if (!ReadRodForces(r, d)) return false;
+    CountEntry(" NAMKE", d.rodCount);
+    if (!SkipLine(r)) return false;
+    for (int i = 1; i <= d.panelCount; i++)  // panels are not taken over
+        if (!SkipLine(r)) return false;
+    CountEntry(" NP", d.panelCount);
+    if (!ReadSupports(r, d)) return false;
+    CountEntry(" NG", d.supportCount);
+    return true;
+}
+
+bool ReadMaterialsAndSections(ExchangeReader& r, RmpData& d) {
+    if (!SkipLine(r)) return false;
+    for (int k = 1; k <= d.materialCount; k++) {
+        int number;
+        float modulus;
+        if (!NextLine(r) || !ReadInt(r, number) || !ReadReal(r, modulus)) return false;
+        At(d.moduli, k) = modulus;
+        if (k > d.materialsRead) d.materialsRead = k;
+    }
+    CountEntry(" NM", d.materialCount);
+
+    if (!SkipLine(r) || !NextLine(r) || !ReadInt(r, d.sectionCount)) return false;
+    if (d.sectionCount < 0 || d.sectionCount > model::kMaxSectionTypes) {
+        ReaderFail(r, r.lineNumber, "неверное число типов сечений");
+        return false;
+    }
+    if (!SkipLine(r)) return false;
+    for (int k = 1; k <= d.sectionCount; k++) {
+        int number;
+        RmpSection& t = At(d.sections, k);
+        if (!NextLine(r) || !ReadInt(r, number) || !ReadReals(r, t.d, 4) || !ReadReal(r, t.F) ||
+            !ReadReal(r, t.Jx) || !ReadReal(r, t.Jy) || !ReadReal(r, t.Jk) ||
+            !ReadInt(r, t.material) || !ReadInt(r, t.shapeKind))
+            return false;
+        d.sectionsRead = k;
+    }
+    CountEntry(" NTMKE", d.sectionCount);
+    return true;
+}
+
+int Clamp(int count, int available) {
+    if (count < 0) return 0;
+    return count > available ? available : count;
+}
+
+bool ParseRmp(ExchangeReader& r, RmpData& d) {
+    int ignored;
+    if (!SkipLine(r)) return false;                                // title
+    if (!NextLine(r) || !ReadInt(r, ignored)) return false;        // integer line
+    if (!SkipLine(r)) return false;                                // header
+    if (!NextLine(r) || !ReadInt(r, d.nodeCount) || !ReadInt(r, d.rodCount) ||
+        !ReadInt(r, d.panelCount) || !ReadInt(r, d.supportCount) || !ReadInt(r, d.loadCases) ||
+        !ReadInt(r, d.materialCount))
+        return false;
+    if (d.nodeCount < 0 || d.rodCount < 0 || d.panelCount < 0 || d.supportCount < 0 ||
+        d.materialCount < 0 || d.materialCount > model::kMaxMaterials) {
+        ReaderFail(r, r.lineNumber, "недопустимое число записей");
+        return false;
+    }
+    // A file always has at least the one block its sections stand in.
+    int cases = d.loadCases < 1 ? 1 : d.loadCases;
+    for (int c = 1; c <= cases; c++)
+        if (!ReadLoadCase(r, d)) return false;
+    if (!ReadMaterialsAndSections(r, d)) return false;
+
+    // Counts may only take in records that some section of the file defined.
+    d.nodeCount = Clamp(d.nodeCount, d.nodesRead);
+    d.rodCount = Clamp(d.rodCount, d.rodsRead);
+    d.supportCount = Clamp(d.supportCount, d.supportsRead);
+    d.materialCount = Clamp(d.materialCount, d.materialsRead);
+    d.sectionCount = Clamp(d.sectionCount, d.sectionsRead);
+
+    for (int i = 1; i <= d.rodCount; i++) {
+        const model::ElementRecord& e = d.rods[static_cast<size_t>(i)];
+        for (int k = 0; k < 2; k++) {
+            long node = std::labs(static_cast<long>(e.nodes[k]));  // negative: a hinge
+            if (node < 1 || node > d.nodeCount) {
+                ReaderFail(r, d.rodLines[static_cast<size_t>(i)], "стержень ссылается на несуществующий узел");
+                return false;
+            }
+        }
+    }
+    for (int i = 1; i <= d.supportCount; i++) {
+        const model::SupportRecord& s = d.supports[static_cast<size_t>(i)];
+        int line = d.supportLines[static_cast<size_t>(i)];
+        if (s.node < 1 || s.node > d.nodeCount) {
+            ReaderFail(r, line, "опора ссылается на несуществующий узел");
+            return false;
+        }
+        if (s.direction < 1 || s.direction > 6) {
+            ReaderFail(r, line, "неверное направление опоры");
+            return false;
+        }
+    }
+    return true;
+}
+
+void ApplyRmp(const RmpData& d) {
+    model::SchemeData& s = model::Scheme;
+    s.DofPerNode = 6;  // the RMP file is a space frame
+    for (int i = 1; i <= d.nodeCount; i++) {
+        model::CurNode = d.nodes[static_cast<size_t>(i)];
+        model::UZEL_PUT(i);
+    }
+    for (int k = 0; k < 3; k++) {
+        if (d.haveMoments) s.MomentLoad[k] = d.moments[k];
+        if (d.haveRotations) s.Rotation[k] = d.rotations[k];
+    }
+    for (int i = 1; i <= d.rodCount; i++) {
+        model::CurElem = d.rods[static_cast<size_t>(i)];
+        model::ELEM_PUT(i);
+    }
+    for (int i = 1; i <= d.supportCount; i++) {
+        model::CurSupport = d.supports[static_cast<size_t>(i)];
+        model::OPOR_PUT(i);
+    }
+    for (int k = 1; k <= d.materialCount; k++) s.Materials[k] = d.moduli[static_cast<size_t>(k)];
+    for (int k = 1; k <= d.sectionCount; k++) {
+        const RmpSection& t = d.sections[static_cast<size_t>(k)];
+        model::SectionTypeEntry& e = s.SectionTypes[k];
+        for (int j = 0; j < 4; j++) e.d[j] = t.d[j];
+        e.F = t.F, e.Jx = t.Jx, e.Jy = t.Jy, e.Jk = t.Jk;
+        e.material = t.material;
+        e.shapeKind = t.shapeKind;
+        e.colour = 0;
+        e.extra1 = e.extra2 = 0;  // the name is not in the file and stays
+    }
+    s.NodeCount = d.nodeCount;
+    s.ElementCount = d.rodCount;
+    s.SupportCount = d.supportCount;
+    s.MaterialCount = d.materialCount;
+    s.SectionTypeCount = d.sectionCount;
+}
+
+}  // namespace
+
+bool ReadRmpFile(std::FILE* file, const std::string& fileName, std::string& title) {
+    (void)title;  // the title line of an RMP file is not taken over
+    ExchangeReader r;
+    r.file = file;
+    r.fileName = fileName;
+    RmpData d;
+    if (!ParseRmp(r, d)) {
+        ReportReaderError(r);
+        return false;
+    }
+    model::ClearStoreError();
+    ApplyRmp(d);
+    return !model::StoreFailed();
+}
+
+}  // namespace files

@@ -1,0 +1,716 @@
+#include "files/scheme_file.h"
+
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "model/scheme.h"
+#include "platform/device.h"
+
+namespace files {
+
+using model::Scheme;
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+// Output is collected in pieces and handed to the file now and then, so that
+// a large scheme does not need one huge string.
+struct Output {
+    std::FILE* file = nullptr;
+    std::string text;
+    bool failed = false;
+};
+
+void Flush(Output& out) {
+    if (out.text.empty() || out.failed) return;
+    if (std::fwrite(out.text.data(), 1, out.text.size(), out.file) != out.text.size())
+        out.failed = true;
+    out.text.clear();
+}
+
+void PutLine(Output& out, const std::string& line) {
+    out.text += line;
+    out.text += "\r\n";
+    if (out.text.size() > 65536) Flush(out);
+}
+
+std::string Int(long value, int width) { return base::FormatInt(value, width); }
+std::string Fix(double value, int width, int decimals) {
+    return base::FormatFixed(value, width, decimals);
+}
+
+// A blank and then the field.
+std::string SpInt(long value, int width) { return " " + Int(value, width); }
+std::string SpFix(double value, int width, int decimals) {
+    return " " + Fix(value, width, decimals);
+}
+
+// A field written straight after another value: when the number fills or
+// overflows its width it would run into the value before it and the file
+// could not be read back, so it gets one blank of its own then.
+std::string Apart(std::string field) {
+    if (field.empty() || field[0] != ' ') field.insert(field.begin(), ' ');
+    return field;
+}
+
+}  // namespace
+
+bool WriteSchemeFile(std::FILE* file, const std::string& title) {
+    if (!file) return false;
+    if (Scheme.MaterialCount <= 0) Scheme.MaterialCount = 1;
+    // The tables cannot hold more; never index beyond them.
+    int materialCount = Scheme.MaterialCount > model::kMaxMaterials ? model::kMaxMaterials
+                                                                     : Scheme.MaterialCount;
+    int sectionCount = Scheme.SectionTypeCount;
+    if (sectionCount < 0) sectionCount = 0;
+    if (sectionCount > model::kMaxSectionTypes) sectionCount = model::kMaxSectionTypes;
+
+    Output out;
+    out.file = file;
+    model::ClearStoreError();
+
+    // A line break inside the title would split the file's first line.
+    std::string titleLine = title;
+    for (char& c : titleLine)
+        if (c == '\r' || c == '\n') c = ' ';
+    PutLine(out, titleLine);
+    PutLine(out, Int(3, 6));
+    PutLine(out, base::cp866(" Размерность Узлов Элементов Опор Материалов   Тип пластин"));
+    PutLine(out, Int(Scheme.FrameFlag, 0) + Apart(Int(Scheme.DofPerNode, 8)) +
+                     Apart(Int(Scheme.NodeCount, 8)) + Apart(Int(Scheme.ElementCount, 8)) +
+                     Apart(Int(Scheme.SupportCount, 8)) + Apart(Int(materialCount, 8)) +
+                     Apart(Int(sectionCount, 8)) + Apart(Int(Scheme.PlateMode, 8)));
+
+    PutLine(out, base::cp866(" Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ"));
+    for (int i = 1; i <= Scheme.NodeCount; ++i) {
+        model::UZEL_GET(i);
+        const model::NodeRecord& n = model::CurNode;
+        PutLine(out, Int(i, 4) + SpFix(n.X, 7, 1) + SpFix(n.Y, 7, 1) + SpFix(n.Z, 7, 1) +
+                         SpFix(n.PX, 8, 1) + SpFix(n.PY, 8, 1) + SpFix(n.PZ, 8, 1) +
+                         SpFix(Scheme.MomentLoad[0], 8, 1) + SpFix(Scheme.MomentLoad[1], 8, 1) +
+                         SpFix(Scheme.MomentLoad[2], 8, 1));
+    }
+
+    PutLine(out, base::cp866(" Узел    UX       UY       UZ       AX       AY       AZ    M0     MM"));
+    for (int i = 1; i <= Scheme.NodeCount; ++i) {
+        model::UZEL_GET(i);
+        const model::NodeRecord& n = model::CurNode;
+        PutLine(out, Int(i, 4) + SpFix(n.UX, 8, 4) + SpFix(n.UY, 8, 4) + SpFix(n.UZ, 8, 5) +
+                         SpFix(Scheme.Rotation[0], 8, 4) + SpFix(Scheme.Rotation[1], 8, 4) +
+                         SpFix(Scheme.Rotation[2], 8, 5) + Apart(Fix(n.M0, 8, 3)) +
+                         SpFix(n.MM, 8, 3));
+    }
+
+    // Three element sections, filled in one pass over the elements.
+    std::string properties, forces;
+    PutLine(out, base::cp866(" Элемент  Тип           Узлы           Тип сечения   Материал   Цвет"));
+    for (int i = 1; i <= Scheme.ElementCount; ++i) {
+        model::ELEM_GET(i);
+        const model::ElementRecord& e = model::CurElem;
+        PutLine(out, Int(i, 4) + SpInt(e.type, 3) + SpInt(e.nodeCount, 2) + SpInt(e.nodes[0], 4) +
+                         SpInt(e.nodes[1], 4) + SpInt(e.nodes[2], 4) + SpInt(e.nodes[3], 4) +
+                         SpInt(e.aux, 3) + SpInt(e.sectionType, 3) + SpInt(e.material, 3) +
+                         SpInt(e.colour, 3));
+        properties += Int(i, 6) + SpFix(e.F, 9, 2) + SpFix(e.Jx, 9, 2) + SpFix(e.Jy, 9, 2) +
+                      SpFix(e.Jk, 9, 2) + "\r\n";
+        forces += Int(i, 6) + SpFix(e.N, 10, 2) + SpFix(e.QX, 10, 2) + SpFix(e.QY, 10, 2) +
+                  SpFix(e.MX, 10, 2) + SpFix(e.MY, 10, 2) + SpFix(e.MK, 10, 2) + "\r\n";
+    }
+    PutLine(out, base::cp866(" Элемент    F          Jx       Jy       Jk"));
+    Flush(out);
+    out.text = std::move(properties);
+    Flush(out);
+    PutLine(out, base::cp866(" Элемент  N        QX       QY        MX         MY        MK"));
+    Flush(out);
+    out.text = std::move(forces);
+    Flush(out);
+
+    PutLine(out, base::cp866(" Типы сечений"));
+    for (int k = 1; k <= sectionCount; ++k) {
+        const model::SectionTypeEntry& s = Scheme.SectionTypes[k];
+        PutLine(out, Int(k, 2) + SpInt(s.shapeKind, 3) + SpInt(s.material, 3) + SpFix(s.d[0], 6, 2) +
+                         SpFix(s.d[1], 6, 2) + SpFix(s.d[2], 6, 2) + SpFix(s.d[3], 6, 2) +
+                         SpFix(s.F, 6, 2) + SpFix(s.Jx, 9, 2) + SpFix(s.Jy, 9, 2) +
+                         SpFix(s.Jk, 9, 2) + " " + s.name);
+    }
+
+    PutLine(out, base::cp866(" Опора  Узел  Направление  Смещение  Реакция "));
+    for (int i = 1; i <= Scheme.SupportCount; ++i) {
+        model::OPOR_GET(i);
+        const model::SupportRecord& s = model::CurSupport;
+        PutLine(out, Int(i, 6) + Apart(Int(s.node, 6)) + Apart(Int(s.direction, 6)) +
+                         SpFix(s.displacement, 11, 2) + SpFix(s.reaction, 12, 2));
+    }
+
+    PutLine(out, base::cp866(" Материал  Модуль упругости "));
+    for (int k = 1; k <= materialCount; ++k)
+        PutLine(out, Int(k, 6) + Apart(Fix(Scheme.Materials[k], 12, 2)));
+
+    PutLine(out, std::string(47, '='));
+    const model::DisplaySettings& d = Scheme.Display;
+    PutLine(out, Fix(d.stressLimit, 6, 3) + SpFix(d.diagramScale, 6, 3) +
+                     SpFix(d.forceScale, 6, 3) + SpFix(d.spare, 6, 3) +
+                     SpFix(d.displacementScale, 6, 3) + SpFix(d.supportSize, 6, 3));
+    Flush(out);
+    if (!out.failed && std::fflush(file) != 0) out.failed = true;
+    if (std::ferror(file) || model::StoreFailed()) out.failed = true;
+    return !out.failed;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+// Records of any one kind a file may bring, together with those already in
+// the scheme: equation numbers and matrix rows must stay within int.
+constexpr int64_t kMaxRecords = INT_MAX / 8;
+
+// Reads a whole file's text token by token, Pascal fashion: a number may be
+// preceded by blanks and line ends; after a record's values the rest of its
+// line is skipped. The first failure is kept with its line; later reads do
+// nothing.
+struct Reader {
+    std::string text;
+    size_t pos = 0;
+    int line = 1;        // line of pos
+    int tokenLine = 1;   // line of the last token read
+    bool failed = false;
+    int errorLine = 0;
+    std::string what;    // UTF-8
+};
+
+void Fail(Reader& r, int line, const std::string& whatUtf8) {
+    if (r.failed) return;
+    r.failed = true;
+    r.errorLine = line;
+    r.what = whatUtf8;
+}
+
+void FailEnd(Reader& r) { Fail(r, r.line, "неожиданный конец файла"); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The rest of the current line (a CR before the LF dropped), moving to the
+// next line. At the end of the file: an error when required.
+bool RestOfLine(Reader& r, std::string* out, bool required) {
+    if (r.failed) return false;
+    if (r.pos >= r.text.size()) {
+        if (out) out->clear();
+        if (required) FailEnd(r);
+        return !required;
+    }
+    size_t end = r.text.find('\n', r.pos);
+    size_t stop = end == std::string::npos ? r.text.size() : end;
+    size_t textEnd = stop;
+    if (textEnd > r.pos && r.text[textEnd - 1] == '\r') --textEnd;
+    if (out) out->assign(r.text, r.pos, textEnd - r.pos);
+    if (end == std::string::npos) {
+        r.pos = r.text.size();
+    } else {
+        r.pos = end + 1;
+        ++r.line;
+    }
+    return true;
+}
+
+bool ReadLine(Reader& r, std::string* out) { return RestOfLine(r, out, true); }
+void SkipLine(Reader& r) { RestOfLine(r, nullptr, false); }
+
+bool NextToken(Reader& r, std::string_view& token) {
+    if (r.failed) return false;
+    const std::string& t = r.text;
+    while (r.pos < t.size()) {
+        if (t[r.pos] == '\n') {
+            ++r.line;
+            ++r.pos;
+        } else if (IsBlank(t[r.pos])) {
+            ++r.pos;
+        } else {
+            break;
+        }
+    }
+    if (r.pos >= t.size()) {
+        FailEnd(r);
+        return false;
+    }
+    size_t start = r.pos;
+    while (r.pos < t.size() && t[r.pos] != '\n' && !IsBlank(t[r.pos])) ++r.pos;
+    token = std::string_view(t).substr(start, r.pos - start);
+    r.tokenLine = r.line;
+    return true;
+}
+
+void FailNumber(Reader& r) { Fail(r, r.tokenLine, "неверное число"); }
+
+int ReadInt(Reader& r) {
+    std::string_view t;
+    if (!NextToken(r, t)) return 0;
+    size_t i = 0;
+    bool negative = false;
+    if (t[0] == '+' || t[0] == '-') {
+        negative = t[0] == '-';
+        i = 1;
+    }
+    if (i == t.size()) {
+        FailNumber(r);
+        return 0;
+    }
+    int64_t value = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9' || value > INT_MAX) {
+            FailNumber(r);
+            return 0;
+        }
+        value = value * 10 + (t[i] - '0');
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX || value < INT_MIN) {
+        FailNumber(r);
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+bool SameLetters(std::string_view a, const char* lower) {
+    size_t n = 0;
+    for (; lower[n]; ++n)
+        if (n >= a.size() || (a[n] | 0x20) != lower[n]) return false;
+    return n == a.size();
+}
+
+float ReadReal(Reader& r) {
+    std::string_view t;
+    if (!NextToken(r, t)) return 0;
+    std::string_view body = t;
+    bool negative = false;
+    if (body[0] == '+' || body[0] == '-') {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    // The C library writes non-finite results this way; our own files must
+    // read back.
+    if (SameLetters(body, "nan")) return std::nanf("");
+    if (SameLetters(body, "inf") || SameLetters(body, "infinity"))
+        return negative ? -INFINITY : INFINITY;
+    // Plain decimal notation only: digits, one point, an exponent.
+    size_t i = 0, digits = 0;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
+    if (i < body.size() && body[i] == '.') {
+        ++i;
+        while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
+    }
+    if (digits > 0 && i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        ++i;
+        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+        size_t expDigits = 0;
+        while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++expDigits;
+        if (expDigits == 0) digits = 0;
+    }
+    if (digits == 0 || i != body.size()) {
+        FailNumber(r);
+        return 0;
+    }
+    double value = 0;
+    auto result = std::from_chars(body.data(), body.data() + body.size(), value,
+                                  std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != body.data() + body.size() ||
+        !std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+        FailNumber(r);
+        return 0;
+    }
+    return static_cast<float>(negative ? -value : value);
+}
+
+// A count from the counts line: 0..limit.
+int ReadCount(Reader& r, int64_t limit) {
+    int value = ReadInt(r);
+    if (!r.failed && (value < 0 || value > limit)) Fail(r, r.tokenLine, "недопустимое количество");
+    return value;
+}
+
+struct SectionRead {
+    int shapeKind = 0, material = 0;
+    float d[4] = {0, 0, 0, 0};
+    float F = 0, Jx = 0, Jy = 0, Jk = 0;
+    std::string text;   // the rest of the line after Jk
+};
+
+// Everything a file brings, read and checked before the scheme is touched.
+struct FileScheme {
+    std::string title;
+    int version = 0;
+    int frameFlag = 0, dimension = 0;
+    int nodeCount = 0, elementCount = 0, supportCount = 0, materialCount = 0;
+    int sectionCount = 0, plateMode = 0;
+    std::vector<model::NodeRecord> nodes;
+    float moment[3] = {0, 0, 0};     // of the last node line
+    float rotation[3] = {0, 0, 0};   // of the last node result line
+    std::vector<model::ElementRecord> elements;
+    std::vector<SectionRead> sections;
+    std::vector<model::SupportRecord> supports;
+    std::vector<float> materials;
+    model::DisplaySettings display;
+};
+
+// Title, version and counts line. A version outside 0..3 is an error.
+bool ReadHead(Reader& r, FileScheme& f) {
+    ReadLine(r, &f.title);
+    f.version = ReadInt(r);
+    if (r.failed) return false;
+    if (f.version < 0 || f.version > 3) {
+        Fail(r, r.tokenLine, "неизвестная версия " + std::to_string(f.version));
+        return false;
+    }
+    SkipLine(r);
+    ReadLine(r, nullptr);
+
+    const int64_t oldNodes = Scheme.NodeCount, oldElements = Scheme.ElementCount,
+                  oldSupports = Scheme.SupportCount;
+    bool newLayout = f.version >= 2;
+    if (newLayout) {
+        f.frameFlag = ReadInt(r);
+        if (!r.failed && f.frameFlag != 0 && f.frameFlag != 1)
+            Fail(r, r.tokenLine, "недопустимое значение");
+    }
+    f.dimension = ReadInt(r);
+    if (!r.failed && f.dimension != 2 && f.dimension != 3 && f.dimension != 6)
+        Fail(r, r.tokenLine, "недопустимая размерность");
+    f.nodeCount = ReadCount(r, kMaxRecords - oldNodes);
+    f.elementCount = ReadCount(r, kMaxRecords - oldElements);
+    f.supportCount = ReadCount(r, kMaxRecords - oldSupports);
+    f.materialCount = ReadCount(r, model::kMaxMaterials);
+    if (newLayout) f.sectionCount = ReadCount(r, model::kMaxSectionTypes);
+    f.plateMode = ReadInt(r);
+    if (!r.failed && (f.plateMode < 0 || f.plateMode > 2))
+        Fail(r, r.tokenLine, "недопустимое значение");
+    SkipLine(r);
+    return !r.failed;
+}
+
+// A node reference of an element or support: 1..file node count; elements
+// may carry a negative number (a frame hinge), checked by its magnitude.
+int ReadNodeRef(Reader& r, int nodeCount, bool signedRef) {
+    int n = ReadInt(r);
+    if (r.failed) return 0;
+    int64_t magnitude = signedRef && n < 0 ? -static_cast<int64_t>(n) : n;
+    if (magnitude < 1 || magnitude > nodeCount) Fail(r, r.tokenLine, "номер узла вне диапазона");
+    return n;
+}
+
+void CheckIndex(Reader& r, int value, int low, int high, const char* whatUtf8) {
+    if (!r.failed && (value < low || value > high)) Fail(r, r.tokenLine, whatUtf8);
+}
+
+bool ReadBody(Reader& r, FileScheme& f) {
+    bool newLayout = f.version >= 2;
+
+    ReadLine(r, nullptr);
+    for (int i = 0; i < f.nodeCount; ++i) {
+        model::NodeRecord n;
+        ReadInt(r);
+        n.X = ReadReal(r);
+        n.Y = ReadReal(r);
+        n.Z = ReadReal(r);
+        n.PX = ReadReal(r);
+        n.PY = ReadReal(r);
+        n.PZ = ReadReal(r);
+        if (newLayout) {
+            for (float& m : f.moment) m = ReadReal(r);
+        } else {
+            n.UX = ReadReal(r);
+            n.UY = ReadReal(r);
+            n.UZ = ReadReal(r);
+        }
+        SkipLine(r);
+        if (r.failed) return false;
+        f.nodes.push_back(n);
+    }
+
+    if (newLayout) {
+        ReadLine(r, nullptr);
+        for (int i = 0; i < f.nodeCount; ++i) {
+            model::NodeRecord& n = f.nodes[i];
+            ReadInt(r);
+            n.UX = ReadReal(r);
+            n.UY = ReadReal(r);
+            n.UZ = ReadReal(r);
+            for (float& a : f.rotation) a = ReadReal(r);
+            if (f.version >= 3) {
+                n.M0 = ReadReal(r);
+                n.MM = ReadReal(r);
+            }
+            SkipLine(r);
+            if (r.failed) return false;
+        }
+    }
+
+    ReadLine(r, nullptr);
+    for (int i = 0; i < f.elementCount; ++i) {
+        model::ElementRecord e;
+        ReadInt(r);
+        if (f.version == 0) {
+            e.nodeCount = ReadInt(r);
+            e.type = e.nodeCount;
+        } else {
+            e.type = ReadInt(r);
+            e.nodeCount = ReadInt(r);
+        }
+        CheckIndex(r, e.nodeCount, 0, 4, "недопустимое количество");
+        for (int k = 0; k < 4; ++k) {
+            if (k < e.nodeCount)
+                e.nodes[k] = ReadNodeRef(r, f.nodeCount, true);
+            else
+                e.nodes[k] = ReadInt(r);
+        }
+        if (newLayout) {
+            e.aux = ReadInt(r);
+            e.sectionType = ReadInt(r);
+            CheckIndex(r, e.sectionType, INT_MIN, model::kMaxSectionTypes,
+                       "номер типа сечения вне диапазона");
+            e.material = ReadInt(r);
+            CheckIndex(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
+            e.colour = ReadInt(r);
+        } else {
+            e.F = ReadReal(r);
+            e.N = ReadReal(r);
+            e.material = ReadInt(r);
+            CheckIndex(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
+            e.colour = 15;
+        }
+        SkipLine(r);
+        if (r.failed) return false;
+        f.elements.push_back(e);
+    }
+
+    if (newLayout) {
+        ReadLine(r, nullptr);
+        for (int i = 0; i < f.elementCount; ++i) {
+            model::ElementRecord& e = f.elements[i];
+            ReadInt(r);
+            e.F = ReadReal(r);
+            e.Jx = ReadReal(r);
+            e.Jy = ReadReal(r);
+            e.Jk = ReadReal(r);
+            SkipLine(r);
+            if (r.failed) return false;
+        }
+        ReadLine(r, nullptr);
+        for (int i = 0; i < f.elementCount; ++i) {
+            model::ElementRecord& e = f.elements[i];
+            ReadInt(r);
+            e.N = ReadReal(r);
+            e.QX = ReadReal(r);
+            e.QY = ReadReal(r);
+            e.MX = ReadReal(r);
+            e.MY = ReadReal(r);
+            e.MK = ReadReal(r);
+            SkipLine(r);
+            if (r.failed) return false;
+        }
+
+        ReadLine(r, nullptr);
+        for (int k = 0; k < f.sectionCount; ++k) {
+            SectionRead s;
+            ReadInt(r);
+            s.shapeKind = ReadInt(r);
+            s.material = ReadInt(r);
+            CheckIndex(r, s.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
+            for (float& d : s.d) d = ReadReal(r);
+            s.F = ReadReal(r);
+            s.Jx = ReadReal(r);
+            s.Jy = ReadReal(r);
+            s.Jk = ReadReal(r);
+            RestOfLine(r, &s.text, false);
+            if (r.failed) return false;
+            if (s.text.size() > 80) s.text.resize(80);
+            f.sections.push_back(std::move(s));
+        }
+    }
+
+    ReadLine(r, nullptr);
+    for (int i = 0; i < f.supportCount; ++i) {
+        model::SupportRecord s;
+        ReadInt(r);
+        s.node = ReadNodeRef(r, f.nodeCount, false);
+        s.direction = ReadInt(r);
+        s.displacement = ReadReal(r);
+        s.reaction = ReadReal(r);
+        SkipLine(r);
+        if (r.failed) return false;
+        f.supports.push_back(s);
+    }
+
+    ReadLine(r, nullptr);
+    for (int k = 0; k < f.materialCount; ++k) {
+        ReadInt(r);
+        f.materials.push_back(ReadReal(r));
+        SkipLine(r);
+        if (r.failed) return false;
+    }
+
+    if (newLayout) {
+        ReadLine(r, nullptr);
+        model::DisplaySettings& d = f.display;
+        d.stressLimit = ReadReal(r);
+        d.diagramScale = ReadReal(r);
+        d.forceScale = ReadReal(r);
+        d.spare = ReadReal(r);
+        d.displacementScale = ReadReal(r);
+        d.supportSize = ReadReal(r);
+    }
+    // The closing line of the old layout carries nothing; it may be missing.
+    return !r.failed;
+}
+
+// A node reference shifted behind the scheme's nodes; a hinge keeps its sign.
+int Shift(int node, int by) { return node < 0 ? node - by : node + by; }
+
+// Takes over a checked file: the merge proper. The records go behind the
+// scheme's own first; should a store fail (reported by the store), the
+// counts and scheme-wide values are left alone, so the scheme stays as it was.
+bool Merge(const FileScheme& f, int frameFlag, int dimension, std::string& title) {
+    const int oldNodes = Scheme.NodeCount, oldElements = Scheme.ElementCount;
+    const int oldSupports = Scheme.SupportCount, oldMaterials = Scheme.MaterialCount;
+    const int oldDimension = Scheme.DofPerNode;
+    bool newLayout = f.version >= 2;
+
+    model::ClearStoreError();
+    Scheme.DofPerNode = dimension;  // support equations are numbered with it
+    for (int i = 0; i < f.nodeCount && !model::StoreFailed(); ++i) {
+        model::CurNode = f.nodes[i];
+        model::UZEL_PUT(oldNodes + 1 + i);
+    }
+    for (int i = 0; i < f.elementCount && !model::StoreFailed(); ++i) {
+        model::CurElem = f.elements[i];
+        for (int k = 0; k < model::CurElem.nodeCount; ++k)
+            model::CurElem.nodes[k] = Shift(model::CurElem.nodes[k], oldNodes);
+        model::ELEM_PUT(oldElements + 1 + i);
+    }
+    for (int i = 0; i < f.supportCount && !model::StoreFailed(); ++i) {
+        model::CurSupport = f.supports[i];
+        model::CurSupport.node += oldNodes;
+        model::OPOR_PUT(oldSupports + 1 + i);
+    }
+    if (model::StoreFailed()) {
+        Scheme.DofPerNode = oldDimension;
+        return false;
+    }
+
+    Scheme.FrameFlag = frameFlag;
+    Scheme.PlateMode = f.plateMode;
+    if (newLayout) Scheme.SectionTypeCount = f.sectionCount;
+    if (f.nodeCount > 0) {
+        for (int c = 0; c < 3; ++c) Scheme.MomentLoad[c] = f.moment[c];
+        if (newLayout)
+            for (int c = 0; c < 3; ++c) Scheme.Rotation[c] = f.rotation[c];
+    }
+
+    for (int k = 0; k < f.sectionCount && newLayout; ++k) {
+        const SectionRead& s = f.sections[k];
+        model::SectionTypeEntry& entry = Scheme.SectionTypes[k + 1];
+        entry.shapeKind = s.shapeKind;
+        entry.material = s.material;
+        for (int j = 0; j < 4; ++j) entry.d[j] = s.d[j];
+        entry.F = s.F;
+        entry.Jx = s.Jx;
+        entry.Jy = s.Jy;
+        entry.Jk = s.Jk;
+        entry.colour = 0;
+        if (s.text.size() > 1 && s.text[0] == ' ') entry.name = s.text.substr(1, 40);
+    }
+
+    for (int k = 0; k < f.materialCount; ++k) Scheme.Materials[k + 1] = f.materials[k];
+
+    if (newLayout) Scheme.Display = f.display;
+
+    Scheme.NodeCount = oldNodes + f.nodeCount;
+    Scheme.ElementCount = oldElements + f.elementCount;
+    Scheme.SupportCount = oldSupports + f.supportCount;
+    int materials = f.materialCount;
+    if (materials < oldMaterials && oldNodes > 0) materials = oldMaterials;
+    if (materials < 5) materials = 5;
+    Scheme.MaterialCount = materials;
+    title = f.title;
+    return true;
+}
+
+void ReportReadError(const std::string& fileName, int line, const std::string& whatUtf8) {
+    std::string where = line > 0 ? base::cp866(", строка ") + std::to_string(line) : "";
+    console::MessageLine(0, " " + fileName + where + ": " + base::cp866(whatUtf8));
+    platform::Device.ReadKey();
+}
+
+bool ReadWholeFile(std::FILE* file, std::string& text) {
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    return !std::ferror(file);
+}
+
+}  // namespace
+
+bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& title) {
+    if (!file) {
+        ReportReadError(fileName, 0, "файл не открыт");
+        return false;
+    }
+    Reader r;
+    if (!ReadWholeFile(file, r.text)) {
+        ReportReadError(fileName, 0, "ошибка чтения");
+        return false;
+    }
+    FileScheme f;
+    if (!ReadHead(r, f) || !ReadBody(r, f)) {
+        ReportReadError(fileName, r.errorLine, r.what);
+        return false;
+    }
+
+    const int oldFrame = Scheme.FrameFlag, oldDimension = Scheme.DofPerNode;
+    const int oldNodes = Scheme.NodeCount;
+
+    // The old layout knows only trusses.
+    int frameFlag = f.version >= 2 ? f.frameFlag : 0;
+    if (f.version >= 2 && f.frameFlag != oldFrame) {
+        console::MessageLine(0, base::cp866(" ***   Объединяется рама с фермой "));
+        console::MessageLine(1, base::cp866(" Тип объединенной схемы: 1 - рама, 0 - ферма "));
+        frameFlag = platform::Device.ReadKey() == '1' ? 1 : 0;
+    }
+
+    if (f.dimension > oldDimension && oldNodes > 0) {
+        console::MessageLine(0, base::cp866(" ***   Пространственная схема не может присоединяться к плоской "));
+        console::MessageLine(1, base::cp866(" Размерность исходной схемы ") + base::FormatInt(oldDimension, 4) +
+                                    base::cp866(", новой - ") + base::FormatInt(f.dimension, 4));
+        platform::Device.ReadKey();
+        return false;
+    }
+    // A plane file joins a space scheme with the scheme's degrees of freedom.
+    int dimension = f.dimension;
+    if (f.dimension < oldDimension && oldNodes > 0) dimension = oldDimension;
+
+    return Merge(f, frameFlag, dimension, title);
+}
+
+void ClearScheme() {
+    Scheme.DofPerNode = 3;
+    Scheme.NodeCount = 0;
+    Scheme.ElementCount = 0;
+    Scheme.SupportCount = 0;
+    Scheme.MaterialCount = 0;
+}
+
+std::FILE* OpenFile866(const std::string& name866, const char* mode) {
+    return std::fopen(base::Utf8FromCp866(name866).c_str(), mode);
+}
+
+}  // namespace files

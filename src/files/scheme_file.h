@@ -1,0 +1,35 @@
+// The scheme file (".RMK"): the program's own storage of a whole scheme.
+// Written in format version 3; read in versions 0 to 3 and merged into the
+// scheme in memory (nodes, elements and supports are appended behind the
+// existing ones, their node references shifted).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace files {
+
+// Writes the current scheme, title first, to a file open for writing (the
+// caller opens and closes it). A material count of 0 or less is first set
+// to 1 in the scheme itself. Returns false when writing failed.
+bool WriteSchemeFile(std::FILE* file, const std::string& title);
+
+// Reads a scheme file open for reading and merges it into the scheme; title
+// receives the file's first line. The whole file is checked before anything
+// is taken over: a malformed number, an early end of file, a count that does
+// not fit, a reference out of range or an unknown version is reported on the
+// message line with the file name (code page 866) and line, and the scheme
+// and title stay exactly as they were. The refusal to join a scheme with
+// more degrees of freedom per node to one with fewer leaves them as well.
+// Returns true when the file was taken over.
+bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& title);
+
+// Empties the scheme before another file is loaded in its place: three
+// degrees of freedom per node, no nodes, elements, supports or materials.
+// The kind (frame or truss), the tables and the display settings stay.
+void ClearScheme();
+
+// fopen for a file name held in code page 866.
+std::FILE* OpenFile866(const std::string& name866, const char* mode);
+
+}  // namespace files

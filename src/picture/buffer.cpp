@@ -1,0 +1,456 @@
+// The picture buffer: points, segment entries and texts of the figure under
+// construction, with the overflow files BUF.TMP and BUFN.TMP.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "picture/picture.h"
+#include "platform/device.h"
+
+namespace picture {
+
+int BufCount = 0;
+int SegCount = 0;
+int TextCount = 0;
+int FigureColour = 15;
+ContourPointArray ContourPoints;
+
+namespace {
+
+float pointX[kMemoryPoints + 1], pointY[kMemoryPoints + 1], pointZ[kMemoryPoints + 1];
+int32_t segStart[kMemorySegments + 1];
+uint8_t segKind[kMemorySegments + 1], segColour[kMemorySegments + 1];
+PictureText texts[kMaxTexts + 1];
+
+bool failed = false;
+
+// A file of 4-byte records reached through one cached page. Figures are
+// built and read in order, so one page keeps the file transfers few; only
+// the records actually written go to the file (a dirty range per page).
+constexpr int kPageRecords = 3 * 1024;
+
+struct OverflowFile {
+    const char* name = "";
+    int fd = -1;
+    std::vector<uint32_t> page;
+    int64_t pageNumber = -1;
+    int dirtyLo = 1, dirtyHi = 0;
+};
+
+OverflowFile NamedFile(const char* name) {
+    OverflowFile f;
+    f.name = name;
+    return f;
+}
+
+OverflowFile pointFile = NamedFile("BUF.TMP");
+OverflowFile segmentFile = NamedFile("BUFN.TMP");
+
+void Report(const std::string& text) {
+    if (failed) return;  // one message per failing operation
+    failed = true;
+    console::MessageLine(0, text);
+    platform::Device.ReadKey();
+}
+
+void ReportFile(const char* op, const char* whatUtf8, const OverflowFile& file) {
+    Report(std::string(op) + "-" + base::cp866(whatUtf8) + " " + file.name);
+}
+
+bool FlushPage(OverflowFile& f, const char* op) {
+    if (f.fd < 0 || f.pageNumber < 0 || f.dirtyLo > f.dirtyHi) return true;
+    const char* data = reinterpret_cast<const char*>(f.page.data() + f.dirtyLo);
+    size_t left = static_cast<size_t>(f.dirtyHi - f.dirtyLo + 1) * 4;
+    off_t offset = static_cast<off_t>(f.pageNumber * kPageRecords + f.dirtyLo) * 4;
+    f.dirtyLo = 1;
+    f.dirtyHi = 0;
+    while (left > 0) {
+        ssize_t done = ::pwrite(f.fd, data, left, offset);
+        if (done <= 0) {
+            f.pageNumber = -1;
+            ReportFile(op, "Ошибка записи файла", f);
+            return false;
+        }
+        data += done;
+        left -= static_cast<size_t>(done);
+        offset += done;
+    }
+    return true;
+}
+
+bool LoadPage(OverflowFile& f, int64_t number, const char* op) {
+    if (f.pageNumber == number) return true;
+    if (!FlushPage(f, op)) return false;
+    f.page.assign(kPageRecords, 0);
+    char* data = reinterpret_cast<char*>(f.page.data());
+    size_t size = kPageRecords * 4, got = 0;
+    off_t offset = static_cast<off_t>(number * kPageRecords) * 4;
+    while (got < size) {
+        ssize_t n = ::pread(f.fd, data + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0) {
+            f.pageNumber = -1;
+            ReportFile(op, "Ошибка чтения файла", f);
+            return false;
+        }
+        if (n == 0) break;  // beyond the end: zeros
+        got += static_cast<size_t>(n);
+    }
+    f.pageNumber = number;
+    return true;
+}
+
+// Created on first use; the notice comes before the file, as it always did.
+bool OpenOverflow(OverflowFile& f, const char* op) {
+    if (f.fd >= 0) return true;
+    if (failed) return false;
+    console::MessageLine(0, std::string(op) + base::cp866("-Открытие файла"));
+    platform::Device.Delay(500);
+    f.fd = ::open(f.name, O_RDWR | O_CREAT | O_TRUNC, 0644);
+    f.pageNumber = -1;
+    f.dirtyLo = 1;
+    f.dirtyHi = 0;
+    if (f.fd < 0) {
+        ReportFile(op, "Ошибка создания файла", f);
+        return false;
+    }
+    return true;
+}
+
+bool WriteRecords(OverflowFile& f, int64_t first, const uint32_t* values, int count,
+                  const char* op) {
+    for (int k = 0; k < count; k++) {
+        int64_t pos = first + k;
+        if (!LoadPage(f, pos / kPageRecords, op)) return false;
+        int at = static_cast<int>(pos % kPageRecords);
+        f.page[at] = values[k];
+        f.dirtyLo = f.dirtyLo > f.dirtyHi ? at : std::min(f.dirtyLo, at);
+        f.dirtyHi = std::max(f.dirtyHi, at);
+    }
+    return true;
+}
+
+bool ReadRecords(OverflowFile& f, int64_t first, uint32_t* values, int count, const char* op) {
+    for (int k = 0; k < count; k++) {
+        int64_t pos = first + k;
+        if (!LoadPage(f, pos / kPageRecords, op)) return false;
+        values[k] = f.page[pos % kPageRecords];
+    }
+    return true;
+}
+
+uint32_t Bits(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+}
+
+float FromBits(uint32_t b) {
+    float v;
+    std::memcpy(&v, &b, 4);
+    return v;
+}
+
+void BadIndex(const char* op, int index) {
+    Report(std::string(op) + base::cp866("-Неверный номер ") + base::FormatInt(index, 1));
+}
+
+// The writes behind BUF_PUT and BUF_PUTNA; false when the entry was not stored.
+bool PutPoint(int index, float x, float y, float z) {
+    if (index < 0) {
+        BadIndex("BUF_PUT", index);
+        return false;
+    }
+    if (index <= kMemoryPoints) {
+        pointX[index] = x;
+        pointY[index] = y;
+        pointZ[index] = z;
+        return true;
+    }
+    if (!OpenOverflow(pointFile, "BUF_PUT")) return false;
+    uint32_t v[3] = {Bits(x), Bits(y), Bits(z)};
+    return WriteRecords(pointFile, static_cast<int64_t>(index - kMemoryPoints) * 3 + 1, v, 3,
+                        "BUF_PUT");
+}
+
+bool PutSegment(int index, int start, int kind, int colour) {
+    if (index < 0) {
+        BadIndex("BUF_PUTNA", index);
+        return false;
+    }
+    if (index <= kMemorySegments) {
+        segStart[index] = start;
+        segKind[index] = static_cast<uint8_t>(kind);
+        segColour[index] = static_cast<uint8_t>(colour);
+        return true;
+    }
+    if (!OpenOverflow(segmentFile, "BUF_PUTNA")) return false;
+    uint32_t v[3] = {static_cast<uint32_t>(start), static_cast<uint32_t>(kind & 0xFF),
+                     static_cast<uint32_t>(colour & 0xFF)};
+    return WriteRecords(segmentFile, static_cast<int64_t>(index - kMemorySegments) * 3, v, 3,
+                        "BUF_PUTNA");
+}
+
+void ArcPoint(const float c[3], const float u[3], const float v[3], double cr, double sr,
+              float out[3]) {
+    for (int k = 0; k < 3; k++) out[k] = static_cast<float>(c[k] + cr * u[k] + sr * v[k]);
+}
+
+}  // namespace
+
+void BUF_PUT(int index, float x, float y, float z) { PutPoint(index, x, y, z); }
+
+void BUF_GET(int index, float& x, float& y, float& z) {
+    if (index < 0) {
+        BadIndex("BUF_GET", index);
+        return;
+    }
+    if (index <= kMemoryPoints) {
+        x = pointX[index];
+        y = pointY[index];
+        z = pointZ[index];
+        return;
+    }
+    if (pointFile.fd < 0) {
+        if (failed) return;
+        console::MessageLine(0, base::cp866("BUF_GET-Файл не открыт ") + base::FormatInt(index, 4));
+        DumpFigure("BUF.ZBF");
+        failed = true;
+        platform::Device.ReadKey();
+        return;
+    }
+    uint32_t v[3];
+    if (!ReadRecords(pointFile, static_cast<int64_t>(index - kMemoryPoints) * 3 + 1, v, 3,
+                     "BUF_GET"))
+        return;
+    x = FromBits(v[0]);
+    y = FromBits(v[1]);
+    z = FromBits(v[2]);
+}
+
+void BUF_PUTNA(int index, int start, int kind, int colour) { PutSegment(index, start, kind, colour); }
+
+void BUF_GETNA(int index, int& start, int& kind, int& colour) {
+    if (index < 0) {
+        BadIndex("BUF_GETNA", index);
+        return;
+    }
+    if (index <= kMemorySegments) {
+        start = segStart[index];
+        kind = segKind[index];
+        colour = segColour[index];
+        return;
+    }
+    if (segmentFile.fd < 0) {
+        console::MessageLine(0, base::cp866("BUF_GETNA-Файл не открыт"));
+        platform::Device.Delay(500);
+        return;
+    }
+    uint32_t v[3];
+    if (!ReadRecords(segmentFile, static_cast<int64_t>(index - kMemorySegments) * 3, v, 3,
+                     "BUF_GETNA"))
+        return;
+    start = static_cast<int32_t>(v[0]);
+    kind = static_cast<int>(v[1]);
+    colour = static_cast<int>(v[2]);
+}
+
+void ResetFigure() {
+    BufCount = 0;
+    SegCount = 0;
+    segStart[0] = 0;
+    TextCount = 0;
+    FigureColour = platform::Device.GetColor();
+}
+
+void BeginSegment(int kind) {
+    int start = BufCount + 1;
+    if (kind == kLinePairs) start = -start;
+    if (!PutSegment(SegCount + 1, start, kind, FigureColour)) return;
+    SegCount++;
+    segStart[0] = SegCount;
+}
+
+void AddPoint(float x, float y, float z) {
+    if (BufCount == INT_MAX / 4) return;  // far beyond any figure the program builds
+    if (!PutPoint(BufCount + 1, x, y, z)) return;
+    BufCount++;
+}
+
+void EndFigure() {
+    int start = 0, kind = 0, colour = 0;
+    BUF_GETNA(SegCount, start, kind, colour);
+    // Without its end marker the last segment could not be read back: drop it.
+    while (!PutSegment(SegCount + 1, BufCount + 1, kind, colour) && SegCount > 0) SegCount--;
+    segStart[0] = SegCount;
+}
+
+void GetSegment(int index, int& start, int& last, int& kind, int& colour) {
+    if (index < 1 || index > SegCount) {
+        BadIndex("GetSegment", index);
+        return;
+    }
+    int s = start, k = kind, c = colour;
+    BUF_GETNA(index, s, k, c);
+    int next = s, nk = 0, nc = 0;  // an unreadable end leaves the segment empty
+    BUF_GETNA(index + 1, next, nk, nc);
+    start = s;
+    kind = k;
+    colour = c;
+    last = std::abs(next) - 1;
+}
+
+void AddText(const std::string& text, const float p0[3], const float p1[3], const float p2[3],
+             int style) {
+    if (TextCount < kMaxTexts) TextCount++;
+    PictureText& t = texts[TextCount];
+    t.text = text.substr(0, kMaxTextLength);
+    for (int k = 0; k < 3; k++) {
+        t.p0[k] = p0[k];
+        t.p1[k] = p1[k];
+        t.p2[k] = p2[k];
+    }
+    t.colour = FigureColour;
+    t.style = style;
+}
+
+void GetText(int index, PictureText& text) {
+    if (index < 1 || index > TextCount) {
+        BadIndex("GetText", index);
+        return;
+    }
+    text = texts[index];
+}
+
+int ArcSteps(float r, float a0, float a1, float t, int n) {
+    if (n >= 2) return std::min(n - 1, 100000);
+    if (!(t > 0)) return 300;
+    double k = std::trunc(std::fabs((static_cast<double>(a1) - a0) * r) / (16.0 * t)) + 4;
+    if (!(k < 300)) return 300;
+    return static_cast<int>(k);
+}
+
+void AddArcPoints(const float c[3], const float u[3], const float v[3], float r, float a0,
+                  float a1, float t, int n) {
+    int k = ArcSteps(r, a0, a1, t, n);
+    double delta = (static_cast<double>(a1) - a0) / k;
+    double cd = std::cos(delta), sd = std::sin(delta);
+    double cr = r * std::cos(static_cast<double>(a0)), sr = r * std::sin(static_cast<double>(a0));
+    float p[3];
+    for (int j = 1; j < k; j++) {
+        double nc = cr * cd - sr * sd;
+        sr = cr * sd + sr * cd;
+        cr = nc;
+        ArcPoint(c, u, v, cr, sr, p);
+        AddPoint(p[0], p[1], p[2]);
+    }
+}
+
+void AddArc(const float c[3], const float u[3], const float v[3], float r, float a0, float a1,
+            float t, int n) {
+    float p[3];
+    BeginSegment(kPolyline);
+    ArcPoint(c, u, v, r * std::cos(static_cast<double>(a0)), r * std::sin(static_cast<double>(a0)), p);
+    AddPoint(p[0], p[1], p[2]);
+    AddArcPoints(c, u, v, r, a0, a1, t, n);
+    ArcPoint(c, u, v, r * std::cos(static_cast<double>(a1)), r * std::sin(static_cast<double>(a1)), p);
+    AddPoint(p[0], p[1], p[2]);
+}
+
+void AddArrow(const float a[3], const float b[3]) {
+    double d[3] = {static_cast<double>(b[0]) - a[0], static_cast<double>(b[1]) - a[1],
+                   static_cast<double>(b[2]) - a[2]};
+    double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (length > 0)
+        for (double& x : d) x /= length;
+    // Head planes: across d and the Y axis, and across d and that. Both are
+    // made unit length so that the head keeps its size for slanted arrows.
+    double e1[3] = {-d[2], 0, d[0]};  // d x (0, 1, 0)
+    double l1 = std::sqrt(e1[0] * e1[0] + e1[2] * e1[2]);
+    if (l1 < 1e-6) {
+        e1[0] = 0;
+        e1[1] = 0;
+        e1[2] = 1;
+    } else {
+        for (double& x : e1) x /= l1;
+    }
+    double e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2],
+                    d[0] * e1[1] - d[1] * e1[0]};
+    double h = length / 4, w = h / 4;
+    double q[3];
+    for (int k = 0; k < 3; k++) q[k] = b[k] - h * d[k];
+
+    BeginSegment(kPolyline);
+    AddPoint(a[0], a[1], a[2]);
+    AddPoint(b[0], b[1], b[2]);
+    const double* sides[2] = {e1, e2};
+    for (const double* e : sides) {
+        BeginSegment(kPolyline);
+        AddPoint(static_cast<float>(q[0] + w * e[0]), static_cast<float>(q[1] + w * e[1]),
+                 static_cast<float>(q[2] + w * e[2]));
+        AddPoint(b[0], b[1], b[2]);
+        AddPoint(static_cast<float>(q[0] - w * e[0]), static_cast<float>(q[1] - w * e[1]),
+                 static_cast<float>(q[2] - w * e[2]));
+    }
+}
+
+bool DumpFigure(const std::string& fileName) {
+    std::FILE* f = std::fopen(fileName.c_str(), "wb");
+    if (!f) {
+        console::MessageLine(0, fileName + base::cp866(" - файл не создан"));
+        return false;
+    }
+    std::string out = base::FormatInt(SegCount, 1) + " " + base::FormatInt(BufCount, 1) + "\r\n";
+    auto segmentLine = [&](int i, int start, int last) {
+        out += base::FormatInt(i, 9) + " " + base::FormatInt(start, 6) + " " +
+               base::FormatInt(last, 6) + "\r\n";
+    };
+    for (int i = 1; i <= SegCount; i++) {
+        int start = 0, last = -1, kind = 0, colour = 0;
+        GetSegment(i, start, last, kind, colour);
+        segmentLine(i, start, last);
+        for (int j = std::abs(start); j <= last && j <= BufCount; j++) {
+            float x = 0, y = 0, z = 0;
+            BUF_GET(j, x, y, z);
+            out += base::FormatInt(j, 6) + " " + base::FormatFixed(x, 9, 4) + " " +
+                   base::FormatFixed(y, 9, 4) + " " + base::FormatFixed(z, 9, 4) + "\r\n";
+        }
+    }
+    int start = 0, kind = 0, colour = 0;
+    BUF_GETNA(SegCount + 1, start, kind, colour);
+    segmentLine(SegCount + 1, start, BufCount);
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+void FreePictureBuffer() {
+    for (OverflowFile* f : {&pointFile, &segmentFile}) {
+        if (f->fd < 0) continue;
+        ::close(f->fd);
+        f->fd = -1;
+        f->pageNumber = -1;
+        ::unlink(f->name);
+    }
+}
+
+bool PictureFailed() { return failed; }
+void ClearPictureError() { failed = false; }
+bool PointFileOpen() { return pointFile.fd >= 0; }
+bool SegmentFileOpen() { return segmentFile.fd >= 0; }
+
+void FlushPictureFiles() {
+    FlushPage(pointFile, "BUF_PUT");
+    FlushPage(segmentFile, "BUF_PUTNA");
+}
+
+}  // namespace picture

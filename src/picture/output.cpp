@@ -1,0 +1,385 @@
+// Figure output and the screen renderer.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "console/console.h"
+#include "picture/output.h"
+#include "picture/picture.h"
+#include "platform/device.h"
+#include "platform/platform.h"
+
+namespace picture {
+
+int OutputTarget = kTargetScreen;
+bool ShadingOn = false;
+int LineStyleValue = 0;
+double P[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+ExtentsBox Extents;
+
+void (*MoveTo3D)(float, float, float) = ScreenMoveTo3D;
+void (*LineTo3D)(float, float, float) = ScreenLineTo3D;
+
+namespace {
+
+void NoWriter(int) {}
+void NoRedraw() {}
+
+// Pixel coordinates far off the window are pinned so that the raster's
+// clipping still sees them on the right side.
+int Pixel(double v) {
+    if (!(v == v)) return 0;
+    v = std::clamp(v, -1.0e8, 1.0e8);
+    return static_cast<int>(std::lrint(v));
+}
+
+// Depths stay inside the depth buffer's range (its empty cell is -32760 and
+// the 2-D operations draw at 32760): a point far behind the model origin is
+// then still drawn, only without its place in the depth order.
+int Depth(double v) {
+    if (!(v == v)) return 0;
+    v = std::clamp(v, -32000.0, 32000.0);
+    return static_cast<int>(std::lrint(v));
+}
+
+struct ScreenPoint {
+    int x, y, z;
+};
+
+ScreenPoint Project(const float p[3]) {
+    ScreenPoint s;
+    ProjectToScreen(p[0], p[1], p[2], s.x, s.y, s.z);
+    return s;
+}
+
+void GetPoint(int index, float p[3]) { BUF_GET(index, p[0], p[1], p[2]); }
+
+// The device colour number to give SetColor so that it shows `shown` again:
+// the inverse of the device's remapping for light backgrounds.
+int LogicalColour(int shown) {
+    switch (console::ScreenScheme) {
+        case 2: return shown == 7 ? 0 : shown == 0 ? 7 : shown;
+        case 3: return shown == 8 ? 0 : shown == 0 ? 8 : shown;
+        case 4: return shown == 15 ? 0 : shown == 0 ? 15 : shown;
+        default: return shown;
+    }
+}
+
+// Span fill of one triangle, depth-tested, in colour number `colour`.
+void FillTriangle(const float a[3], const float b[3], const float c[3]) {
+    int fill = ShadeColour(a, b, c);
+    int shown = platform::Device.GetColor();
+    if (fill >= 0) platform::Device.SetColor(fill);
+    int pixelColour = fill >= 0 ? fill : shown;
+
+    ScreenPoint v[3] = {Project(a), Project(b), Project(c)};
+    std::sort(v, v + 3, [](const ScreenPoint& p, const ScreenPoint& q) { return p.y < q.y; });
+    const int64_t h02 = std::max<int64_t>(v[2].y - v[0].y, 1);
+    const int64_t h01 = std::max<int64_t>(v[1].y - v[0].y, 1);
+    const int64_t h12 = std::max<int64_t>(v[2].y - v[1].y, 1);
+    // Only the rows that can reach the window are walked.
+    int64_t top = std::max<int64_t>(v[0].y, -1);
+    int64_t bottom = std::min<int64_t>(v[2].y, static_cast<int64_t>(platform::Device.GetMaxY()) + 1);
+    for (int64_t y = top; y <= bottom; y++) {
+        int64_t xa = v[0].x + (static_cast<int64_t>(v[2].x) - v[0].x) * (y - v[0].y) / h02;
+        int64_t za = v[0].z + (static_cast<int64_t>(v[2].z) - v[0].z) * (y - v[0].y) / h02;
+        int64_t xb, zb;
+        if (y < v[1].y) {
+            xb = v[0].x + (static_cast<int64_t>(v[1].x) - v[0].x) * (y - v[0].y) / h01;
+            zb = v[0].z + (static_cast<int64_t>(v[1].z) - v[0].z) * (y - v[0].y) / h01;
+        } else {
+            xb = v[1].x + (static_cast<int64_t>(v[2].x) - v[1].x) * (y - v[1].y) / h12;
+            zb = v[1].z + (static_cast<int64_t>(v[2].z) - v[1].z) * (y - v[1].y) / h12;
+        }
+        int iy = static_cast<int>(y);
+        int ixa = static_cast<int>(std::clamp<int64_t>(xa, -100000000, 100000000));
+        int ixb = static_cast<int>(std::clamp<int64_t>(xb, -100000000, 100000000));
+        platform::Device.DrawLine3D(ixa, iy, static_cast<int>(za), ixb, iy, static_cast<int>(zb));
+        platform::Device.PutPixel3D(ixa, iy, static_cast<int>(za), pixelColour);
+        platform::Device.PutPixel3D(ixb, iy, static_cast<int>(zb), pixelColour);
+    }
+    if (fill >= 0) platform::Device.SetColor(LogicalColour(shown));
+}
+
+// Outline of a face with its corners pulled 10 % towards the centroid, so
+// that neighbouring faces show a gap.
+void DrawShrunkOutline(const float* const corners[], int n) {
+    float centre[3] = {0, 0, 0};
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < 3; k++) centre[k] += corners[i][k] / n;
+    for (int i = 0; i <= n; i++) {
+        const float* c = corners[i % n];
+        float p[3];
+        for (int k = 0; k < 3; k++) p[k] = 0.9f * c[k] + 0.1f * centre[k];
+        if (i == 0) MoveTo3D(p[0], p[1], p[2]);
+        else LineTo3D(p[0], p[1], p[2]);
+    }
+}
+
+void DrawPolyline(int first, int last) {
+    float p[3];
+    GetPoint(first, p);
+    MoveTo3D(p[0], p[1], p[2]);
+    for (int j = first + 1; j <= last; j++) {
+        GetPoint(j, p);
+        LineTo3D(p[0], p[1], p[2]);
+    }
+}
+
+}  // namespace
+
+void (*PlotFigureHook)(int) = NoWriter;
+void (*CoordinateFigureHook)(int) = NoWriter;
+void (*DxfFigureHook)(int) = NoWriter;
+void (*RedrawPictureHook)() = NoRedraw;
+
+void ProjectToScreen(float x, float y, float z, int& sx, int& sy, int& sz) {
+    const console::WorldMapping& w = console::World;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    double vx = P[0][0] * x + P[0][1] * y + P[0][2] * z;
+    double vy = P[1][0] * x + P[1][1] * y + P[1][2] * z;
+    double vz = P[2][0] * x + P[2][1] * y + P[2][2] * z;
+    sx = Pixel((vx - w.cx) / w.kx) + g.centreX;
+    sy = g.centreY - Pixel((vy - w.cy) / w.ky);
+    sz = Depth((vz - w.cz) / w.kz + w.z0);
+}
+
+void ProjectToView(float x, float y, float z, float& vx, float& vy) {
+    vx = static_cast<float>(P[0][0] * x + P[0][1] * y + P[0][2] * z);
+    vy = static_cast<float>(P[1][0] * x + P[1][1] * y + P[1][2] * z);
+}
+
+void ScreenMoveTo3D(float x, float y, float z) {
+    int sx, sy, sz;
+    ProjectToScreen(x, y, z, sx, sy, sz);
+    platform::Device.MoveToPoint3D(sx, sy, sz);
+}
+
+void ScreenLineTo3D(float x, float y, float z) {
+    int sx, sy, sz;
+    ProjectToScreen(x, y, z, sx, sy, sz);
+    platform::Device.LineToPoint3D(sx, sy, sz);
+}
+
+bool DrawingInterrupted() {
+    if (OutputTarget != kTargetScreen) return false;
+    if (platform::KeyQueueCount() > 0) return true;
+    // Asking the window system costs far more than drawing a rod; a few
+    // milliseconds between the questions are not noticed by a person.
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point lastPoll;
+    Clock::time_point now = Clock::now();
+    if (now - lastPoll < std::chrono::milliseconds(2)) return false;
+    lastPoll = now;
+    return platform::Device.KeyPressed();
+}
+
+void DrawMarker(int style, float x, float y, float z) {
+    int sx, sy, sz;
+    ProjectToScreen(x, y, z, sx, sy, sz);
+    platform::DeviceTable& d = platform::Device;
+    if (style == 2) {
+        d.MoveToPoint(sx - 3, sy - 3);
+        d.LineToPoint(sx + 3, sy - 3);
+        d.LineToPoint(sx + 3, sy + 3);
+        d.LineToPoint(sx - 3, sy + 3);
+        d.LineToPoint(sx - 3, sy - 3);
+    } else if (style == 1) {
+        d.MoveToPoint(sx - 3, sy - 3);
+        d.LineToPoint(sx + 3, sy + 3);
+        d.MoveToPoint(sx - 3, sy + 3);
+        d.LineToPoint(sx + 3, sy - 3);
+    } else {
+        d.MoveToPoint(sx - 3, sy);
+        d.LineToPoint(sx, sy - 3);
+        d.LineToPoint(sx + 3, sy);
+        d.LineToPoint(sx, sy + 3);
+        d.LineToPoint(sx - 3, sy);
+    }
+    d.MoveToPoint(sx, sy);
+}
+
+int ShadeColour(const float a[3], const float b[3], const float c[3]) {
+    int ramp = console::CurrentHue;  // 0: colour 0 or a shade, no ramp
+    if (ramp <= 0 || ramp > 7) return -1;
+    double u[3], v[3];
+    for (int k = 0; k < 3; k++) {
+        u[k] = static_cast<double>(b[k]) - a[k];
+        v[k] = static_cast<double>(c[k]) - a[k];
+    }
+    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length > 0)
+        for (double& x : n) x /= length;
+    double r[3];
+    for (int i = 0; i < 3; i++) r[i] = P[i][0] * n[0] + P[i][1] * n[1] + P[i][2] * n[2];
+    double light = 0.3 * r[0] + 0.3 * r[1] + 0.9 * r[2];
+    // 50 levels on a ramp of 64 colours starting 27 above the ramp's base.
+    long level = std::lrint(50 * std::fabs(light));
+    return 64 * ramp + static_cast<int>(level) + 27;
+}
+
+void DrawTriangle(const float a[3], const float b[3], const float c[3]) {
+    if (!ShadingOn) {
+        const float* corners[3] = {a, b, c};
+        DrawShrunkOutline(corners, 3);
+        return;
+    }
+    FillTriangle(a, b, c);
+}
+
+void DrawQuad(const float a[3], const float b[3], const float c[3], const float d[3]) {
+    if (!ShadingOn) {
+        const float* corners[4] = {a, b, c, d};
+        DrawShrunkOutline(corners, 4);
+        return;
+    }
+    auto dist2 = [](const float p[3], const float q[3]) {
+        double s = 0;
+        for (int k = 0; k < 3; k++) s += (static_cast<double>(p[k]) - q[k]) * (p[k] - q[k]);
+        return s;
+    };
+    // Split along the shorter diagonal.
+    if (dist2(d, b) <= dist2(c, a)) {
+        FillTriangle(a, b, d);
+        FillTriangle(b, c, d);
+    } else {
+        FillTriangle(a, b, c);
+        FillTriangle(a, c, d);
+    }
+}
+
+void RenderFigure() {
+    for (int i = 1; i <= SegCount; i++) {
+        if (DrawingInterrupted()) break;
+        int start = 0, last = -1, kind = 0, colour = 0;
+        GetSegment(i, start, last, kind, colour);
+        int first = std::abs(start);
+        if (last < first) continue;  // an empty segment
+        int count = last - first + 1;
+        float p[4][3];
+        if (count == 1) {
+            GetPoint(first, p[0]);
+            DrawMarker(0, p[0][0], p[0][1], p[0][2]);
+        } else if (start > 0 && kind <= kPolyline) {
+            DrawPolyline(first, last);
+        } else if (start < 0 || kind == kLinePairs) {
+            for (int j = first; j + 1 <= last; j += 2) {
+                GetPoint(j, p[0]);
+                GetPoint(j + 1, p[1]);
+                MoveTo3D(p[0][0], p[0][1], p[0][2]);
+                LineTo3D(p[1][0], p[1][1], p[1][2]);
+            }
+        } else if (kind == kTriangle && count >= 3) {
+            for (int k = 0; k < 3; k++) GetPoint(first + k, p[k]);
+            DrawTriangle(p[0], p[1], p[2]);
+        } else if (kind == kQuadStrip && count >= 4) {
+            for (int j = first; j + 3 <= last; j += 2) {
+                for (int k = 0; k < 4; k++) GetPoint(j + k, p[k]);
+                DrawQuad(p[0], p[1], p[2], p[3]);
+            }
+        } else if (kind != kTriangle && kind != kQuadStrip && count >= 4) {
+            for (int k = 0; k < 4; k++) GetPoint(first + k, p[k]);
+            DrawQuad(p[0], p[1], p[2], p[3]);
+        } else {
+            // A face short of corners is shown by the corners it has.
+            DrawPolyline(first, last);
+        }
+    }
+    platform::Device.SetLineStyle(0, 0, 1);
+    for (int t = 1; t <= TextCount; t++) {
+        if (DrawingInterrupted()) break;
+        PictureText text;
+        GetText(t, text);
+        ScreenPoint a = Project(text.p0), b = Project(text.p1), c = Project(text.p2);
+        console::DrawText(text.text, a.x, a.y, b.x, b.y, c.x, c.y, text.style == 1 ? 1 : 0);
+    }
+    platform::Device.SetLineStyle(0, 0, 1);
+}
+
+void AccumulateExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
+    auto widen = [&](const float p[3]) {
+        float vx, vy;
+        ProjectToView(p[0], p[1], p[2], vx, vy);
+        xmin = std::min(xmin, vx);
+        xmax = std::max(xmax, vx);
+        ymin = std::min(ymin, vy);
+        ymax = std::max(ymax, vy);
+    };
+    if (Extents.first) {
+        float p[3];
+        bool have = false;
+        if (SegCount > 0 && BufCount > 0) {
+            GetPoint(1, p);
+            have = true;
+        } else if (TextCount > 0) {
+            PictureText text;
+            GetText(1, text);
+            std::copy(text.p0, text.p0 + 3, p);
+            have = true;
+        }
+        if (!have) return;
+        ProjectToView(p[0], p[1], p[2], xmin, ymin);
+        xmax = xmin;
+        ymax = ymin;
+        Extents.first = false;
+    }
+    float p[3];
+    for (int j = 1; j <= BufCount; j++) {
+        GetPoint(j, p);
+        widen(p);
+    }
+    for (int t = 1; t <= TextCount; t++) {
+        PictureText text;
+        GetText(t, text);
+        float corner[3];
+        for (int k = 0; k < 3; k++) corner[k] = text.p1[k] + text.p2[k] - text.p0[k];
+        widen(text.p0);
+        widen(text.p1);
+        widen(text.p2);
+        widen(corner);
+    }
+}
+
+void PictureExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
+    Extents = ExtentsBox{};
+    int previous = OutputTarget;
+    OutputTarget = kTargetExtents;
+    RedrawPictureHook();
+    OutputTarget = previous == kTargetExtents ? kTargetScreen : previous;
+    xmin = Extents.xmin;
+    ymin = Extents.ymin;
+    xmax = Extents.xmax;
+    ymax = Extents.ymax;
+}
+
+void OutputFigure() {
+    switch (OutputTarget) {
+        case kTargetScreen:
+            RenderFigure();
+            break;
+        case kTargetExtents:
+            AccumulateExtents(Extents.xmin, Extents.ymin, Extents.xmax, Extents.ymax);
+            break;
+        case kTargetPlotter:
+            RenderFigure();
+            PlotFigureHook(platform::Device.GetColor());
+            break;
+        case kTargetCoordinates:
+            RenderFigure();
+            CoordinateFigureHook(platform::Device.GetColor());
+            break;
+        case kTargetDxf:
+            RenderFigure();
+            DxfFigureHook(platform::Device.GetColor());
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace picture

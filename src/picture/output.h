@@ -1,0 +1,79 @@
+// Figure output: the projection of model points, the screen renderer of the
+// picture buffer (polylines, line pairs, markers, faces with optional
+// shading, texts), the extents collector and the routing of a finished
+// figure to the current output target.
+#pragma once
+
+namespace picture {
+
+// Output targets.
+constexpr int kTargetScreen = 0;
+constexpr int kTargetExtents = 1;
+constexpr int kTargetPlotter = 2;     // screen, then the plotter file
+constexpr int kTargetCoordinates = 3; // screen, then the coordinate file
+constexpr int kTargetDxf = 4;         // screen, then the DXF file
+extern int OutputTarget;
+
+// Shaded faces (Ctrl+Q); off at start.
+extern bool ShadingOn;
+
+// The line-style value of the graphics state (0..7): setting a drawing
+// colour makes it the colour's hue; the scheme drawing sets it per rod.
+// Output devices may render it; the screen draws every line solid.
+extern int LineStyleValue;
+
+// The projection matrix: a copy of the view rotation (rows: screen x,
+// screen y, depth). The scales, the shifts and the pixel centre are the
+// world mapping of the graphics window (console::World, GraphicsWindow).
+extern double P[3][3];
+// Model point to integer pixel coordinates of the graphics viewport and
+// depth (larger is nearer; kept within the depth buffer's range).
+void ProjectToScreen(float x, float y, float z, int& sx, int& sy, int& sz);
+// Rows 1 and 2 of P only: view units without shift or scale.
+void ProjectToView(float x, float y, float z, float& vx, float& vy);
+
+// Pen hooks in model coordinates; the defaults project to the screen and
+// draw depth-tested. Exporters install their own bodies while they run.
+extern void (*MoveTo3D)(float x, float y, float z);
+extern void (*LineTo3D)(float x, float y, float z);
+void ScreenMoveTo3D(float x, float y, float z);
+void ScreenLineTo3D(float x, float y, float z);
+
+// Writers of the other targets, called after the screen drawing with the
+// current drawing colour; they do nothing until the exporters are there.
+extern void (*PlotFigureHook)(int colour);
+extern void (*CoordinateFigureHook)(int colour);
+extern void (*DxfFigureHook)(int colour);
+
+// The whole-picture redraw (the WID_RIS command) as the extents collection
+// runs it; installed by the views at start-up.
+extern void (*RedrawPictureHook)();
+
+// The figure-output hook: routes the current figure to OutputTarget.
+void OutputFigure();
+// Draws the current figure on the screen; stops early when a key waits.
+void RenderFigure();
+// Point symbol, half-size 3 pixels: 2 square, 1 cross, other diamond.
+void DrawMarker(int style, float x, float y, float z);
+void DrawTriangle(const float a[3], const float b[3], const float c[3]);
+void DrawQuad(const float a[3], const float b[3], const float c[3], const float d[3]);
+// Fill colour of a shaded face in the current drawing colour; -1 when that
+// colour has no shading ramp (the face is then filled in the colour itself).
+int ShadeColour(const float a[3], const float b[3], const float c[3]);
+
+// Extents in view units, widened by every figure while OutputTarget is 1.
+struct ExtentsBox {
+    float xmin = 0, ymin = 0, xmax = 420, ymax = 300;
+    bool first = true;  // the next point starts the box afresh
+};
+extern ExtentsBox Extents;
+void AccumulateExtents(float& xmin, float& ymin, float& xmax, float& ymax);
+// The WID_GRAN command: runs the picture redraw into the extents; an empty
+// picture gives 0, 0, 420, 300.
+void PictureExtents(float& xmin, float& ymin, float& xmax, float& ymax);
+
+// True when a screen drawing should stop because a key is waiting (the key
+// stays in the queue). Drawing into extents or files is never cut short.
+bool DrawingInterrupted();
+
+}  // namespace picture

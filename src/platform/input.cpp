@@ -1,0 +1,244 @@
+// Keyboard and pointer input: the key queue in PC keyboard style (plain
+// characters as one byte, special keys as 0 and a scan code), the window
+// events that feed it, the key reads and Delay.
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "base/text.h"
+#include "platform/internal.h"
+
+namespace platform {
+
+void (*PaintHook)() = [] {};
+
+namespace {
+
+uint8_t keyQueue[kKeyQueueSize];
+int keyCount = 0;
+
+int pointerX = 0, pointerY = 0, pointerButton = 0;
+
+struct ExtendedKey {
+    VirtualKey key;
+    bool ctrl;
+    bool shift;
+    uint8_t code;
+};
+
+// Shift-arrows take the codes the BIOS gives to Alt-arrows.
+const ExtendedKey kExtendedKeyTable[18] = {
+    {VkLeft, false, false, 75},    {VkRight, false, false, 77},   {VkUp, false, false, 72},
+    {VkDown, false, false, 80},    {VkLeft, true, false, 115},    {VkRight, true, false, 116},
+    {VkUp, true, false, 141},      {VkDown, true, false, 145},    {VkLeft, false, true, 155},
+    {VkRight, false, true, 157},   {VkUp, false, true, 152},      {VkDown, false, true, 160},
+    {VkPageUp, false, false, 73},  {VkPageDown, false, false, 81}, {VkHome, false, false, 71},
+    {VkEnd, false, false, 79},     {VkHome, true, false, 119},    {VkEnd, true, false, 117},
+};
+
+// ReadKey's byte conversion: code page 1251 to 866, then a Cyrillic letter to
+// the capital Latin letter on the same key, so commands work in either layout.
+uint8_t keyConversion[256];
+
+void BuildKeyConversion() {
+    for (int b = 0; b < 256; b++) {
+        int c = b;
+        if (c >= 240) c -= 16;
+        else if (c >= 192) c -= 64;
+        keyConversion[b] = static_cast<uint8_t>(c);
+    }
+    const std::string capitals = base::cp866("ФИСВУАПРШОЛДЬТЩЗЙКЫЕГМЦЧНЯХЪ");
+    const std::string smalls = base::cp866("фисвуапршолдьтщзйкыегмцчняхъ");
+    const char* latin = "ABCDEFGHIJKLMNOPQRSTUVWXYZ[]";
+    uint8_t byPosition[256];
+    for (int b = 0; b < 256; b++) byPosition[b] = static_cast<uint8_t>(b);
+    for (size_t i = 0; i < capitals.size(); i++) {
+        byPosition[static_cast<uint8_t>(capitals[i])] = static_cast<uint8_t>(latin[i]);
+        byPosition[static_cast<uint8_t>(smalls[i])] = static_cast<uint8_t>(latin[i]);
+    }
+    for (int b = 0; b < 256; b++) keyConversion[b] = byPosition[keyConversion[b]];
+}
+
+struct KeyConversionInit {
+    KeyConversionInit() { BuildKeyConversion(); }
+} keyConversionInit;
+
+uint8_t TakeKey() {
+    uint8_t code = keyQueue[0];
+    keyCount--;
+    std::memmove(keyQueue, keyQueue + 1, keyCount);
+    return code;
+}
+
+// Handles whatever the window system has for us; nothing in headless.
+void Pump() {
+    if (SdlRunning()) SdlPump();
+}
+
+bool ScreenKeyPressed() {
+    Pump();
+    return keyCount > 0;
+}
+
+uint8_t ScreenReadRawKey() {
+    for (;;) {
+        Pump();
+        if (keyCount > 0) return TakeKey();
+        if (ScriptActive()) {
+            if (SdlRunning()) SdlPresent(false);
+            FeedScriptUntilKey();
+            continue;
+        }
+        // Off screen without a script no key can ever come.
+        if (!SdlRunning()) ScriptEnded();
+        SdlWait(5);
+    }
+}
+
+uint8_t ScreenReadKey() { return ConvertKeyByte(ScreenReadRawKey()); }
+
+void ScreenGetPointerPos(int& x, int& y, int& button) {
+    x = pointerX;
+    y = pointerY;
+    button = pointerButton;
+}
+
+// While a script replays, the pointer is the script's, so that a replay does
+// not depend on where the real mouse happens to be.
+bool VirtualPointer() { return !SdlRunning() || ScriptActive(); }
+
+void ScreenGetClientOrigin(int, int, int& x, int& y) {
+    if (SdlRunning()) {
+        SdlClientOrigin(x, y);
+    } else {
+        x = 0;
+        y = 0;
+    }
+}
+
+void ScreenGetPointerScreenPos(int& x, int& y, int& button) {
+    if (VirtualPointer()) {
+        ScreenGetClientOrigin(0, 0, x, y);
+        x += pointerX;
+        y += pointerY;
+    } else {
+        SdlPointerScreenPos(x, y);
+    }
+    button = pointerButton;
+}
+
+void ScreenSetPointerScreenPos(int x, int y) {
+    if (VirtualPointer()) {
+        int ox, oy;
+        ScreenGetClientOrigin(0, 0, ox, oy);
+        OnMouseMove(x - ox, y - oy);  // as the window system reports a warp
+    } else {
+        SdlWarpPointer(x, y);
+    }
+}
+
+void ScreenShowPointer() {
+    if (SdlRunning()) SdlShowPointer(true);
+}
+
+void ScreenHidePointer() {
+    if (SdlRunning()) SdlShowPointer(false);
+}
+
+// Waits on a monotonic clock: a change of the time of day (midnight, clock
+// adjustment) cannot stretch or cut the wait. Nothing is pumped meanwhile,
+// but what was drawn so far is shown first.
+void ScreenDelay(int ms) {
+    if (ms <= 0 || HeadlessRunning()) return;
+    if (SdlRunning()) SdlPresent(true);
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+void AppendKey(uint8_t code) {
+    if (keyCount == kKeyQueueSize) {
+        std::memmove(keyQueue, keyQueue + 1, kKeyQueueSize - 1);
+        keyCount--;
+    }
+    keyQueue[keyCount++] = code;
+}
+
+int KeyQueueCount() { return keyCount; }
+
+uint8_t KeyQueueAt(int index) {
+    return index >= 0 && index < keyCount ? keyQueue[index] : 0;
+}
+
+void ClearKeyQueue() { keyCount = 0; }
+
+uint8_t ConvertKeyByte(uint8_t raw) { return keyConversion[raw]; }
+
+void OnKeyDown(VirtualKey key, bool ctrl, bool shift) {
+    for (const ExtendedKey& row : kExtendedKeyTable) {
+        if (row.key == key && row.ctrl == ctrl && row.shift == shift) {
+            AppendKey(0);
+            AppendKey(row.code);
+            return;
+        }
+    }
+}
+
+void OnChar(uint8_t cp1251) { AppendKey(cp1251); }
+
+void OnMouseMove(int x, int y) {
+    // The window system hands positions over as two unsigned 16-bit halves.
+    pointerX = x & 0xFFFF;
+    pointerY = y & 0xFFFF;
+    pointerButton = 0;
+}
+
+void OnMouseButton(int button, int x, int y, bool onlyMiddle) {
+    if (button == 1 || button == 2) {
+        pointerX = x & 0xFFFF;
+        pointerY = y & 0xFFFF;
+        pointerButton = button;
+        AppendKey(button == 1 ? 32 : 13);
+    } else if (button == 3 && onlyMiddle) {
+        AppendKey(66);
+    }
+}
+
+void OnMouseWheel(int delta) {
+    if (delta > 0) {
+        AppendKey(0);
+        AppendKey(81);
+    } else if (delta < 0) {
+        AppendKey(0);
+        AppendKey(73);
+    }
+}
+
+void OnCloseRequest() {
+    if (AskExitQuestion()) ExitProgram(0);
+}
+
+int TypedCharOfKey(int plainCode, bool ctrl) {
+    if (!ctrl) return plainCode;
+    switch (plainCode) {
+        case 13: return 10;   // Ctrl+Enter
+        case 8: return 127;   // Ctrl+Backspace
+        case 9: return -1;    // Ctrl+Tab types nothing
+        default: return plainCode;
+    }
+}
+
+void InstallScreenInput() {
+    Device.Delay = ScreenDelay;
+    Device.ReadKey = ScreenReadKey;
+    Device.ReadRawKey = ScreenReadRawKey;
+    Device.KeyPressed = ScreenKeyPressed;
+    Device.GetPointerPos = ScreenGetPointerPos;
+    Device.GetPointerScreenPos = ScreenGetPointerScreenPos;
+    Device.SetPointerScreenPos = ScreenSetPointerScreenPos;
+    Device.GetClientOrigin = ScreenGetClientOrigin;
+    Device.ShowPointer = ScreenShowPointer;
+    Device.HidePointer = ScreenHidePointer;
+}
+
+}  // namespace platform

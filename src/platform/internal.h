@@ -1,0 +1,59 @@
+// Shared between the files of the platform layer and its two backends;
+// nothing outside src/platform/ includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/device.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+// raster.cpp: the framebuffer and the screen implementation of the drawing slots.
+void ResizeFramebuffer(int width, int height);  // keeps the old content where it fits
+uint32_t* FramebufferData();
+bool FramebufferDirty();    // drawn into since the last present
+void MarkFramebufferDirty();
+void ClearFramebufferDirty();
+void InstallScreenDrawing();
+
+// input.cpp: the screen implementation of the key, pointer and timing slots.
+void InstallScreenInput();
+// Char code a special key types (Enter, Esc, Bksp, Tab, Space), as the window
+// system's character message gives it; -1 when the combination types nothing.
+int TypedCharOfKey(int plainCode, bool ctrl);
+
+// filelist.cpp
+void InstallScreenFileList();
+
+// keyscript.cpp
+bool ScriptActive();
+void FeedScriptUntilKey();      // hands over script events until a key is queued
+bool ScriptTakeAnswer();        // the next script character answers the exit question
+[[noreturn]] void ScriptEnded();
+
+// platform.cpp: which backend runs.
+bool PlatformStarted();
+bool HeadlessRunning();
+bool SdlRunning();
+bool AskExitQuestion();
+
+// sdl/sdl_window.cpp
+bool SdlStart(std::string& error);
+void SdlPump();              // handles every waiting event; presents when due
+void SdlWait(int ms);        // presents, then waits up to ms for an event
+void SdlPresent(bool force); // force: ignore the frame-rate limit
+bool SdlAskExitQuestion();
+void SdlPointerScreenPos(int& x, int& y);
+void SdlWarpPointer(int x, int y);  // screen position
+void SdlClientOrigin(int& x, int& y);
+void SdlShowPointer(bool show);
+void SdlScreenSize(int& width, int& height);
+void SdlShutdown();
+
+// headless/headless.cpp
+bool HeadlessStart(int width, int height, std::string& error);
+void HeadlessScreenSize(int& width, int& height);
+
+}  // namespace platform

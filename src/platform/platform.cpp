@@ -1,0 +1,82 @@
+// Platform start-up and shutdown, the choice of backend, screenshots.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/internal.h"
+
+namespace platform {
+
+namespace {
+
+bool started = false;
+Backend running = Backend::Headless;
+
+}  // namespace
+
+bool PlatformStarted() { return started; }
+bool HeadlessRunning() { return started && running == Backend::Headless; }
+bool SdlRunning() { return started && running == Backend::Sdl; }
+
+bool StartPlatform(const Options& options, std::string& error) {
+    if (started) return true;  // the window is created once
+    if (options.hasKeyScript && !QueueKeyScript(options.keyScript, error)) return false;
+    if (options.backend == Backend::Headless) {
+        if (!HeadlessStart(options.width, options.height, error)) return false;
+    } else if (!SdlStart(error)) {
+        return false;
+    }
+    running = options.backend;
+    started = true;
+    InstallScreenDrawing();
+    InstallScreenInput();
+    InstallScreenFileList();
+    ShadeBase = 26;
+    ShadeStride = 64;
+    ShadeRange = 50;
+    return true;
+}
+
+bool AskExitQuestion() {
+    if (SdlRunning()) return SdlAskExitQuestion();
+    return ScriptTakeAnswer();  // off screen the script answers
+}
+
+void ExitProgram(int status) {
+    if (SdlRunning()) SdlShutdown();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status);
+}
+
+bool SavePng(const std::string& path, std::string& error) {
+    int width = FramebufferWidth(), height = FramebufferHeight();
+    if (width <= 0 || height <= 0) {
+        error = "no picture to save";
+        return false;
+    }
+    const uint32_t* pixels = FramebufferPixels();
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; i++) {
+        rgb[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
+        rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+        error = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The graphics cursor, the grid of the drawing plane and the picking
+// primitives over the current figure of the picture buffer.
+#pragma once
+
+namespace view {
+
+// Cursor state.
+extern float RememberedPoint[3];    // model point of the last result
+extern float LastViewPosition[2];   // the same in view units
+extern float CursorStep[4];         // general, local x, local y, local z
+extern float OffsetAngle;           // rotation of the crosshair, radians
+extern int AnchorOn;                // rubber line from AnchorPoint (model)
+extern float AnchorPoint[3];
+extern int PointerHidden;
+extern int CursorActive;
+// Draws the cursor at a local point in XOR; drawing twice erases.
+extern void (*CursorShapeHook)(float x, float y, float z);
+// Whether CursorInput follows the mouse between keys. Off where the pointer
+// can only move through key reads (off screen, a replayed key script).
+extern bool (*PointerTrackingHook)();
+
+// Grid state.
+extern float GridStep[3];     // knot rounding, local x spacing, local y spacing
+extern int GridOn;
+extern int GridDensityLimit;  // at most one column per this many pixels
+
+// Point input: the crosshair moves in the drawing plane until a key that is
+// not its own ends it; returns the model point and that key.
+void CursorInput(float& x, float& y, float& z, char& key);
+void DrawCrosshair(float x, float y, float z);
+void ShowCursorCoordinates(float x, float y, float z);
+// The drawing-plane point (raised by local z) under pixel (sx, sy).
+void UnprojectToPlane(int sx, int sy, float& x, float& y, float& z);
+// Screen pixel of a local point.
+void LocalToScreen(const float local[3], int& sx, int& sy);
+bool InsideWindow(int sx, int sy);
+// The arrow-key move of one local coordinate: to the nearest step multiple.
+float StepCoordinate(float value, float step, int direction);
+void SetCursorStep(float step);
+void SetGridStep(float step);
+void DrawGrid(int colour);
+void GridStepCommand();
+
+// Picking, in view units over the current figure.
+void NearestFigurePoint(float vx, float vy, int id, float& best, int& bestId, int& segment,
+                        int& pointIndex, float point[3]);
+// segment > 0 a segment (edge = index of the nearer end's first point),
+// segment < 0 the text -segment (edge 1..4 the side of its box).
+void NearestFigureEdge(float vx, float vy, int id, float& best, int& bestId, int& segment,
+                       int& edge);
+// which: 1 the first point, 2 the last (only when strictly nearer).
+void NearerSegmentEnd(float vx, float vy, int segment, int& which, float point[3]);
+bool FigureTouchesBox(float xmin, float ymin, float xmax, float ymax);
+float SegmentDistance2(float px, float py, float ax, float ay, float bx, float by);
+
+}  // namespace view

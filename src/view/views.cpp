@@ -1,0 +1,421 @@
+// View state, windows, the redraw of a window with its overlays, colour
+// schemes and the view records of drawing files.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/numbers.h"
+#include "console/banner.h"
+#include "console/console.h"
+#include "menu/menu.h"
+#include "picture/output.h"
+#include "platform/device.h"
+#include "view/cursor.h"
+#include "view/view.h"
+
+namespace view {
+
+using platform::Device;
+
+double W[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+int CurrentWindow = 1;
+int ArrowMode = 1;
+double RotationSin = 0.25881904510252074;  // 15 degrees
+double RotationCos = 0.96592582628906831;
+int ShiftStepX = 160, ShiftStepY = 105;
+int SolidView = 0;
+
+ViewSlot SavedViews[10];
+ViewSlot WindowSlots[8];
+
+double PlaneRotation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+float PlaneOrigin[3] = {0, 0, 0};
+float PlaneDepth = 0;
+
+int TriadShown = 1;
+int PlaneMarkerShown = 1;
+int DrawingFileVersion = 0;
+float DrawingAccuracy = 0.02f;
+float CoincidenceTolerance = 0.0001f;
+
+namespace {
+
+void NoRefresh() {}
+void RunWidRis() { menu::WID_RIS(); }
+
+// Rows of the standard views; 0.7071 = sqrt(2)/2, 0.866 = sqrt(3)/2, 0.433 = sqrt(3)/4.
+const double kStandardViews[10][3][3] = {
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
+    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{0.7071, 0, 0.7071}, {0.5, 0.7071, -0.5}, {-0.5, 0.7071, 0.5}},
+    {{0.866, 0, 0.5}, {0.25, 0.866, -0.433}, {-0.433, 0.5, 0.75}},
+    {{0.866, 0, -0.5}, {-0.25, 0.866, -0.433}, {0.433, 0.5, 0.75}},
+    {{0.7071, 0.7071, 0}, {-0.5, 0.5, 0.7071}, {0.5, -0.5, 0.7071}},
+    {{0.866, 0.5, 0}, {-0.25, 0.433, 0.866}, {0.433, -0.75, 0.5}},
+    {{0.866, -0.5, 0}, {0.25, 0.433, 0.866}, {-0.433, -0.75, 0.5}},
+};
+
+void RefreshProjection() {
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) picture::P[i][j] = W[i][j];
+}
+
+void LayOutWindow(int number) {
+    int x, y, w, h;
+    WindowRect(number, x, y, w, h);
+    console::GraphicsWindowRect& g = console::GraphicsWindow;
+    g.x = x;
+    g.y = y;
+    g.width = w;
+    g.height = h;
+    g.centreX = w / 2 - g.border;
+    g.centreY = h / 2 - g.border;
+}
+
+// Rows y1..y2 from x1 to x2 in the current colour.
+void FillRows(int x1, int y1, int x2, int y2) {
+    for (int y = y1; y <= y2; y++) {
+        Device.MoveToPoint(x1, y);
+        Device.LineToPoint(x2, y);
+    }
+}
+
+int Round(double v) { return static_cast<int>(base::RoundHalfEven(v)); }
+
+// Reads one number token; false at the end of the file or on a bad token.
+bool ReadNumber(std::FILE* f, double& value) {
+    char token[64];
+    if (std::fscanf(f, "%63s", token) != 1) return false;
+    char* end = nullptr;
+    value = std::strtod(token, &end);
+    return end != token && *end == '\0' && std::isfinite(value);
+}
+
+}  // namespace
+
+void (*RefreshDrawingHook)() = NoRefresh;
+
+void StandardView(int number, double rows[3][3]) {
+    if (number < 1 || number > 9) number = 1;
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) rows[i][j] = kStandardViews[number][i][j];
+}
+
+void WindowRect(int number, int& x, int& y, int& width, int& height) {
+    int X = Device.GetMaxX();
+    int G = Device.GetMaxY() - console::Metrics.H;
+    switch (number) {
+        case 2: x = 0; y = 0; width = 5 * X / 8 - 2; height = G - 1; break;
+        case 3: x = 5 * X / 8; y = 0; width = 3 * X / 8; height = G - 1; break;
+        case 4: x = 0; y = 0; width = X / 2 - 2; height = G / 2 - 2; break;
+        case 5: x = X / 2; y = 0; width = X / 2; height = G / 2 - 2; break;
+        case 6: x = 0; y = G / 2; width = X / 2 - 2; height = G / 2; break;
+        case 7: x = X / 2; y = G / 2; width = X / 2; height = G / 2; break;
+        default: x = 0; y = 0; width = X; height = G; break;  // as the console lays it out
+    }
+}
+
+int LayoutWindows(int current, int windows[4]) {
+    if (current == 2 || current == 3) {
+        windows[0] = 2;
+        windows[1] = 3;
+        return 2;
+    }
+    if (current >= 4 && current <= 7) {
+        for (int i = 0; i < 4; i++) windows[i] = 4 + i;
+        return 4;
+    }
+    windows[0] = 1;
+    return 1;
+}
+
+void SetupViewScreen() {
+    console::ComputeMetrics();
+    if (CurrentWindow == 1) {
+        console::SetupGraphicsScreen();
+    } else {
+        LayOutWindow(CurrentWindow);
+        const console::GraphicsWindowRect& g = console::GraphicsWindow;
+        console::SetWindowViewport();
+        Device.SetBackground(console::ScreenScheme);
+        Device.ClearViewport();
+        Device.ClearDepthBuffer();
+        console::SetColour(console::FrameColour);
+        Device.SetLineStyle(0, 0, 1);
+        Device.MoveToPoint(0, 0);
+        Device.LineToPoint(g.width - 2, 0);
+        Device.LineToPoint(g.width - 2, g.height - 3);
+        Device.LineToPoint(0, g.height - 3);
+        Device.LineToPoint(0, 0);
+        console::SetInnerViewport();
+        console::DrawCornerIndicator();
+    }
+    Device.EnablePixelPlot();
+}
+
+void InitViews() {
+    console::InitScreen();
+    console::ScreenSetupHook = SetupViewScreen;
+    Device.EnablePixelPlot();
+    console::World.kx = console::World.ky = console::World.kz = 1;
+    console::World.cx = console::World.cy = console::World.cz = 0;
+    for (ViewSlot& s : SavedViews) s = ViewSlot{};
+    for (ViewSlot& s : WindowSlots) s = ViewSlot{};
+    CurrentWindow = 1;
+    // Window 7 of the four-window layout shows the first axonometric view.
+    StandardView(4, W);
+    StoreView(2, 7);
+    StandardView(1, W);
+    RefreshProjection();
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) PlaneRotation[i][j] = i == j ? 1 : 0;
+    for (float& o : PlaneOrigin) o = 0;
+    PlaneDepth = 0;
+    ShiftStepX = console::GraphicsWindow.width / 4;
+    ShiftStepY = console::GraphicsWindow.height / 4;
+    ArrowMode = 1;
+    RotationSin = std::sin(15 * M_PI / 180);
+    RotationCos = std::cos(15 * M_PI / 180);
+    GridStep[0] = GridStep[1] = GridStep[2] = 10;
+    DrawingAccuracy = 0.02f;
+    CoincidenceTolerance = 0.0001f;
+
+    menu::ViewExtendedKeyHook = ExtendedViewKey;
+    menu::ViewKeyHook = ViewKey;
+    menu::GridStepHook = GridStepCommand;
+    menu::WID_GRAN = picture::PictureExtents;
+    picture::RedrawPictureHook = RunWidRis;
+}
+
+void SetStartValues() {
+    GridOn = 1;
+    TriadShown = 1;
+    PlaneMarkerShown = 1;
+    SetGridStep(100);
+}
+
+void RotateView(int axis, double s, double c) {
+    if (axis < 1 || axis > 3) return;
+    double r[3][3] = {{c, 0, 0}, {0, c, 0}, {0, 0, c}};
+    int a = axis - 1;
+    r[a][a] = 1;
+    switch (axis) {
+        case 1: r[1][2] = -s; r[2][1] = s; break;
+        case 2: r[0][2] = -s; r[2][0] = s; break;
+        default: r[0][1] = -s; r[1][0] = s; break;
+    }
+    double out[3][3];
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) out[i][j] = r[i][0] * W[0][j] + r[i][1] * W[1][j] + r[i][2] * W[2][j];
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) W[i][j] = out[i][j];
+    RefreshProjection();
+}
+
+void StoreView(int kind, int number) {
+    ViewSlot* slot = nullptr;
+    if (kind == 1 && number >= 1 && number <= 9) slot = &SavedViews[number];
+    if (kind == 2 && number >= 1 && number <= 7) slot = &WindowSlots[number];
+    if (!slot) return;
+    slot->scaleX = static_cast<float>(console::World.kx);
+    slot->scaleY = static_cast<float>(console::World.ky);
+    slot->panX = static_cast<float>(console::World.cx);
+    slot->panY = static_cast<float>(console::World.cy);
+    for (int i = 0; i < 9; i++) slot->rotation[i] = static_cast<float>(W[i / 3][i % 3]);
+}
+
+void LoadView(int kind, int number) {
+    if (kind == 0) {
+        if (number < 1 || number > 9) return;
+        StandardView(number, W);
+        RefreshProjection();
+        return;
+    }
+    const ViewSlot* slot = nullptr;
+    if (kind == 1 && number >= 1 && number <= 9) slot = &SavedViews[number];
+    if (kind == 2 && number >= 1 && number <= 7) slot = &WindowSlots[number];
+    if (!slot) return;
+    console::World.kx = slot->scaleX;
+    console::World.ky = slot->scaleY;
+    console::World.kz = slot->scaleX;
+    console::World.cx = slot->panX;
+    console::World.cy = slot->panY;
+    for (int i = 0; i < 9; i++) W[i / 3][i % 3] = slot->rotation[i];
+    RefreshProjection();
+}
+
+void SelectWindow(int number) {
+    if (number < 1 || number > 7) return;
+    // The status mark belongs to the current window only. The box reaches
+    // over the level number too, which grows with the character size.
+    int c = console::Metrics.c;
+    console::SetColour(0);
+    FillRows(2, 2, std::max(25, 2 * c + 4), std::max(10, c + 3));
+    LayOutWindow(number);
+    ShiftStepX = console::GraphicsWindow.width / 4;
+    ShiftStepY = console::GraphicsWindow.height / 4;
+    console::SetInnerViewport();
+    if (number != 1) LoadView(2, number);
+    CurrentWindow = number;
+    console::SetColour(15);
+}
+
+void ZoomAll() {
+    float x1 = 0, y1 = 0, x2 = 420, y2 = 300;
+    menu::WID_GRAN(x1, y1, x2, y2);
+    LayOutWindow(CurrentWindow);  // the redraw of the extents may have re-laid the screen
+    console::SetWorldWindow(x1, y1, x2, y2);
+    StoreView(2, CurrentWindow);
+    RedrawWindow();
+}
+
+void RedrawWindow() {
+    Device.HidePointer();
+    menu::WID_RIS();
+    DrawOverlays();
+    Device.ShowPointer();
+}
+
+void DrawAxesTriad(int x, int y, int size, bool labels) {
+    static const int kColours[3] = {11, 10, 14};
+    static const char* const kNames[3] = {"X", "Y", "Z"};
+    const console::ScreenMetrics& m = console::Metrics;
+    for (int k = 0; k < 3; k++) {
+        double ax = W[0][k], ay = W[1][k];
+        console::SetColour(kColours[k]);
+        Device.MoveToPoint(x, y);
+        Device.LineToPoint(x + Round(size * ax), y - Round(size * ay));
+        if (labels) {
+            int lx = x + Round(1.25 * size * ax) - 2, ly = y - Round(1.25 * size * ay) + 3;
+            console::TextOut(kNames[k], lx, ly, m.c * 2 / 3, m.cw * 2 / 3);
+        }
+    }
+    console::SetColour(15);
+}
+
+void DrawPlaneMarker() {
+    static const char* const kNames[3] = {"Xr", "Yr", "Zr"};
+    const console::ScreenMetrics& m = console::Metrics;
+    int ox, oy, oz;
+    ProjectToScreen(PlaneOrigin[0], PlaneOrigin[1], PlaneOrigin[2], ox, oy, oz);
+    console::SetColour(15);
+    Device.SetWriteMode(1);
+    Device.PutPixel(ox, oy, 15);
+    for (int k = 0; k < 3; k++) {
+        // The local axis k seen on the screen, 20 pixels for an axis in the screen plane.
+        double sx = 0, sy = 0;
+        for (int j = 0; j < 3; j++) {
+            sx += W[0][j] * PlaneRotation[k][j];
+            sy += W[1][j] * PlaneRotation[k][j];
+        }
+        int ex = ox + Round(20 * sx), ey = oy - Round(20 * sy);
+        if (ex == ox && ey == oy) continue;  // seen end-on
+        Device.DrawLine(ox, oy, ex, ey);
+        Device.PutPixel(ex, ey, 15);
+        console::TextOut(kNames[k], ex + 2, ey + 3, m.c * 2 / 3, m.cw * 2 / 3);
+    }
+    Device.SetWriteMode(0);
+    console::SetColour(15);
+}
+
+void DrawOverlays() {
+    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    if (TriadShown) DrawAxesTriad(50, g.height - 50, 40, true);
+    DrawGrid(15);
+    if (PlaneMarkerShown) DrawPlaneMarker();
+}
+
+void ApplyColourScheme(int scheme) {
+    struct Colours {
+        int text, back, frame, light, dark;
+    };
+    static const Colours kSchemes[5] = {
+        {15, 0, 9, 9, 9}, {15, 0, 9, 9, 9}, {15, 8, 8, 0, 15}, {15, 7, 8, 0, 15}, {15, 15, 15, 7, 8},
+    };
+    if (scheme < 0 || scheme > 4) scheme = 0;
+    const Colours& c = kSchemes[scheme];
+    console::ScreenScheme = scheme;
+    console::PanelTextColour = c.text;
+    console::PanelBackColour = c.back;
+    console::FrameColour = c.frame;
+    console::BevelLightColour = c.light;
+    console::BevelDarkColour = c.dark;
+    Device.SetBackground(scheme);
+}
+
+void NextColourScheme() {
+    int next = console::ScreenScheme + 1;
+    if (console::ScreenScheme > 3) next = 0;
+    ApplyColourScheme(next);
+}
+
+void ModelFromLocal(const float local[3], float model[3]) {
+    for (int j = 0; j < 3; j++) {
+        double v = PlaneOrigin[j];
+        for (int i = 0; i < 3; i++) v += PlaneRotation[i][j] * local[i];
+        model[j] = static_cast<float>(v);
+    }
+}
+
+void LocalFromModel(const float model[3], float local[3]) {
+    double d[3];
+    for (int j = 0; j < 3; j++) d[j] = static_cast<double>(model[j]) - PlaneOrigin[j];
+    for (int i = 0; i < 3; i++)
+        local[i] = static_cast<float>(PlaneRotation[i][0] * d[0] + PlaneRotation[i][1] * d[1] +
+                                      PlaneRotation[i][2] * d[2]);
+}
+
+void ProjectOntoPlane(float point[3]) {
+    const double* n = PlaneRotation[2];
+    double s = 0;
+    for (int j = 0; j < 3; j++) s += (static_cast<double>(point[j]) - PlaneOrigin[j]) * n[j];
+    for (int j = 0; j < 3; j++) point[j] = static_cast<float>(point[j] - s * n[j]);
+}
+
+bool ReadViewRecord(std::FILE* file) {
+    double head[3];
+    for (double& v : head)
+        if (!ReadNumber(file, v)) return false;
+    int a = static_cast<int>(head[0]), b = static_cast<int>(head[1]), c = static_cast<int>(head[2]);
+    if (a == 1) {
+        DrawingFileVersion = b;
+        return true;
+    }
+    if (a == 2) {
+        double steps[2];
+        for (double& v : steps)
+            if (!ReadNumber(file, v)) return false;
+        GridStep[0] = GridStep[1] = GridStep[2] = static_cast<float>(steps[0]);
+        SetCursorStep(static_cast<float>(steps[1]));
+        return true;
+    }
+    if (a != 0) return true;  // a record of a kind this program does not know
+    double rows[3][3], scales[3], pans[2];
+    for (auto& row : rows)
+        for (double& v : row)
+            if (!ReadNumber(file, v)) return false;
+    for (double& v : scales)
+        if (!ReadNumber(file, v)) return false;
+    for (double& v : pans)
+        if (!ReadNumber(file, v)) return false;
+    // A scale of zero would make every projection divide by zero.
+    if (!(scales[0] > 0) || !(scales[1] > 0)) return false;
+    console::IndicatorObjectColour = b;
+    console::IndicatorObjectLevel = c;
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) W[i][j] = rows[i][j];
+    // The stored aspect is that of the screen the file was made on; ours stays.
+    console::World.kx = scales[0];
+    console::World.ky = scales[1];
+    console::World.kz = scales[0];
+    console::World.cx = pans[0];
+    console::World.cy = pans[1];
+    RefreshProjection();
+    if (b == 0) StoreView(1, c);
+    return true;
+}
+
+}  // namespace view

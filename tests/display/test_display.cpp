@@ -1,0 +1,293 @@
+// Scheme rendering: stress colours, the figures of rods, panels, solids,
+// supports and nodes, solid prisms, and the interruptible redraw.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../picture/recording_device.h"
+#include "display/display.h"
+#include "model/scheme.h"
+#include "picture/output.h"
+#include "picture/picture.h"
+#include "view/view.h"
+
+namespace {
+
+using testing_device::RecordingDevice;
+using testing_device::TempDirectory;
+
+struct P3 {
+    float x, y, z;
+};
+
+std::vector<P3> SegmentPoints(int segment) {
+    int start = 0, last = -1, kind = 0, colour = 0;
+    picture::GetSegment(segment, start, last, kind, colour);
+    std::vector<P3> out;
+    for (int j = std::abs(start); j <= last; j++) {
+        P3 p{};
+        picture::BUF_GET(j, p.x, p.y, p.z);
+        out.push_back(p);
+    }
+    return out;
+}
+
+void ExpectPoint(const P3& p, float x, float y, float z) {
+    EXPECT_NEAR(p.x, x, 1e-4);
+    EXPECT_NEAR(p.y, y, 1e-4);
+    EXPECT_NEAR(p.z, z, 1e-4);
+}
+
+class SchemeDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model::InitScheme();
+        display::SetDisplayStartValues();
+        view::SolidView = 0;
+        view::LoadView(0, 1);
+        picture::ClearPictureError();
+        picture::OutputTarget = picture::kTargetScreen;
+    }
+    void TearDown() override { view::SolidView = 0; }
+
+    int AddNode(float x, float y, float z) {
+        model::CurNode = model::NodeRecord{};
+        model::CurNode.X = x;
+        model::CurNode.Y = y;
+        model::CurNode.Z = z;
+        int n = ++model::Scheme.NodeCount;
+        model::UZEL_PUT(n);
+        return n;
+    }
+    int AddElement(int type, std::initializer_list<int> nodes, float F = 0, float N = 0) {
+        model::CurElem = model::ElementRecord{};
+        model::CurElem.type = type;
+        model::CurElem.nodeCount = static_cast<int>(nodes.size());
+        int k = 0;
+        for (int n : nodes) model::CurElem.nodes[k++] = n;
+        model::CurElem.F = F;
+        model::CurElem.N = N;
+        int e = ++model::Scheme.ElementCount;
+        model::ELEM_PUT(e);
+        return e;
+    }
+    int AddSupport(int node, int direction, float reaction) {
+        model::CurSupport = model::SupportRecord{};
+        model::CurSupport.node = node;
+        model::CurSupport.direction = direction;
+        model::CurSupport.reaction = reaction;
+        int s = ++model::Scheme.SupportCount;
+        model::OPOR_PUT(s);
+        return s;
+    }
+
+    TempDirectory dir;
+    RecordingDevice device;
+};
+
+TEST(StressColours, FollowTheRatioBands) {
+    struct Case {
+        float r;
+        int colour;
+    } cases[] = {{-1.6f, 12}, {-1.5f, 13}, {-1.2f, 13}, {-1.0f, 8}, {0, 8},
+                 {0.99f, 8},  {1.0f, 10},  {1.49f, 10}, {1.5f, 11}, {7, 11}, {NAN, 8}};
+    for (const Case& c : cases) EXPECT_EQ(display::StressColour(c.r), c.colour) << c.r;
+    EXPECT_EQ(display::StressRatio(100, 0, 300), 0);  // no area: no stress
+    EXPECT_EQ(display::StressRatio(100, 2, 0), 0);
+    EXPECT_FLOAT_EQ(display::StressRatio(-900, 2, 300), -1.5f);
+}
+
+TEST_F(SchemeDrawing, ARodAndItsDeformedShape) {
+    AddNode(0, 0, 0);
+    int n2 = AddNode(100, 0, 0);
+    model::UZEL_GET(n2);
+    model::CurNode.UX = 1;
+    model::CurNode.UY = -2;
+    model::UZEL_PUT(n2);
+    AddElement(2, {-1, 2});  // a hinge mark: still node 1
+    model::Scheme.Display.displacementScale = 3;
+    display::DrawElement(1);
+    ASSERT_EQ(picture::SegCount, 2);
+    auto rod = SegmentPoints(1), deformed = SegmentPoints(2);
+    ASSERT_EQ(rod.size(), 2u);
+    ExpectPoint(rod[0], 0, 0, 0);
+    ExpectPoint(rod[1], 100, 0, 0);
+    ExpectPoint(deformed[0], 0, 0, 0);
+    ExpectPoint(deformed[1], 103, -6, 0);
+}
+
+TEST_F(SchemeDrawing, PanelsShowTheSignOfTheShearFlowAndSolidsFourFaces) {
+    for (auto p : {P3{0, 0, 0}, P3{100, 0, 0}, P3{100, 100, 0}, P3{0, 100, 0}}) AddNode(p.x, p.y, p.z);
+    AddNode(0, 0, 100);
+    AddElement(4, {1, 2, 3, 4}, 1, 5);
+    AddElement(4, {1, 2, 3, 4}, 1, -5);
+    AddElement(4, {1, 2, 3, 4}, 1, 0);
+    AddElement(5, {1, 2, 4, 5});
+
+    display::DrawElement(1);
+    ASSERT_EQ(picture::SegCount, 2);
+    auto outline = SegmentPoints(1);
+    ASSERT_EQ(outline.size(), 5u);
+    ExpectPoint(outline[0], 10, 90, 0);  // the last corner pulled 20 % to the centre
+    ExpectPoint(outline[1], 10, 10, 0);
+    ExpectPoint(outline[4], 10, 90, 0);
+    auto diagonal = SegmentPoints(2);
+    ExpectPoint(diagonal[0], 10, 10, 0);  // corners 1 and 3
+    ExpectPoint(diagonal[1], 90, 90, 0);
+
+    display::DrawElement(2);
+    diagonal = SegmentPoints(2);
+    ExpectPoint(diagonal[0], 90, 10, 0);  // corners 2 and 4
+    ExpectPoint(diagonal[1], 10, 90, 0);
+
+    display::DrawElement(3);
+    EXPECT_EQ(picture::SegCount, 1);
+
+    display::DrawElement(4);
+    ASSERT_EQ(picture::SegCount, 4);
+    for (int s = 1; s <= 4; s++) EXPECT_EQ(SegmentPoints(s).size(), 4u);
+    // Face (1, 2, 3) of the solid: nodes 1, 2, 4 of the scheme; starts at its third corner.
+    ExpectPoint(SegmentPoints(1)[0], 0.8f * 0 + 0.2f * 100 / 3, 0.8f * 100 + 0.2f * 100 / 3, 0);
+
+    display::PlatesShown = 0;
+    display::DrawElement(1);
+    EXPECT_EQ(picture::SegCount, 0);
+}
+
+TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
+    int n = AddNode(10, 20, 30);
+    model::Scheme.Display.supportSize = 0;  // replaced by 5
+    model::Scheme.Display.forceScale = 2;
+    AddSupport(n, 1, 4);
+    AddSupport(n, 4, 4);
+    display::DrawSupport(1);
+    EXPECT_EQ(model::Scheme.Display.supportSize, 5);
+    ASSERT_EQ(picture::SegCount, 6);  // line, two bars, arrow of three
+    ExpectPoint(SegmentPoints(1)[1], 5, 20, 30);
+    auto bar = SegmentPoints(2);
+    ExpectPoint(bar[0], 5, 17.5f, 30);  // along Y from -w to +w
+    ExpectPoint(bar[1], 5, 22.5f, 30);
+    bar = SegmentPoints(3);
+    ExpectPoint(bar[0], 5, 20, 32.5f);  // along Z from +w to -w
+    ExpectPoint(SegmentPoints(4)[1], 13, 20, 30);  // reaction 4 at force scale 2
+    display::DrawSupport(2);
+    EXPECT_EQ(picture::SegCount, 0);
+
+    model::Scheme.Display.forceScale = 1;
+    model::UZEL_GET(n);
+    model::CurNode.PX = 0.5f;
+    model::CurNode.PZ = -1;
+    model::UZEL_PUT(n);
+    display::DrawNode(n);
+    ASSERT_EQ(picture::SegCount, 4);  // the node and one arrow: PX * 1 is below 1
+    ExpectPoint(SegmentPoints(2)[1], 10, 20, 29);
+}
+
+TEST_F(SchemeDrawing, SolidRodsArePrismsOfTheirSection) {
+    AddNode(0, 0, 0);
+    AddNode(100, 0, 0);
+    AddElement(2, {1, 2}, 10);
+    view::SolidView = 1;
+    display::DrawElement(1);
+    ASSERT_EQ(picture::SegCount, 4);  // no section type: a 5 by 5 square, four faces
+    auto face = SegmentPoints(1);
+    ASSERT_EQ(face.size(), 4u);
+    // Outline (u, v) lies at P1 + u*c1 + v*c2 + w*a with c1 = Z, c2 = Y, a = X.
+    ExpectPoint(face[0], 0, -2.5f, -2.5f);
+    ExpectPoint(face[1], 100, -2.5f, -2.5f);
+    ExpectPoint(face[2], 100, -2.5f, 2.5f);
+    ExpectPoint(face[3], 0, -2.5f, 2.5f);
+    int kind = 0, start = 0, last = 0, colour = 0;
+    picture::GetSegment(1, start, last, kind, colour);
+    EXPECT_EQ(kind, picture::kQuad);
+    EXPECT_EQ(model::Scheme.DefaultShapeDimension, 20);
+
+    struct Case {
+        int shape, faces;
+    } cases[] = {{1, 4}, {2, 6}, {3, 8}, {4, 8}, {5, 12}, {6, 48}, {0, 4}};
+    model::Scheme.SectionTypeCount = 2;
+    model::SectionTypeEntry& s = model::Scheme.SectionTypes[2];
+    s.d[0] = 40;
+    s.d[1] = 30;
+    s.d[2] = 4;
+    s.d[3] = 3;
+    model::ELEM_GET(1);
+    model::CurElem.sectionType = 2;
+    model::ELEM_PUT(1);
+    for (const Case& c : cases) {
+        s.shapeKind = c.shape;
+        display::DrawElement(1);
+        EXPECT_EQ(picture::SegCount, c.faces) << c.shape;
+    }
+}
+
+TEST_F(SchemeDrawing, RodColoursByStressHighlightAndDiagrams) {
+    AddNode(0, 0, 0);
+    AddNode(100, 0, 0);
+    AddElement(2, {1, 2}, 1, 360);  // r = 1.2: light green
+    display::DiagramMode = 0;
+    display::ShowElement(1);
+    auto lines = device.Only('l');
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].colour, 10);
+
+    display::HighlightedSectionType = 0;
+    device.rec.calls.clear();
+    display::ShowElement(1);
+    EXPECT_EQ(device.Only('l')[0].colour, 12);
+    EXPECT_EQ(picture::LineStyleValue, 0);
+
+    display::HighlightedSectionType = -1;
+    display::DiagramMode = 1;  // own colour (none: 15), then the diagram in 10 for N >= 0
+    device.rec.calls.clear();
+    display::ShowElement(1);
+    lines = device.Only('l');
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].colour, 15);
+    EXPECT_EQ(lines[4].colour, 10);
+}
+
+TEST_F(SchemeDrawing, TheForceDiagramIsABandAlongTheRod) {
+    AddNode(0, 0, 0);
+    AddNode(100, 0, 0);
+    AddElement(2, {1, 2}, 1, -50);
+    model::Scheme.DofPerNode = 2;
+    model::Scheme.Display.diagramScale = 0.1f;
+    int colour = 0;
+    display::DrawForceDiagram(1, colour);
+    EXPECT_EQ(colour, 12);
+    auto band = SegmentPoints(1);
+    ASSERT_EQ(band.size(), 4u);
+    // n = u x (0, 0, 1) = (0, -1, 0); height -50 * 1 * 0.1.
+    ExpectPoint(band[1], 0, 5, 0);
+    ExpectPoint(band[2], 100, 5, 0);
+}
+
+TEST_F(SchemeDrawing, AWaitingKeyStopsTheRedrawAtOnce) {
+    for (int i = 0; i <= 600; i++) AddNode(static_cast<float>(i), 0, 0);
+    for (int i = 1; i <= 600; i++) AddElement(2, {i, i + 1}, 1, 1);
+    display::DiagramMode = 0;
+
+    display::RedrawScheme();  // the whole scheme, for comparison
+    int all = device.Count('l');
+    EXPECT_EQ(all, 1200);
+
+    device.rec.calls.clear();
+    platform::AppendKey('x');
+    display::RedrawScheme();
+    EXPECT_EQ(device.Count('l'), 0);
+    EXPECT_EQ(platform::KeyQueueCount(), 1);
+    EXPECT_EQ(device.rec.colour, 15);
+    EXPECT_EQ(console::CurrentHue, 7);
+    platform::ClearKeyQueue();
+
+    // A key pressed while the rods are drawn: the rod being drawn is the last.
+    device.rec.calls.clear();
+    device.rec.keyAfterLines = 101;
+    display::RedrawScheme();
+    EXPECT_EQ(device.Count('l'), 101);
+    EXPECT_EQ(platform::KeyQueueCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The scheme input/output menu and the RMP/MKH commands, driven by keys
+// through the device table, with recording scheme-file slots.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "console/console.h"
+#include "console/prompts.h"
+#include "files/file_menu.h"
+#include "menu/menu.h"
+#include "model/scheme.h"
+#include "platform/device.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::cp866;
+
+// Keys for every key read, raw or not; Esc once the script is used up, so
+// that every menu is left.
+std::string gKeys;
+size_t gNextKey = 0;
+uint8_t ScriptKey() {
+    return gNextKey < gKeys.size() ? static_cast<uint8_t>(gKeys[gNextKey++]) : 27;
+}
+
+// The browser lists the files of the current directory that end in the mask's extension.
+std::vector<std::string> gFound;
+size_t gFoundNext = 0;
+void ReportFound(platform::FoundFile& found) {
+    found = platform::FoundFile{};
+    if (gFoundNext >= gFound.size()) return;
+    found.fullName = gFound[gFoundNext++];
+    platform::SplitFileName(found.fullName, found.name, found.extension);
+    found.attributes = 0;
+}
+void FindFirst(int kind, const std::string& pattern, platform::FoundFile& found) {
+    gFound.clear();
+    gFoundNext = 0;
+    std::string extension = pattern.substr(1);
+    if (kind == 0)
+        for (const fs::directory_entry& e : fs::directory_iterator(".")) {
+            std::string name = e.path().filename().string();
+            if (name.size() > extension.size() && name.ends_with(extension)) gFound.push_back(name);
+        }
+    std::sort(gFound.begin(), gFound.end());
+    ReportFound(found);
+}
+
+// What the slots were asked to do, in order.
+std::string gLog;
+bool FakeWrite(std::FILE* f, const std::string& title) {
+    std::fputs(("SCHEME" + title).c_str(), f);
+    gLog += "write" + title + ";";
+    return true;
+}
+bool FakeRead(std::FILE*, const std::string& name, std::string& title) {
+    gLog += "read " + name + ";";
+    title = "READ";
+    return true;
+}
+void FakeClear() { gLog += "clear;"; }
+void FakeRedraw() { gLog += "redraw;"; }
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class FileMenuTest : public ::testing::Test {
+protected:
+    fs::path dir, home;
+    platform::DeviceTable savedDevice = platform::Device;
+    files::SchemeWriter savedWrite = files::WriteSchemeSlot;
+    files::SchemeReader savedRead = files::ReadSchemeSlot;
+    void (*savedClear)() = files::ClearSchemeSlot;
+    void (*savedRedraw)() = menu::WID_RIS;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/pelora-files-XXXXXX";
+        dir = mkdtemp(pattern);
+        home = fs::current_path();
+        fs::current_path(dir);
+        model::InitScheme();
+        model::Scheme.SchemeTitle = cp866(" Ферма ");
+        platform::Device.ReadKey = ScriptKey;
+        platform::Device.ReadRawKey = ScriptKey;
+        platform::Device.FindFirstFile = FindFirst;
+        platform::Device.FindNextFile = ReportFound;
+        files::WriteSchemeSlot = FakeWrite;
+        files::ReadSchemeSlot = FakeRead;
+        files::ClearSchemeSlot = FakeClear;
+        menu::WID_RIS = FakeRedraw;
+    }
+    void TearDown() override {
+        platform::Device = savedDevice;
+        files::WriteSchemeSlot = savedWrite;
+        files::ReadSchemeSlot = savedRead;
+        files::ClearSchemeSlot = savedClear;
+        menu::WID_RIS = savedRedraw;
+        fs::current_path(home);
+        fs::remove_all(dir);
+    }
+    // Runs the file menu from the main menu's key with the given keys.
+    char Run(char key, const std::string& keys) {
+        gKeys = keys;
+        gNextKey = 0;
+        gLog.clear();
+        files::FileMenu(key);
+        return key;
+    }
+    void Reset() {
+        for (const fs::directory_entry& e : fs::directory_iterator(".")) fs::remove(e.path());
+        files::SchemeFileName.clear();
+        model::Scheme.SchemeTitle = cp866(" Ферма ");
+    }
+};
+
+TEST_F(FileMenuTest, WriteAsksBeforeOverwritingAndKeepsTheTitle) {
+    struct Case {
+        bool exists;
+        std::string keys;
+        std::string content;  // of T1.RMK afterwards
+    } cases[] = {
+        // The title is typed in the Russian layout: X gives Ч.
+        {false, "1T1\rX\r", "SCHEME" + cp866(" Ферма Ч")},
+        {true, "1T1\rN", "OLD"},
+        {true, "1T1\ry\r", "SCHEME" + cp866(" Ферма ")},
+        {false, "1\x1b", ""},  // a refused name writes nothing
+    };
+    for (const Case& c : cases) {
+        Reset();
+        if (c.exists) WriteText("T1.RMK", "OLD");
+        EXPECT_EQ(Run('4', c.keys), 27) << c.keys;  // the menu came back and was left
+        EXPECT_EQ(ReadText("T1.RMK"), c.content) << c.keys;
+        EXPECT_EQ(model::Scheme.SchemeTitle, cp866(" Ферма ")) << c.keys;
+        EXPECT_EQ(console::KeyboardLayout, 0) << c.keys;
+        if (!c.content.empty()) {
+            EXPECT_EQ(files::SchemeFileName, "T1") << c.keys;
+        }
+    }
+    EXPECT_FALSE(fs::exists(".RMK"));
+}
+
+TEST_F(FileMenuTest, ExitEndsWithTildeOrSavesAndComesBack) {
+    struct Case {
+        char key;
+        std::string keys;
+        char result;
+        std::string log;
+    } cases[] = {
+        {'4', "30", '~', ""},
+        {26, "0", '~', ""},  // Ctrl+Z goes straight to the question
+        {'4', "31T1\r\r30", '~', "write" + cp866(" Ферма ") + ";"},
+        {'4', "3x", 27, ""},  // any other key shows the menu again
+        {'4', "]", ']', ""},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        EXPECT_EQ(Run(c.key, c.keys), c.result) << c.keys;
+        EXPECT_EQ(gLog, c.log) << c.keys;
+    }
+}
+
+TEST_F(FileMenuTest, ReadAndAnotherFile) {
+    struct Case {
+        std::string keys;
+        std::string log;
+        std::string aContent;
+    } cases[] = {
+        {"2\r", "read A.RMK;redraw;", "OLD"},
+        {"2\x1b", "", "OLD"},  // nothing chosen, nothing read
+        {"4N\r", "clear;read A.RMK;redraw;", "OLD"},
+        // Y writes without the existence question, then clears and reads.
+        {"4YA\r\r\r", "write" + cp866(" Ферма ") + ";clear;read A.RMK;redraw;", "SCHEME" + cp866(" Ферма ")},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        WriteText("A.RMK", "OLD");
+        WriteText("B.RMK", "OLD");
+        Run('4', c.keys);
+        EXPECT_EQ(gLog, c.log) << c.keys;
+        EXPECT_EQ(ReadText("A.RMK"), c.aContent) << c.keys;
+        if (c.log.find("read") != std::string::npos) {
+            EXPECT_EQ(files::SchemeFileName, "A");
+            EXPECT_EQ(model::Scheme.SchemeTitle, "READ");  // the reader gets the scheme title
+        }
+    }
+}
+
+TEST_F(FileMenuTest, UnfilledSlotsSayNotInThisVersionAndLeaveNoFile) {
+    WriteText("A.RMK", "OLD");
+    console::BatchMode = true;
+    testing::internal::CaptureStderr();
+    Run('4', std::string("8\r") + "52" + "\x1b" + "51" + "\x1b" + "73\r" + "\x1b");
+    std::string messages = testing::internal::GetCapturedStderr();
+    console::BatchMode = false;
+    // Old format, plotter file and printer each show the notice once.
+    std::string notice = "Реализовано в другой версии программы";
+    size_t count = 0;
+    for (size_t at = messages.find(notice); at != std::string::npos; at = messages.find(notice, at + 1)) count++;
+    EXPECT_EQ(count, 3u) << messages;
+    EXPECT_EQ(gLog, "redraw;redraw;");  // after the old-format item and the printer
+    EXPECT_FALSE(fs::exists("A.UGF"));
+    EXPECT_FALSE(fs::exists(".UGF"));
+}
+
+TEST_F(FileMenuTest, WriteRmpAsksBeforeOverwriting) {
+    struct Case {
+        bool exists;
+        std::string keys;
+        char key;          // as the command leaves it
+        bool written;
+    } cases[] = {
+        {false, "R1\r\r", '7', true},
+        {true, "R1\rn", 'n', false},
+        {true, "R1\rY\r", 'Y', true},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        if (c.exists) WriteText("R1.RMP", "OLD");
+        gKeys = c.keys;
+        gNextKey = 0;
+        char key = '7';
+        files::WriteRmpCommand(key);
+        EXPECT_EQ(key, c.key) << c.keys;
+        std::string text = ReadText("R1.RMP");
+        std::string expected = c.written ? cp866(" Ферма ") + "\r\n" : std::string("OLD");
+        EXPECT_EQ(text.substr(0, expected.size()), expected) << c.keys;
+        if (!c.written) {
+            EXPECT_EQ(text.size(), 3u) << c.keys;
+        }
+        EXPECT_EQ(files::SchemeFileName, "R1");
+    }
+}
+
+TEST_F(FileMenuTest, ReadRmpAndMkhThroughTheBrowser) {
+    WriteText("IN.RMP", cp866(
+        " T\r\n     1\r\n header\r\n     1     0     0     0     1     1\r\n"
+        " nodes\r\n    1    1.0    2.0    3.0    0.0    0.0    0.0      0.0      0.0      0.0\r\n"
+        " results\r\n    1   0.5000   0.0000   0.0000  0.00000  0.00000  0.00000\r\n"
+        " rods\r\n forces\r\n panels\r\n supports\r\n materials\r\n     1   210000.00\r\n"
+        "====\r\n     0 Типы сечений\r\n extra\r\n"));
+    WriteText("IN.MKH",
+              " T\r\n second\r\n     2     2     1     0     1     1\r\n nodes\r\n"
+              "     1   0.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0\r\n"
+              "     2   5.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0\r\n elements\r\n"
+              "     1   2   1   2   0   0   0   0   0   0   1.0   0.0   1\r\n end\r\n");
+    gKeys = "\r";  // the one file listed; the count entries then keep their values
+    gNextKey = 0;
+    gLog.clear();
+    files::ReadRmpCommand();
+    EXPECT_EQ(model::Scheme.NodeCount, 1);
+    EXPECT_EQ(model::Scheme.DofPerNode, 6);
+    model::UZEL_GET(1);
+    EXPECT_FLOAT_EQ(model::CurNode.UX, 0.5f);
+    EXPECT_EQ(gLog, "redraw;");
+    EXPECT_EQ(files::SchemeFileName, "IN");
+
+    gKeys = "\r";
+    gNextKey = 0;
+    gLog.clear();
+    files::ReadMkhCommand();
+    EXPECT_EQ(model::Scheme.NodeCount, 2);
+    EXPECT_EQ(model::Scheme.DofPerNode, 2);
+    EXPECT_EQ(gLog, "");  // the main menu redraws after "Ввод MKH"
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The MKH model file: nodes and elements replace the scheme's, supports go.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "console/console.h"
+#include "files/mkh_file.h"
+#include "model/scheme.h"
+
+namespace {
+
+using base::cp866;
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+bool ReadFromText(const std::string& text, const std::string& name = "IN.MKH") {
+    std::FILE* f = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    bool ok = files::ReadMkhFile(f, name);
+    std::fclose(f);
+    return ok;
+}
+
+// One load-case block: three nodes, a rod with material 0 and a triangle.
+std::vector<std::string> Block(const char* x2) {
+    return {
+        " Nodes",
+        "     1   0.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0",
+        std::string("     2 ") + x2 + "   0.0   0.0   1.0   2.0   3.0   0.1   0.2   0.3",
+        "     3 100.0  50.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0",
+        " Elements",
+        "     1   2   1   2   0   0   0   0   0   0   6.0   7.0   0",
+        "     2   3   1   2   3   0   0   0   0   0   0.5   8.0   2",
+        " End of case",
+    };
+}
+
+// counts: dimension, nodes, elements, supports, load cases, materials.
+std::vector<std::string> MkhFile(const std::string& counts, int blocks = 1) {
+    std::vector<std::string> lines = {" MKH model", " second line", counts};
+    for (int b = 1; b <= blocks; b++) {
+        std::vector<std::string> block = Block(b == blocks ? "100.0" : " 70.0");
+        lines.insert(lines.end(), block.begin(), block.end());
+    }
+    lines.push_back(" Supports");
+    lines.push_back("     1     1     1");
+    return lines;
+}
+
+// A space frame with supports and stale current records.
+void BuildOldScheme() {
+    model::InitScheme();
+    model::Scheme.SchemeTitle = cp866(" Ферма ");
+    model::Scheme.FrameFlag = 1;
+    model::Scheme.DofPerNode = 6;
+    for (int i = 1; i <= 4; i++) {
+        model::CurNode = model::NodeRecord{};
+        model::CurNode.X = static_cast<float>(i);
+        model::CurNode.M0 = 3;
+        model::UZEL_PUT(i);
+    }
+    model::Scheme.NodeCount = 4;
+    for (int i = 1; i <= 3; i++) {
+        model::CurElem = model::ElementRecord{};
+        model::CurElem.type = 2;
+        model::CurElem.nodeCount = 2;
+        model::CurElem.nodes[0] = 1;
+        model::CurElem.nodes[1] = i + 1;
+        model::CurElem.F = 1;
+        model::CurElem.material = 1;
+        model::ELEM_PUT(i);
+    }
+    model::Scheme.ElementCount = 3;
+    model::CurSupport = model::SupportRecord{};
+    model::CurSupport.node = 1;
+    model::CurSupport.direction = 1;
+    model::OPOR_PUT(1);
+    model::Scheme.SupportCount = 1;
+    model::Scheme.MaterialCount = 3;
+    model::CurElem.sectionType = 1;
+    model::CurElem.colour = 7;
+    model::CurElem.Jx = 11;
+    model::CurElem.MK = 12;
+    model::CurNode.M0 = 5;
+}
+
+TEST(MkhRead, ReplacesNodesAndElementsAndDropsSupports) {
+    struct Case {
+        const char* counts;
+        int blocks;
+        int materialCount;
+    } cases[] = {
+        {"     3     3     2     2     0     0", 1, 1},  // 0 load cases read one block
+        {"     3     3     2     5     2     4", 2, 4},  // the last of two blocks stays
+    };
+    for (const Case& c : cases) {
+        BuildOldScheme();
+        ASSERT_TRUE(ReadFromText(Join(MkhFile(c.counts, c.blocks)))) << c.counts;
+        const model::SchemeData& s = model::Scheme;
+        EXPECT_EQ(s.DofPerNode, 3) << c.counts;
+        EXPECT_EQ(s.NodeCount, 3);
+        EXPECT_EQ(s.ElementCount, 2);
+        EXPECT_EQ(s.SupportCount, 0);  // whatever the file's count
+        EXPECT_EQ(s.MaterialCount, c.materialCount);
+        EXPECT_EQ(s.FrameFlag, 1);
+        EXPECT_EQ(s.SchemeTitle, cp866(" Ферма "));
+
+        model::UZEL_GET(2);
+        EXPECT_FLOAT_EQ(model::CurNode.X, 100) << c.counts;
+        EXPECT_FLOAT_EQ(model::CurNode.PZ, 3);
+        EXPECT_FLOAT_EQ(model::CurNode.UZ, 0.3f);
+        EXPECT_EQ(model::CurNode.M0, 0);
+
+        model::ELEM_GET(1);
+        EXPECT_EQ(model::CurElem.type, 2);
+        EXPECT_EQ(model::CurElem.nodeCount, 2);
+        EXPECT_EQ(model::CurElem.material, 1);  // material 0 becomes 1
+        EXPECT_FLOAT_EQ(model::CurElem.F, 6);
+        EXPECT_FLOAT_EQ(model::CurElem.N, 7);
+        EXPECT_EQ(model::CurElem.sectionType, 0);
+        EXPECT_EQ(model::CurElem.colour, 0);
+        EXPECT_EQ(model::CurElem.Jx, 0);
+        EXPECT_EQ(model::CurElem.MK, 0);
+
+        model::ELEM_GET(2);
+        EXPECT_EQ(model::CurElem.type, 3);
+        EXPECT_EQ(model::CurElem.nodeCount, 3);
+        EXPECT_EQ(model::CurElem.nodes[2], 3);
+        EXPECT_EQ(model::CurElem.material, 2);
+    }
+}
+
+TEST(MkhRead, SolidTakesFourNodes) {
+    BuildOldScheme();
+    std::vector<std::string> lines = MkhFile("     3     4     1     0     1     1");
+    lines.insert(lines.begin() + 7, "     4   0.0   0.0  80.0   0.0   0.0   0.0   0.0   0.0   0.0");
+    lines[9] = "     1   5   1   2   3   4   0   0   0   0   0.0   0.0   1";
+    lines.erase(lines.begin() + 10);
+    ASSERT_TRUE(ReadFromText(Join(lines)));
+    model::ELEM_GET(1);
+    EXPECT_EQ(model::CurElem.type, 5);
+    EXPECT_EQ(model::CurElem.nodeCount, 4);
+    EXPECT_EQ(model::CurElem.nodes[3], 4);
+}
+
+TEST(MkhRead, MalformedFileIsReportedAndChangesNothing) {
+    const std::string good = "     3     3     2     2     1     2";
+    struct Case {
+        const char* what;
+        int line;          // 1-based line replaced, or where the file ends
+        std::string text;  // empty: the file ends before this line
+        int reportedLine;
+    } cases[] = {
+        {"bad number", 6, "     2 100.0   0.0   0.0   1.0   2,0   3.0   0.1   0.2   0.3", 6},
+        {"ends among the elements", 10, "", 10},
+        {"element on a missing node", 10, "     2   3   1   2   4   0   0   0   0   0   0.5   8.0   2", 10},
+        {"unknown element type", 9, "     1   7   1   2   0   0   0   0   0   0   6.0   7.0   0", 9},
+        {"dimension 4", 3, "     4     3     2     2     1     2", 3},
+        {"too many materials", 3, "     3     3     2     2     1    12", 3},
+        {"short counts line", 3, "     3     3     2", 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = MkhFile(good);
+        if (c.text.empty()) lines.resize(static_cast<size_t>(c.line - 1));
+        else lines[static_cast<size_t>(c.line - 1)] = c.text;
+        BuildOldScheme();
+        model::UZEL_GET(2);
+        float x2 = model::CurNode.X;
+        console::BatchMode = true;
+        testing::internal::CaptureStderr();
+        bool ok = ReadFromText(Join(lines), "BAD.MKH");
+        std::string message = testing::internal::GetCapturedStderr();
+        console::BatchMode = false;
+        EXPECT_FALSE(ok) << c.what;
+        const model::SchemeData& s = model::Scheme;
+        EXPECT_EQ(s.DofPerNode, 6) << c.what;
+        EXPECT_EQ(s.NodeCount, 4) << c.what;
+        EXPECT_EQ(s.ElementCount, 3) << c.what;
+        EXPECT_EQ(s.SupportCount, 1) << c.what;
+        EXPECT_EQ(s.MaterialCount, 3) << c.what;
+        model::UZEL_GET(2);
+        EXPECT_EQ(model::CurNode.X, x2) << c.what;
+        EXPECT_EQ(model::CurNode.M0, 3) << c.what;
+        model::ELEM_GET(2);
+        EXPECT_EQ(model::CurElem.nodes[1], 3) << c.what;
+        EXPECT_NE(message.find("BAD.MKH"), std::string::npos) << c.what << ": " << message;
+        EXPECT_NE(message.find("строка " + std::to_string(c.reportedLine) + ":"), std::string::npos)
+            << c.what << ": " << message;
+    }
+}
+
+}  // namespace

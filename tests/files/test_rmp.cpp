@@ -1,0 +1,380 @@
+// The RMP exchange file: the written layout, reading results back, the count
+// entries between the sections, and malformed files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "console/console.h"
+#include "files/rmp_file.h"
+#include "model/scheme.h"
+#include "platform/device.h"
+
+namespace {
+
+using base::cp866;
+
+// Keys for the number entries; Space (an empty entry) once the script is used up.
+std::string gKeys;
+size_t gNextKey = 0;
+uint8_t ScriptKey() {
+    return gNextKey < gKeys.size() ? static_cast<uint8_t>(gKeys[gNextKey++]) : ' ';
+}
+
+struct KeyScript {
+    uint8_t (*saved)();
+    explicit KeyScript(const std::string& keys) : saved(platform::Device.ReadKey) {
+        gKeys = keys;
+        gNextKey = 0;
+        platform::Device.ReadKey = ScriptKey;
+    }
+    ~KeyScript() { platform::Device.ReadKey = saved; }
+};
+
+// The file text as the program writes it: lines joined with CR LF.
+std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string WriteToText(const std::string& title) {
+    std::FILE* f = std::tmpfile();
+    EXPECT_TRUE(files::WriteRmpFile(f, title));
+    std::rewind(f);
+    std::string text;
+    int ch;
+    while ((ch = std::fgetc(f)) != EOF) text += static_cast<char>(ch);
+    std::fclose(f);
+    return text;
+}
+
+bool ReadFromText(const std::string& text, const std::string& name = "IN.RMP") {
+    std::FILE* f = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    bool ok = files::ReadRmpFile(f, name, model::Scheme.SchemeTitle);
+    std::fclose(f);
+    return ok;
+}
+
+void AddNode(float x, float y, float py = 0) {
+    model::CurNode = model::NodeRecord{};
+    model::CurNode.X = x;
+    model::CurNode.Y = y;
+    model::CurNode.PY = py;
+    model::CurNode.UX = 1.5f;  // results are never written
+    model::UZEL_PUT(++model::Scheme.NodeCount);
+}
+
+void AddElement(int type, std::vector<int> nodes, float F, int material) {
+    model::CurElem = model::ElementRecord{};
+    model::CurElem.type = type;
+    model::CurElem.nodeCount = static_cast<int>(nodes.size());
+    for (size_t k = 0; k < nodes.size(); k++) model::CurElem.nodes[k] = nodes[k];
+    model::CurElem.F = F;
+    model::CurElem.Jx = 99;  // the file carries F*F/12 instead
+    model::CurElem.material = material;
+    model::CurElem.N = 7;
+    model::ELEM_PUT(++model::Scheme.ElementCount);
+}
+
+void AddSupport(int node, int direction) {
+    model::CurSupport = model::SupportRecord{};
+    model::CurSupport.node = node;
+    model::CurSupport.direction = direction;
+    model::OPOR_PUT(++model::Scheme.SupportCount);
+}
+
+// Rods 1 and 3 around a quadrilateral panel 2.
+void BuildPanelScheme() {
+    model::InitScheme();
+    model::Scheme.SchemeTitle = cp866(" Ферма ");
+    AddNode(0, 0);
+    AddNode(100, 0, -10);
+    AddNode(100, 50);
+    AddNode(0, 50);
+    AddElement(2, {1, 2}, 6, 1);
+    AddElement(4, {1, 2, 3, 4}, 0.5f, 2);
+    AddElement(2, {3, 4}, 2, 1);
+    AddSupport(1, 2);
+    model::Scheme.MaterialCount = 2;
+}
+
+TEST(RmpWrite, RodsPanelsAndTablesInTheWrittenLayout) {
+    BuildPanelScheme();
+    std::string expected = Join({
+        cp866(" Ферма "),
+        cp866(" Узлов Элементов Опор Р.сл.  Материалов"),
+        "     4     2     1     1     1     2",
+        cp866(" Узел      X      Y      Z      PX    PY    PZ     MX      MY      MZ"),
+        "    1    0.0    0.0    0.0    0.0    0.0    0.0      0.0      0.0      0.0",
+        "    2  100.0    0.0    0.0    0.0  -10.0    0.0      0.0      0.0      0.0",
+        "    3  100.0   50.0    0.0    0.0    0.0    0.0      0.0      0.0      0.0",
+        "    4    0.0   50.0    0.0    0.0    0.0    0.0      0.0      0.0      0.0",
+        cp866(" Узел      UX      UY       UZ       AX       AY       AZ"),
+        "    1   0.0000   0.0000   0.0000  0.00000  0.00000  0.00000",
+        "    2   0.0000   0.0000   0.0000  0.00000  0.00000  0.00000",
+        "    3   0.0000   0.0000   0.0000  0.00000  0.00000  0.00000",
+        "    4   0.0000   0.0000   0.0000  0.00000  0.00000  0.00000",
+        cp866(" Элемент     Узлы   Угол      F         JY        JZ        JK   Материал"),
+        "     1     1     2   0.00      6.00      3.00      3.00      3.00     1",
+        "     3     3     4   0.00      2.00      0.33      0.33      0.33     1",
+        cp866(" Элемент      N          QY         QZ         MY          MZ        MK"),
+        "     1       0.00       0.00       0.00       0.00       0.00       0.00",
+        "     3       0.00       0.00       0.00       0.00       0.00       0.00",
+        cp866(" Панель     Узлы           Толщина  Материал"),
+        "     2     1     2     3     4   0.50     2",
+        cp866(" Опора  Узел  Направление  Смещение  Реакция "),
+        "     1     1     2        0.00         0.00",
+        cp866(" Материал  Модуль упругости "),
+        "     1   200000.00",
+        "     2    72000.00",
+        "===============================================",
+        cp866("     1 Типы сечений"),
+        cp866(" 1  20.00   2.00   0.00   0.00   0.00      0.00      0.00      0.00   0   0 Труба"),
+    });
+    EXPECT_EQ(WriteToText(model::Scheme.SchemeTitle), expected);
+    // Writing leaves the scheme alone.
+    EXPECT_EQ(model::Scheme.ElementCount, 3);
+    model::ELEM_GET(3);
+    EXPECT_EQ(model::CurElem.Jx, 99);
+}
+
+TEST(RmpWrite, SchemeWithoutMaterialsListsOne) {
+    BuildPanelScheme();
+    model::Scheme.MaterialCount = 0;
+    std::string text = WriteToText("T");
+    EXPECT_NE(text.find("\r\n     4     2     1     1     1     1\r\n"), std::string::npos);
+    EXPECT_NE(text.find(cp866("упругости \r\n     1   200000.00\r\n=====")), std::string::npos);
+    EXPECT_EQ(model::Scheme.MaterialCount, 0);
+}
+
+// A file in the layout read: the integer line after the title and an extra
+// line before the section types. Rods are numbered 1 and 3, a panel 2.
+std::vector<std::string> ResultFile() {
+    return {
+        " Frame results",                                                                  // 1
+        "     7",                                                                          // 2
+        cp866(" Узлов Элементов Опор Р.сл.  Материалов"),                                  // 3
+        "     3     2     1     2     1     2",                                            // 4
+        cp866(" Узел      X      Y      Z"),                                               // 5
+        "    1    0.0    0.0    0.0    0.0    0.0    0.0      0.0      0.0      0.0",      // 6
+        "    2  100.0    0.0    0.0    0.0  -10.0    0.0      1.0      2.0      3.0",      // 7
+        "    3  100.0   50.0    0.0    0.0    0.0    0.0      4.0      5.0      6.0",      // 8
+        cp866(" Узел      UX      UY       UZ       AX       AY       AZ"),                  // 9
+        "    1   0.0000   0.0000   0.0000  0.00000  0.00000  0.00000",                     // 10
+        "    2   0.1000  -0.2000   0.3000  0.01000  0.02000  0.03000",                     // 11
+        "    3   0.4000   0.5000   0.6000  0.04000  0.05000  0.06000",                     // 12
+        cp866(" Элемент     Узлы   Угол      F         JY        JZ        JK   Материал"),  // 13
+        "     1     1     2   0.00      6.00      1.00      2.00      3.00     1",         // 14
+        "     3     2     3  45.00      4.00      5.00      6.00      7.00     2",         // 15
+        cp866(" Элемент      N          QY         QZ         MY          MZ        MK"),  // 16
+        "     1      10.00      11.00      12.00      13.00      14.00      15.00",        // 17
+        "     3      20.00      21.00      22.00      23.00      24.00      25.00",        // 18
+        cp866(" Панель     Узлы           Толщина  Материал"),                            // 19
+        "     2     1     2     3     3   0.50     2",                                     // 20
+        cp866(" Опора  Узел  Направление  Смещение  Реакция "),                            // 21
+        "     1     1     1        0.00         5.00",                                     // 22
+        "     2     3     2        0.10        -5.00",                                     // 23
+        cp866(" Материал  Модуль упругости "),                                             // 24
+        "     1   210000.00",                                                              // 25
+        "     2    70000.00",                                                              // 26
+        "===============================================",                                 // 27
+        cp866("     1 Типы сечений"),                                                      // 28
+        " N  d1 d2 d3 d4",                                                                 // 29
+        " 1  30.00   3.00   0.00   0.00  12.00    100.00    200.00    300.00   2   6 Name", // 30
+    };
+}
+
+// A scheme that the read must replace: five elements, a truss, stale
+// current records.
+void BuildOldScheme() {
+    BuildPanelScheme();
+    AddElement(2, {2, 3}, 1, 1);
+    AddElement(2, {2, 4}, 1, 1);
+    model::Scheme.FrameFlag = 0;
+    model::Scheme.DofPerNode = 3;
+    model::CurElem.sectionType = 3;
+    model::CurElem.colour = 7;
+    model::CurElem.aux = 4;
+    model::CurElem.extra3 = 9;
+    model::CurNode.M0 = 5;
+    model::CurNode.MM = 6;
+}
+
+TEST(RmpRead, TakesOverGeometryResultsAndTables) {
+    BuildOldScheme();
+    KeyScript keys("");  // every count entry left as it stands
+    ASSERT_TRUE(ReadFromText(Join(ResultFile())));
+
+    const model::SchemeData& s = model::Scheme;
+    EXPECT_EQ(s.DofPerNode, 6);
+    EXPECT_EQ(s.FrameFlag, 0);
+    EXPECT_EQ(s.SchemeTitle, cp866(" Ферма "));
+    EXPECT_EQ(s.NodeCount, 3);
+    EXPECT_EQ(s.ElementCount, 2);  // the panel is dropped, the old elements 3..5 too
+    EXPECT_EQ(s.SupportCount, 2);
+    EXPECT_EQ(s.MaterialCount, 2);
+    EXPECT_EQ(s.SectionTypeCount, 1);
+
+    model::UZEL_GET(2);
+    EXPECT_FLOAT_EQ(model::CurNode.X, 100);
+    EXPECT_FLOAT_EQ(model::CurNode.PY, -10);
+    EXPECT_FLOAT_EQ(model::CurNode.UX, 0.1f);
+    EXPECT_FLOAT_EQ(model::CurNode.UY, -0.2f);
+    EXPECT_FLOAT_EQ(model::CurNode.UZ, 0.3f);
+    EXPECT_EQ(model::CurNode.M0, 0);
+    EXPECT_EQ(model::CurNode.MM, 0);
+    // Moments and rotations are scheme-wide: the last line's values stay.
+    EXPECT_FLOAT_EQ(s.MomentLoad[0], 4);
+    EXPECT_FLOAT_EQ(s.MomentLoad[2], 6);
+    EXPECT_FLOAT_EQ(s.Rotation[0], 0.04f);
+    EXPECT_FLOAT_EQ(s.Rotation[2], 0.06f);
+
+    model::ELEM_GET(2);
+    const model::ElementRecord& e = model::CurElem;
+    EXPECT_EQ(e.type, 2);
+    EXPECT_EQ(e.nodeCount, 2);
+    EXPECT_EQ(e.nodes[0], 2);
+    EXPECT_EQ(e.nodes[1], 3);
+    EXPECT_FLOAT_EQ(e.F, 4);
+    EXPECT_FLOAT_EQ(e.Jx, 5);
+    EXPECT_FLOAT_EQ(e.Jy, 6);
+    EXPECT_FLOAT_EQ(e.Jk, 7);
+    EXPECT_EQ(e.material, 2);
+    EXPECT_FLOAT_EQ(e.N, 20);
+    EXPECT_FLOAT_EQ(e.QX, 21);
+    EXPECT_FLOAT_EQ(e.QY, 22);
+    EXPECT_FLOAT_EQ(e.MX, 23);
+    EXPECT_FLOAT_EQ(e.MY, 24);
+    EXPECT_FLOAT_EQ(e.MK, 25);
+    // Nothing of the record fetched before the read is carried over.
+    EXPECT_EQ(e.sectionType, 0);
+    EXPECT_EQ(e.colour, 0);
+    EXPECT_EQ(e.aux, 0);
+    EXPECT_EQ(e.extra3, 0);
+
+    model::OPOR_GET(2);
+    EXPECT_EQ(model::CurSupport.node, 3);
+    EXPECT_EQ(model::CurSupport.direction, 2);
+    EXPECT_EQ(model::CurSupport.equation, 14);  // six degrees of freedom per node
+    EXPECT_FLOAT_EQ(model::CurSupport.displacement, 0.1f);
+    EXPECT_FLOAT_EQ(model::CurSupport.reaction, -5);
+
+    EXPECT_FLOAT_EQ(s.Materials[1], 210000);
+    EXPECT_FLOAT_EQ(s.Materials[2], 70000);
+    const model::SectionTypeEntry& t = s.SectionTypes[1];
+    EXPECT_FLOAT_EQ(t.d[0], 30);
+    EXPECT_FLOAT_EQ(t.d[1], 3);
+    EXPECT_FLOAT_EQ(t.F, 12);
+    EXPECT_FLOAT_EQ(t.Jx, 100);
+    EXPECT_FLOAT_EQ(t.Jk, 300);
+    EXPECT_EQ(t.material, 2);
+    EXPECT_EQ(t.shapeKind, 6);
+    EXPECT_EQ(t.name, cp866("Труба"));  // names are not read
+}
+
+// The results section holds two lines for three nodes; the first " NY" is
+// answered 2 so that the sections stay in step.
+TEST(RmpRead, CountEntriesSetHowManyLinesTheNextSectionReads) {
+    std::vector<std::string> lines = ResultFile();
+    lines.erase(lines.begin() + 11);  // the result line of node 3
+    lines[13] = "     3     2     1  45.00      4.00      5.00      6.00      7.00     2";
+    lines[21] = "     2     1     2        0.10        -5.00";
+    struct Case {
+        std::string keys;   // first and second " NY"
+        int nodeCount;
+    } cases[] = {
+        {"2\r3\r", 3},  // back to three nodes: node 3 has coordinates but no results
+        {"2\r ", 2},    // the smaller count stays
+    };
+    for (const Case& c : cases) {
+        BuildOldScheme();
+        KeyScript keys(c.keys);
+        ASSERT_TRUE(ReadFromText(Join(lines))) << c.keys;
+        EXPECT_EQ(model::Scheme.NodeCount, c.nodeCount) << c.keys;
+        model::UZEL_GET(2);
+        EXPECT_FLOAT_EQ(model::CurNode.UX, 0.1f);
+        if (c.nodeCount == 3) {
+            model::UZEL_GET(3);
+            EXPECT_FLOAT_EQ(model::CurNode.Y, 50);
+            EXPECT_EQ(model::CurNode.UX, 0);
+        }
+        EXPECT_EQ(model::Scheme.ElementCount, 2) << c.keys;  // the rods read in step
+        model::ELEM_GET(2);
+        EXPECT_FLOAT_EQ(model::CurElem.N, 20);
+    }
+}
+
+// Everything the read could change, as one text.
+std::string Snapshot() {
+    const model::SchemeData& s = model::Scheme;
+    std::string out;
+    auto add = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    int counts[] = {s.NodeCount, s.ElementCount, s.SupportCount, s.MaterialCount,
+                    s.SectionTypeCount, s.FrameFlag, s.DofPerNode};
+    add(counts, sizeof counts);
+    add(s.Materials, sizeof s.Materials);
+    add(s.MomentLoad, sizeof s.MomentLoad);
+    add(s.Rotation, sizeof s.Rotation);
+    for (int k = 1; k <= model::kMaxSectionTypes; k++) {
+        add(&s.SectionTypes[k].F, sizeof(float));
+        add(&s.SectionTypes[k].material, sizeof(int));
+    }
+    for (int i = 1; i <= s.NodeCount; i++) {
+        model::UZEL_GET(i);
+        add(&model::CurNode, sizeof model::CurNode);
+    }
+    for (int i = 1; i <= s.ElementCount; i++) {
+        model::ELEM_GET(i);
+        add(&model::CurElem, sizeof model::CurElem);
+    }
+    for (int i = 1; i <= s.SupportCount; i++) {
+        model::OPOR_GET(i);
+        add(&model::CurSupport, sizeof model::CurSupport);
+    }
+    return out;
+}
+
+TEST(RmpRead, MalformedFileIsReportedAndChangesNothing) {
+    struct Case {
+        const char* what;
+        int line;            // 1-based line to replace, or the count of lines kept
+        std::string text;    // the replacement; empty: the file ends after line - 1
+        int reportedLine;
+    } cases[] = {
+        {"letter in a coordinate", 8, "    3  100.0   5x.0    0.0    0.0    0.0    0.0      4.0      5.0      6.0", 8},
+        {"file ends before the panels", 19, "", 19},
+        {"missing value", 22, "     1     1     1        0.00", 22},
+        {"rod on a node that is not there", 15, "     3     2     9  45.00      4.00      5.00      6.00      7.00     2", 15},
+        {"support direction 7", 23, "     2     3     7        0.10        -5.00", 23},
+        {"too many section types", 28, cp866("    25 Типы сечений"), 28},
+        {"too many materials", 4, "     3     2     1     2     1    11", 4},
+        {"negative count", 4, "    -3     2     1     2     1     2", 4},
+        {"real where an integer stands", 14, "     1     1   2.5   0.00      6.00      1.00      2.00      3.00     1", 14},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = ResultFile();
+        if (c.text.empty()) lines.resize(static_cast<size_t>(c.line - 1));
+        else lines[static_cast<size_t>(c.line - 1)] = c.text;
+        BuildOldScheme();
+        std::string before = Snapshot();
+        KeyScript keys("");
+        console::BatchMode = true;  // the message line goes to standard error
+        testing::internal::CaptureStderr();
+        bool ok = ReadFromText(Join(lines), "BAD.RMP");
+        std::string message = testing::internal::GetCapturedStderr();
+        console::BatchMode = false;
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_EQ(Snapshot(), before) << c.what;
+        EXPECT_NE(message.find("BAD.RMP"), std::string::npos) << c.what << ": " << message;
+        EXPECT_NE(message.find("строка " + std::to_string(c.reportedLine) + ":"), std::string::npos)
+            << c.what << ": " << message;
+    }
+}
+
+}  // namespace

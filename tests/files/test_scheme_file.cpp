@@ -1,0 +1,558 @@
+// Scheme file: version 3 round trip, older layouts, merging, the kind and
+// dimension rules, section names, and malformed files that must leave the
+// scheme as it was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "console/console.h"
+#include "files/scheme_file.h"
+#include "model/scheme.h"
+#include "platform/device.h"
+
+namespace {
+
+using model::Scheme;
+
+// A version 3 file exactly as the program writes it (UTF-8 here, code page
+// 866 on disk).
+const std::vector<std::string> kVersion3 = {
+        "Проба: три узла, два элемента",
+        "     3",
+        " Размерность Узлов Элементов Опор Материалов   Тип пластин",
+        "0       3       3       2       2       5       2       1",
+        " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ",
+        "   1     0.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      3.5",
+        "   2  1500.5     0.0     0.0      0.0   -250.5      0.0      0.0      0.0      3.5",
+        "   3     0.0  2000.0  -300.0     12.5      0.0  -1000.0      0.0      0.0      3.5",
+        " Узел    UX       UY       UZ       AX       AY       AZ    M0     MM",
+        "   1   0.0000   0.0000  0.00000   0.0000   0.5000  0.00001   0.000    0.000",
+        "   2   0.1234  -2.5000  0.00125   0.0000   0.5000  0.00001   1.500    0.000",
+        "   3  -0.0001   0.0000 12.34567   0.0000   0.5000  0.00001   0.000    7.250",
+        " Элемент  Тип           Узлы           Тип сечения   Материал   Цвет",
+        "   1   2  2    1    2    0    0   0   1   2  14",
+        "   2   3  3    1    2    3    0   7   0   5   0",
+        " Элемент    F          Jx       Jy       Jk",
+        "     1    537.21 218778.50 218778.50 437557.00",
+        "     2      2.50      0.00      0.00      0.00",
+        " Элемент  N        QX       QY        MX         MY        MK",
+        "     1   -1234.56       0.00       0.00       0.00       0.00       0.00",
+        "     2      17.25       0.00       0.00       0.00       0.00       0.00",
+        " Типы сечений",
+        " 1   0   2  60.00   3.00   0.00   0.00 537.21 218778.50 218778.50 437557.00 Труба 60x3",
+        " 2   1   1  40.00  20.00   2.00   0.00 116.00  23733.33   4000.00      0.00 Уголок",
+        " Опора  Узел  Направление  Смещение  Реакция ",
+        "     1     1     1        0.00       125.50",
+        "     2     1     3        0.25     -3000.00",
+        " Материал  Модуль упругости ",
+        "     1   200000.00",
+        "     2    72000.00",
+        "     3   110000.00",
+        "     4    10000.00",
+        "     5    20000.00",
+        "===============================================",
+        "300.000  0.100  1.000  0.000  1.000  5.000",
+};
+
+std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return base::Cp866FromUtf8(text);
+}
+
+uint8_t gKey = ' ';
+int gKeyCalls = 0;
+uint8_t StubReadKey() {
+    ++gKeyCalls;
+    return gKey;
+}
+
+class SchemeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/pelora_files_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        console::BatchMode = true;
+        savedReadKey_ = platform::Device.ReadKey;
+        platform::Device.ReadKey = StubReadKey;
+        gKey = ' ';
+        gKeyCalls = 0;
+        model::InitScheme();
+    }
+    void TearDown() override {
+        platform::Device.ReadKey = savedReadKey_;
+        model::InitScheme();  // lets go of overflow files in the directory
+        std::filesystem::current_path(start_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Writes bytes to a file named in code page 866 and reads it as a scheme.
+    bool Read(const std::string& bytes, const std::string& name = base::cp866("СХЕМА.RMK")) {
+        std::FILE* f = files::OpenFile866(name, "wb");
+        EXPECT_NE(f, nullptr);
+        if (!f) return false;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        f = files::OpenFile866(name, "rb");
+        EXPECT_NE(f, nullptr);
+        if (!f) return false;
+        bool ok = files::ReadSchemeFile(f, name, Scheme.SchemeTitle);
+        std::fclose(f);
+        return ok;
+    }
+
+    std::string Write() {
+        std::FILE* f = files::OpenFile866("OUT.RMK", "wb");
+        EXPECT_NE(f, nullptr);
+        if (!f) return "";
+        EXPECT_TRUE(files::WriteSchemeFile(f, Scheme.SchemeTitle));
+        std::fclose(f);
+        std::ifstream in("OUT.RMK", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Everything a read could change: the scheme as written, the whole
+    // tables and the title.
+    std::string Snapshot() {
+        std::ostringstream s;
+        s << Write() << '|' << Scheme.SchemeTitle << '|' << Scheme.SectionTypeCount << '|'
+          << Scheme.MaterialCount << '|' << Scheme.PlateMode << '|' << Scheme.FrameFlag << '|'
+          << Scheme.DofPerNode;
+        for (float m : Scheme.Materials) s << ' ' << m;
+        for (const model::SectionTypeEntry& e : Scheme.SectionTypes) {
+            s << '|' << e.shapeKind << ' ' << e.material << ' ' << e.colour << ' ' << e.F << ' '
+              << e.Jx << ' ' << e.Jy << ' ' << e.Jk << ' ' << e.name;
+            for (float d : e.d) s << ' ' << d;
+        }
+        return s.str();
+    }
+
+    // A small space truss of our own, with tables that differ from the files'.
+    void BuildOwnScheme() {
+        Scheme.SchemeTitle = base::cp866("Своя схема");
+        for (int i = 1; i <= 2; ++i) {
+            model::CurNode = model::NodeRecord();
+            model::CurNode.X = 10.0f * i;
+            model::CurNode.PZ = -1;
+            model::UZEL_PUT(i);
+        }
+        Scheme.NodeCount = 2;
+        model::CurElem = model::ElementRecord();
+        model::CurElem.type = 2;
+        model::CurElem.nodeCount = 2;
+        model::CurElem.nodes[0] = 1;
+        model::CurElem.nodes[1] = 2;
+        model::CurElem.material = 1;
+        model::CurElem.F = 3;
+        model::ELEM_PUT(1);
+        Scheme.ElementCount = 1;
+        model::CurSupport = model::SupportRecord();
+        model::CurSupport.node = 1;
+        model::CurSupport.direction = 3;
+        model::OPOR_PUT(1);
+        Scheme.SupportCount = 1;
+        Scheme.MaterialCount = 3;
+        Scheme.Materials[1] = 1234;
+        Scheme.SectionTypes[1].name = base::cp866("Своё");
+        Scheme.SectionTypes[2].name = base::cp866("Второе");
+        Scheme.PlateMode = 2;
+        Scheme.Display.forceScale = 7;
+        Scheme.MomentLoad[2] = 9;
+    }
+
+    std::filesystem::path start_, dir_;
+    uint8_t (*savedReadKey_)() = nullptr;
+};
+
+std::vector<std::string> Replaced(std::vector<std::string> lines, int lineNumber,
+                                  const std::string& text) {
+    lines[lineNumber - 1] = text;
+    return lines;
+}
+
+TEST_F(SchemeFileTest, Version3ReadsAndWritesBackTheSameBytes) {
+    for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+        model::InitScheme();
+        ASSERT_TRUE(Read(Join(kVersion3, end)));
+        EXPECT_EQ(gKeyCalls, 0);
+        EXPECT_EQ(Scheme.SchemeTitle, base::cp866("Проба: три узла, два элемента"));
+        EXPECT_EQ(Scheme.NodeCount, 3);
+        EXPECT_EQ(Scheme.PlateMode, 1);
+        EXPECT_EQ(Scheme.SectionTypeCount, 2);
+        EXPECT_EQ(Scheme.SectionTypes[1].name, base::cp866("Труба 60x3"));
+        EXPECT_FLOAT_EQ(Scheme.MomentLoad[2], 3.5f);
+        EXPECT_FLOAT_EQ(Scheme.Display.supportSize, 5.0f);
+        model::OPOR_GET(2);
+        EXPECT_EQ(model::CurSupport.equation, 3);
+        EXPECT_FLOAT_EQ(model::CurSupport.displacement, 0.25f);
+        EXPECT_EQ(Write(), Join(kVersion3));
+    }
+}
+
+// Old layouts: node lines carry UX, UY, UZ; version 0 element lines have no
+// type; version 2 node results have no M0, MM.
+const char* const kVersion0 =
+    "Старая схема\n"
+    "     0\n"
+    " заголовок\n"
+    "     2     3     1     2     1     0\n"
+    " заголовок\n"
+    "   1   0.0   0.0   0.0   0.0   0.0   0.0   0.0  0.0  0.0\n"
+    "   2 100.0   0.0   0.0   0.0 -50.0   0.0 0.125 -0.5  0.0\n"
+    "   3   0.0 100.0   0.0   0.0   0.0   0.0   0.0  0.0  0.0\n"
+    " заголовок\n"
+    "   1   2   1   2   0   0   10.0   -25.0   1\n"
+    " заголовок\n"
+    "   1   1   1   0.0   0.0\n"
+    "   2   1   2   0.0   0.0\n"
+    " заголовок\n"
+    "   1  210000.0\n"
+    " конец\n";
+
+const char* const kVersion1 =
+    "Старая схема\n"
+    "     1\n"
+    " заголовок\n"
+    "     2     3     1     2     1     0\n"
+    " заголовок\n"
+    "   1   0.0   0.0   0.0   0.0   0.0   0.0   0.0  0.0  0.0\n"
+    "   2 100.0   0.0   0.0   0.0 -50.0   0.0 0.125 -0.5  0.0\n"
+    "   3   0.0 100.0   0.0   0.0   0.0   0.0   0.0  0.0  0.0\n"
+    " заголовок\n"
+    "   1   2   2   1   2   0   0   10.0   -25.0   1\n"
+    " заголовок\n"
+    "   1   1   1   0.0   0.0\n"
+    "   2   1   2   0.0   0.0\n"
+    " заголовок\n"
+    "   1  210000.0\n";   // no closing line at all
+
+const char* const kVersion2 =
+    "Старая схема\n"
+    "     2\n"
+    " заголовок\n"
+    "0       2       3       1       2       1       0       0\n"
+    " заголовок\n"
+    "   1 0.0 0.0 0.0 0.0   0.0 0.0 0.0 0.0 0.0\n"
+    "   2 100 0.0 0.0 0.0 -50.0 0.0 0.0 0.0 0.0\n"
+    "   3 0.0 100 0.0 0.0   0.0 0.0 0.0 0.0 0.0\n"
+    " заголовок\n"
+    "   1 0.0    0.0 0.0 0.0 0.0 0.0\n"
+    "   2 0.125 -0.5 0.0 0.0 0.0 0.0\n"
+    "   3 0.0    0.0 0.0 0.0 0.0 0.0\n"
+    " заголовок\n"
+    "   1   2  2    1    2    0    0   0   0   1  15\n"
+    " заголовок\n"
+    "     1    10.00 0 0 0\n"
+    " заголовок\n"
+    "     1   -25.00 0 0 0 0 0\n"
+    " Типы сечений\n"
+    " заголовок\n"
+    "   1   1   1   0.0   0.0\n"
+    "   2   1   2   0.0   0.0\n"
+    " заголовок\n"
+    "   1  210000.0\n"
+    "=====\n"
+    "300 0.1 1 0 1 5\n";
+
+TEST_F(SchemeFileTest, OlderVersionsComeOutAsVersion3WithFiveMaterials) {
+    struct Case {
+        const char* text;
+        int sectionTypes;   // the old layout leaves the count alone
+    };
+    const Case cases[] = {{kVersion0, 1}, {kVersion1, 1}, {kVersion2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        model::InitScheme();
+        ASSERT_TRUE(Read(base::Cp866FromUtf8(c.text)));
+        EXPECT_EQ(Scheme.NodeCount, 3);
+        EXPECT_EQ(Scheme.DofPerNode, 2);
+        EXPECT_EQ(Scheme.SectionTypeCount, c.sectionTypes);
+        model::UZEL_GET(2);
+        EXPECT_FLOAT_EQ(model::CurNode.PY, -50.0f);
+        EXPECT_FLOAT_EQ(model::CurNode.UX, 0.125f);
+        EXPECT_FLOAT_EQ(model::CurNode.UY, -0.5f);
+        model::ELEM_GET(1);
+        EXPECT_EQ(model::CurElem.type, 2);
+        EXPECT_EQ(model::CurElem.sectionType, 0);
+        EXPECT_EQ(model::CurElem.colour, 15);
+        EXPECT_FLOAT_EQ(model::CurElem.F, 10.0f);
+        EXPECT_FLOAT_EQ(model::CurElem.N, -25.0f);
+        model::OPOR_GET(2);
+        EXPECT_EQ(model::CurSupport.equation, 2);
+        EXPECT_EQ(Scheme.MaterialCount, 5);
+
+        std::string out = Write();
+        EXPECT_EQ(out.substr(out.find("\r\n") + 2, 8), "     3\r\n");
+        EXPECT_NE(out.find("\r\n     1   210000.00\r\n     2    72000.00\r\n     3   110000.00\r\n"
+                           "     4    10000.00\r\n     5    20000.00\r\n====="),
+                  std::string::npos);
+        // ...and that file reads back as it was written.
+        model::InitScheme();
+        ASSERT_TRUE(Read(out));
+        EXPECT_EQ(Write(), out);
+    }
+}
+
+TEST_F(SchemeFileTest, OldLayoutMakesATrussWithoutAsking) {
+    Scheme.FrameFlag = 1;
+    ASSERT_TRUE(Read(base::Cp866FromUtf8(kVersion0)));
+    EXPECT_EQ(Scheme.FrameFlag, 0);
+    EXPECT_EQ(gKeyCalls, 0);
+}
+
+TEST_F(SchemeFileTest, MergeAppendsNodesAndShiftsReferences) {
+    for (int i = 1; i <= 10; ++i) {
+        model::CurNode = model::NodeRecord();
+        model::CurNode.X = static_cast<float>(i);
+        model::UZEL_PUT(i);
+    }
+    Scheme.NodeCount = 10;
+    model::CurElem = model::ElementRecord();
+    model::CurElem.type = 2;
+    model::CurElem.nodeCount = 2;
+    model::CurElem.nodes[0] = 9;
+    model::CurElem.nodes[1] = 10;
+    model::ELEM_PUT(1);
+    Scheme.ElementCount = 1;
+    Scheme.MaterialCount = 7;
+    Scheme.Materials[6] = 555;
+
+    // A plane truss of 3 nodes: a rod 1-2, a rod with a negative reference,
+    // a support on node 3 in Y.
+    const char* file =
+        "Три узла\n"
+        "     3\n"
+        " заголовок\n"
+        "0       2       3       2       1       5       0       0\n"
+        " заголовок\n"
+        "   1 100 0 0 0 0 0 0 0 0\n"
+        "   2 200 0 0 0 0 0 0 0 0\n"
+        "   3 300 0 0 0 0 0 0 0 0\n"
+        " заголовок\n"
+        "   1 0 0 0 0 0 0 0 0\n"
+        "   2 0 0 0 0 0 0 0 0\n"
+        "   3 0 0 0 0 0 0 0 0\n"
+        " заголовок\n"
+        "   1   2  2    1    2    0    0   0   0   1   3\n"
+        "   2   2  2   -3    1    0    0   0   0   1   3\n"
+        " заголовок\n"
+        "     1 1 0 0 0\n"
+        "     2 1 0 0 0\n"
+        " заголовок\n"
+        "     1 0 0 0 0 0 0\n"
+        "     2 0 0 0 0 0 0\n"
+        " Типы сечений\n"
+        " заголовок\n"
+        "     1     3     2     0.0     0.0\n"
+        " заголовок\n"
+        "     1 1\n     2 2\n     3 3\n     4 4\n     5 5\n"
+        "=====\n"
+        "0 0 0 0 0 0\n";
+    ASSERT_TRUE(Read(base::Cp866FromUtf8(file)));
+    EXPECT_EQ(Scheme.NodeCount, 13);
+    EXPECT_EQ(Scheme.DofPerNode, 3);   // a plane file joins a space scheme
+    model::UZEL_GET(10);
+    EXPECT_FLOAT_EQ(model::CurNode.X, 10.0f);
+    model::UZEL_GET(11);
+    EXPECT_FLOAT_EQ(model::CurNode.X, 100.0f);
+    model::UZEL_GET(13);
+    EXPECT_FLOAT_EQ(model::CurNode.X, 300.0f);
+    ASSERT_EQ(Scheme.ElementCount, 3);
+    model::ELEM_GET(1);
+    EXPECT_EQ(model::CurElem.nodes[0], 9);
+    model::ELEM_GET(2);
+    EXPECT_EQ(model::CurElem.nodes[0], 11);
+    EXPECT_EQ(model::CurElem.nodes[1], 12);
+    model::ELEM_GET(3);
+    EXPECT_EQ(model::CurElem.nodes[0], -13);   // the mark keeps its sign
+    EXPECT_EQ(model::CurElem.nodes[1], 11);
+    ASSERT_EQ(Scheme.SupportCount, 1);
+    model::OPOR_GET(1);
+    EXPECT_EQ(model::CurSupport.node, 13);
+    EXPECT_EQ(model::CurSupport.equation, (13 - 1) * 3 + 2);
+    // Materials are overwritten, not appended; the larger old count stays.
+    EXPECT_EQ(Scheme.MaterialCount, 7);
+    EXPECT_FLOAT_EQ(Scheme.Materials[1], 1.0f);
+    EXPECT_FLOAT_EQ(Scheme.Materials[6], 555.0f);
+}
+
+TEST_F(SchemeFileTest, SpaceFileIsRefusedByANonEmptyPlaneScheme) {
+    BuildOwnScheme();
+    Scheme.DofPerNode = 2;
+    model::OPOR_PUT(1);
+    const std::string before = Snapshot();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Read(Join(kVersion3)));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Пространственная схема не может присоединяться к плоской"),
+              std::string::npos);
+    EXPECT_NE(err.find(" Размерность исходной схемы    2, новой -    3"), std::string::npos);
+    EXPECT_EQ(gKeyCalls, 1);
+    EXPECT_EQ(Snapshot(), before);
+
+    // An empty plane scheme simply takes the space file's dimension.
+    model::InitScheme();
+    Scheme.DofPerNode = 2;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Read(Join(kVersion3)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Scheme.DofPerNode, 3);
+}
+
+TEST_F(SchemeFileTest, FrameAndTrussMergeAsksForTheKind) {
+    struct Case {
+        int schemeFrame, fileFrame;
+        uint8_t key;
+        int frame, questions;
+    };
+    const Case cases[] = {
+        {0, 1, '1', 1, 1}, {0, 1, '0', 0, 1}, {0, 1, ' ', 0, 1},
+        {1, 0, '1', 1, 1}, {1, 1, '0', 1, 0}, {0, 0, '1', 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.schemeFrame * 100 + c.fileFrame * 10 + (c.key == '1'));
+        model::InitScheme();
+        Scheme.FrameFlag = c.schemeFrame;
+        gKey = c.key;
+        gKeyCalls = 0;
+        std::vector<std::string> lines = kVersion3;
+        lines[3][0] = static_cast<char>('0' + c.fileFrame);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(Read(Join(lines)));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Scheme.FrameFlag, c.frame);
+        EXPECT_EQ(gKeyCalls, c.questions);
+        EXPECT_EQ(err.find("Объединяется рама с фермой") != std::string::npos, c.questions > 0);
+    }
+}
+
+TEST_F(SchemeFileTest, SectionTypeNameRule) {
+    const std::string longName(45, 'N');
+    std::vector<std::string> lines = {
+        "Сечения", "     3",
+        " заголовок",
+        "0       3       0       0       0       0       5       0",
+        " заголовок", " заголовок", " заголовок", " заголовок", " заголовок",
+        " Типы сечений",
+        " 1   0   1  20.00   2.00   0.00   0.00 119.38  5000.00  5000.00 10000.00 Труба",
+        " 2   0   1  20.00   2.00   0.00   0.00 119.38  5000.00  5000.00 10000.00",
+        " 3   0   1  20.00   2.00   0.00   0.00 119.38  5000.00  5000.00 10000.00 ",
+        " 4   0   1  20.00   2.00   0.00   0.00 119.38  5000.00  5000.00 10000.00 " + longName,
+        " 5   0   1  20.00   2.00   0.00   0.00 119.38  5000.00  5000.00 10000.00   Два",
+        " заголовок", " заголовок", "=====", "0 0 0 0 0 0",
+    };
+    for (int k = 1; k <= 5; ++k) Scheme.SectionTypes[k].name = "old" + std::to_string(k);
+    ASSERT_TRUE(Read(Join(lines)));
+    EXPECT_EQ(Scheme.SectionTypes[1].name, base::cp866("Труба"));
+    EXPECT_EQ(Scheme.SectionTypes[2].name, "old2");
+    EXPECT_EQ(Scheme.SectionTypes[3].name, "old3");
+    EXPECT_EQ(Scheme.SectionTypes[4].name, longName.substr(0, 40));
+    EXPECT_EQ(Scheme.SectionTypes[5].name, base::cp866("  Два"));
+    EXPECT_FLOAT_EQ(Scheme.SectionTypes[2].F, 119.38f);
+    EXPECT_EQ(Scheme.SectionTypeCount, 5);
+    EXPECT_EQ(Scheme.MaterialCount, 5);
+}
+
+// Malformed files: the message names the file and the line, waits for a key,
+// and the scheme stays exactly as it was.
+TEST_F(SchemeFileTest, MalformedFilesLeaveTheSchemeAsItWas) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    };
+    const std::vector<std::string>& v = kVersion3;
+    std::string truncated = Join(std::vector<std::string>(v.begin(), v.begin() + 20));
+    std::string cutInLine = Join(std::vector<std::string>(v.begin(), v.begin() + 6)) +
+                            "   2  1500.5     0.0";
+    const Case cases[] = {
+        {"bad real",
+         Join(Replaced(v, 7, "   2  15O0.5     0.0     0.0      0.0   -250.5      0.0      0.0      0.0      3.5")),
+         "СХЕМА.RMK, строка 7: неверное число"},
+        {"bad integer", Join(Replaced(v, 14, "   1   2  2    1  2.0    0    0   0   1   2  14")),
+         "СХЕМА.RMK, строка 14: неверное число"},
+        {"truncated between lines", truncated, "СХЕМА.RMK, строка 21: неожиданный конец файла"},
+        {"truncated in a line", cutInLine, "СХЕМА.RMK, строка 7: неожиданный конец файла"},
+        {"empty", "", "СХЕМА.RMK, строка 1: неожиданный конец файла"},
+        {"element node beyond the file",
+         Join(Replaced(v, 15, "   2   3  3    1    2    4    0   7   0   5   0"), "\n"),
+         "СХЕМА.RMK, строка 15: номер узла вне диапазона"},
+        {"element node 0", Join(Replaced(v, 15, "   2   3  3    1    0    3    0   7   0   5   0")),
+         "СХЕМА.RMK, строка 15: номер узла вне диапазона"},
+        {"hinge beyond the file", Join(Replaced(v, 14, "   1   2  2   -4    2    0    0   0   1   2  14")),
+         "СХЕМА.RMK, строка 14: номер узла вне диапазона"},
+        {"support node beyond the file",
+         Join(Replaced(v, 27, "     2     4     3        0.25     -3000.00"), "\n"),
+         "СХЕМА.RMK, строка 27: номер узла вне диапазона"},
+        {"negative count", Join(Replaced(v, 4, "0       3      -3       2       2       5       2       1")),
+         "СХЕМА.RMK, строка 4: недопустимое количество"},
+        {"21 section types", Join(Replaced(v, 4, "0       3       3       2       2       5      21       1")),
+         "СХЕМА.RMK, строка 4: недопустимое количество"},
+        {"11 materials", Join(Replaced(v, 4, "0       3       3       2       2      11       2       1")),
+         "СХЕМА.RMK, строка 4: недопустимое количество"},
+        {"element of 5 nodes", Join(Replaced(v, 14, "   1   2  5    1    2    0    0   0   1   2  14")),
+         "СХЕМА.RMK, строка 14: недопустимое количество"},
+        {"dimension 4", Join(Replaced(v, 4, "0       4       3       2       2       5       2       1")),
+         "СХЕМА.RMK, строка 4: недопустимая размерность"},
+        {"material 11", Join(Replaced(v, 15, "   2   3  3    1    2    3    0   7   0  11   0")),
+         "СХЕМА.RMK, строка 15: номер материала вне диапазона"},
+        {"version 4", Join(Replaced(v, 2, "     4")), "СХЕМА.RMK, строка 2: неизвестная версия 4"},
+        {"version -1", Join(Replaced(v, 2, "    -1")), "СХЕМА.RMK, строка 2: неизвестная версия -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::InitScheme();
+        BuildOwnScheme();
+        const std::string before = Snapshot();
+        gKeyCalls = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Read(c.bytes));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(gKeyCalls, 1);
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(SchemeFileTest, WritingSetsAMaterialCountOfZeroToOne) {
+    files::ClearScheme();
+    EXPECT_EQ(Scheme.MaterialCount, 0);
+    std::string out = Write();
+    EXPECT_EQ(Scheme.MaterialCount, 1);
+    EXPECT_NE(out.find(base::cp866(" Материал  Модуль упругости ") + "\r\n     1   200000.00\r\n====="),
+              std::string::npos);
+}
+
+TEST_F(SchemeFileTest, WidenedFieldsStayApartAndReadBack) {
+    // A modulus in pascals fills the material field; the node number of a
+    // support line runs into the support number when it needs more room.
+    model::CurNode = model::NodeRecord();
+    for (int i = 1; i <= 2; ++i) model::UZEL_PUT(i);
+    Scheme.NodeCount = 2;
+    Scheme.Materials[1] = 2.1e11f;
+    model::CurNode.M0 = 123456.5f;
+    model::UZEL_PUT(2);
+    std::string out = Write();
+    EXPECT_NE(out.find("\r\n     1 210000003072.00\r\n"), std::string::npos);
+    model::InitScheme();
+    ASSERT_TRUE(Read(out));
+    EXPECT_FLOAT_EQ(Scheme.Materials[1], 2.1e11f);
+    model::UZEL_GET(2);
+    EXPECT_FLOAT_EQ(model::CurNode.M0, 123456.5f);
+}
+
+}  // namespace

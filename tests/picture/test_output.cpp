@@ -1,0 +1,171 @@
+// Figure output: the renderer's segment kinds, markers, shading colours,
+// interruption by a waiting key, and the extents.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "picture/output.h"
+#include "picture/picture.h"
+#include "recording_device.h"
+
+namespace {
+
+using testing_device::Call;
+using testing_device::RecordingDevice;
+
+class Renderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        picture::ClearPictureError();
+        picture::ShadingOn = false;
+        picture::OutputTarget = picture::kTargetScreen;
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++) picture::P[i][j] = i == j ? 1 : 0;
+    }
+    void TearDown() override { picture::ShadingOn = false; }
+    RecordingDevice device;
+};
+
+// Points of the plan view map to pixel (500 + x, 300 - y).
+void Segment(int kind, std::initializer_list<std::array<float, 2>> points) {
+    picture::BeginSegment(kind);
+    for (const auto& p : points) picture::AddPoint(p[0], p[1], 0);
+}
+
+TEST_F(Renderer, ASinglePointIsADiamondMarker) {
+    picture::ResetFigure();
+    Segment(picture::kPolyline, {{10, 20}});
+    picture::EndFigure();
+    picture::RenderFigure();
+    const int x = 510, y = 280;
+    std::vector<Call> expected = {{'M', x - 3, y}, {'L', x, y - 3}, {'L', x + 3, y},
+                                  {'L', x, y + 3}, {'L', x - 3, y}, {'M', x, y}};
+    std::vector<Call> got;
+    for (const Call& c : device.rec.calls)
+        if (c.op == 'M' || c.op == 'L') got.push_back(c);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); i++) {
+        EXPECT_EQ(got[i].op, expected[i].op) << i;
+        EXPECT_EQ(got[i].x, expected[i].x) << i;
+        EXPECT_EQ(got[i].y, expected[i].y) << i;
+    }
+    EXPECT_EQ(device.Count('l'), 0);
+}
+
+TEST_F(Renderer, LinePairsDrawWholePairsOnly) {
+    picture::ResetFigure();
+    Segment(picture::kLinePairs, {{0, 0}, {10, 0}, {20, 0}});
+    Segment(picture::kLinePairs, {{0, 5}, {10, 5}, {20, 5}, {30, 5}});
+    picture::EndFigure();
+    picture::RenderFigure();
+    auto moves = device.Only('m'), lines = device.Only('l');
+    ASSERT_EQ(moves.size(), 3u);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(moves[0].x, 500);
+    EXPECT_EQ(lines[0].x, 510);
+    EXPECT_EQ(moves[2].x, 520);
+    EXPECT_EQ(lines[2].x, 530);
+}
+
+TEST_F(Renderer, AStripOfSixPointsIsTwoShrunkQuadrilaterals) {
+    picture::ResetFigure();
+    // Corners of two unit-100 squares side by side: (0,0) (0,100) (100,0) (100,100) ...
+    Segment(picture::kQuadStrip, {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {200, 100}, {200, 0}});
+    picture::EndFigure();
+    picture::RenderFigure();
+    auto moves = device.Only('m'), lines = device.Only('l');
+    ASSERT_EQ(moves.size(), 2u);
+    ASSERT_EQ(lines.size(), 8u);
+    // First quad: corners 1-4 pulled 10 % towards (50, 50): (5, 5) first.
+    EXPECT_EQ(moves[0].x, 505);
+    EXPECT_EQ(moves[0].y, 295);
+    EXPECT_EQ(lines[3].x, 505);  // closed back to the first corner
+    EXPECT_EQ(lines[3].y, 295);
+    // Second quad: points 3-6, (100,100) (100,0) (200,100) (200,0), centroid (150, 50).
+    EXPECT_EQ(moves[1].x, 605);
+    EXPECT_EQ(moves[1].y, 300 - 95);
+}
+
+TEST_F(Renderer, ShadedTrianglesAreFilledFromTheColoursRamp) {
+    picture::ShadingOn = true;
+    console::SetColour(12);  // red: ramp 4
+    const float a[3] = {0, 0, 0}, b[3] = {40, 0, 0}, c[3] = {0, 20, 0};
+    // Facing the viewer: n = (0, 0, 1), light 0.9, level 45.
+    EXPECT_EQ(picture::ShadeColour(a, b, c), 64 * 4 + 45 + 27);
+    console::SetColour(0);
+    EXPECT_EQ(picture::ShadeColour(a, b, c), -1);
+
+    console::SetColour(12);
+    picture::ResetFigure();
+    Segment(picture::kTriangle, {{0, 0}, {40, 0}, {0, 20}});
+    picture::EndFigure();
+    picture::RenderFigure();
+    auto spans = device.Only('d');
+    ASSERT_EQ(spans.size(), 21u);  // rows 280..300
+    for (const Call& s : spans) EXPECT_EQ(s.y, s.y2);
+    EXPECT_EQ(device.Count('P'), 42);
+    EXPECT_EQ(device.rec.colour, 12);  // the drawing colour is back
+}
+
+TEST_F(Renderer, AWaitingKeyStopsTheDrawingBeforeTheNextSegment) {
+    picture::ResetFigure();
+    for (int s = 0; s < 50; s++) Segment(picture::kPolyline, {{0, 0}, {100, 0}});
+    picture::EndFigure();
+    device.rec.keyAfterLines = 3;
+    picture::RenderFigure();
+    EXPECT_EQ(device.Count('l'), 3);
+    EXPECT_EQ(platform::KeyQueueCount(), 1);  // left for the menu
+
+    // Into the extents nothing is cut short.
+    picture::OutputTarget = picture::kTargetExtents;
+    EXPECT_FALSE(picture::DrawingInterrupted());
+    picture::OutputTarget = picture::kTargetScreen;
+}
+
+TEST_F(Renderer, ExtentsOfAPictureOfTextsReachTheFarCorner) {
+    picture::ResetFigure();
+    const float p0[3] = {10, 10, 0}, p1[3] = {50, 30, 0}, p2[3] = {0, 40, 0};
+    picture::AddText("AB", p0, p1, p2, 0);
+    picture::EndFigure();
+    picture::Extents = picture::ExtentsBox{};
+    picture::AccumulateExtents(picture::Extents.xmin, picture::Extents.ymin, picture::Extents.xmax,
+                               picture::Extents.ymax);
+    EXPECT_FALSE(picture::Extents.first);
+    EXPECT_EQ(picture::Extents.xmin, 0);
+    EXPECT_EQ(picture::Extents.ymin, 10);
+    EXPECT_EQ(picture::Extents.xmax, 50);
+    EXPECT_EQ(picture::Extents.ymax, 60);  // P1 + P2 - P0 = (40, 60)
+}
+
+TEST_F(Renderer, PictureExtentsRunTheRedrawIntoTheBox) {
+    static int redraws = 0;
+    auto saved = picture::RedrawPictureHook;
+    picture::RedrawPictureHook = [] {
+        redraws++;
+        EXPECT_EQ(picture::OutputTarget, picture::kTargetExtents);
+    };
+    float x1, y1, x2, y2;
+    picture::PictureExtents(x1, y1, x2, y2);  // nothing drawn: the default box
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(x1, 0);
+    EXPECT_EQ(y1, 0);
+    EXPECT_EQ(x2, 420);
+    EXPECT_EQ(y2, 300);
+    EXPECT_EQ(picture::OutputTarget, picture::kTargetScreen);
+
+    picture::RedrawPictureHook = [] {
+        picture::ResetFigure();
+        Segment(picture::kPolyline, {{-5, 7}, {15, 9}});
+        picture::EndFigure();
+        picture::OutputFigure();
+    };
+    picture::PictureExtents(x1, y1, x2, y2);
+    EXPECT_EQ(x1, -5);
+    EXPECT_EQ(y1, 7);
+    EXPECT_EQ(x2, 15);
+    EXPECT_EQ(y2, 9);
+    EXPECT_EQ(device.Count('l'), 0);  // nothing reached the screen
+    picture::RedrawPictureHook = saved;
+}
+
+}  // namespace

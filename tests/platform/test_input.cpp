@@ -1,0 +1,181 @@
+#include <png.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "base/text.h"
+#include "headless.h"
+
+using platform::Device;
+
+namespace {
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(StartHeadlessOnce());
+        platform::ClearKeyQueue();
+    }
+
+    static std::vector<int> Queue() {
+        std::vector<int> codes;
+        for (int i = 0; i < platform::KeyQueueCount(); i++) codes.push_back(platform::KeyQueueAt(i));
+        return codes;
+    }
+
+    static void Feed(const std::string& script) {
+        std::string error;
+        ASSERT_TRUE(platform::QueueKeyScript(script, error)) << error;
+    }
+};
+
+TEST_F(Input, FullQueueDropsOldest) {
+    for (int code = 1; code <= 65; code++) platform::AppendKey(static_cast<uint8_t>(code));
+    std::vector<int> expected;
+    for (int code = 2; code <= 65; code++) expected.push_back(code);
+    EXPECT_EQ(Queue(), expected);
+}
+
+TEST_F(Input, ExtendedKeysNeedExactModifiers) {
+    struct Case { platform::VirtualKey key; bool ctrl, shift; std::vector<int> codes; };
+    const Case cases[] = {
+        {platform::VkLeft, false, false, {0, 75}},  {platform::VkLeft, true, false, {0, 115}},
+        {platform::VkLeft, true, true, {}},         {platform::VkRight, false, true, {0, 157}},
+        {platform::VkUp, true, false, {0, 141}},    {platform::VkDown, false, true, {0, 160}},
+        {platform::VkPageDown, false, false, {0, 81}}, {platform::VkPageUp, true, false, {}},
+        {platform::VkHome, true, false, {0, 119}},  {platform::VkEnd, false, false, {0, 79}},
+        {platform::VkOther, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        platform::ClearKeyQueue();
+        platform::OnKeyDown(c.key, c.ctrl, c.shift);
+        EXPECT_EQ(Queue(), c.codes) << "key " << c.key << " ctrl " << c.ctrl << " shift " << c.shift;
+    }
+}
+
+TEST_F(Input, ReadKeyConvertsEachByteReadRawKeyDoesNot) {
+    platform::OnKeyDown(platform::VkUp, true, false);
+    platform::OnKeyDown(platform::VkUp, true, false);
+    EXPECT_EQ(Device.ReadKey(), 0);
+    EXPECT_EQ(Device.ReadKey(), 89);
+    EXPECT_EQ(Device.ReadRawKey(), 0);
+    EXPECT_EQ(Device.ReadRawKey(), 141);
+
+    Feed("фФ");  // the key that carries both Ф and A, small and capital
+    EXPECT_EQ(Device.ReadKey(), 65);
+    EXPECT_EQ(Device.ReadRawKey(), 212);
+
+    struct Case { int raw, converted; };
+    const Case cases[] = {{145, 67}, {152, 73}, {155, 83}, {160, 70}, {157, 157},
+                          {0xDF, 'Z'}, {0xFA, ']'}, {0xC6, 0x86} /* Ж stays Ж */,
+                          {'a', 'a'}, {'[', '['}};
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ConvertKeyByte(static_cast<uint8_t>(c.raw)), c.converted) << c.raw;
+}
+
+TEST_F(Input, MouseEventsBecomeKeys) {
+    platform::OnMouseButton(1, 30, 40, false);
+    int x, y, button;
+    Device.GetPointerPos(x, y, button);
+    EXPECT_EQ((std::vector<int>{x, y, button}), (std::vector<int>{30, 40, 1}));
+    platform::OnMouseButton(2, 31, 41, false);
+    platform::OnMouseButton(3, 50, 50, false);  // middle with a modifier: nothing
+    platform::OnMouseButton(3, 50, 50, true);
+    platform::OnMouseWheel(120);
+    platform::OnMouseWheel(-120);
+    platform::OnMouseWheel(0);
+    EXPECT_EQ(Queue(), (std::vector<int>{32, 13, 66, 0, 81, 0, 73}));
+    Device.GetPointerPos(x, y, button);
+    EXPECT_EQ((std::vector<int>{x, y, button}), (std::vector<int>{31, 41, 2}));
+    platform::OnMouseMove(5, 6);
+    Device.GetPointerPos(x, y, button);
+    EXPECT_EQ((std::vector<int>{x, y, button}), (std::vector<int>{5, 6, 0}));
+}
+
+TEST_F(Input, ScriptIsHandedOverOnlyToKeyWaits) {
+    Feed("{Click 5 6}{RClick 7 8}{Shift+MClick 1 1}{MClick 1 1}{WheelUp}{WheelDown}");
+    EXPECT_FALSE(Device.KeyPressed());
+    EXPECT_EQ(Device.ReadRawKey(), 32);
+    int x, y, button;
+    Device.GetPointerPos(x, y, button);
+    EXPECT_EQ((std::vector<int>{x, y, button}), (std::vector<int>{5, 6, 1}));
+    std::vector<int> rest;
+    for (int i = 0; i < 6; i++) rest.push_back(Device.ReadRawKey());
+    EXPECT_EQ(rest, (std::vector<int>{13, 66, 0, 81, 0, 73}));
+}
+
+TEST_F(Input, ScriptTokensType) {
+    Feed("{{a\r\nb{Ctrl+Z}{Enter}{Esc}{Tab}{Bksp}{Space}{Ctrl+Left}{Shift+Up}{Move 9 8}}");
+    std::vector<int> codes;
+    for (int i = 0; i < 14; i++) codes.push_back(Device.ReadRawKey());
+    EXPECT_EQ(codes, (std::vector<int>{'{', 'a', 'b', 26, 13, 27, 9, 8, 32, 0, 115, 0, 152, '}'}));
+    int x, y, button;
+    Device.GetPointerPos(x, y, button);
+    EXPECT_EQ((std::vector<int>{x, y, button}), (std::vector<int>{9, 8, 0}));
+}
+
+TEST(KeyScript, CheckNamesTheBadToken) {
+    struct Case { const char* script; bool ok; const char* named; };
+    const Case cases[] = {
+        {"abc{Enter}{esc}{Ctrl+PgDn}{Shift+End}{Ctrl+a}{Click 1 2}{RClick 3 4}{MClick 5 6}"
+         "{Move 7 8}{WheelUp}{WheelDown}{Shot out dir/a.png}{Close}y\n{{}", true, ""},
+        {"ab{Foo}cd", false, "{Foo}"},
+        {"ab{Enter", false, "{Enter"},
+        {"{Click 1 x}", false, "{Click 1 x}"},
+        {"{Move 1}", false, "{Move 1}"},
+        {"{Shot}", false, "{Shot}"},
+        {"{Ctrl+Shot a.png}", false, "{Ctrl+Shot a.png}"},
+        {"{}", false, "{}"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(platform::CheckKeyScript(c.script, error), c.ok) << c.script;
+        EXPECT_NE(error.find(c.named), std::string::npos) << c.script << " -> " << error;
+    }
+}
+
+TEST_F(Input, ExitQuestionAnsweredNoCarriesOn) {
+    Feed("{Close}nq");
+    EXPECT_EQ(Device.ReadRawKey(), 'q');
+}
+
+using InputDeathTest = Input;
+
+TEST_F(InputDeathTest, ExitQuestionAnsweredYesEndsWithZero) {
+    EXPECT_EXIT((Feed("{Close}y"), Device.ReadRawKey()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(InputDeathTest, ExhaustedScriptEndsWithThree) {
+    EXPECT_EXIT(Device.ReadRawKey(), ::testing::ExitedWithCode(3), "key script ended");
+}
+
+TEST_F(Input, ShotWritesPngOfTheFramebuffer) {
+    char dir[] = "/tmp/pelora-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/screen.png";
+    Device.SetViewport(0, 0, kTestWidth, kTestHeight);
+    Device.EnablePixelPlot();
+    Device.SetWriteMode(0);
+    Device.SetBackground(0);
+    Device.SetColor(12);
+    Device.MoveToPoint(3, 4);
+    Feed("{Shot " + path + "}x");
+    EXPECT_EQ(Device.ReadRawKey(), 'x');
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(image.width, static_cast<png_uint_32>(kTestWidth));
+    EXPECT_EQ(image.height, static_cast<png_uint_32>(kTestHeight));
+    size_t at = (4 * kTestWidth + 3) * 3;
+    EXPECT_EQ((std::vector<int>{rgb[at], rgb[at + 1], rgb[at + 2]}), (std::vector<int>{255, 0, 0}));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
