@@ -57,7 +57,7 @@ void IgnoreViewKey(char) {}
 void IgnoreGridStep() {}
 
 bool IsViewKey(unsigned char key) {
-    static const char kViewKeys[] = "\x02\x04\x09\x0b\x0e\x11\x12\x16\x1a!$,.;<>@BEGRVZbegrvz";
+    static const char kViewKeys[] = "\x02\x04\x09\x0b\x0e\x11\x12\x13\x16\x1a!$,.;<>@BEGRVZbegrvz";
     for (const char* p = kViewKeys; *p != 0; ++p)
         if (static_cast<unsigned char>(*p) == key) return true;
     return false;

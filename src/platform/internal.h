@@ -28,7 +28,6 @@ int TypedCharOfKey(int plainCode, bool ctrl);
 void InstallScreenFileList();
 
 // keyscript.cpp
-bool ScriptActive();
 void FeedScriptUntilKey();      // hands over script events until a key is queued
 bool ScriptTakeAnswer();        // the next script character answers the exit question
 [[noreturn]] void ScriptEnded();

@@ -20,6 +20,10 @@ struct Options {
 // Parses a key script; on error returns false and describes the bad token.
 bool CheckKeyScript(const std::string& script, std::string& error);
 
+// True while a key script is replayed: the pointer then follows the script,
+// not the real mouse.
+bool ScriptActive();
+
 // Appends key script text to the script being replayed (and makes the key
 // reads take their keys from the script); on error nothing is appended.
 bool QueueKeyScript(const std::string& script, std::string& error);

@@ -7,6 +7,7 @@
 #include "analysis/analysis.h"
 #include "base/text.h"
 #include "console/console.h"
+#include "display/display.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
@@ -71,6 +72,7 @@ int RunBatch(const CommandLine& line) {
     model::Scheme.MaterialCount = 1;
     model::Scheme.SchemeTitle = base::cp866(" Ферма ");
     model::Scheme.DofPerNode = 3;
+    display::SetDisplayStartValues();
     analysis::AllocateMatrixMemory();
 
     std::FILE* in = OpenUtf8(line.analyseFile, "rb");

@@ -1,11 +1,13 @@
 // The main menu: the root of every command.
 #include "analysis/analysis.h"
 #include "base/text.h"
+#include "console/banner.h"
 #include "console/console.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
 #include "platform/device.h"
 #include "shell/shell.h"
+#include "view/view.h"
 
 namespace shell {
 
@@ -15,7 +17,8 @@ static void FileMenuStub(char&) { menu::UndefinedCommand("FileMenu"); }
 // The scheme drawing comes with the views; until then a repaint draws no scheme
 // and the menu item says that the command is not there yet.
 static void RedrawSchemeNone() {}
-static void RedrawDrawingDefault() { console::SetupGraphicsScreen(); }
+// Until the drawing database exists its redraw only sets the windows up anew.
+static void RedrawDrawingDefault() { console::ScreenSetupHook(); }
 static void WriteRmpStub(char&) { menu::UndefinedCommand("WriteRmpFile"); }
 static void ReadRmpStub() { menu::UndefinedCommand("ReadRmpFile"); }
 static void ReadMkhStub() { menu::UndefinedCommand("ReadMkhFile"); }
@@ -79,7 +82,7 @@ void MainMenu(char& key) {
                 break;
             case '2':
                 analysis::RunAnalysis();
-                menu::WID_RIS();
+                view::RedrawWindow();
                 key = ']';
                 break;
             case '3':
@@ -109,7 +112,7 @@ void MainMenu(char& key) {
                 return;
             case '9':
                 ReadMkhHook();
-                menu::WID_RIS();
+                view::RedrawWindow();
                 key = ']';
                 break;
             default:

@@ -10,13 +10,18 @@
 #include "base/text.h"
 #include "console/banner.h"
 #include "console/console.h"
+#include "display/display.h"
 #include "files/file_menu.h"
 #include "files/scheme_file.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
+#include "picture/output.h"
+#include "picture/picture.h"
 #include "platform/device.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "view/cursor.h"
+#include "view/view.h"
 
 namespace shell {
 
@@ -32,23 +37,6 @@ void RedrawAll() {
     RedrawDrawingHook();
     RedrawSchemeHook();
 }
-
-// Extents of the picture. Until the picture buffer collects them from the
-// drawn figures, the plan extents of the scheme's nodes stand in.
-static void SchemeExtents(float& x1, float& y1, float& x2, float& y2) {
-    if (model::Scheme.NodeCount <= 0) return;
-    for (int i = 1; i <= model::Scheme.NodeCount; i++) {
-        model::UZEL_GET(i);
-        float x = model::CurNode.X, y = model::CurNode.Y;
-        if (i == 1 || x < x1) x1 = x;
-        if (i == 1 || x > x2) x2 = x;
-        if (i == 1 || y < y1) y1 = y;
-        if (i == 1 || y > y2) y2 = y;
-    }
-}
-
-// Until the views exist a redraw of the window is the whole-picture redraw.
-static void RedrawWindow() { menu::WID_RIS(); }
 
 void ReadStateFile() {
     std::FILE* f = std::fopen("TEK.DAT", "rb");
@@ -90,6 +78,10 @@ static bool LoadCommandLineScheme() {
     return true;
 }
 
+// A replayed script moves the pointer itself; the real mouse is followed
+// only when no script runs.
+static bool PointerFollowsMouse() { return !platform::ScriptActive(); }
+
 int RunInteractive(const CommandLine& line) {
     // 1. Platform, window and console metrics.
     std::string error;
@@ -104,13 +96,15 @@ int RunInteractive(const CommandLine& line) {
     model::Scheme.MaterialCount = 1;
     model::Scheme.SchemeTitle = base::cp866(" Ферма ");
     model::Scheme.DofPerNode = 3;
+    display::InitDisplay();
     ArgumentCount = 0;
 
     // 3. The command line.
     ParseCommandLine(line.arguments, ArgumentCount, files::SchemeFileName, files::DefaultExtension);
 
-    // 4. Views: the screen is set up.
-    console::InitScreen();
+    // 4. Views: the screen is set up and the view keys are routed to them.
+    view::InitViews();
+    view::PointerTrackingHook = PointerFollowsMouse;
 
     // 5. Title screen.
     platform::PaintHook = ShowTitle;
@@ -134,10 +128,14 @@ int RunInteractive(const CommandLine& line) {
     // 9. Help page of keys when started without a scheme.
     console::StartupHelp(ArgumentCount);
 
+    // 10. View and grid start values (grid step 100).
+    view::SetStartValues();
+
     // 11. Hooks.
     platform::PaintHook = RedrawAll;
     menu::WID_RIS = RedrawAll;
-    menu::WID_GRAN = SchemeExtents;
+    menu::WID_GRAN = picture::PictureExtents;
+    RedrawSchemeHook = display::RedrawScheme;
     FileMenuHook = files::FileMenu;
     WriteRmpHook = files::WriteRmpCommand;
     ReadRmpHook = files::ReadRmpCommand;
@@ -153,13 +151,13 @@ int RunInteractive(const CommandLine& line) {
             float x1 = 0, y1 = -50, x2 = 1000, y2 = 1050;
             menu::WID_GRAN(x1, y1, x2, y2);
             console::SetWorldWindow(x1, y1, x2, y2);
-            RedrawWindow();
-            RedrawWindow();
+            view::RedrawWindow();
+            view::RedrawWindow();
         }
     } else {
         ReadStateFile();
-        RedrawWindow();
-        RedrawWindow();
+        view::RedrawWindow();
+        view::RedrawWindow();
     }
 
     // 15. Main loop.
@@ -170,6 +168,7 @@ int RunInteractive(const CommandLine& line) {
     }
 
     // 16. Exit.
+    picture::FreePictureBuffer();
     platform::Device.CloseDevice();
     platform::ExitProgram(0);
 }

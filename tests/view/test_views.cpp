@@ -161,7 +161,8 @@ TEST_F(Views, SavingAViewFillsTheWindowSlotOnlyForOneToSeven) {
     EXPECT_EQ(view::SavedViews[3].scaleX, 4);
     EXPECT_EQ(view::WindowSlots[3].scaleX, 4);
     for (int w = 1; w <= 7; w++) {
-        if (w != 3) EXPECT_EQ(view::WindowSlots[w].scaleX, 1) << w;
+        if (w == 3) continue;
+        EXPECT_EQ(view::WindowSlots[w].scaleX, 1) << w;
     }
 
     // Recalling: saved view 3, then standard view 5's rotation only.

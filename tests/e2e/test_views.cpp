@@ -1,0 +1,89 @@
+// Pictures of the example schemes through the views: the real program,
+// headless at 1024 x 768, driven by key scripts; each screenshot is compared
+// exactly with a golden image that a person has looked at.
+//
+// To make the golden images anew (after a deliberate change of the
+// pictures), run with PELORA_UPDATE_GOLDEN=1 and look at every image
+// written to tests/e2e/golden/view_*.png before committing it.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+const std::filesystem::path kSource = PELORA_SOURCE_DIR;
+const std::filesystem::path kGoldenDir = kSource / "tests/e2e/golden";
+
+bool ReadPng(const std::filesystem::path& path, int& w, int& h, std::vector<unsigned char>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    return true;
+}
+
+// Opens the example scheme, types the keys (the first one passes the
+// start-up message), takes the screenshot and leaves with "~".
+void ExpectPicture(const std::string& scheme, const std::string& keys, const std::string& golden) {
+    e2e::TempDir dir;
+    std::filesystem::copy_file(kSource / "examples" / (scheme + ".RMK"), dir.path / (scheme + ".RMK"));
+    auto r = e2e::RunPelora(dir.path, "--headless --keys-text " +
+                                          e2e::Quote("{Space}" + keys + "{Shot shot.png}~") + " " +
+                                          scheme);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::filesystem::path shot = dir.path / "shot.png", reference = kGoldenDir / golden;
+    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
+        std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    int w = 0, h = 0, gw = 0, gh = 0;
+    std::vector<unsigned char> got, want;
+    ASSERT_TRUE(ReadPng(shot, w, h, got));
+    ASSERT_TRUE(ReadPng(reference, gw, gh, want)) << "no golden image " << reference;
+    ASSERT_EQ(w, gw);
+    ASSERT_EQ(h, gh);
+    EXPECT_TRUE(got == want) << "the screenshot differs from " << reference;
+}
+
+TEST(Views, PlanViewOfTheBridgeFittedAtStartUp) {
+    ExpectPicture("BRIDGE", "", "view_plan.png");
+}
+
+TEST(Views, AxonometricStandardViewFittedWithB) {
+    ExpectPicture("ROOF", "V04B", "view_axonometric.png");
+}
+
+TEST(Views, AfterTheAnalysisDeformedShapeAndForceDiagrams) {
+    ExpectPicture("BRIDGE", "2", "view_analysis.png");
+}
+
+TEST(Views, TwoWindowsFittedWithCtrlB) {
+    ExpectPicture("ROOF", "@{Ctrl+B}", "view_two_windows.png");
+}
+
+TEST(Views, FourWindowsFittedWithCtrlB) {
+    ExpectPicture("ROOF", "${Ctrl+B}", "view_four_windows.png");
+}
+
+// A zoom window round a joint, then solid rods (Ctrl+S) and shading (Ctrl+Q).
+TEST(Views, ShadedSolidRodsInAZoomWindow) {
+    ExpectPicture("PANELS", "V05BZ{Click 345 180}{Click 390 215}{Ctrl+S}{Ctrl+Q}",
+                  "view_solid_shaded.png");
+}
+
+TEST(Views, LightGreyColourScheme) {
+    ExpectPicture("BRIDGE", "2;;;", "view_light_grey.png");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The prism store: PRZ.TMP overflow, outline ranges, the local frame and the
+// prism's faces and edges handed to the picture buffer.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "model/prism_store.h"
+#include "model/scheme.h"
+
+namespace {
+
+// A stand-in picture buffer: segments of points, as the store builds them.
+struct FakePicture {
+    std::vector<int> kinds;
+    std::vector<std::vector<std::array<float, 3>>> segments;
+    // The figure the outlines are copied from: starts of segments 1..m + 1 and points.
+    std::vector<int> starts;
+    std::vector<std::array<float, 3>> points;
+};
+FakePicture* fake = nullptr;
+
+void InstallFake() {
+    model::PrismPictureHooks& h = model::PrismPicture;
+    h.ResetFigure = [] {
+        fake->kinds.clear();
+        fake->segments.clear();
+    };
+    h.BeginSegment = [](int kind) {
+        fake->kinds.push_back(kind);
+        fake->segments.emplace_back();
+    };
+    h.AddPoint = [](float x, float y, float z) { fake->segments.back().push_back({x, y, z}); };
+    h.EndFigure = [] {};
+    h.SegmentCount = [] { return static_cast<int>(fake->starts.size()) - 1; };
+    h.SegmentStart = [](int k) { return fake->starts[k - 1]; };
+    h.GetPoint = [](int i, float& x, float& y, float& z) {
+        x = fake->points[i - 1][0];
+        y = fake->points[i - 1][1];
+        z = fake->points[i - 1][2];
+    };
+}
+
+class PrismStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/pelora-prism-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        std::filesystem::current_path(dir_);
+        fake = &picture_;
+        InstallFake();
+        model::ClearStoreError();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+        fake = nullptr;
+    }
+    // A square outline of side 2 round the origin (closed) and a triangle.
+    void TwoOutlines() {
+        picture_.starts = {1, -6, 10};
+        picture_.points = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0},
+                           {0, 0, 0},   {3, 0, 0},  {0, 3, 0}, {0, 0, 0}};
+        model::StoreOutlines();
+    }
+    FakePicture picture_;
+    std::filesystem::path old_, dir_;
+};
+
+TEST_F(PrismStore, PointsBeyondFourHundredGoToTheFile) {
+    model::PRZ_PUT(400, 1, 2);
+    EXPECT_FALSE(model::PrismFileOpen());
+    model::PRZ_PUT(401, 3.5f, -4.25f);
+    EXPECT_TRUE(model::PrismFileOpen());
+    model::FlushPrismStore();
+    std::ifstream in("PRZ.TMP", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 20u);  // file records 3 and 4: bytes 12 to 19
+    float u, v;
+    std::memcpy(&u, bytes.data() + 12, 4);
+    std::memcpy(&v, bytes.data() + 16, 4);
+    EXPECT_EQ(u, 3.5f);
+    EXPECT_EQ(v, -4.25f);
+    model::PRZ_GET(401, u, v);
+    EXPECT_EQ(u, 3.5f);
+    model::PRZ_GET(400, u, v);
+    EXPECT_EQ(v, 2);
+
+    u = 9;
+    model::PRZ_GET(-1, u, v);  // reported, not obeyed
+    EXPECT_EQ(u, 9);
+    EXPECT_TRUE(model::StoreFailed());
+}
+
+TEST_F(PrismStore, OutlineRangesUseTheClosingEntryAndMagnitudes) {
+    TwoOutlines();
+    EXPECT_EQ(model::OutlineTable[0], 2);
+    EXPECT_EQ(model::PrismPointCount, 9);
+    int first = 0, last = 0;
+    model::GetOutlineRange(1, first, last);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 5);  // the negative start of outline 2 taken by magnitude
+    model::GetOutlineRange(2, first, last);
+    EXPECT_EQ(first, 6);
+    EXPECT_EQ(last, 9);  // closing entry 10
+    float u, v;
+    model::PRZ_GET(7, u, v);
+    EXPECT_EQ(u, 3);
+    EXPECT_EQ(v, 0);
+    first = last = -7;
+    model::GetOutlineRange(3, first, last);
+    EXPECT_EQ(first, -7);
+}
+
+TEST_F(PrismStore, FrameAndFacesOfAPrism) {
+    TwoOutlines();
+    // A rod along Y from (10, 0, 0): axes u = X, v = Z, w = Y; a sloped far end.
+    const float axes[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    std::memcpy(model::FrameAxes, axes, sizeof axes);
+    model::FrameOrigin[0] = 10;
+    model::FrameOrigin[1] = model::FrameOrigin[2] = 0;
+    const float planes[2][3] = {{0, 0, 0}, {50, 1, 0}};
+    std::memcpy(model::EndPlanes, planes, sizeof planes);
+
+    float x, y, z, u, v, w;
+    model::ToWorld(1, 2, 3, x, y, z);
+    EXPECT_EQ(x, 11);
+    EXPECT_EQ(y, 3);
+    EXPECT_EQ(z, 2);
+    model::ToLocal(x, y, z, u, v, w);
+    EXPECT_EQ(u, 1);
+    EXPECT_EQ(v, 2);
+    EXPECT_EQ(w, 3);
+
+    model::DrawPrismFaces();
+    ASSERT_EQ(picture_.segments.size(), 7u);  // four square sides and three triangle sides
+    for (int kind : picture_.kinds) EXPECT_EQ(kind, 4);
+    const auto& face = picture_.segments[0];
+    ASSERT_EQ(face.size(), 4u);
+    EXPECT_EQ(face[0], (std::array<float, 3>{9, 0, -1}));   // point 1 on plane 1
+    EXPECT_EQ(face[1], (std::array<float, 3>{9, 49, -1}));  // on plane 2: w = 50 + u
+    EXPECT_EQ(face[2], (std::array<float, 3>{11, 51, -1})); // point 2 on plane 2
+    EXPECT_EQ(face[3], (std::array<float, 3>{11, 0, -1}));
+
+    model::DrawPrismEdges();
+    ASSERT_EQ(picture_.segments.size(), 5u);  // two outlines on two planes, then the lines
+    EXPECT_EQ(picture_.kinds[4], 2);
+    EXPECT_EQ(picture_.segments[4].size(), 18u);
+    EXPECT_EQ(picture_.segments[2][0], (std::array<float, 3>{9, 49, -1}));
+}
+
+}  // namespace
