@@ -7,15 +7,12 @@
 // directory, as does MAT.TMP.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "analysis/analysis.h"
-#include "console/console.h"
 #include "model/scheme.h"
 
 namespace {
@@ -176,22 +173,3 @@ BENCHMARK(SpaceTrussAnalysis)->Arg(496)->Arg(1008)->Arg(1904)
 BENCHMARK(SpaceTrussOnDisk)->Arg(1008)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Progress messages would flood the output: the panel is not drawn
-    // without a window, so keep the console out of batch mode.
-    console::BatchMode = false;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "pelora-bench";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    analysis::AllocateMatrixMemory();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    model::InitScheme();  // closes the overflow files
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(dir);
-    return 0;
-}

@@ -69,6 +69,19 @@ void MembraneTriangle(int a, int b, int c, const double P1[3], const double P2[3
 void ElementStiffness(int e, ElementMatrix& k);
 
 // ---- Analysis driver
+// Which solver an analysis uses: Auto takes the dense matrix store when the
+// matrix and its saved support rows fit in the allocated blocks and the
+// sparse path otherwise; Dense and Sparse force one. Auto at start; the
+// command line's --solver sets it.
+enum class SolverChoice { Auto, Dense, Sparse };
+extern SolverChoice Solver;
+// True when an analysis of this many equations and supports takes the
+// sparse path under the current choice and matrix capacity.
+bool UsesSparsePath(int64_t equations, int supports);
+// The path the last RunAnalysis took (Dense before any).
+SolverChoice LastPath();
+
+// Check, choose the path, assemble, solve and recover the results.
 AnalysisOutcome RunAnalysis();
 // Check, size, assemble, loads and supports. On failure the reason goes to
 // *outcome when given.
@@ -81,5 +94,36 @@ void AssembleElement(int e, const ElementMatrix& k);
 AnalysisOutcome SolveAndRecover();
 void ComputeReactions();
 void ComputeElementForces();
+
+// ---- Sparse path
+// The element matrices go into a sparse symmetric matrix (compressed
+// columns, upper triangle); supported equations are eliminated with their
+// imposed displacements moved to the right-hand side; CHOLMOD factorises
+// the rest (supernodal LL' after its fill-reducing ordering). Displacements,
+// reactions and element forces land in the same records as from the dense
+// path. RunAnalysis runs the phases in turn; each returns false (with the
+// reason in *outcome) when the analysis cannot go on.
+struct SparseFigures {
+    int equations = 0;             // all equations of the scheme
+    int freeEquations = 0;         // those left after the supports
+    int64_t matrixNonZeros = 0;    // upper triangle of the reduced matrix
+    double factorNonZeros = 0;     // entries of L
+    int64_t memoryBytes = 0;       // peak of the factorisation plus the matrices kept
+    int zeroStiffness = 0;         // equations without stiffness, given 1.0E-5
+    int mechanismEquation = 0;     // equation the factorisation stopped at, 0 none
+};
+// Scheme check, assembly, supports.
+bool SparseAssemble(AnalysisOutcome* outcome = nullptr);
+// Zero-stiffness pivots, ordering and factorisation. A mechanism is
+// reported (the zero-pivot messages with its equation) and nothing is
+// written into the records.
+bool SparseFactorise(AnalysisOutcome* outcome = nullptr);
+// Forward and back substitution.
+bool SparseSolve(AnalysisOutcome* outcome = nullptr);
+// Displacements into the nodes, reactions, element forces.
+bool SparseRecover(AnalysisOutcome* outcome = nullptr);
+// Frees the matrices and the factor of the last sparse analysis.
+void SparseRelease();
+const SparseFigures& LastSparseFigures();
 
 }  // namespace analysis

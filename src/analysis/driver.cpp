@@ -21,12 +21,13 @@ int EquationCount() { return Scheme.DofPerNode * Scheme.NodeCount; }
 
 // The degenerate shape of an element whose nodes are all valid, or nullptr.
 // Only shapes that the formulation of the current scheme kind divides by.
-static const char* DegenerateShape(const model::ElementRecord& el) {
+static const char* DegenerateShape(const model::ElementRecord& el,
+                                   const std::vector<NodeData>& nodes) {
     bool truss = Scheme.FrameFlag == 0;
     bool frame = Scheme.FrameFlag == 1 && Scheme.DofPerNode == 3;
     double P[4][3];
     int count = std::min(el.nodeCount, 4);
-    for (int slot = 0; slot < count; ++slot) NodePoint(el.nodes[slot], P[slot]);
+    for (int slot = 0; slot < count; ++slot) TablePoint(nodes, el.nodes[slot], P[slot]);
     if (truss && el.type == 3) {
         TriangleFrame f;
         MakeTriangleFrame(P[0], P[1], P[2], f);
@@ -59,15 +60,37 @@ static const char* DegenerateShape(const model::ElementRecord& el) {
     return nullptr;
 }
 
-static void SetMark(int n, int mark) {
-    model::UZEL_GET(n);
-    model::CurNode.mark = mark;
-    model::UZEL_PUT(n);
+bool ReadNodeTable(std::vector<NodeData>& nodes) {
+    int count = std::max(Scheme.NodeCount, 0);
+    nodes.assign(static_cast<size_t>(count) + 1, NodeData{0, 0, 0, 0, 0, 0});
+    for (int n = 1; n <= count && !model::StoreFailed(); ++n) {
+        model::UZEL_GET(n);
+        const model::NodeRecord& r = model::CurNode;
+        nodes[n] = NodeData{r.X, r.Y, r.Z, r.PX, r.PY, r.PZ};
+    }
+    return !model::StoreFailed();
+}
+
+void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]) {
+    size_t index = static_cast<size_t>(NodeIndex(n));
+    const NodeData& d = nodes[index < nodes.size() ? index : 0];  // 0: the origin
+    P[0] = d.X;
+    P[1] = d.Y;
+    P[2] = d.Z;
 }
 
 int CheckScheme() {
+    std::vector<NodeData> nodes;
+    if (!ReadNodeTable(nodes)) return 0;
+    return CheckSchemeWith(nodes);
+}
+
+// The marks are gathered in memory and written in one pass over the nodes,
+// so that a large scheme costs one walk of UZEL.TMP, not a seek per element
+// node.
+int CheckSchemeWith(const std::vector<NodeData>& nodes) {
     int errors = 0;
-    for (int n = 1; n <= Scheme.NodeCount; ++n) SetMark(n, 0);
+    std::vector<int> marks(static_cast<size_t>(std::max(Scheme.NodeCount, 0)) + 1, 0);
     static const int needed[6] = {0, 0, 2, 3, 4, 4};
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
         model::ELEM_GET(e);
@@ -78,7 +101,7 @@ int CheckScheme() {
         for (int slot = 0; slot < slots; ++slot) {
             long n = el.nodes[slot] == INT_MIN ? -static_cast<long>(INT_MIN) : std::abs(el.nodes[slot]);
             if (n >= 1 && n <= Scheme.NodeCount) {
-                SetMark(static_cast<int>(n), static_cast<int>(n));
+                marks[n] = static_cast<int>(n);
             } else {
                 SayAndWait(0, element + "  Узел" + Width(n, 5) + "  Номер узла выходит за границы");
                 ++errors;
@@ -102,14 +125,16 @@ int CheckScheme() {
             ++errors;
         }
         if (!nodesValid) continue;
-        if (const char* shape = DegenerateShape(el)) {
+        if (const char* shape = DegenerateShape(el, nodes)) {
             SayAndWait(0, element + shape);
             ++errors;
         }
     }
     for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
         model::UZEL_GET(n);
-        if (model::CurNode.mark == 0) {
+        model::CurNode.mark = marks[n];
+        model::UZEL_PUT(n);
+        if (marks[n] == 0) {
             SayAndWait(0, " Узел" + Width(n, 5) + " не связан с элементами");
             ++errors;
         }
@@ -117,19 +142,22 @@ int CheckScheme() {
     return errors;
 }
 
-void AssembleElement(int e, const ElementMatrix& k) {
-    model::ELEM_GET(e);
-    const model::ElementRecord el = model::CurElem;
+int EquationList(const model::ElementRecord& el, int list[13]) {
     int dof = Scheme.DofPerNode;
-    if (dof < 1) return;
+    if (dof < 1) return 0;
     int slots = std::clamp(el.nodeCount, 0, std::min(4, 12 / dof));
-    int list[13];
     int m = 0;
     for (int a = 0; a < slots; ++a) {
         int node = NodeIndex(el.nodes[a]);
         for (int c = 1; c <= dof; ++c)
             list[++m] = (node >= 1 && node <= Scheme.NodeCount) ? (node - 1) * dof + c : 0;
     }
+    return m;
+}
+
+static void AddElementMatrix(const model::ElementRecord& el, const ElementMatrix& k) {
+    int list[13];
+    int m = EquationList(el, list);
     for (int r = 1; r <= m; ++r) {
         if (list[r] == 0) continue;
         for (int t = 1; t <= m; ++t) {
@@ -146,6 +174,12 @@ void AssembleElement(int e, const ElementMatrix& k) {
     }
 }
 
+void AssembleElement(int e, const ElementMatrix& k) {
+    model::ELEM_GET(e);
+    const model::ElementRecord el = model::CurElem;
+    AddElementMatrix(el, k);
+}
+
 bool SupportApplies(const model::SupportRecord& s, int neq) {
     return s.direction >= 1 && s.direction <= Scheme.DofPerNode && s.equation >= 1 &&
            s.equation <= neq;
@@ -156,7 +190,7 @@ static bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
     return false;
 }
 
-bool AssembleSystem(AnalysisOutcome* outcome) {
+bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes) {
     int64_t neq64 = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
     if (neq64 <= 0) {
         Say(0, kEndMessage);
@@ -176,29 +210,44 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
         model::ReportStoreError("MAT_PUT", "Запись файла");
         return Fail(outcome, AnalysisOutcome::StorageFailed);
     }
-    int neq = static_cast<int>(neq64);
-    int supports = std::max(Scheme.SupportCount, 0);
+    neq = static_cast<int>(neq64);
 
-    SetColumnRange(1, neq);
     Say(0, " Контроль схемы ");
-    int errors = CheckScheme();
+    int errors = ReadNodeTable(nodes) ? CheckSchemeWith(nodes) : 0;
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     if (errors > 0) {
         Say(0, kEndMessage);
         return Fail(outcome, AnalysisOutcome::CheckFailed);
     }
+    return true;
+}
 
+bool AssembleSystem(AnalysisOutcome* outcome) {
+    int neq = 0;
+    std::vector<NodeData> nodes;
+    if (!PrepareAnalysis(outcome, neq, nodes)) return false;
+    int supports = std::max(Scheme.SupportCount, 0);
+    SetColumnRange(1, neq);
+
+    Say(0, " Плотная матрица. Уравнений " + Width(neq, 8));
     Say(0, " Матрица ");
     SizeMatrix((static_cast<int64_t>(neq) + supports) * neq);
     ZeroEntries(1, static_cast<int64_t>(neq) * neq);
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
 
+    // One walk of the elements; the node coordinates come from the table.
     ElementMatrix k;
     for (int e = 1; e <= Scheme.ElementCount; ++e) {
-        ElementStiffness(e, k);
-        AssembleElement(e, k);
+        model::ELEM_GET(e);
+        const model::ElementRecord el = model::CurElem;
+        double P[4][3];
+        int count = FormulationNodes(el);
+        for (int slot = 0; slot < count; ++slot) TablePoint(nodes, el.nodes[slot], P[slot]);
+        ElementStiffnessOf(el, P, k);
+        AddElementMatrix(el, k);
         if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     }
+    nodes = std::vector<NodeData>();
 
     // Right-hand side: the nodal loads.
     for (int n = 1; n <= Scheme.NodeCount; ++n) {
@@ -236,10 +285,39 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
     return true;
 }
 
+SolverChoice Solver = SolverChoice::Auto;
+static SolverChoice lastPath = SolverChoice::Dense;
+
+bool UsesSparsePath(int64_t equations, int supports) {
+    if (Solver == SolverChoice::Dense) return false;
+    if (Solver == SolverChoice::Sparse) return true;
+    // The dense store needs the square matrix and one saved row per support
+    // in the blocks; MAT.TMP would make it a matter of hours.
+    int64_t entries = (equations + std::max(supports, 0)) * equations;
+    return entries > MatrixCapacity();
+}
+
+SolverChoice LastPath() { return lastPath; }
+
+static AnalysisOutcome RunSparse() {
+    AnalysisOutcome outcome = AnalysisOutcome::Solved;
+    if (SparseAssemble(&outcome) && SparseFactorise(&outcome) && SparseSolve(&outcome))
+        SparseRecover(&outcome);
+    SparseRelease();
+    return outcome;
+}
+
 AnalysisOutcome RunAnalysis() {
     model::ClearStoreError();
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
-    if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
+    int64_t neq = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
+    if (neq > 0 && UsesSparsePath(neq, Scheme.SupportCount)) {
+        lastPath = SolverChoice::Sparse;
+        outcome = RunSparse();
+    } else {
+        lastPath = SolverChoice::Dense;
+        if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
+    }
     Say(0, kEndMessage);
     return outcome;
 }

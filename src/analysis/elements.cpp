@@ -303,16 +303,20 @@ static void FrameBeam(const double P1[3], const double P2[3], bool hinge1, bool 
     }
 }
 
-void ElementStiffness(int e, ElementMatrix& k) {
+int FormulationNodes(const model::ElementRecord& el) {
+    static const int needed[6] = {0, 0, 2, 3, 4, 4};
+    if (el.type < 2 || el.type > 5 || el.nodeCount < needed[el.type]) return 0;
+    return needed[el.type];
+}
+
+static void ClearMatrix(ElementMatrix& k) {
     for (int r = 0; r <= 12; ++r)
         for (int c = 0; c <= 12; ++c) k[r][c] = 0;
-    model::ELEM_GET(e);
-    const model::ElementRecord el = model::CurElem;
-    static const int needed[6] = {0, 0, 2, 3, 4, 4};
-    if (el.type < 2 || el.type > 5 || el.nodeCount < needed[el.type]) return;
-    int count = needed[el.type];
-    double P[4][3];
-    for (int slot = 0; slot < count; ++slot) NodePoint(el.nodes[slot], P[slot]);
+}
+
+void ElementStiffnessOf(const model::ElementRecord& el, const double P[4][3], ElementMatrix& k) {
+    ClearMatrix(k);
+    if (FormulationNodes(el) == 0) return;
     double E = model::MaterialModulus(el.material);
     double F = el.F;
     int dof = Scheme.DofPerNode;
@@ -331,6 +335,17 @@ void ElementStiffness(int e, ElementMatrix& k) {
     } else if (Scheme.FrameFlag == 1 && dof == 3 && el.type == 2) {
         FrameBeam(P[0], P[1], el.nodes[0] < 0, el.nodes[1] < 0, E, F, el.Jx, k);
     }
+}
+
+void ElementStiffness(int e, ElementMatrix& k) {
+    ClearMatrix(k);
+    model::ELEM_GET(e);
+    const model::ElementRecord el = model::CurElem;
+    int count = FormulationNodes(el);
+    if (count == 0) return;
+    double P[4][3];
+    for (int slot = 0; slot < count; ++slot) NodePoint(el.nodes[slot], P[slot]);
+    ElementStiffnessOf(el, P, k);
 }
 
 }  // namespace analysis

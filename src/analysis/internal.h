@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "model/scheme.h"
@@ -25,11 +26,44 @@ void Say(int row, const std::string& utf8);
 void SayAndWait(int row, const std::string& utf8);
 std::string Width(long value, int width);
 
+// The two messages of a zero pivot at equation i of n.
+void ZeroPivotMessages(int i, int n);
+
 // driver.cpp
 extern const char* const kEndMessage;
 int EquationCount();  // DofPerNode * node count
 // A support takes part when its direction and equation fit the scheme.
 bool SupportApplies(const model::SupportRecord& s, int neq);
+
+// Coordinates and loads of every node, read in one pass over the node
+// store; index 0 unused.
+struct NodeData {
+    float X, Y, Z;
+    float PX, PY, PZ;
+};
+bool ReadNodeTable(std::vector<NodeData>& nodes);
+void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]);  // node |n|
+// The scheme check with the coordinates at hand.
+int CheckSchemeWith(const std::vector<NodeData>& nodes);
+// Everything before the matrix: equation count, scheme kind, the check.
+// Fills neq and the node table; false with the reason in *outcome.
+bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes);
+
+// Equations of the element's node slots in order (0 for a node that does
+// not fit), list[1..m]; returns m.
+int EquationList(const model::ElementRecord& el, int list[13]);
+
+// elements.cpp: node slots the element's formulation uses (0: none), and
+// the element matrix from the element and its node points.
+int FormulationNodes(const model::ElementRecord& el);
+void ElementStiffnessOf(const model::ElementRecord& el, const double P[4][3], ElementMatrix& k);
+
+// results.cpp: the force formula of an element and the forces from its
+// node points and displacements (a plane truss has U[2] = 0).
+enum class ForceKind { None, TrussRod, Triangle, Quadrilateral, FrameRod };
+ForceKind ForceKindOf(const model::ElementRecord& el);
+void ElementForcesOf(ForceKind kind, model::ElementRecord& el, const double P[4][3],
+                     const double U[4][3]);
 
 // Vectors of three doubles.
 inline double Dot3(const double a[3], const double b[3]) {

@@ -198,6 +198,11 @@ void SizeMatrix(int64_t n) {
     model::RecordFileFlush(file, "MAT_PUT");
 }
 
+void ZeroPivotMessages(int i, int n) {
+    Say(0, " Уравнение " + Width(i, 6) + " Уравнений " + Width(n, 6));
+    Say(1, " Деление на нуль - система не имеет решения");
+}
+
 // ---- Solver
 //
 // Gaussian elimination without pivoting, the pivot row scaled to a unit
@@ -222,11 +227,6 @@ struct Progress {
         return false;
     }
 };
-
-void ZeroPivotMessages(int i, int n) {
-    Say(0, " Уравнение " + Width(i, 6) + " Уравнений " + Width(n, 6));
-    Say(1, " Деление на нуль - система не имеет решения");
-}
 
 // Column of the first non-zero in row k (n + 1 for an all-zero row).
 int FirstNonZero(int k, int n, std::vector<double>& buffer) {

@@ -1,6 +1,7 @@
 // The solution and what follows from it: support reactions and element
 // forces, written into the scheme records.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -40,20 +41,33 @@ void ComputeReactions() {
     }
 }
 
-// Coordinates and displacements of node |n|. In a plane truss UZ holds the
-// copied load PZ, not a displacement, so it is left out.
-static void LoadNode(int n, double P[3], double U[3]) {
-    model::UZEL_GET(NodeIndex(n));
-    const model::NodeRecord& node = model::CurNode;
-    P[0] = node.X, P[1] = node.Y, P[2] = node.Z;
-    U[0] = node.UX, U[1] = node.UY, U[2] = node.UZ;
-    if (Scheme.FrameFlag == 0 && Scheme.DofPerNode == 2) U[2] = 0;
+// Coordinates and displacements of every node, read in one pass. In a
+// plane truss UZ holds the copied load PZ, not a displacement, so it is
+// left out.
+struct NodeMotion {
+    float X, Y, Z, UX, UY, UZ;
+};
+
+static void ReadNodeMotions(std::vector<NodeMotion>& table) {
+    table.assign(static_cast<size_t>(std::max(Scheme.NodeCount, 0)) + 1, NodeMotion{0, 0, 0, 0, 0, 0});
+    bool planeTruss = Scheme.FrameFlag == 0 && Scheme.DofPerNode == 2;
+    for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
+        model::UZEL_GET(n);
+        const model::NodeRecord& r = model::CurNode;
+        table[n] = NodeMotion{r.X, r.Y, r.Z, r.UX, r.UY, planeTruss ? 0.0f : r.UZ};
+    }
 }
 
-static void TrussRodForce(model::ElementRecord& el, double E) {
-    double P1[3], P2[3], U1[3], U2[3];
-    LoadNode(el.nodes[0], P1, U1);
-    LoadNode(el.nodes[1], P2, U2);
+static void LoadNode(const std::vector<NodeMotion>& table, int n, double P[3], double U[3]) {
+    size_t index = static_cast<size_t>(NodeIndex(n));
+    const NodeMotion& m = table[index < table.size() ? index : 0];  // 0: all zero
+    P[0] = m.X, P[1] = m.Y, P[2] = m.Z;
+    U[0] = m.UX, U[1] = m.UY, U[2] = m.UZ;
+}
+
+static void TrussRodForce(model::ElementRecord& el, double E, const double P[4][3],
+                          const double U[4][3]) {
+    const double *P1 = P[0], *P2 = P[1], *U1 = U[0], *U2 = U[1];
     double d[3];
     Sub3(P2, P1, d);
     double length = Length3(d);
@@ -66,9 +80,8 @@ static void TrussRodForce(model::ElementRecord& el, double E) {
     el.N = static_cast<float>(stretch * E * el.F / L);
 }
 
-static void TriangleShearFlow(model::ElementRecord& el, double E) {
-    double P[3][3], U[3][3];
-    for (int i = 0; i < 3; ++i) LoadNode(el.nodes[i], P[i], U[i]);
+static void TriangleShearFlow(model::ElementRecord& el, double E, const double P[4][3],
+                              const double U[4][3]) {
     TriangleFrame f;
     MakeTriangleFrame(P[0], P[1], P[2], f);
     if (f.determinant == 0) return;  // degenerate: the scheme check reports it
@@ -87,9 +100,8 @@ static void TriangleShearFlow(model::ElementRecord& el, double E) {
     el.N = static_cast<float>(gamma * G * el.F);
 }
 
-static void QuadShearFlow(model::ElementRecord& el, double E) {
-    double P[4][3], U[4][3];
-    for (int i = 0; i < 4; ++i) LoadNode(el.nodes[i], P[i], U[i]);
+static void QuadShearFlow(model::ElementRecord& el, double E, const double P[4][3],
+                          const double U[4][3]) {
     double ea[3], eb[3], ua[3], ub[3];
     for (int i = 0; i < 3; ++i) {
         ea[i] = (P[2][i] + P[3][i]) - (P[0][i] + P[1][i]);
@@ -103,10 +115,9 @@ static void QuadShearFlow(model::ElementRecord& el, double E) {
     el.N = static_cast<float>(E / 2.6 * el.F * gamma);
 }
 
-static void FrameRodForces(model::ElementRecord& el, double E) {
-    double P1[3], P2[3], U1[3], U2[3];
-    LoadNode(el.nodes[0], P1, U1);
-    LoadNode(el.nodes[1], P2, U2);
+static void FrameRodForces(model::ElementRecord& el, double E, const double P[4][3],
+                           const double U[4][3]) {
+    const double *P1 = P[0], *P2 = P[1], *U1 = U[0], *U2 = U[1];
     double d[3];
     Sub3(P2, P1, d);
     double L = Length3(d);
@@ -129,28 +140,43 @@ static void FrameRodForces(model::ElementRecord& el, double E) {
     el.QX = static_cast<float>((-2 * w / L + theta1 + theta2) * 6 * E * I / (L * L));
 }
 
-void ComputeElementForces() {
-    Say(0, " Усилия в элементах");
+ForceKind ForceKindOf(const model::ElementRecord& el) {
     bool truss = Scheme.FrameFlag == 0;
     bool planeFrame = Scheme.FrameFlag == 1 && Scheme.DofPerNode == 3;
-    static const int needed[6] = {0, 0, 2, 3, 4, 4};
+    if (el.type < 2 || el.type > 4 || FormulationNodes(el) == 0) return ForceKind::None;
+    if (planeFrame && el.type == 2) return ForceKind::FrameRod;
+    if (truss && el.type == 2) return ForceKind::TrussRod;
+    if (truss && el.type == 3) return ForceKind::Triangle;
+    if (truss && el.type == 4) return ForceKind::Quadrilateral;
+    return ForceKind::None;
+}
+
+void ElementForcesOf(ForceKind kind, model::ElementRecord& el, const double P[4][3],
+                     const double U[4][3]) {
+    double E = model::MaterialModulus(el.material);
+    switch (kind) {
+        case ForceKind::FrameRod: FrameRodForces(el, E, P, U); break;
+        case ForceKind::TrussRod: TrussRodForce(el, E, P, U); break;
+        case ForceKind::Triangle: TriangleShearFlow(el, E, P, U); break;
+        case ForceKind::Quadrilateral: QuadShearFlow(el, E, P, U); break;
+        case ForceKind::None: break;
+    }
+}
+
+void ComputeElementForces() {
+    Say(0, " Усилия в элементах");
+    std::vector<NodeMotion> table;
+    ReadNodeMotions(table);
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
         Say(0, " Усилия в элементах " + Width(e, 4));
         model::ELEM_GET(e);
         model::ElementRecord el = model::CurElem;
-        if (el.type < 2 || el.type > 4 || el.nodeCount < needed[el.type]) continue;
-        double E = model::MaterialModulus(el.material);
-        if (planeFrame && el.type == 2) {
-            FrameRodForces(el, E);
-        } else if (truss && el.type == 2) {
-            TrussRodForce(el, E);
-        } else if (truss && el.type == 3) {
-            TriangleShearFlow(el, E);
-        } else if (truss && el.type == 4) {
-            QuadShearFlow(el, E);
-        } else {
-            continue;
-        }
+        ForceKind kind = ForceKindOf(el);
+        if (kind == ForceKind::None) continue;
+        double P[4][3], U[4][3];
+        int count = FormulationNodes(el);
+        for (int i = 0; i < count; ++i) LoadNode(table, el.nodes[i], P[i], U[i]);
+        ElementForcesOf(kind, el, P, U);
         model::CurElem = el;
         model::ELEM_PUT(e);
     }

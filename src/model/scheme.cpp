@@ -22,8 +22,8 @@ static SupportRecord supportMemory[kSupportMemoryLimit + 1];
 static PagedStore nodeStore, elementStore, supportStore;
 static bool storesReady = false;
 
-// Pages of 32 records, 8 pages per store: enough for the element loop of an
-// analysis to find neighbouring nodes in the cache.
+// Pages of 1024 records, 8 pages per store: a walk over a large scheme costs
+// few transfers, and the element loop finds neighbouring nodes in the cache.
 static void SetUpStore(PagedStore& store, const char* getName, const char* putName, int limit,
                        void* memory, const char* fileName, int recordSize) {
     store.getName = getName;
@@ -31,7 +31,7 @@ static void SetUpStore(PagedStore& store, const char* getName, const char* putNa
     store.limit = limit;
     store.memory = static_cast<unsigned char*>(memory);
     RecordFileClose(store.file);
-    RecordFileInit(store.file, fileName, recordSize, 32, 8);
+    RecordFileInit(store.file, fileName, recordSize, 1024, 8);
 }
 
 static void SetUpStores() {

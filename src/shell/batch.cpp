@@ -131,9 +131,15 @@ int RunBatch(const CommandLine& line) {
     }
 
     if (outcome == analysis::AnalysisOutcome::Singular) {
-        std::fprintf(stderr,
-                     "pelora: the system is singular (a mechanism or missing supports); "
-                     "the results are written but meaningless\n");
+        if (analysis::LastPath() == analysis::SolverChoice::Sparse &&
+            analysis::LastSparseFigures().mechanismEquation > 0)
+            std::fprintf(stderr,
+                         "pelora: the system is singular (a mechanism); no results were "
+                         "computed, the records keep their former values\n");
+        else
+            std::fprintf(stderr,
+                         "pelora: the system is singular (a mechanism or missing supports); "
+                         "the results are written but meaningless\n");
         return 4;
     }
     return 0;

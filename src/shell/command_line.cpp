@@ -24,6 +24,9 @@ std::string UsageText() {
         "                       (default: back into FILE.RMK)\n"
         "  --report FILE.csv    batch mode: write displacements, reactions and forces\n"
         "                       as CSV ('-' for standard output)\n"
+        "  --solver auto|dense|sparse\n"
+        "                       equation solver: auto (default) takes the dense matrix\n"
+        "                       when it fits in memory, the sparse one otherwise\n"
         "  --help               this text\n";
 }
 
@@ -83,6 +86,16 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
             if (!needValue(line.outputFile)) return false;
         } else if (a == "--report") {
             if (!needValue(line.reportFile)) return false;
+        } else if (a == "--solver") {
+            if (!needValue(value)) return false;
+            if (value == "auto") line.solver = analysis::SolverChoice::Auto;
+            else if (value == "dense") line.solver = analysis::SolverChoice::Dense;
+            else if (value == "sparse") line.solver = analysis::SolverChoice::Sparse;
+            else {
+                error = "bad --solver '" + value + "' (expected auto, dense or sparse)";
+                return false;
+            }
+            analysis::Solver = line.solver;
         } else if (a == "--help" || a == "-h") {
             line.wantHelp = true;
         } else if (a.size() > 1 && a[0] == '-') {

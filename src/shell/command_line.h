@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "platform/platform.h"
 
 namespace shell {
@@ -17,6 +18,9 @@ struct CommandLine {
     std::string outputFile;              // -o; empty: the analysed file itself
     std::string reportFile;              // --report; "-" for standard output
     bool wantHelp = false;
+    // --solver; ParseArguments also sets analysis::Solver, for the window
+    // and batch mode alike.
+    analysis::SolverChoice solver = analysis::SolverChoice::Auto;
 };
 
 // Parses argv; on a usage error returns false with the message in error.

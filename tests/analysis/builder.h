@@ -105,11 +105,15 @@ protected:
         dir_ = pattern;
         std::filesystem::current_path(dir_);
         console::BatchMode = true;
+        // The tests of the dense store and solver force that path; the
+        // sparse ones choose their own.
+        analysis::Solver = analysis::SolverChoice::Dense;
         UseBlocks(kBlocks);
         build::NewScheme(0, 3);
     }
     void TearDown() override {
         model::InitScheme();
+        analysis::Solver = analysis::SolverChoice::Auto;
         analysis::GetEquationValueHook = model::GetEquationValue;
         analysis::PutEquationValueHook = model::PutEquationValue;
         std::filesystem::current_path(oldDir_);

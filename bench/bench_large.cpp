@@ -1,0 +1,305 @@
+// The large-scheme table: generated double-layer space grids and braced
+// plane walls from about 1,000 to 100,000 nodes, each written to a scheme
+// file, read back and analysed on the path the automatic choice takes.
+// Counters per scheme (seconds unless named otherwise):
+//   read_s      reading the scheme file
+//   assembly_s  scheme check and assembly (with the supports)
+//   factor_s    ordering and factorisation (dense: the whole elimination)
+//   solve_s     forward and back substitution (dense: part of factor_s)
+//   results_s   displacements, reactions and element forces into the records
+//   write_s     writing the scheme file with its results
+//   peak_MB     peak resident memory of the process during the scheme (the
+//               high-water mark is reset before each scheme; it covers the
+//               whole process, the generated scheme's stores included)
+//   base_MB     resident memory when the scheme started: what earlier
+//               benchmarks left (matrix blocks a dense run touched stay)
+//   sparse      1 for the sparse path, 0 for the dense one
+//   factor_nnz  non-zeros of the Cholesky factor (sparse path)
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "base/text.h"
+#include "files/scheme_file.h"
+#include "large_schemes.h"
+#include "model/scheme.h"
+#include "model/store.h"
+
+namespace bench {
+
+namespace {
+
+int AddNode(double x, double y, double z, double px, double py, double pz) {
+    model::CurNode = model::NodeRecord{};
+    model::CurNode.X = static_cast<float>(x);
+    model::CurNode.Y = static_cast<float>(y);
+    model::CurNode.Z = static_cast<float>(z);
+    model::CurNode.PX = static_cast<float>(px);
+    model::CurNode.PY = static_cast<float>(py);
+    model::CurNode.PZ = static_cast<float>(pz);
+    int i = ++model::Scheme.NodeCount;
+    model::UZEL_PUT(i);
+    return i;
+}
+
+void AddRod(int a, int b, double area) {
+    model::CurElem = model::ElementRecord{};
+    model::CurElem.type = 2;
+    model::CurElem.nodeCount = 2;
+    model::CurElem.nodes[0] = a;
+    model::CurElem.nodes[1] = b;
+    model::CurElem.material = 1;
+    model::CurElem.F = static_cast<float>(area);
+    int i = ++model::Scheme.ElementCount;
+    model::ELEM_PUT(i);
+}
+
+void AddSupport(int node, int direction) {
+    model::CurSupport = model::SupportRecord{};
+    model::CurSupport.node = node;
+    model::CurSupport.direction = direction;
+    int i = ++model::Scheme.SupportCount;
+    model::OPOR_PUT(i);
+}
+
+void NewScheme(int dofPerNode, const char* title) {
+    model::InitScheme();
+    model::Scheme.FrameFlag = 0;
+    model::Scheme.DofPerNode = dofPerNode;
+    model::Scheme.MaterialCount = 5;
+    model::Scheme.SchemeTitle = base::cp866(title);
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Resets the process's resident-memory high-water mark (Linux 4.0 on).
+void ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+// A figure of /proc/self/status ("VmHWM", "VmRSS") in megabytes.
+double StatusMegabytes(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name + ":", 0) == 0) return std::atof(line.c_str() + name.size() + 1) / 1024.0;
+    return 0;
+}
+
+bool WriteScheme(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = files::WriteSchemeFile(f, model::Scheme.SchemeTitle);
+    return std::fclose(f) == 0 && ok;
+}
+
+bool ReadScheme(const std::string& path) {
+    model::InitScheme();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = files::ReadSchemeFile(f, base::cp866(path), model::Scheme.SchemeTitle);
+    std::fclose(f);
+    return ok;
+}
+
+struct Phases {
+    double read = 0, assembly = 0, factor = 0, solve = 0, results = 0, write = 0;
+    bool sparse = false, ok = false;
+};
+
+// Reads the scheme file back and analyses it as RunAnalysis would, phase
+// by phase.
+Phases AnalyseFile(const std::string& path) {
+    Phases p;
+    auto t = std::chrono::steady_clock::now();
+    if (!ReadScheme(path)) return p;
+    p.read = Seconds(t);
+    model::ClearStoreError();
+    int neq = model::Scheme.DofPerNode * model::Scheme.NodeCount;
+    p.sparse = analysis::UsesSparsePath(neq, model::Scheme.SupportCount);
+    analysis::AnalysisOutcome outcome = analysis::AnalysisOutcome::Solved;
+    if (p.sparse) {
+        t = std::chrono::steady_clock::now();
+        bool ok = analysis::SparseAssemble(&outcome);
+        p.assembly = Seconds(t);
+        t = std::chrono::steady_clock::now();
+        ok = ok && analysis::SparseFactorise(&outcome);
+        p.factor = Seconds(t);
+        t = std::chrono::steady_clock::now();
+        ok = ok && analysis::SparseSolve(&outcome);
+        p.solve = Seconds(t);
+        t = std::chrono::steady_clock::now();
+        ok = ok && analysis::SparseRecover(&outcome);
+        p.results = Seconds(t);
+        analysis::SparseRelease();
+        p.ok = ok && outcome == analysis::AnalysisOutcome::Solved;
+    } else {
+        t = std::chrono::steady_clock::now();
+        bool ok = analysis::AssembleSystem(&outcome);
+        p.assembly = Seconds(t);
+        t = std::chrono::steady_clock::now();
+        int zeroPivots = ok ? analysis::Solve(neq) : 0;
+        p.factor = Seconds(t);
+        t = std::chrono::steady_clock::now();
+        if (ok) {
+            analysis::ComputeReactions();
+            analysis::ComputeElementForces();
+        }
+        p.results = Seconds(t);
+        p.ok = ok && zeroPivots == 0 && !model::StoreFailed();
+    }
+    t = std::chrono::steady_clock::now();
+    p.ok = WriteScheme("RESULT.RMK") && p.ok;
+    p.write = Seconds(t);
+    return p;
+}
+
+void RunLarge(benchmark::State& state, void (*generate)(benchmark::State&)) {
+    Phases p;
+    double peak = 0, base = 0;
+    int nodes = 0, rods = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        base = StatusMegabytes("VmRSS");
+        state.PauseTiming();
+        generate(state);
+        nodes = model::Scheme.NodeCount;
+        rods = model::Scheme.ElementCount;
+        bool written = WriteScheme("LARGE.RMK");
+        state.ResumeTiming();
+        if (!written) {
+            state.SkipWithError("cannot write the scheme file");
+            break;
+        }
+        p = AnalyseFile("LARGE.RMK");
+        peak = StatusMegabytes("VmHWM");
+        if (!p.ok) {
+            state.SkipWithError("the analysis failed");
+            break;
+        }
+    }
+    state.SetLabel(p.sparse ? "sparse" : "dense");
+    state.counters["nodes"] = nodes;
+    state.counters["rods"] = rods;
+    state.counters["read_s"] = p.read;
+    state.counters["assembly_s"] = p.assembly;
+    state.counters["factor_s"] = p.factor;
+    state.counters["solve_s"] = p.solve;
+    state.counters["results_s"] = p.results;
+    state.counters["write_s"] = p.write;
+    state.counters["peak_MB"] = peak;
+    state.counters["base_MB"] = base;
+    state.counters["sparse"] = p.sparse ? 1 : 0;
+    state.counters["factor_nnz"] = p.sparse ? analysis::LastSparseFigures().factorNonZeros : 0;
+    model::InitScheme();
+}
+
+void GridOf(benchmark::State& state) { DoubleLayerGrid(static_cast<int>(state.range(0))); }
+void WallOf(benchmark::State& state) {
+    PlaneWall(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+
+void LargeSpaceGrid(benchmark::State& state) { RunLarge(state, GridOf); }
+void LargePlaneWall(benchmark::State& state) { RunLarge(state, WallOf); }
+
+// About 1,000, 7,000, 28,500 and 100,000 nodes (4 rods per node).
+BENCHMARK(LargeSpaceGrid)->Arg(23)->Arg(60)->Arg(120)->Arg(224)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+// 1,000, 10,000 and 100,000 nodes (3 rods per node).
+BENCHMARK(LargePlaneWall)->Args({40, 25})->Args({100, 100})->Args({400, 250})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void DoubleLayerGrid(int n) {
+    NewScheme(3, " Double-layer grid");
+    const double a = 3000, h = 2121;  // cell and depth, mm
+    auto top = [&](int i, int j) { return i * n + j + 1; };
+    auto bottom = [&](int i, int j) { return n * n + i * (n - 1) + j + 1; };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) AddNode(i * a, j * a, h, 0, 0, -20000);
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j) AddNode((i + 0.5) * a, (j + 0.5) * a, 0, 0, 0, 0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (i + 1 < n) AddRod(top(i, j), top(i + 1, j), 2000);
+            if (j + 1 < n) AddRod(top(i, j), top(i, j + 1), 2000);
+        }
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j) {
+            if (i + 2 < n) AddRod(bottom(i, j), bottom(i + 1, j), 2000);
+            if (j + 2 < n) AddRod(bottom(i, j), bottom(i, j + 1), 2000);
+            AddRod(bottom(i, j), top(i, j), 1200);
+            AddRod(bottom(i, j), top(i + 1, j), 1200);
+            AddRod(bottom(i, j), top(i, j + 1), 1200);
+            AddRod(bottom(i, j), top(i + 1, j + 1), 1200);
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (i == 0 || j == 0 || i == n - 1 || j == n - 1) AddSupport(top(i, j), 3);
+    AddSupport(top(0, 0), 1);
+    AddSupport(top(0, 0), 2);
+    AddSupport(top(n - 1, 0), 2);
+}
+
+void PlaneWall(int columns, int rows) {
+    NewScheme(2, " Braced wall");
+    const double a = 1000;
+    auto id = [&](int i, int j) { return j * columns + i + 1; };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            AddNode(i * a, j * a, 0, j == rows - 1 ? 5000 : 0, j == rows - 1 ? -20000 : 0, 0);
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            if (i + 1 < columns) AddRod(id(i, j), id(i + 1, j), 1000);
+            if (j + 1 < rows) AddRod(id(i, j), id(i, j + 1), 1000);
+            if (i + 1 < columns && j + 1 < rows)
+                AddRod((i + j) % 2 ? id(i, j) : id(i + 1, j), (i + j) % 2 ? id(i + 1, j + 1) : id(i, j + 1),
+                       700);
+        }
+    for (int i = 0; i < columns; ++i) {
+        AddSupport(id(i, 0), 1);
+        AddSupport(id(i, 0), 2);
+    }
+}
+
+int WriteSchemeCommand(int argc, char** argv) {
+    if (argc < 2 || std::string(argv[1]) != "--write-scheme") return -1;
+    std::string kind = argc > 2 ? argv[2] : "";
+    int need = kind == "grid" ? 5 : kind == "wall" ? 6 : 0;
+    if (need == 0 || argc != need) {
+        std::fprintf(stderr,
+                     "usage: pelora_bench --write-scheme grid N FILE.RMK\n"
+                     "       pelora_bench --write-scheme wall COLUMNS ROWS FILE.RMK\n");
+        return 2;
+    }
+    std::filesystem::path file = std::filesystem::absolute(argv[need - 1]);
+    // The stores' overflow files go to a scratch directory.
+    std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+                                    ("pelora-write-" + std::to_string(getpid()));
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
+    if (kind == "grid") DoubleLayerGrid(std::atoi(argv[3]));
+    else PlaneWall(std::atoi(argv[3]), std::atoi(argv[4]));
+    bool ok = WriteScheme(file.string());
+    std::printf("%s: %d nodes, %d rods, %d supports\n", file.c_str(), model::Scheme.NodeCount,
+                model::Scheme.ElementCount, model::Scheme.SupportCount);
+    model::InitScheme();
+    std::filesystem::current_path(start);
+    std::filesystem::remove_all(scratch);
+    return ok ? 0 : 1;
+}
+
+}  // namespace bench

@@ -1,0 +1,134 @@
+// The redraw of a window with a large scheme: a space grid of 20,000 rods
+// drawn off screen (the headless framebuffer, 1024 x 768) in the plan view,
+// in an axonometric view, and as shaded solid prisms. The time per redraw
+// covers the screen set-up, the scheme and the overlays.
+//
+// The scheme goes straight into the model stores; its overflow files go to
+// a temporary directory.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "console/banner.h"
+#include "console/console.h"
+#include "display/display.h"
+#include "menu/menu.h"
+#include "model/scheme.h"
+#include "picture/output.h"
+#include "picture/picture.h"
+#include "platform/device.h"
+#include "platform/platform.h"
+#include "view/view.h"
+
+namespace {
+
+int AddNode(float x, float y, float z, float uy) {
+    model::CurNode = model::NodeRecord{};
+    model::CurNode.X = x;
+    model::CurNode.Y = y;
+    model::CurNode.Z = z;
+    model::CurNode.UY = uy;
+    int i = ++model::Scheme.NodeCount;
+    model::UZEL_PUT(i);
+    return i;
+}
+
+void AddRod(int a, int b, float force) {
+    model::CurElem = model::ElementRecord{};
+    model::CurElem.type = 2;
+    model::CurElem.nodeCount = 2;
+    model::CurElem.nodes[0] = a;
+    model::CurElem.nodes[1] = b;
+    model::CurElem.material = 1;
+    model::CurElem.F = 10;
+    model::CurElem.N = force;
+    int i = ++model::Scheme.ElementCount;
+    model::ELEM_PUT(i);
+}
+
+// A two-layer grid of n by n nodes per layer with rods along both directions
+// in each layer and verticals between the layers: 2*2*n*(n-1) + n*n rods.
+void SpaceGrid(int n) {
+    model::InitScheme();
+    display::SetDisplayStartValues();
+    display::DiagramMode = 0;  // stress colours and the deformed shape
+    for (int layer = 0; layer < 2; layer++)
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++)
+                AddNode(1000.0f * i, 1000.0f * j, 1000.0f * layer, -0.5f * (i % 7));
+    auto node = [n](int layer, int i, int j) { return layer * n * n + i * n + j + 1; };
+    for (int layer = 0; layer < 2; layer++)
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++) {
+                float force = 1000.0f * static_cast<float>((i * 7 + j * 3) % 13 - 6);
+                if (i + 1 < n) AddRod(node(layer, i, j), node(layer, i + 1, j), force);
+                if (j + 1 < n) AddRod(node(layer, i, j), node(layer, i, j + 1), force);
+            }
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) AddRod(node(0, i, j), node(1, i, j), 0);
+}
+
+void RedrawAll() {
+    console::ScreenSetupHook();
+    display::RedrawScheme();
+}
+
+struct Setup {
+    std::filesystem::path dir;
+    Setup() {
+        char pattern[] = "/tmp/pelora-bench-redraw-XXXXXX";
+        dir = mkdtemp(pattern);
+        std::filesystem::current_path(dir);
+        platform::Options options;
+        options.backend = platform::Backend::Headless;
+        std::string error;
+        platform::EnableDepthBuffer(true);
+        if (!platform::StartPlatform(options, error)) {
+            std::fprintf(stderr, "cannot start: %s\n", error.c_str());
+            std::exit(2);
+        }
+        view::InitViews();
+        view::SetStartValues();
+        menu::WID_RIS = RedrawAll;
+        SpaceGrid(64);  // 20,224 rods
+        std::fprintf(stderr, "scheme: %d nodes, %d rods\n", model::Scheme.NodeCount,
+                     model::Scheme.ElementCount);
+    }
+    ~Setup() {
+        picture::FreePictureBuffer();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+Setup& TheScheme() {
+    static Setup setup;
+    return setup;
+}
+
+void Redraw(benchmark::State& state, int standardView, bool solid) {
+    TheScheme();
+    view::LoadView(0, standardView);
+    view::SolidView = solid ? 1 : 0;
+    picture::ShadingOn = solid;
+    view::ZoomAll();
+    for (auto _ : state) view::RedrawWindow();
+    state.counters["rods"] = model::Scheme.ElementCount;
+    view::SolidView = 0;
+    picture::ShadingOn = false;
+}
+
+void BM_RedrawPlan(benchmark::State& state) { Redraw(state, 1, false); }
+void BM_RedrawAxonometric(benchmark::State& state) { Redraw(state, 4, false); }
+void BM_RedrawShadedSolids(benchmark::State& state) { Redraw(state, 4, true); }
+
+BENCHMARK(BM_RedrawPlan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAxonometric)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawShadedSolids)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The main of pelora_bench is in bench_main.cpp.

@@ -1,0 +1,25 @@
+// Generated large schemes: double-layer space grids and braced plane
+// trusses, for the large-scheme table and for end-to-end runs of the
+// program in batch mode.
+#pragma once
+
+namespace bench {
+
+// A square-on-square offset double-layer grid: a top layer of n x n nodes,
+// a bottom layer of (n-1) x (n-1) nodes under the centres of the top cells,
+// chords along both directions in both layers and four diagonals from every
+// bottom node; held along the top edge, loaded on every top node.
+// n*n + (n-1)*(n-1) nodes, about four rods per node.
+void DoubleLayerGrid(int n);
+
+// A braced plane wall of columns x rows nodes: horizontals, verticals and
+// one diagonal per cell; held along the bottom, loaded along the top and
+// pushed sideways.
+void PlaneWall(int columns, int rows);
+
+// pelora_bench --write-scheme grid N FILE.RMK | wall COLUMNS ROWS FILE.RMK:
+// writes a generated scheme for a batch run of the program. Returns the
+// exit status, or -1 when the arguments are not this command.
+int WriteSchemeCommand(int argc, char** argv);
+
+}  // namespace bench

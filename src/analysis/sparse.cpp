@@ -1,0 +1,533 @@
+// The sparse path of the analysis: the element matrices go into a sparse
+// symmetric matrix (compressed columns, upper triangle, built once), the
+// supported equations are eliminated symmetrically with their imposed
+// displacements moved to the right-hand side, and CHOLMOD factorises what
+// is left (supernodal LL' after its fill-reducing ordering). The saved rows
+// of the supported equations give the reactions as on the dense path.
+//
+// The record stores are walked in order, each walk one pass through their
+// page caches: the nodes once for coordinates and loads (with the check),
+// the elements once for the matrix, the supports once for the constraints;
+// then the nodes, supports and elements once each for the results.
+
+#include <cholmod.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/internal.h"
+#include "model/scheme.h"
+#include "model/store.h"
+
+namespace analysis {
+
+using model::Scheme;
+
+namespace {
+
+// A pivot this small against its diagonal is a mechanism the rounding
+// happened to pass: solving on would write numbers of no meaning.
+constexpr double kPivotTolerance = 1e-12;
+
+struct Triplet {
+    int row, col;  // 0-based, row <= col
+    double value;
+};
+
+// Rows of the supported equations as assembled, by saved-row index.
+struct SavedRows {
+    std::vector<int64_t> start;  // entries of row r: start[r] .. start[r + 1] - 1
+    std::vector<int> column;     // 0-based equation
+    std::vector<double> value;
+};
+
+// One sparse analysis, from assembly to results.
+struct SparseState {
+    int neq = 0, dof = 0;
+    std::vector<NodeData> nodes;
+    std::vector<int> reduced;       // equation -> column of the reduced matrix, -1 supported
+    std::vector<int> freeEquation;  // column of the reduced matrix -> equation
+    std::vector<double> imposed;    // displacement of each supported equation
+    std::vector<int> savedRow;      // equation -> saved row, -1 free
+    SavedRows rows;
+    std::vector<double> rhs;        // of the reduced system
+    std::vector<double> diagonal;   // of the reduced matrix, 1.0E-5 where there was none
+    std::vector<double> u;          // solution of every equation
+    bool started = false;
+    cholmod_common common;
+    cholmod_sparse* A = nullptr;
+    cholmod_factor* L = nullptr;
+};
+
+SparseState state;
+SparseFigures figures;
+
+bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
+    if (outcome) *outcome = why;
+    return false;
+}
+
+template <typename T>
+void Drop(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+template <typename T>
+int64_t Bytes(const std::vector<T>& v) {
+    return static_cast<int64_t>(v.capacity() * sizeof(T));
+}
+
+// Memory that the factorisation cannot have: reported, and the analysis
+// ends in order.
+bool OutOfMemory(AnalysisOutcome* outcome) {
+    SayAndWait(0, " Недостаточно памяти для разреженной матрицы");
+    return Fail(outcome, AnalysisOutcome::StorageFailed);
+}
+
+float NodeLoad(const NodeData& node, int c) { return c == 0 ? node.PX : c == 1 ? node.PY : node.PZ; }
+
+// The element matrices of every element, upper triangle, as triplets. The
+// equation list is the one the dense assembly uses.
+bool CollectTriplets(std::vector<Triplet>& triplets) {
+    ElementMatrix k;
+    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        model::ELEM_GET(e);
+        const model::ElementRecord el = model::CurElem;
+        int count = FormulationNodes(el);
+        if (count == 0) continue;  // no formulation: an all-zero matrix
+        double P[4][3];
+        for (int slot = 0; slot < count; ++slot) TablePoint(state.nodes, el.nodes[slot], P[slot]);
+        ElementStiffnessOf(el, P, k);
+        int list[13];
+        int m = EquationList(el, list);
+        for (int r = 1; r <= m; ++r) {
+            if (list[r] == 0) continue;
+            for (int t = 1; t <= m; ++t) {
+                if (list[t] == 0 || list[r] > list[t] || k[r][t] == 0) continue;
+                triplets.push_back(Triplet{list[r] - 1, list[t] - 1, k[r][t]});
+            }
+        }
+    }
+    return !model::StoreFailed();
+}
+
+// Compressed columns of the upper triangle: rows sorted within a column,
+// duplicates summed.
+void CompressColumns(std::vector<Triplet>& triplets, int n, std::vector<int64_t>& Kp,
+                     std::vector<int>& Ki, std::vector<double>& Kx) {
+    Kp.assign(static_cast<size_t>(n) + 1, 0);
+    for (const Triplet& t : triplets) ++Kp[t.col + 1];
+    for (int j = 0; j < n; ++j) Kp[j + 1] += Kp[j];
+    Ki.resize(triplets.size());
+    Kx.resize(triplets.size());
+    {
+        std::vector<int64_t> next(Kp.begin(), Kp.end() - 1);
+        for (const Triplet& t : triplets) {
+            int64_t at = next[t.col]++;
+            Ki[at] = t.row;
+            Kx[at] = t.value;
+        }
+    }
+    Drop(triplets);
+    // A column holds a few dozen entries: insertion sort, then merge.
+    int64_t out = 0;
+    for (int j = 0; j < n; ++j) {
+        int64_t begin = Kp[j], end = Kp[j + 1];
+        for (int64_t a = begin + 1; a < end; ++a) {
+            int row = Ki[a];
+            double value = Kx[a];
+            int64_t b = a;
+            for (; b > begin && Ki[b - 1] > row; --b) {
+                Ki[b] = Ki[b - 1];
+                Kx[b] = Kx[b - 1];
+            }
+            Ki[b] = row;
+            Kx[b] = value;
+        }
+        Kp[j] = out;
+        for (int64_t a = begin; a < end; ++a) {
+            if (out > Kp[j] && Ki[out - 1] == Ki[a]) {
+                Kx[out - 1] += Kx[a];
+            } else {
+                Ki[out] = Ki[a];
+                Kx[out] = Kx[a];
+                ++out;
+            }
+        }
+    }
+    Kp[n] = out;
+    Ki.resize(out);
+    Kx.resize(out);
+    Ki.shrink_to_fit();
+    Kx.shrink_to_fit();
+}
+
+// The supports in order: the boundary-condition messages for those that do
+// not fit, the imposed displacement of the others (the last one of an
+// equation holds, as on the dense path).
+bool ReadSupports(std::vector<char>& supported) {
+    const int neq = state.neq;
+    supported.assign(neq, 0);
+    state.imposed.assign(neq, 0.0);
+    for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
+        model::OPOR_GET(s);
+        const model::SupportRecord sup = model::CurSupport;
+        if (!SupportApplies(sup, neq)) {
+            Say(0, " ***   Ошибка в граничных условиях   ***");
+            SayAndWait(1, " Опора " + Width(s, 4) + " Узел " + Width(sup.node, 4) +
+                              " Направление " + Width(sup.direction, 4));
+            continue;
+        }
+        supported[sup.equation - 1] = 1;
+        state.imposed[sup.equation - 1] = sup.displacement;
+    }
+    return !model::StoreFailed();
+}
+
+// Splits K into the reduced matrix of the free equations (into CHOLMOD),
+// the right-hand side with the imposed displacements moved over, and the
+// saved rows of the supported equations.
+bool ReduceSystem(const std::vector<int64_t>& Kp, const std::vector<int>& Ki,
+                  const std::vector<double>& Kx, const std::vector<char>& supported) {
+    const int neq = state.neq, dof = state.dof;
+    state.reduced.assign(neq, -1);
+    state.savedRow.assign(neq, -1);
+    Drop(state.freeEquation);
+    state.freeEquation.reserve(neq);
+    int savedCount = 0;
+    for (int q = 0; q < neq; ++q) {
+        if (supported[q]) {
+            state.savedRow[q] = savedCount++;
+        } else {
+            state.reduced[q] = static_cast<int>(state.freeEquation.size());
+            state.freeEquation.push_back(q);
+        }
+    }
+    const int nfree = static_cast<int>(state.freeEquation.size());
+
+    // Sizes first: off-diagonal free entries per column, saved-row lengths.
+    int64_t offDiagonal = 0;
+    std::vector<int64_t> rowLength(static_cast<size_t>(savedCount) + 1, 0);
+    for (int j = 0; j < neq; ++j) {
+        for (int64_t a = Kp[j]; a < Kp[j + 1]; ++a) {
+            int i = Ki[a];
+            if (i != j && !supported[i] && !supported[j]) ++offDiagonal;
+            if (supported[i]) ++rowLength[state.savedRow[i]];
+            if (supported[j] && i != j) ++rowLength[state.savedRow[j]];
+        }
+    }
+    SavedRows& rows = state.rows;
+    rows.start.assign(static_cast<size_t>(savedCount) + 1, 0);
+    for (int r = 0; r < savedCount; ++r) rows.start[r + 1] = rows.start[r] + rowLength[r];
+    rows.column.assign(rows.start[savedCount], 0);
+    rows.value.assign(rows.start[savedCount], 0.0);
+    std::vector<int64_t> rowNext(rows.start.begin(), rows.start.end() - 1);
+    Drop(rowLength);
+
+    state.rhs.assign(nfree, 0.0);
+    for (int jr = 0; jr < nfree; ++jr) {
+        int q = state.freeEquation[jr];
+        state.rhs[jr] = NodeLoad(state.nodes[q / dof + 1], q % dof);
+    }
+    state.diagonal.assign(nfree, 0.0);
+
+    int64_t nnz = offDiagonal + nfree;
+    figures.matrixNonZeros = nnz;
+    if (nnz > INT_MAX) return false;  // beyond CHOLMOD's 32-bit indices
+    // With every equation held there is nothing to factorise; the saved
+    // rows are still needed.
+    int* Ap = nullptr;
+    int* Ai = nullptr;
+    double* Ax = nullptr;
+    if (nfree > 0) {
+        state.A = cholmod_allocate_sparse(nfree, nfree, nnz, 1, 1, 1, CHOLMOD_REAL, &state.common);
+        if (!state.A) return false;
+        Ap = static_cast<int*>(state.A->p);
+        Ai = static_cast<int*>(state.A->i);
+        Ax = static_cast<double*>(state.A->x);
+    }
+
+    int64_t at = 0;
+    for (int j = 0; j < neq; ++j) {
+        int jr = state.reduced[j];
+        if (jr >= 0) Ap[jr] = static_cast<int>(at);
+        double diagonal = 0;
+        for (int64_t a = Kp[j]; a < Kp[j + 1]; ++a) {
+            int i = Ki[a];
+            double v = Kx[a];
+            if (supported[i]) {
+                int64_t r = rowNext[state.savedRow[i]]++;
+                rows.column[r] = j;
+                rows.value[r] = v;
+            }
+            if (supported[j] && i != j) {
+                int64_t r = rowNext[state.savedRow[j]]++;
+                rows.column[r] = i;
+                rows.value[r] = v;
+            }
+            if (i == j) {
+                diagonal = v;
+            } else if (!supported[i] && !supported[j]) {
+                Ai[at] = state.reduced[i];
+                Ax[at] = v;
+                ++at;
+            } else if (!supported[j]) {
+                state.rhs[jr] -= v * state.imposed[i];
+            } else if (!supported[i]) {
+                state.rhs[state.reduced[i]] -= v * state.imposed[j];
+            }
+        }
+        if (jr >= 0) {
+            // The diagonal closes the column (rows ascend); its value may
+            // still change to 1.0E-5 before the factorisation.
+            Ai[at] = jr;
+            Ax[at] = diagonal;
+            state.diagonal[jr] = diagonal;
+            ++at;
+        }
+    }
+    if (Ap) Ap[nfree] = static_cast<int>(at);
+    return true;
+}
+
+// The path's figures on the message line: equations, non-zeros of the
+// factor, memory (the factorisation's peak and the arrays kept beside it).
+void ShowFigures() {
+    int64_t held = Bytes(state.nodes) + Bytes(state.reduced) + Bytes(state.freeEquation) +
+                   Bytes(state.imposed) + Bytes(state.savedRow) + Bytes(state.rows.start) +
+                   Bytes(state.rows.column) + Bytes(state.rows.value) + Bytes(state.rhs) +
+                   Bytes(state.diagonal);
+    figures.memoryBytes = static_cast<int64_t>(state.common.memory_usage) + held;
+    Say(0, " Разреженная матрица. Уравнений " + Width(state.neq, 8) + " Ненулевых в множителе " +
+               Width(static_cast<long>(figures.factorNonZeros), 10));
+    Say(1, " Память " + Width(static_cast<long>(figures.memoryBytes), 10) + " байт");
+}
+
+}  // namespace
+
+const SparseFigures& LastSparseFigures() { return figures; }
+
+void SparseRelease() {
+    if (state.started) {
+        cholmod_free_factor(&state.L, &state.common);
+        cholmod_free_sparse(&state.A, &state.common);
+        cholmod_finish(&state.common);
+    }
+    state.L = nullptr;
+    state.A = nullptr;
+    state.started = false;
+    Drop(state.nodes);
+    Drop(state.reduced);
+    Drop(state.freeEquation);
+    Drop(state.imposed);
+    Drop(state.savedRow);
+    Drop(state.rows.start);
+    Drop(state.rows.column);
+    Drop(state.rows.value);
+    Drop(state.rhs);
+    Drop(state.diagonal);
+    Drop(state.u);
+}
+
+bool SparseAssemble(AnalysisOutcome* outcome) {
+    SparseRelease();
+    figures = SparseFigures{};
+    int neq = 0;
+    if (!PrepareAnalysis(outcome, neq, state.nodes)) return false;
+    state.neq = neq;
+    state.dof = Scheme.DofPerNode;
+    figures.equations = neq;
+
+    cholmod_start(&state.common);
+    state.started = true;
+    state.common.print = 0;  // failures are reported on the message line
+    state.common.supernodal = CHOLMOD_SUPERNODAL;
+    state.common.quick_return_if_not_posdef = 1;
+
+    Say(0, " Разреженная матрица. Уравнений " + Width(neq, 8));
+    Say(0, " Матрица ");
+    std::vector<int64_t> Kp;
+    std::vector<int> Ki;
+    std::vector<double> Kx;
+    {
+        std::vector<Triplet> triplets;
+        triplets.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)) * 21);
+        if (!CollectTriplets(triplets)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+        CompressColumns(triplets, neq, Kp, Ki, Kx);
+    }
+    std::vector<char> supported;
+    if (!ReadSupports(supported)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (!ReduceSystem(Kp, Ki, Kx, supported)) return OutOfMemory(outcome);
+    figures.freeEquations = static_cast<int>(state.freeEquation.size());
+    return true;
+}
+
+bool SparseFactorise(AnalysisOutcome* outcome) {
+    if (!state.started) return Fail(outcome, AnalysisOutcome::NoNodes);  // nothing assembled
+    const int neq = state.neq;
+    const int nfree = static_cast<int>(state.freeEquation.size());
+    // Equations without any stiffness (an empty row and column): the dense
+    // solver's zero pivot, 1.0E-5 in its place, and the rest is solved.
+    if (nfree > 0) {
+        const int* Ap = static_cast<const int*>(state.A->p);
+        double* Ax = static_cast<double*>(state.A->x);
+        for (int jr = 0; jr < nfree; ++jr) {
+            if (state.diagonal[jr] != 0) continue;
+            ZeroPivotMessages(state.freeEquation[jr] + 1, neq);
+            state.diagonal[jr] = 1.0E-5;
+            Ax[Ap[jr + 1] - 1] = 1.0E-5;
+            ++figures.zeroStiffness;
+        }
+    }
+    if (nfree == 0) {
+        ShowFigures();
+        return true;
+    }
+
+    cholmod_common* c = &state.common;
+    Say(0, " Упорядочение ");
+    state.L = cholmod_analyze(state.A, c);
+    if (!state.L || c->status < CHOLMOD_OK) return OutOfMemory(outcome);
+    figures.factorNonZeros = c->lnz;
+    Say(0, " Разложение ");
+    cholmod_factorize(state.A, state.L, c);
+    if (c->status < CHOLMOD_OK) return OutOfMemory(outcome);
+
+    // The first column where the factorisation broke down or passed a
+    // pivot of no weight; -1 when every pivot carries stiffness.
+    int stopped = -1;
+    const cholmod_factor* L = state.L;
+    const int* perm = static_cast<const int*>(L->Perm);
+    if (c->status == CHOLMOD_NOT_POSDEF) {
+        stopped = static_cast<int>(L->minor);
+    } else if (L->is_super) {
+        const int* super = static_cast<const int*>(L->super);
+        const int* pi = static_cast<const int*>(L->pi);
+        const int* px = static_cast<const int*>(L->px);
+        const double* Lx = static_cast<const double*>(L->x);
+        for (size_t s = 0; s < L->nsuper && stopped < 0; ++s) {
+            int k1 = super[s], k2 = super[s + 1];
+            int nsrow = pi[s + 1] - pi[s];
+            for (int j = k1; j < k2; ++j) {
+                double ljj = Lx[px[s] + static_cast<int64_t>(j - k1) * (nsrow + 1)];
+                if (!(ljj * ljj > kPivotTolerance * state.diagonal[perm[j]])) {
+                    stopped = j;
+                    break;
+                }
+            }
+        }
+    }
+    if (stopped >= 0) {
+        int equation = state.freeEquation[perm[stopped]] + 1;
+        figures.mechanismEquation = equation;
+        ZeroPivotMessages(equation, neq);
+        Say(2, " Система вырождена: результаты не записаны");
+        return Fail(outcome, AnalysisOutcome::Singular);
+    }
+
+    ShowFigures();
+    return true;
+}
+
+bool SparseSolve(AnalysisOutcome* outcome) {
+    const int neq = state.neq;
+    const int nfree = static_cast<int>(state.freeEquation.size());
+    if (!state.started || (nfree > 0 && !state.L)) return Fail(outcome, AnalysisOutcome::NoNodes);
+    state.u.assign(neq, 0.0);
+    for (int q = 0; q < neq; ++q)
+        if (state.reduced[q] < 0) state.u[q] = state.imposed[q];
+    if (nfree == 0) return true;
+    cholmod_common* c = &state.common;
+    cholmod_dense* b = cholmod_allocate_dense(nfree, 1, nfree, CHOLMOD_REAL, c);
+    if (!b) return OutOfMemory(outcome);
+    std::copy(state.rhs.begin(), state.rhs.end(), static_cast<double*>(b->x));
+    cholmod_dense* x = cholmod_solve(CHOLMOD_A, state.L, b, c);
+    cholmod_free_dense(&b, c);
+    if (!x) return OutOfMemory(outcome);
+    const double* xv = static_cast<const double*>(x->x);
+    for (int jr = 0; jr < nfree; ++jr) state.u[state.freeEquation[jr]] = xv[jr];
+    cholmod_free_dense(&x, c);
+    // The factor is done with; the results need only the saved rows.
+    cholmod_free_factor(&state.L, c);
+    cholmod_free_sparse(&state.A, c);
+    return true;
+}
+
+// The records keep the displacements as 32-bit floats, and element forces
+// are differences of displacements: reactions and forces are taken from the
+// solution in double precision, so that they do not carry the rounding of
+// the stored displacements (up to 1e-5 of the largest force).
+bool SparseRecover(AnalysisOutcome* outcome) {
+    const int neq = state.neq, dof = state.dof;
+    const std::vector<double>& u = state.u;
+    if (!state.started || static_cast<int>(u.size()) != neq) return Fail(outcome, AnalysisOutcome::NoNodes);
+
+    // Displacements; in a plane truss UZ keeps the load PZ, as the dense
+    // path leaves it.
+    for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
+        model::UZEL_GET(n);
+        int base = (n - 1) * dof;
+        model::CurNode.UX = static_cast<float>(u[base]);
+        model::CurNode.UY = static_cast<float>(u[base + 1]);
+        model::CurNode.UZ = dof == 3 ? static_cast<float>(u[base + 2]) : model::CurNode.PZ;
+        model::UZEL_PUT(n);
+    }
+
+    // Reactions: the saved row times the solution; a second support on the
+    // same equation saw the unit row the first one left.
+    Say(0, " Реакции");
+    std::vector<char> rowUsed(neq, 0);
+    for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
+        model::OPOR_GET(s);
+        double R = 0;
+        if (SupportApplies(model::CurSupport, neq)) {
+            int q = model::CurSupport.equation - 1;
+            if (!rowUsed[q]) {
+                rowUsed[q] = 1;
+                int r = state.savedRow[q];
+                for (int64_t a = state.rows.start[r]; a < state.rows.start[r + 1]; ++a)
+                    R += state.rows.value[a] * u[state.rows.column[a]];
+            } else {
+                R = u[q];
+            }
+        }
+        model::CurSupport.reaction = static_cast<float>(R);
+        model::OPOR_PUT(s);
+    }
+
+    // Element forces, with progress every hundredth of the elements.
+    Say(0, " Усилия в элементах");
+    int step = std::max(Scheme.ElementCount / 100, 1), counter = step;
+    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        if (++counter > step) {
+            counter = 0;
+            Say(0, " Усилия в элементах " + Width(e, 4));
+        }
+        model::ELEM_GET(e);
+        model::ElementRecord el = model::CurElem;
+        ForceKind kind = ForceKindOf(el);
+        if (kind == ForceKind::None) continue;
+        double P[4][3], U[4][3];
+        int count = FormulationNodes(el);
+        for (int i = 0; i < count; ++i) {
+            int node = NodeIndex(el.nodes[i]);  // checked before the assembly
+            TablePoint(state.nodes, node, P[i]);
+            int base = (node - 1) * dof;
+            bool known = node >= 1 && node <= Scheme.NodeCount;
+            U[i][0] = known ? u[base] : 0.0;
+            U[i][1] = known ? u[base + 1] : 0.0;
+            U[i][2] = known && dof == 3 ? u[base + 2] : 0.0;
+        }
+        ElementForcesOf(kind, el, P, U);
+        model::CurElem = el;
+        model::ELEM_PUT(e);
+    }
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (outcome) *outcome = figures.zeroStiffness > 0 ? AnalysisOutcome::Singular : AnalysisOutcome::Solved;
+    return true;
+}
+
+}  // namespace analysis

@@ -1,0 +1,331 @@
+// The sparse path against the dense one: the same displacements, reactions
+// and forces on every kind of scheme, the same treatment of equations
+// without stiffness, a mechanism reported without results, and the choice
+// between the paths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "builder.h"
+#include "results_compare.h"
+
+using analysis::AnalysisOutcome;
+using analysis::SolverChoice;
+using namespace build;
+
+namespace {
+
+// Element forces are differences of displacements, which the dense path
+// keeps as 32-bit floats all through its elimination: on these schemes its
+// forces stray up to 2e-5 of the largest force from those of the exact
+// solution, from which the sparse path takes them. Displacements and
+// reactions agree to 1e-6 (and forces too on the example schemes).
+constexpr double kForceTolerance = 5e-5;
+
+class Sparse : public InTempDir {
+protected:
+    static AnalysisOutcome Run(SolverChoice path, std::string* messages = nullptr) {
+        analysis::Solver = path;
+        return Analyse(messages);
+    }
+};
+
+// Equation numbers of the zero-pivot messages, in order.
+std::vector<int> ZeroPivotEquations(const std::string& messages) {
+    std::vector<int> equations;
+    const std::string key = " Уравнение ";
+    for (size_t at = messages.find(key); at != std::string::npos; at = messages.find(key, at + 1)) {
+        size_t line = messages.find('\n', at);
+        size_t next = messages.find(" Деление на нуль", at);
+        if (next != std::string::npos && next == line + 1)
+            equations.push_back(std::atoi(messages.c_str() + at + key.size()));
+    }
+    return equations;
+}
+
+// Plane girder of two chords: loads on both chords and on a supported
+// degree of freedom, an imposed settlement, two supports on one equation
+// and one support that does not fit a plane truss.
+void PlaneGirder() {
+    NewScheme(0, 2);
+    const int panels = 40;
+    for (int i = 0; i <= panels; ++i) {
+        Node(i * 1.5, 0, 0, 0.5 * (i % 3), i % 4 == 1 ? -6 : 0);
+        Node(i * 1.5, 1.8, 0, 0, -2 - i % 5);
+    }
+    for (int i = 0; i < panels; ++i) {
+        int a = 2 * i + 1, b = a + 1, c = a + 2, d = a + 3;
+        Element(2, {a, c}, 30);
+        Element(2, {b, d}, 30);
+        Element(2, {a, b}, 8 + i % 3);
+        Element(2, {i % 2 ? a : b, i % 2 ? d : c}, 12);
+    }
+    Element(2, {2 * panels + 1, 2 * panels + 2}, 8, 2);
+    Fix(1, {1, 2});
+    Support(2 * panels + 1, 2, -0.002);
+    Support(panels + 1, 2);
+    Support(panels + 1, 2, 0.0005);
+    Support(5, 3);
+}
+
+// Lattice beam of 4 x 4 nodes per section, every face braced; clamped at
+// one end, loaded at the other and along the top.
+void SpaceLattice() {
+    NewScheme(0, 3);
+    const int m = 4, layers = 8;
+    auto id = [&](int i, int j, int k) { return i * m * m + j * m + k + 1; };
+    for (int i = 0; i < layers; ++i)
+        for (int j = 0; j < m; ++j)
+            for (int k = 0; k < m; ++k)
+                Node(i, j * 0.8, k * 0.8, j == 0 ? 1 : 0, i == layers - 1 ? 3 : 0,
+                     k == m - 1 ? -2 - i % 3 : 0);
+    for (int i = 0; i < layers; ++i)
+        for (int j = 0; j < m; ++j)
+            for (int k = 0; k < m; ++k) {
+                int n = id(i, j, k);
+                bool x = i + 1 < layers, y = j + 1 < m, z = k + 1 < m;
+                if (x) Element(2, {n, id(i + 1, j, k)}, 4);
+                if (y) Element(2, {n, id(i, j + 1, k)}, 3);
+                if (z) Element(2, {n, id(i, j, k + 1)}, 3);
+                if (x && y) Element(2, {n, id(i + 1, j + 1, k)}, 2);
+                if (x && z) Element(2, {n, id(i + 1, j, k + 1)}, 2);
+                if (y && z) Element(2, {n, id(i, j + 1, k + 1)}, 1.5);
+            }
+    for (int j = 0; j < m; ++j)
+        for (int k = 0; k < m; ++k) Fix(id(0, j, k), {1, 2, 3});
+}
+
+// A stiffened sheet in a plane truss: rods on every grid line, quadrilateral
+// plates in the cells and a row of triangles; clamped on the left.
+void PlateSheet(int mode) {
+    NewScheme(0, 2);
+    model::Scheme.PlateMode = mode;
+    const int nx = 8, ny = 4;
+    auto id = [&](int i, int j) { return i * (ny + 1) + j + 1; };
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j)
+            Node(i * 0.5, j * 0.4 + 0.02 * i, 0, i == nx ? 1 : 0, i == nx ? -3 - j : 0);
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j) {
+            if (i < nx) Element(2, {id(i, j), id(i + 1, j)}, 0.2);
+            if (j < ny) Element(2, {id(i, j), id(i, j + 1)}, 0.2);
+        }
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            if (j == ny - 1 && i % 2 == 0) {
+                Element(3, {id(i, j), id(i + 1, j), id(i + 1, j + 1)}, 0.05, 2);
+                Element(3, {id(i, j), id(i + 1, j + 1), id(i, j + 1)}, 0.05, 2);
+            } else {
+                Element(4, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, 0.05, 2);
+            }
+        }
+    for (int j = 0; j <= ny; ++j) Fix(id(0, j), {1, 2});
+}
+
+// Two-bay, four-storey plane frame with fixed feet; some beams hinged at
+// one end, one at both.
+void HingedFrame() {
+    NewScheme(1, 3);
+    const int bays = 2, storeys = 4;
+    auto id = [&](int column, int level) { return level * (bays + 1) + column + 1; };
+    for (int level = 0; level <= storeys; ++level)
+        for (int column = 0; column <= bays; ++column)
+            Node(column * 6.0, level * 3.5, 0, column == 0 && level > 0 ? 4 : 0,
+                 level > 0 ? -20 : 0, column == 1 && level == storeys ? 5 : 0);
+    for (int level = 0; level < storeys; ++level)
+        for (int column = 0; column <= bays; ++column)
+            Element(2, {id(column, level), id(column, level + 1)}, 60, 1, 8000);
+    for (int level = 1; level <= storeys; ++level) {
+        int a = id(0, level), b = id(1, level), c = id(2, level);
+        Element(2, {level % 2 ? -a : a, b}, 40, 1, 12000);
+        Element(2, {b, level == 2 ? -c : c}, 40, 1, 12000);
+    }
+    Element(2, {-id(0, 2), -id(1, 3)}, 10, 1, 100);  // a pin-ended brace
+    for (int column = 0; column <= bays; ++column) Fix(id(column, 0), {1, 2, 3});
+}
+
+// A block of cubes, each split into six tetrahedra along its diagonal;
+// clamped at the bottom, pushed sideways and down at the top.
+void TetrahedronBlock() {
+    NewScheme(0, 3);
+    const int nx = 3, ny = 2, nz = 2;
+    auto id = [&](int i, int j, int k) { return (i * (ny + 1) + j) * (nz + 1) + k + 1; };
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j)
+            for (int k = 0; k <= nz; ++k)
+                Node(i, j, k, k == nz ? 2 : 0, 0, k == nz ? -5 : 0);
+    static const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            for (int k = 0; k < nz; ++k)
+                for (const auto& a : axes) {
+                    int p[3] = {i, j, k};
+                    int n0 = id(p[0], p[1], p[2]);
+                    ++p[a[0]];
+                    int n1 = id(p[0], p[1], p[2]);
+                    ++p[a[1]];
+                    int n2 = id(p[0], p[1], p[2]);
+                    Element(5, {n0, n1, n2, id(i + 1, j + 1, k + 1)}, 1, 3);
+                }
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j) Fix(id(i, j, 0), {1, 2, 3});
+}
+
+// Every equation held: a rod pulled by a settlement of one end.
+void EverythingHeld() {
+    NewScheme(0, 2);
+    Node(0, 0, 0, 3, 1);
+    Node(2, 1, 0, 0, -4);
+    Element(2, {1, 2}, 5);
+    Fix(1, {1, 2});
+    Support(2, 1, 0.001);
+    Support(2, 2);
+}
+
+// A flat sheet of plates in a space truss, held along its edges: the
+// inner nodes have no stiffness across the sheet. One of them carries a
+// load across it.
+void FlatSheetInSpace() {
+    NewScheme(0, 3);
+    model::Scheme.PlateMode = 2;
+    const int n = 4;
+    auto id = [&](int i, int j) { return i * n + j + 1; };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            Node(i, j, 0, j == 1 ? 1 : 0, i == 2 ? -1 : 0, i == 1 && j == 2 ? 0.5 : 0);
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j)
+            Element(4, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, 0.1);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (i == 0 || j == 0 || i == n - 1 || j == n - 1) Fix(id(i, j), {1, 2, 3});
+}
+
+}  // namespace
+
+TEST_F(Sparse, AgreesWithTheDensePath) {
+    struct Case {
+        const char* what;
+        void (*make)();
+    } cases[] = {
+        {"plane girder", PlaneGirder},
+        {"space lattice", SpaceLattice},
+        {"shear panels", [] { PlateSheet(0); }},
+        {"plates of rods", [] { PlateSheet(1); }},
+        {"plates of triangles", [] { PlateSheet(2); }},
+        {"hinged frame", HingedFrame},
+        {"tetrahedra", TetrahedronBlock},
+        {"everything held", EverythingHeld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        std::string denseMessages, sparseMessages;
+        ASSERT_EQ(Run(SolverChoice::Dense, &denseMessages), AnalysisOutcome::Solved) << denseMessages;
+        EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);
+        ResultSet dense = TakeResults();
+        ASSERT_EQ(Run(SolverChoice::Sparse, &sparseMessages), AnalysisOutcome::Solved) << sparseMessages;
+        EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
+        EXPECT_TRUE(Has(sparseMessages, " Разреженная матрица. Уравнений ")) << sparseMessages;
+        EXPECT_TRUE(Has(sparseMessages, " Ненулевых в множителе ")) << sparseMessages;
+        ResultSet sparse = TakeResults();
+        ExpectAgree(dense, sparse, c.what, kForceTolerance);
+        const analysis::SparseFigures& figures = analysis::LastSparseFigures();
+        EXPECT_EQ(figures.factorNonZeros > 0, figures.freeEquations > 0);
+        EXPECT_GT(LargestMagnitude(sparse.displacements), 0);
+        EXPECT_EQ(Has(denseMessages, " ***   Ошибка в граничных условиях   ***"),
+                  Has(sparseMessages, " ***   Ошибка в граничных условиях   ***"));
+    }
+}
+
+TEST_F(Sparse, EquationsWithoutStiffnessAreReportedAndTheRestSolved) {
+    FlatSheetInSpace();
+    std::string denseMessages, sparseMessages;
+    ASSERT_EQ(Run(SolverChoice::Dense, &denseMessages), AnalysisOutcome::Singular);
+    ResultSet dense = TakeResults();
+    ASSERT_EQ(Run(SolverChoice::Sparse, &sparseMessages), AnalysisOutcome::Singular);
+    ResultSet sparse = TakeResults();
+    // The Z equations of the four inner nodes (6, 7, 10, 11), named alike.
+    std::vector<int> expected = {18, 21, 30, 33};
+    EXPECT_EQ(ZeroPivotEquations(denseMessages), expected) << denseMessages;
+    EXPECT_EQ(ZeroPivotEquations(sparseMessages), expected) << sparseMessages;
+    EXPECT_TRUE(Has(sparseMessages, " Уравнение     18 Уравнений     48"));
+    EXPECT_EQ(analysis::LastSparseFigures().zeroStiffness, 4);
+    // The load across the sheet over the pivot 1.0E-5.
+    EXPECT_NEAR(sparse.nodes[6].UZ, 0.5 / 1e-5, 1e-6 * 0.5 / 1e-5);
+    ExpectAgree(dense, sparse, "flat sheet", kForceTolerance);
+    EXPECT_NE(sparse.nodes[5].UX, 0.0f);
+}
+
+TEST_F(Sparse, MechanismIsReportedAndNothingWritten) {
+    // Two rods in one inclined line: the middle node may move across it.
+    // With equal rods the factorisation passes a pivot of rounding size,
+    // with unequal ones it breaks down; either is a mechanism.
+    for (double area : {1.0, 1.3}) {
+        SCOPED_TRACE(area);
+        NewScheme(0, 2);
+        Node(0, 0);
+        Node(1, 1, 0, 2, 0);
+        Node(2, 2, 0, 0, -1);
+        Element(2, {1, 2}, 1);
+        Element(2, {2, 3}, area);
+        Fix(1, {1, 2});
+        std::string messages;
+        EXPECT_EQ(Run(SolverChoice::Dense, &messages), AnalysisOutcome::Singular);
+        ResultSet before = TakeResults();
+        EXPECT_EQ(Run(SolverChoice::Sparse, &messages), AnalysisOutcome::Singular);
+        ResultSet after = TakeResults();
+        EXPECT_TRUE(Has(messages, " Деление на нуль - система не имеет решения")) << messages;
+        std::vector<int> stopped = ZeroPivotEquations(messages);
+        ASSERT_EQ(stopped.size(), 1u) << messages;
+        EXPECT_GE(stopped[0], 3);  // a free equation
+        EXPECT_EQ(analysis::LastSparseFigures().mechanismEquation, stopped[0]);
+        EXPECT_TRUE(Has(messages, " Уравнений      6")) << messages;
+        EXPECT_FALSE(Has(messages, " Реакции"));
+        EXPECT_TRUE(Has(messages, " Конец расчета методом конечных элементов"));
+        // The records are as the dense run left them, byte for byte.
+        EXPECT_EQ(std::memcmp(before.nodes.data(), after.nodes.data(), sizeof(model::NodeRecord) * 3), 0);
+        EXPECT_EQ(std::memcmp(before.elements.data(), after.elements.data(),
+                              sizeof(model::ElementRecord) * 2), 0);
+        EXPECT_EQ(std::memcmp(before.supports.data(), after.supports.data(),
+                              sizeof(model::SupportRecord) * 2), 0);
+    }
+}
+
+TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
+    analysis::Solver = SolverChoice::Auto;
+    NewScheme(0, 2);
+    Node(0, 0);
+    Node(3, 0);
+    Node(0, 4, 0, 10, 0);
+    Element(2, {1, 2}, 1);
+    Element(2, {2, 3}, 1);
+    Element(2, {1, 3}, 1);
+    Fix(1, {1, 2});
+    Support(2, 2);
+    std::string messages;
+    ASSERT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
+    EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);
+    EXPECT_TRUE(Has(messages, " Плотная матрица. Уравнений        6")) << messages;
+    EXPECT_FALSE(analysis::UsesSparsePath(500, 20));  // 260000 entries fit in 16 blocks
+    EXPECT_TRUE(analysis::UsesSparsePath(500, 30));
+
+    // One block (16379 entries): the girder's 164 equations and 6 saved rows
+    // need 27880 entries, so the sparse path runs and MAT.TMP stays away.
+    UseBlocks(1);
+    PlaneGirder();
+    EXPECT_FALSE(analysis::UsesSparsePath(127, 1));  // 16256 entries fit
+    EXPECT_TRUE(analysis::UsesSparsePath(164, 6));
+    ASSERT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
+    EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
+    EXPECT_FALSE(std::filesystem::exists("MAT.TMP"));
+    ResultSet sparse = TakeResults();
+    analysis::Solver = SolverChoice::Dense;
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    EXPECT_TRUE(std::filesystem::exists("MAT.TMP"));
+    ExpectAgree(TakeResults(), sparse, "girder on disk", kForceTolerance);
+}
