@@ -131,13 +131,13 @@ void SplitFileName(const std::string& fullName, std::string& name, std::string& 
     if (dot != std::string::npos && dot < start) dot = std::string::npos;  // a dot in a directory
     if (dot == std::string::npos) {
         extension = ".";
-        name = fullName.substr(start);
+        name.assign(fullName.begin() + start, fullName.end());
         return;
     }
     extension.clear();
     for (size_t i = dot; i < fullName.size(); i++)
         if (fullName[i] != ' ' && fullName[i] != '\0') extension += fullName[i];
-    name = fullName.substr(start, dot - start);
+    name.assign(fullName.begin() + start, fullName.begin() + dot);
 }
 
 void InstallScreenFileList() {

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "run_program.h"
+#include "truss_scheme.h"
 
 namespace {
 
@@ -20,41 +21,7 @@ e2e::Run RunKeys(const fs::path& dir, const std::string& keys) {
     return RunPelora(dir, "--headless --keys-text " + Quote(kStart + keys));
 }
 
-// A plane truss of three nodes, three rods and three supports.
-std::string SchemeFile() {
-    std::string t;
-    t += " Triangle truss\r\n     3\r\n";
-    t += " Размерность Узлов Элементов Опор Материалов   Тип пластин\r\n";
-    t += "0       2       3       3       3       1       1       0\r\n";
-    t += " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ\r\n";
-    t += "   1     0.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      0.0\r\n";
-    t += "   2     3.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      0.0\r\n";
-    t += "   3     0.0     4.0     0.0     10.0      0.0      0.0      0.0      0.0      0.0\r\n";
-    t += " Узел    UX       UY       UZ       AX       AY       AZ    M0     MM\r\n";
-    for (int i = 1; i <= 3; i++)
-        t += "   " + std::to_string(i) +
-             "   0.0000   0.0000  0.00000   0.0000   0.0000  0.00000   0.000    0.000\r\n";
-    t += " Элемент  Тип           Узлы           Тип сечения   Материал   Цвет\r\n";
-    t += "   1   2  2    1    2    0    0   0   0   1   0\r\n";
-    t += "   2   2  2    2    3    0    0   0   0   1   0\r\n";
-    t += "   3   2  2    1    3    0    0   0   0   1   0\r\n";
-    t += " Элемент    F          Jx       Jy       Jk\r\n";
-    for (int i = 1; i <= 3; i++) t += "     " + std::to_string(i) + "      1.00      0.00      0.00      0.00\r\n";
-    t += " Элемент  N        QX       QY        MX         MY        MK\r\n";
-    for (int i = 1; i <= 3; i++)
-        t += "     " + std::to_string(i) + "       0.00       0.00       0.00       0.00       0.00       0.00\r\n";
-    t += " Типы сечений\r\n";
-    t += " 1   0   0  20.00   2.00   0.00   0.00   0.00      0.00      0.00      0.00 Труба\r\n";
-    t += " Опора  Узел  Направление  Смещение  Реакция \r\n";
-    t += "     1     1     1        0.00         0.00\r\n";
-    t += "     2     1     2        0.00         0.00\r\n";
-    t += "     3     2     2        0.00         0.00\r\n";
-    t += " Материал  Модуль упругости \r\n";
-    t += "     1   200000.00\r\n";
-    t += "===============================================\r\n";
-    t += " 0.000  1.000  1.000  0.000  1.000  1.000\r\n";
-    return base::cp866(t);
-}
+std::string SchemeFile() { return e2e::TrussFile(); }
 
 // Counts line of a scheme file: frame flag, dimension, nodes, elements, supports.
 std::string CountsLine(const std::string& scheme) {
