@@ -14,41 +14,13 @@
 
 #include "analysis/analysis.h"
 #include "model/scheme.h"
+#include "scheme_builder.h"
 
 namespace {
 
-int AddNode(double x, double y, double z, double px, double py, double pz) {
-    model::CurNode = model::NodeRecord{};
-    model::CurNode.X = static_cast<float>(x);
-    model::CurNode.Y = static_cast<float>(y);
-    model::CurNode.Z = static_cast<float>(z);
-    model::CurNode.PX = static_cast<float>(px);
-    model::CurNode.PY = static_cast<float>(py);
-    model::CurNode.PZ = static_cast<float>(pz);
-    int i = ++model::Scheme.NodeCount;
-    model::UZEL_PUT(i);
-    return i;
-}
-
-void AddRod(int a, int b, double area) {
-    model::CurElem = model::ElementRecord{};
-    model::CurElem.type = 2;
-    model::CurElem.nodeCount = 2;
-    model::CurElem.nodes[0] = a;
-    model::CurElem.nodes[1] = b;
-    model::CurElem.material = 1;
-    model::CurElem.F = static_cast<float>(area);
-    int i = ++model::Scheme.ElementCount;
-    model::ELEM_PUT(i);
-}
-
-void AddSupport(int node, int direction) {
-    model::CurSupport = model::SupportRecord{};
-    model::CurSupport.node = node;
-    model::CurSupport.direction = direction;
-    int i = ++model::Scheme.SupportCount;
-    model::OPOR_PUT(i);
-}
+using bench::AddNode;
+using bench::AddRod;
+using bench::AddSupport;
 
 // A girder of two chords with verticals and diagonals, nodes bottom/top
 // pair by pair, loaded on the top chord; pinned at one end, on a roller at

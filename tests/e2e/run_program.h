@@ -8,6 +8,9 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
+
+#include <png.h>
 
 namespace e2e {
 
@@ -61,6 +64,20 @@ inline Run RunPelora(const std::filesystem::path& dir, const std::string& args,
     std::filesystem::remove(outFile);
     std::filesystem::remove(errFile);
     return r;
+}
+
+// Decodes a PNG into RGBA rows; false when it is not a readable PNG.
+inline bool LoadPng(const std::filesystem::path& path, int& w, int& h,
+                    std::vector<unsigned char>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    return true;
 }
 
 }  // namespace e2e

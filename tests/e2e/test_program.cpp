@@ -1,8 +1,6 @@
 // Whole-program scenarios: the real binary, headless, driven by key scripts.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include "run_program.h"
 
 namespace {
@@ -11,19 +9,6 @@ using e2e::Quote;
 using e2e::RunPelora;
 
 const std::filesystem::path kGolden = std::filesystem::path(PELORA_SOURCE_DIR) / "tests/e2e/golden";
-
-// Decodes a PNG into RGBA rows; false when it is not a readable PNG.
-bool LoadPng(const std::filesystem::path& path, int& w, int& h, std::vector<unsigned char>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
-    w = static_cast<int>(image.width);
-    h = static_cast<int>(image.height);
-    return true;
-}
 
 TEST(Program, TildeInTheMainMenuEndsWithStatusZero) {
     e2e::TempDir dir;
@@ -70,8 +55,8 @@ TEST(Program, MainMenuScreenMatchesGolden) {
     ASSERT_EQ(r.status, 0) << r.err;
     int w = 0, h = 0, gw = 0, gh = 0;
     std::vector<unsigned char> shot, golden;
-    ASSERT_TRUE(LoadPng(dir.path / "menu.png", w, h, shot));
-    ASSERT_TRUE(LoadPng(kGolden / "main_menu.png", gw, gh, golden));
+    ASSERT_TRUE(e2e::LoadPng(dir.path / "menu.png", w, h, shot));
+    ASSERT_TRUE(e2e::LoadPng(kGolden / "main_menu.png", gw, gh, golden));
     ASSERT_EQ(w, gw);
     ASSERT_EQ(h, gh);
     EXPECT_TRUE(shot == golden) << "screenshot differs from tests/e2e/golden/main_menu.png";
@@ -86,9 +71,9 @@ TEST(Program, PlateModeCyclesThroughThreeModes) {
     ASSERT_EQ(r.status, 0) << r.err;
     int w, h;
     std::vector<unsigned char> m1, m0, start;
-    ASSERT_TRUE(LoadPng(dir.path / "m1.png", w, h, m1));
-    ASSERT_TRUE(LoadPng(dir.path / "m0.png", w, h, m0));
-    ASSERT_TRUE(LoadPng(kGolden / "main_menu.png", w, h, start));
+    ASSERT_TRUE(e2e::LoadPng(dir.path / "m1.png", w, h, m1));
+    ASSERT_TRUE(e2e::LoadPng(dir.path / "m0.png", w, h, m0));
+    ASSERT_TRUE(e2e::LoadPng(kGolden / "main_menu.png", w, h, start));
     EXPECT_FALSE(m1 == start);  // item 5 reads differently in mode 1
     EXPECT_TRUE(m0 == start);   // three presses bring the start mode back
 }
@@ -100,8 +85,8 @@ TEST(Program, CommandsOfLaterVersionsNameThemselves) {
     ASSERT_EQ(r.status, 0) << r.err;
     int w, h;
     std::vector<unsigned char> shot, start;
-    ASSERT_TRUE(LoadPng(dir.path / "undefined.png", w, h, shot));
-    ASSERT_TRUE(LoadPng(kGolden / "main_menu.png", w, h, start));
+    ASSERT_TRUE(e2e::LoadPng(dir.path / "undefined.png", w, h, shot));
+    ASSERT_TRUE(e2e::LoadPng(kGolden / "main_menu.png", w, h, start));
     EXPECT_FALSE(shot == start);  // the panel shows the undefined-command message
 }
 

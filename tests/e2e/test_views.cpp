@@ -7,8 +7,6 @@
 // written to tests/e2e/golden/view_*.png before committing it.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,18 +18,6 @@ namespace {
 
 const std::filesystem::path kSource = PELORA_SOURCE_DIR;
 const std::filesystem::path kGoldenDir = kSource / "tests/e2e/golden";
-
-bool ReadPng(const std::filesystem::path& path, int& w, int& h, std::vector<unsigned char>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
-    w = static_cast<int>(image.width);
-    h = static_cast<int>(image.height);
-    return true;
-}
 
 // Opens the example scheme, types the keys (the first one passes the
 // start-up message), takes the screenshot and leaves with "~".
@@ -49,8 +35,8 @@ void ExpectPicture(const std::string& scheme, const std::string& keys, const std
     }
     int w = 0, h = 0, gw = 0, gh = 0;
     std::vector<unsigned char> got, want;
-    ASSERT_TRUE(ReadPng(shot, w, h, got));
-    ASSERT_TRUE(ReadPng(reference, gw, gh, want)) << "no golden image " << reference;
+    ASSERT_TRUE(e2e::LoadPng(shot, w, h, got));
+    ASSERT_TRUE(e2e::LoadPng(reference, gw, gh, want)) << "no golden image " << reference;
     ASSERT_EQ(w, gw);
     ASSERT_EQ(h, gh);
     EXPECT_TRUE(got == want) << "the screenshot differs from " << reference;
