@@ -39,6 +39,14 @@ TEST(Program, BadKeyScriptsStopBeforeAnythingIsDrawn) {
     }
 }
 
+TEST(Program, WindowWithoutDisplayNamesTheWaysToRunWithoutOne) {
+    e2e::TempDir dir;
+    auto r = RunPelora(dir.path, "", "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--analyse"), std::string::npos) << r.err;
+}
+
 TEST(Program, UnknownOptionIsAUsageError) {
     e2e::TempDir dir;
     auto r = RunPelora(dir.path, "--frobnicate");
