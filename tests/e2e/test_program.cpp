@@ -55,19 +55,30 @@ TEST(Program, UnknownOptionIsAUsageError) {
     EXPECT_NE(r.err.find("usage"), std::string::npos);
 }
 
-// The main menu after start-up, compared with an image a person has looked at.
-TEST(Program, MainMenuScreenMatchesGolden) {
+// Runs a key script with one {Shot} and compares the picture exactly with a
+// golden image that a person has looked at.
+void ExpectScreen(const std::string& keys, const std::string& golden) {
     e2e::TempDir dir;
-    auto r = RunPelora(dir.path, "--headless --keys-text " +
-                                     Quote("{Space}{Space}{Shot menu.png}~"));
+    auto r = RunPelora(dir.path, "--headless --keys-text " + Quote(keys));
     ASSERT_EQ(r.status, 0) << r.err;
     int w = 0, h = 0, gw = 0, gh = 0;
-    std::vector<unsigned char> shot, golden;
-    ASSERT_TRUE(e2e::LoadPng(dir.path / "menu.png", w, h, shot));
-    ASSERT_TRUE(e2e::LoadPng(kGolden / "main_menu.png", gw, gh, golden));
+    std::vector<unsigned char> shot, want;
+    ASSERT_TRUE(e2e::LoadPng(dir.path / "shot.png", w, h, shot));
+    ASSERT_TRUE(e2e::LoadPng(kGolden / golden, gw, gh, want));
     ASSERT_EQ(w, gw);
     ASSERT_EQ(h, gh);
-    EXPECT_TRUE(shot == golden) << "screenshot differs from tests/e2e/golden/main_menu.png";
+    EXPECT_TRUE(shot == want) << "screenshot differs from tests/e2e/golden/" << golden;
+}
+
+// The main menu after start-up, compared with an image a person has looked at.
+TEST(Program, MainMenuScreenMatchesGolden) {
+    ExpectScreen("{Space}{Space}{Shot shot.png}~", "main_menu.png");
+}
+
+// The banner with the start-up message: the in-memory matrix of 2000 blocks
+// holds the equations of 1908 space-truss nodes.
+TEST(Program, StartUpScreenMatchesGolden) {
+    ExpectScreen("{Shot shot.png}{Space}{Space}~", "startup.png");
 }
 
 // Plate mode item: "5" cycles the three texts; the menu shows the current one.
@@ -118,6 +129,36 @@ TEST(Program, SdlWindowTakesTypedKeys) {
     int raw = std::system(("cd " + Quote(dir.path.string()) + " && bash -c " + Quote(script)).c_str());
     int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     EXPECT_EQ(status, 0) << e2e::ReadFile(dir.path / "err.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// Without a scheme argument TEK.DAT's line 2 names the working directory; a
+// scheme argument is looked for in the current directory, its own
+// directory dropped. Both are seen through a scheme written from the file menu.
+TEST(Program, WorkingDirectoryFromStateFileAndSchemeFromCurrentDirectory) {
+    namespace fs = std::filesystem;
+    e2e::TempDir dir;
+    fs::create_directory(dir.path / "work");
+    e2e::WriteFile(dir.path / "TEK.DAT", "state\r\nwork\\\r\n\r\n\r\n\r\n\r\n0 0 0 0 0\r\n");
+    auto r = RunPelora(dir.path, "--headless --keys-text " +
+                                     Quote("{Space}{Space}41OUT{Enter}{Enter}{Esc}~"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.path / "work" / "OUT.RMK"));
+    EXPECT_FALSE(fs::exists(dir.path / "OUT.RMK"));
+
+    fs::copy_file(fs::path(PELORA_SOURCE_DIR) / "examples/BRIDGE.RMK", dir.path / "BRIDGE.RMK");
+    r = RunPelora(dir.path, "--headless --keys-text " +
+                                Quote("{Space}41{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}COPY{Enter}"
+                                      "{Enter}{Esc}~") +
+                                " nowhere/BRIDGE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string copy = e2e::ReadFile(dir.path / "COPY.RMK");
+    std::string original = e2e::ReadFile(dir.path / "BRIDGE.RMK");
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(copy.substr(0, copy.find('\n')), original.substr(0, original.find('\n')));
 }
 
 }  // namespace
