@@ -185,6 +185,12 @@ bool SupportApplies(const model::SupportRecord& s, int neq) {
            s.equation <= neq;
 }
 
+void ReportSupportError(int s, const model::SupportRecord& sup) {
+    Say(0, " ***   Ошибка в граничных условиях   ***");
+    SayAndWait(1, " Опора " + Width(s, 4) + " Узел " + Width(sup.node, 4) + " Направление " +
+                      Width(sup.direction, 4));
+}
+
 static bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
     if (outcome) *outcome = why;
     return false;
@@ -264,9 +270,7 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
         model::OPOR_GET(s);
         const model::SupportRecord sup = model::CurSupport;
         if (!SupportApplies(sup, neq)) {
-            Say(0, " ***   Ошибка в граничных условиях   ***");
-            SayAndWait(1, " Опора " + Width(s, 4) + " Узел " + Width(sup.node, 4) +
-                              " Направление " + Width(sup.direction, 4));
+            ReportSupportError(s, sup);
             continue;
         }
         int q = sup.equation;

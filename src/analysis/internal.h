@@ -34,6 +34,8 @@ extern const char* const kEndMessage;
 int EquationCount();  // DofPerNode * node count
 // A support takes part when its direction and equation fit the scheme.
 bool SupportApplies(const model::SupportRecord& s, int neq);
+// The boundary-condition error of support number s, with its key wait.
+void ReportSupportError(int s, const model::SupportRecord& sup);
 
 // Coordinates and loads of every node, read in one pass over the node
 // store; index 0 unused.

@@ -176,9 +176,7 @@ bool ReadSupports(std::vector<char>& supported) {
         model::OPOR_GET(s);
         const model::SupportRecord sup = model::CurSupport;
         if (!SupportApplies(sup, neq)) {
-            Say(0, " ***   Ошибка в граничных условиях   ***");
-            SayAndWait(1, " Опора " + Width(s, 4) + " Узел " + Width(sup.node, 4) +
-                              " Направление " + Width(sup.direction, 4));
+            ReportSupportError(s, sup);
             continue;
         }
         supported[sup.equation - 1] = 1;
