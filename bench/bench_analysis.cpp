@@ -9,8 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <string>
 
 #include "analysis/analysis.h"
 #include "model/scheme.h"

@@ -32,7 +32,6 @@
 #include "large_schemes.h"
 #include "model/scheme.h"
 #include "scheme_builder.h"
-#include "model/store.h"
 
 namespace bench {
 

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "console/banner.h"
-#include "console/console.h"
 #include "display/display.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
@@ -22,32 +21,23 @@
 #include "picture/picture.h"
 #include "platform/device.h"
 #include "platform/platform.h"
+#include "scheme_builder.h"
 #include "view/view.h"
 
 namespace {
 
-int AddNode(float x, float y, float z, float uy) {
-    model::CurNode = model::NodeRecord{};
-    model::CurNode.X = x;
-    model::CurNode.Y = y;
-    model::CurNode.Z = z;
-    model::CurNode.UY = uy;
-    int i = ++model::Scheme.NodeCount;
-    model::UZEL_PUT(i);
-    return i;
+// A node displaced along Y and a rod with its force, for the deformed
+// shape and the stress colours.
+void AddNode(float x, float y, float z, float uy) {
+    model::NodeRecord node = bench::MakeNode(x, y, z);
+    node.UY = uy;
+    bench::StoreNode(node);
 }
 
 void AddRod(int a, int b, float force) {
-    model::CurElem = model::ElementRecord{};
-    model::CurElem.type = 2;
-    model::CurElem.nodeCount = 2;
-    model::CurElem.nodes[0] = a;
-    model::CurElem.nodes[1] = b;
-    model::CurElem.material = 1;
-    model::CurElem.F = 10;
-    model::CurElem.N = force;
-    int i = ++model::Scheme.ElementCount;
-    model::ELEM_PUT(i);
+    model::ElementRecord rod = bench::MakeElement(2, {a, b}, 10);
+    rod.N = force;
+    bench::StoreElement(rod);
 }
 
 // A two-layer grid of n by n nodes per layer with rods along both directions

@@ -60,20 +60,29 @@ static const char* DegenerateShape(const model::ElementRecord& el,
     return nullptr;
 }
 
-bool ReadNodeTable(std::vector<NodeData>& nodes) {
+bool ReadNodeTable(std::vector<NodeData>& nodes, NodeValues values) {
     int count = std::max(Scheme.NodeCount, 0);
-    nodes.assign(static_cast<size_t>(count) + 1, NodeData{0, 0, 0, 0, 0, 0});
+    nodes.assign(static_cast<size_t>(count) + 1, NodeData{0, 0, 0, {0, 0, 0}});
+    // In a plane truss UZ holds the copied load PZ, not a displacement.
+    bool planeTruss = Scheme.FrameFlag == 0 && Scheme.DofPerNode == 2;
     for (int n = 1; n <= count && !model::StoreFailed(); ++n) {
         model::UZEL_GET(n);
         const model::NodeRecord& r = model::CurNode;
-        nodes[n] = NodeData{r.X, r.Y, r.Z, r.PX, r.PY, r.PZ};
+        if (values == NodeValues::Loads)
+            nodes[n] = NodeData{r.X, r.Y, r.Z, {r.PX, r.PY, r.PZ}};
+        else
+            nodes[n] = NodeData{r.X, r.Y, r.Z, {r.UX, r.UY, planeTruss ? 0.0f : r.UZ}};
     }
     return !model::StoreFailed();
 }
 
-void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]) {
+const NodeData& TableEntry(const std::vector<NodeData>& nodes, int n) {
     size_t index = static_cast<size_t>(NodeIndex(n));
-    const NodeData& d = nodes[index < nodes.size() ? index : 0];  // 0: the origin
+    return nodes[index < nodes.size() ? index : 0];  // 0: the origin, all zero
+}
+
+void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]) {
+    const NodeData& d = TableEntry(nodes, n);
     P[0] = d.X;
     P[1] = d.Y;
     P[2] = d.Z;
@@ -91,7 +100,6 @@ int CheckScheme() {
 int CheckSchemeWith(const std::vector<NodeData>& nodes) {
     int errors = 0;
     std::vector<int> marks(static_cast<size_t>(std::max(Scheme.NodeCount, 0)) + 1, 0);
-    static const int needed[6] = {0, 0, 2, 3, 4, 4};
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
         model::ELEM_GET(e);
         const model::ElementRecord el = model::CurElem;
@@ -108,8 +116,9 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes) {
                 nodesValid = false;
             }
         }
-        if (el.type < 2 || el.type > 5) continue;  // no formulation: nothing to divide by
-        if (el.nodeCount < needed[el.type] || el.nodeCount > 4) {
+        int needed = NodesNeeded(el.type);
+        if (needed == 0) continue;  // no formulation: nothing to divide by
+        if (el.nodeCount < needed || el.nodeCount > 4) {
             SayAndWait(0, element + "  Неверное число узлов" + Width(el.nodeCount, 5));
             ++errors;
             continue;
@@ -191,7 +200,7 @@ void ReportSupportError(int s, const model::SupportRecord& sup) {
                       Width(sup.direction, 4));
 }
 
-static bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
+bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
     if (outcome) *outcome = why;
     return false;
 }
@@ -246,10 +255,7 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
     for (int e = 1; e <= Scheme.ElementCount; ++e) {
         model::ELEM_GET(e);
         const model::ElementRecord el = model::CurElem;
-        double P[4][3];
-        int count = FormulationNodes(el);
-        for (int slot = 0; slot < count; ++slot) TablePoint(nodes, el.nodes[slot], P[slot]);
-        ElementStiffnessOf(el, P, k);
+        TableElementStiffness(el, nodes, k);
         AddElementMatrix(el, k);
         if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     }

@@ -36,11 +36,10 @@ void AddRodStiffness(int a, int b, const double P1[3], const double P2[3], doubl
                      ElementMatrix& k) {
     int dof = MatrixDof();
     if (dof == 0 || !SlotFits(a) || !SlotFits(b)) return;
-    double d[3];
-    Sub3(P2, P1, d);
-    double L = Length3(d);
-    if (L <= 0) L = 1.0E-18;  // a zero-length rod becomes very stiff
-    double c[3] = {d[0] / L, d[1] / L, d[2] / L};
+    double c[3];
+    Sub3(P2, P1, c);
+    double L = Unit3(c);
+    if (L <= 0) L = 1.0E-18;  // a zero-length rod: no direction, no stiffness
     float s = static_cast<float>(E * A * (1.0 / L));
     for (int i = 1; i <= dof; ++i) {
         for (int j = 1; j <= dof; ++j) {
@@ -145,13 +144,8 @@ static void ShearPanel(const double P[4][3], double E, double t, ElementMatrix& 
     double e1[3], e2[3];
     Sub3(P[2], P[0], e1);
     Sub3(P[3], P[1], e2);
-    double l1 = Length3(e1), l2 = Length3(e2);
-    if (l1 <= 0) l1 = 1.0E-18;
-    if (l2 <= 0) l2 = 1.0E-18;
-    for (int i = 0; i < 3; ++i) {
-        e1[i] /= l1;
-        e2[i] /= l2;
-    }
+    Unit3(e1);  // a diagonal of zero length stays zero
+    Unit3(e2);
     double S = E * t * d * d / (10.4 * a * b);
     double g[13] = {0};
     for (int i = 0; i < dof; ++i) {
@@ -303,10 +297,14 @@ static void FrameBeam(const double P1[3], const double P2[3], bool hinge1, bool 
     }
 }
 
-int FormulationNodes(const model::ElementRecord& el) {
+int NodesNeeded(int type) {
     static const int needed[6] = {0, 0, 2, 3, 4, 4};
-    if (el.type < 2 || el.type > 5 || el.nodeCount < needed[el.type]) return 0;
-    return needed[el.type];
+    return type >= 2 && type <= 5 ? needed[type] : 0;
+}
+
+int FormulationNodes(const model::ElementRecord& el) {
+    int needed = NodesNeeded(el.type);
+    return el.nodeCount >= needed ? needed : 0;
 }
 
 static void ClearMatrix(ElementMatrix& k) {
@@ -338,13 +336,19 @@ void ElementStiffnessOf(const model::ElementRecord& el, const double P[4][3], El
 }
 
 void ElementStiffness(int e, ElementMatrix& k) {
-    ClearMatrix(k);
     model::ELEM_GET(e);
     const model::ElementRecord el = model::CurElem;
-    int count = FormulationNodes(el);
-    if (count == 0) return;
     double P[4][3];
+    int count = FormulationNodes(el);
     for (int slot = 0; slot < count; ++slot) NodePoint(el.nodes[slot], P[slot]);
+    ElementStiffnessOf(el, P, k);
+}
+
+void TableElementStiffness(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
+                           ElementMatrix& k) {
+    double P[4][3];
+    int count = FormulationNodes(el);
+    for (int slot = 0; slot < count; ++slot) TablePoint(nodes, el.nodes[slot], P[slot]);
     ElementStiffnessOf(el, P, k);
 }
 

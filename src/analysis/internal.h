@@ -2,6 +2,7 @@
 // includes this.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -29,21 +30,45 @@ std::string Width(long value, int width);
 // The two messages of a zero pivot at equation i of n.
 void ZeroPivotMessages(int i, int n);
 
+// Progress messages: Due every step + 1 calls (every call for step 0); the
+// first call is due when counter starts at step.
+struct Progress {
+    int step, counter;
+    bool Due() {
+        if (++counter > step) {
+            counter = 0;
+            return true;
+        }
+        return false;
+    }
+};
+// Progress over n steps: about a hundred messages.
+inline Progress ProgressOver(int n) {
+    int step = std::max(n / 100, 1);
+    return Progress{step, step};
+}
+
 // driver.cpp
 extern const char* const kEndMessage;
 int EquationCount();  // DofPerNode * node count
+// Sets *outcome (when given) to why; returns false.
+bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why);
 // A support takes part when its direction and equation fit the scheme.
 bool SupportApplies(const model::SupportRecord& s, int neq);
 // The boundary-condition error of support number s, with its key wait.
 void ReportSupportError(int s, const model::SupportRecord& sup);
 
-// Coordinates and loads of every node, read in one pass over the node
-// store; index 0 unused.
+// Coordinates and loads or displacements of every node, read in one pass
+// over the node store; index 0 unused (all zero). A plane truss has a
+// displacement UZ of 0: its UZ holds the copied load PZ.
 struct NodeData {
     float X, Y, Z;
-    float PX, PY, PZ;
+    float values[3];  // PX, PY, PZ or UX, UY, UZ
 };
-bool ReadNodeTable(std::vector<NodeData>& nodes);
+enum class NodeValues { Loads, Displacements };
+bool ReadNodeTable(std::vector<NodeData>& nodes, NodeValues values = NodeValues::Loads);
+// The entry of node |n|, entry 0 when |n| is not in the table.
+const NodeData& TableEntry(const std::vector<NodeData>& nodes, int n);
 void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]);  // node |n|
 // The scheme check with the coordinates at hand.
 int CheckSchemeWith(const std::vector<NodeData>& nodes);
@@ -55,19 +80,24 @@ bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& 
 // not fit), list[1..m]; returns m.
 int EquationList(const model::ElementRecord& el, int list[13]);
 
-// elements.cpp: node slots the element's formulation uses (0: none), and
+// elements.cpp: nodes the formulation of an element type uses (0: no
+// formulation), node slots an element's formulation uses (0: none), and
 // the element matrix from the element and its node points.
+int NodesNeeded(int type);
 int FormulationNodes(const model::ElementRecord& el);
 void ElementStiffnessOf(const model::ElementRecord& el, const double P[4][3], ElementMatrix& k);
+// The same with the node points from the node table.
+void TableElementStiffness(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
+                           ElementMatrix& k);
 
-// results.cpp: the force formula of an element and the forces from its
-// node points and displacements (a plane truss has U[2] = 0).
-enum class ForceKind { None, TrussRod, Triangle, Quadrilateral, FrameRod };
-ForceKind ForceKindOf(const model::ElementRecord& el);
-void ElementForcesOf(ForceKind kind, model::ElementRecord& el, const double P[4][3],
-                     const double U[4][3]);
+// results.cpp: the forces of every element with a force formula, written
+// into its record, from the points and displacements nodeMotion gives for
+// node number n (signed, as in the element). Both solver paths use it.
+void RecoverElementForces(Progress progress, void (*nodeMotion)(int n, double P[3], double U[3]));
 
-// Vectors of three doubles.
+// Vectors of three doubles. base/geometry.h has the same operations in
+// 32-bit floats for drawing; the element matrices and forces are computed
+// in double, and rounding them through floats would change the results.
 inline double Dot3(const double a[3], const double b[3]) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }

@@ -217,17 +217,6 @@ void ZeroPivotMessages(int i, int n) {
 
 namespace {
 
-struct Progress {
-    int step, counter;
-    bool Due() {
-        if (++counter > step) {
-            counter = 0;
-            return true;
-        }
-        return false;
-    }
-};
-
 // Column of the first non-zero in row k (n + 1 for an all-zero row).
 int FirstNonZero(int k, int n, std::vector<double>& buffer) {
     int64_t base = LinearIndex(k, 0);
@@ -251,8 +240,7 @@ int FirstNonZero(int k, int n, std::vector<double>& buffer) {
 int Solve(int n) {
     if (n < 1) return 0;
     int zeroPivots = 0;
-    Progress progress{std::max(n / 100, 1), 0};
-    progress.counter = progress.step;
+    Progress progress = ProgressOver(n);
 
     std::vector<float> b(n + 1, 0.0f);
     for (int k = 1; k <= n; ++k) GetEquationValueHook(k, b[k]);

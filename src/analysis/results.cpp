@@ -1,8 +1,6 @@
 // The solution and what follows from it: support reactions and element
 // forces, written into the scheme records.
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "analysis/internal.h"
@@ -39,30 +37,6 @@ void ComputeReactions() {
         model::CurSupport.reaction = R;
         model::OPOR_PUT(s);
     }
-}
-
-// Coordinates and displacements of every node, read in one pass. In a
-// plane truss UZ holds the copied load PZ, not a displacement, so it is
-// left out.
-struct NodeMotion {
-    float X, Y, Z, UX, UY, UZ;
-};
-
-static void ReadNodeMotions(std::vector<NodeMotion>& table) {
-    table.assign(static_cast<size_t>(std::max(Scheme.NodeCount, 0)) + 1, NodeMotion{0, 0, 0, 0, 0, 0});
-    bool planeTruss = Scheme.FrameFlag == 0 && Scheme.DofPerNode == 2;
-    for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
-        model::UZEL_GET(n);
-        const model::NodeRecord& r = model::CurNode;
-        table[n] = NodeMotion{r.X, r.Y, r.Z, r.UX, r.UY, planeTruss ? 0.0f : r.UZ};
-    }
-}
-
-static void LoadNode(const std::vector<NodeMotion>& table, int n, double P[3], double U[3]) {
-    size_t index = static_cast<size_t>(NodeIndex(n));
-    const NodeMotion& m = table[index < table.size() ? index : 0];  // 0: all zero
-    P[0] = m.X, P[1] = m.Y, P[2] = m.Z;
-    U[0] = m.UX, U[1] = m.UY, U[2] = m.UZ;
 }
 
 static void TrussRodForce(model::ElementRecord& el, double E, const double P[4][3],
@@ -140,7 +114,10 @@ static void FrameRodForces(model::ElementRecord& el, double E, const double P[4]
     el.QX = static_cast<float>((-2 * w / L + theta1 + theta2) * 6 * E * I / (L * L));
 }
 
-ForceKind ForceKindOf(const model::ElementRecord& el) {
+// The force formula of an element in the current scheme kind.
+enum class ForceKind { None, TrussRod, Triangle, Quadrilateral, FrameRod };
+
+static ForceKind ForceKindOf(const model::ElementRecord& el) {
     bool truss = Scheme.FrameFlag == 0;
     bool planeFrame = Scheme.FrameFlag == 1 && Scheme.DofPerNode == 3;
     if (el.type < 2 || el.type > 4 || FormulationNodes(el) == 0) return ForceKind::None;
@@ -151,35 +128,44 @@ ForceKind ForceKindOf(const model::ElementRecord& el) {
     return ForceKind::None;
 }
 
-void ElementForcesOf(ForceKind kind, model::ElementRecord& el, const double P[4][3],
-                     const double U[4][3]) {
-    double E = model::MaterialModulus(el.material);
-    switch (kind) {
-        case ForceKind::FrameRod: FrameRodForces(el, E, P, U); break;
-        case ForceKind::TrussRod: TrussRodForce(el, E, P, U); break;
-        case ForceKind::Triangle: TriangleShearFlow(el, E, P, U); break;
-        case ForceKind::Quadrilateral: QuadShearFlow(el, E, P, U); break;
-        case ForceKind::None: break;
-    }
-}
-
-void ComputeElementForces() {
-    Say(0, " Усилия в элементах");
-    std::vector<NodeMotion> table;
-    ReadNodeMotions(table);
+void RecoverElementForces(Progress progress, void (*nodeMotion)(int n, double P[3], double U[3])) {
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        Say(0, " Усилия в элементах " + Width(e, 4));
+        if (progress.Due()) Say(0, " Усилия в элементах " + Width(e, 4));
         model::ELEM_GET(e);
         model::ElementRecord el = model::CurElem;
         ForceKind kind = ForceKindOf(el);
         if (kind == ForceKind::None) continue;
         double P[4][3], U[4][3];
         int count = FormulationNodes(el);
-        for (int i = 0; i < count; ++i) LoadNode(table, el.nodes[i], P[i], U[i]);
-        ElementForcesOf(kind, el, P, U);
+        for (int i = 0; i < count; ++i) nodeMotion(el.nodes[i], P[i], U[i]);
+        double E = model::MaterialModulus(el.material);
+        switch (kind) {
+            case ForceKind::FrameRod: FrameRodForces(el, E, P, U); break;
+            case ForceKind::TrussRod: TrussRodForce(el, E, P, U); break;
+            case ForceKind::Triangle: TriangleShearFlow(el, E, P, U); break;
+            case ForceKind::Quadrilateral: QuadShearFlow(el, E, P, U); break;
+            case ForceKind::None: break;
+        }
         model::CurElem = el;
         model::ELEM_PUT(e);
     }
+}
+
+// Coordinates and stored displacements of every node while the dense path
+// recovers the element forces.
+static std::vector<NodeData> storedMotions;
+
+static void StoredMotion(int n, double P[3], double U[3]) {
+    TablePoint(storedMotions, n, P);
+    const float* u = TableEntry(storedMotions, n).values;
+    for (int i = 0; i < 3; ++i) U[i] = u[i];
+}
+
+void ComputeElementForces() {
+    Say(0, " Усилия в элементах");
+    ReadNodeTable(storedMotions, NodeValues::Displacements);
+    RecoverElementForces(Progress{0, 0}, StoredMotion);  // every element shown
+    std::vector<NodeData>().swap(storedMotions);
 }
 
 }  // namespace analysis

@@ -14,13 +14,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "analysis/internal.h"
 #include "model/scheme.h"
-#include "model/store.h"
 
 namespace analysis {
 
@@ -65,11 +63,6 @@ struct SparseState {
 SparseState state;
 SparseFigures figures;
 
-bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
-    if (outcome) *outcome = why;
-    return false;
-}
-
 template <typename T>
 void Drop(std::vector<T>& v) {
     std::vector<T>().swap(v);
@@ -87,8 +80,6 @@ bool OutOfMemory(AnalysisOutcome* outcome) {
     return Fail(outcome, AnalysisOutcome::StorageFailed);
 }
 
-float NodeLoad(const NodeData& node, int c) { return c == 0 ? node.PX : c == 1 ? node.PY : node.PZ; }
-
 // The element matrices of every element, upper triangle, as triplets. The
 // equation list is the one the dense assembly uses.
 bool CollectTriplets(std::vector<Triplet>& triplets) {
@@ -96,11 +87,8 @@ bool CollectTriplets(std::vector<Triplet>& triplets) {
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
         model::ELEM_GET(e);
         const model::ElementRecord el = model::CurElem;
-        int count = FormulationNodes(el);
-        if (count == 0) continue;  // no formulation: an all-zero matrix
-        double P[4][3];
-        for (int slot = 0; slot < count; ++slot) TablePoint(state.nodes, el.nodes[slot], P[slot]);
-        ElementStiffnessOf(el, P, k);
+        if (FormulationNodes(el) == 0) continue;  // no formulation: an all-zero matrix
+        TableElementStiffness(el, state.nodes, k);
         int list[13];
         int m = EquationList(el, list);
         for (int r = 1; r <= m; ++r) {
@@ -228,7 +216,7 @@ bool ReduceSystem(const std::vector<int64_t>& Kp, const std::vector<int>& Ki,
     state.rhs.assign(nfree, 0.0);
     for (int jr = 0; jr < nfree; ++jr) {
         int q = state.freeEquation[jr];
-        state.rhs[jr] = NodeLoad(state.nodes[q / dof + 1], q % dof);
+        state.rhs[jr] = state.nodes[q / dof + 1].values[q % dof];
     }
     state.diagonal.assign(nfree, 0.0);
 
@@ -302,6 +290,19 @@ void ShowFigures() {
     Say(0, " Разреженная матрица. Уравнений " + Width(state.neq, 8) + " Ненулевых в множителе " +
                Width(static_cast<long>(figures.factorNonZeros), 10));
     Say(1, " Память " + Width(static_cast<long>(figures.memoryBytes), 10) + " байт");
+}
+
+// Point and displacements of node |n| from the solution in double precision.
+void SolutionMotion(int n, double P[3], double U[3]) {
+    int node = NodeIndex(n);  // checked before the assembly
+    TablePoint(state.nodes, node, P);
+    const int dof = state.dof;
+    const std::vector<double>& u = state.u;
+    int base = (node - 1) * dof;
+    bool known = node >= 1 && node <= Scheme.NodeCount;
+    U[0] = known ? u[base] : 0.0;
+    U[1] = known ? u[base + 1] : 0.0;
+    U[2] = known && dof == 3 ? u[base + 2] : 0.0;
 }
 
 }  // namespace
@@ -498,31 +499,7 @@ bool SparseRecover(AnalysisOutcome* outcome) {
 
     // Element forces, with progress every hundredth of the elements.
     Say(0, " Усилия в элементах");
-    int step = std::max(Scheme.ElementCount / 100, 1), counter = step;
-    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        if (++counter > step) {
-            counter = 0;
-            Say(0, " Усилия в элементах " + Width(e, 4));
-        }
-        model::ELEM_GET(e);
-        model::ElementRecord el = model::CurElem;
-        ForceKind kind = ForceKindOf(el);
-        if (kind == ForceKind::None) continue;
-        double P[4][3], U[4][3];
-        int count = FormulationNodes(el);
-        for (int i = 0; i < count; ++i) {
-            int node = NodeIndex(el.nodes[i]);  // checked before the assembly
-            TablePoint(state.nodes, node, P[i]);
-            int base = (node - 1) * dof;
-            bool known = node >= 1 && node <= Scheme.NodeCount;
-            U[i][0] = known ? u[base] : 0.0;
-            U[i][1] = known ? u[base + 1] : 0.0;
-            U[i][2] = known && dof == 3 ? u[base + 2] : 0.0;
-        }
-        ElementForcesOf(kind, el, P, U);
-        model::CurElem = el;
-        model::ELEM_PUT(e);
-    }
+    RecoverElementForces(ProgressOver(Scheme.ElementCount), SolutionMotion);
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     if (outcome) *outcome = figures.zeroStiffness > 0 ? AnalysisOutcome::Singular : AnalysisOutcome::Solved;
     return true;

@@ -2,6 +2,7 @@
 // selection, the message line and the world mapping of the graphics window.
 #include "console/console.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "base/numbers.h"
@@ -65,7 +66,6 @@ static void LayOutSingleWindow() {
 void InitScreen() {
     Device.InitDevice();
     ComputeMetrics();
-    LayOutSingleWindow();
     PixelAspect = (172.0 / Metrics.Ws) / (130.0 / Metrics.Hs);
     SetupGraphicsScreen();
     World = WorldMapping{};
@@ -217,9 +217,7 @@ void DrawText(const std::string& text, double x1, double y1, double x2, double y
 }
 
 void TextOut(const std::string& text, int x, int y, int height, int width) {
-    if (text.empty()) return;
-    int n = static_cast<int>(text.size());
-    DrawText(text, x, y, x + n * width, y, x, y - height, 0);
+    TextOutFit(text, x, y, height, width, INT_MAX);
 }
 
 void TextOutFit(const std::string& text, int x, int y, int height, int width, int maximum) {
@@ -242,10 +240,6 @@ void MessageLine(int row, const std::string& text) {
     SetColour(PanelTextColour);
     TextOut(shown, 1, (m.h + 1) * row + m.h, m.c, m.cw);
     SetInnerViewport();
-}
-
-std::string FormatReal(double value, int width, int decimals) {
-    return base::FormatReal(value, width, decimals);
 }
 
 std::string ToCodePage866(const std::string& text) {

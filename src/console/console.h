@@ -59,7 +59,6 @@ void DrawText(const std::string& text, double x1, double y1, double x2, double y
 void TextOut(const std::string& text, int x, int y, int height, int width);
 void TextOutFit(const std::string& text, int x, int y, int height, int width, int maximum);
 void MessageLine(int row, const std::string& text);
-std::string FormatReal(double value, int width, int decimals);
 std::string ToCodePage866(const std::string& text);
 void WorldToPixel(double wx, double wy, int& px, int& py);
 void PixelToWorld(int px, int py, double& wx, double& wy);

@@ -60,23 +60,18 @@ void NumberEntry(const std::string& prompt, float& value, int& status) {
     int q = static_cast<int>(p.size()) + 19;
     auto column = [&](int k) { return (q + k) * (m.cw + 1); };
     std::string input;
-    int n = 0;
     for (;;) {
         uint8_t key = Device.ReadKey();
+        int n = static_cast<int>(input.size());
         if (key == 0) {
             Device.ReadKey();
             continue;
         }
         if (key == 8) {
-            if (n - 1 < 0) {
-                n = 0;
-                input.clear();
-                continue;
-            }
-            --n;
+            if (n == 0) continue;
             Device.SetWriteMode(0);
-            PanelText(input.substr(n, 1), column(n + 1), m.h, PanelBackColour);
-            input.resize(n);
+            PanelText(input.substr(n - 1, 1), column(n), m.h, PanelBackColour);
+            input.pop_back();
             continue;
         }
         if (key == 13 || key == ']' || key == ' ') {
@@ -93,9 +88,8 @@ void NumberEntry(const std::string& prompt, float& value, int& status) {
             status = -1;
             break;
         }
-        ++n;
         input += static_cast<char>(key);
-        TextOut(input.substr(n - 1, 1), column(n), m.h, m.c, m.cw);
+        TextOut(input.substr(n, 1), column(n + 1), m.h, m.c, m.cw);
     }
     SetInnerViewport();
 }
@@ -249,10 +243,8 @@ void ChooseColour(const std::string& title, int showValues, int& colour, int val
         SmallText("=====", 35 * cur + 86, 32);
         SetColour(PanelTextColour);
         if (key == ' ' && showValues == 1) {
-            float v = static_cast<float>(values[cur]);
             int status = 0;
-            NumberEntry(shownTitle + " = ", v, status);
-            values[cur] = static_cast<int>(base::RoundHalfEven(v));
+            IntegerEntry(shownTitle + " = ", values[cur], status);
             DrawColourChooser(shownTitle);
             continue;
         }

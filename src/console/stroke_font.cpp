@@ -307,8 +307,4 @@ void EnsureStrokeFont() {
     loaded = true;
 }
 
-namespace {
-const bool loadedAtStart = (EnsureStrokeFont(), true);
-}
-
 }  // namespace console

@@ -20,7 +20,7 @@ struct StrokeFontTable {
     int pointCount;
 };
 
-// The font used by DrawText; loaded from the built-in data at start.
+// The font used by DrawText; EnsureStrokeFont loads it on first use.
 extern StrokeFontTable StrokeFont;
 
 // The built-in font as byte pairs: (code, 255) starts a glyph, (p, y) adds a

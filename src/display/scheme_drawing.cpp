@@ -7,6 +7,7 @@
 #include "model/scheme.h"
 #include "picture/output.h"
 #include "picture/picture.h"
+#include "picture/vector3.h"
 #include "view/view.h"
 
 namespace display {
@@ -67,27 +68,10 @@ void Panel(const Vec* corner, int n, Vec* pulled) {
     for (int i = 0; i < n; i++) Point(pulled[i]);
 }
 
-float& ForceScale() {
-    float& s = model::Scheme.Display.forceScale;
-    if (s == 0) s = 1;
-    return s;
-}
-
-void ReplaceZeroDiagramScale() {
-    float& s = model::Scheme.Display.diagramScale;
-    if (s == 0) s = 1;
-}
-
-float SupportSize() {
-    float& s = model::Scheme.Display.supportSize;
-    if (s == 0) s = 5;
-    return s;
-}
-
-float DisplacementScale() {
-    float& s = model::Scheme.Display.displacementScale;
-    if (s == 0) s = 1;
-    return s;
+// A display setting of zero is replaced (and stored) before it is used.
+float NonZero(float& setting, float replacement) {
+    if (setting == 0) setting = replacement;
+    return setting;
 }
 
 float ElementRatio(const model::ElementRecord& e) {
@@ -109,6 +93,27 @@ void SolidRod(const model::ElementRecord& e, const Vec& p1, const Vec& p2) {
 }
 
 bool Stop() { return picture::DrawingInterrupted() || picture::PictureFailed() || model::StoreFailed(); }
+
+// Shows items 1..count (those wanted, when a filter is given); false once
+// the drawing has stopped.
+bool ShowEach(int count, void (*show)(int), bool (*wanted)(int) = nullptr) {
+    for (int i = 1; i <= count; i++) {
+        if (wanted && !wanted(i)) continue;
+        show(i);
+        if (Stop()) return false;
+    }
+    return true;
+}
+
+bool Overstressed(int element) {
+    model::ELEM_GET(element);
+    return std::fabs(ElementRatio(model::CurElem)) >= 1;
+}
+
+bool OfHighlightedType(int element) {
+    model::ELEM_GET(element);
+    return model::CurElem.sectionType == HighlightedSectionType;
+}
 
 }  // namespace
 
@@ -148,8 +153,9 @@ int StressColour(float r) {
 
 void DrawNode(int node) {
     picture::ResetFigure();
-    float scale = ForceScale();
-    ReplaceZeroDiagramScale();
+    model::DisplaySettings& d = model::Scheme.Display;
+    float scale = NonZero(d.forceScale, 1);
+    NonZero(d.diagramScale, 1);
     model::UZEL_GET(node);
     const model::NodeRecord n = model::CurNode;
     const float p[3] = {n.X, n.Y, n.Z};
@@ -174,8 +180,8 @@ void DrawElement(int element) {
     drawnStressColour = StressColour(ElementRatio(e));
     switch (e.type) {
         case 2: {
-            float scale = DisplacementScale();
-            SupportSize();
+            float scale = NonZero(model::Scheme.Display.displacementScale, 1);
+            NonZero(model::Scheme.Display.supportSize, 5);
             Vec p1 = NodePoint(e.nodes[0]), p2 = NodePoint(e.nodes[1]);
             if (view::SolidView > 0) {
                 SolidRod(e, p1, p2);
@@ -218,9 +224,10 @@ void DrawSupport(int support) {
     picture::ResetFigure();
     model::OPOR_GET(support);
     const model::SupportRecord s = model::CurSupport;
-    float scale = ForceScale();
-    ReplaceZeroDiagramScale();
-    float L = SupportSize(), w = L / 2;
+    model::DisplaySettings& d = model::Scheme.Display;
+    float scale = NonZero(d.forceScale, 1);
+    NonZero(d.diagramScale, 1);
+    float L = NonZero(d.supportSize, 5), w = L / 2;
     int a = s.direction - 1;
     if (a >= 0 && a <= 2) {
         // The two bars run along the other two axes, in order.
@@ -257,24 +264,18 @@ void DrawForceDiagram(int element, int& colour) {
     if (DiagramMode > 0) {
         double u[3];
         for (int k = 0; k < 3; k++) u[k] = static_cast<double>(p2.v[k]) - p1.v[k];
-        double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-        if (lu > 0)
-            for (double& x : u) x /= lu;
+        picture::Normalize(u);
         double v[3] = {0, 0, 1};
         if (model::Scheme.DofPerNode != 2) {
             double w[3] = {-u[2] - u[1] / 100, 0, u[0] - u[1] / 100};
-            v[0] = u[1] * w[2] - u[2] * w[1];
-            v[1] = u[2] * w[0] - u[0] * w[2];
-            v[2] = u[0] * w[1] - u[1] * w[0];
-            double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-            if (lv > 0)
-                for (double& x : v) x /= lv;
+            picture::Cross(u, w, v);
+            picture::Normalize(v);
         }
-        double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-        double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (ln > 0)
-            for (double& x : n) x /= ln;
-        double height = static_cast<double>(e.N) * ForceScale() * model::Scheme.Display.diagramScale;
+        double n[3];
+        picture::Cross(u, v, n);
+        picture::Normalize(n);
+        model::DisplaySettings& d = model::Scheme.Display;
+        double height = static_cast<double>(e.N) * NonZero(d.forceScale, 1) * d.diagramScale;
         Vec q1 = p1, q2 = p2;
         for (int k = 0; k < 3; k++) {
             q1.v[k] = static_cast<float>(p1.v[k] + height * n[k]);
@@ -341,38 +342,13 @@ void RedrawScheme() {
     picture::ClearPictureError();
     model::ClearStoreError();
     const model::SchemeData& s = model::Scheme;
-    bool stopped = false;
-    for (int i = 1; i <= s.NodeCount && !stopped; i++) {
-        ShowNode(i);
-        stopped = Stop();
-    }
-    for (int i = 1; i <= s.ElementCount && !stopped; i++) {
-        ShowElement(i);
-        stopped = Stop();
-    }
-    for (int i = 1; i <= s.SupportCount && !stopped; i++) {
-        ShowSupport(i);
-        stopped = Stop();
-    }
+    bool going = ShowEach(s.NodeCount, ShowNode) && ShowEach(s.ElementCount, ShowElement) &&
+                 ShowEach(s.SupportCount, ShowSupport);
     // Overstressed members again, on top of the rest.
-    if (DiagramMode == 0) {
-        for (int i = 1; i <= s.ElementCount && !stopped; i++) {
-            model::ELEM_GET(i);
-            if (std::fabs(ElementRatio(model::CurElem)) >= 1) {
-                ShowElement(i);
-                stopped = Stop();
-            }
-        }
-    }
+    if (going && DiagramMode == 0) going = ShowEach(s.ElementCount, ShowElement, Overstressed);
     if (HighlightedSectionType != -1) {
         SetDrawingColour(12);
-        for (int i = 1; i <= s.ElementCount && !stopped; i++) {
-            model::ELEM_GET(i);
-            if (model::CurElem.sectionType == HighlightedSectionType) {
-                ShowElement(i);
-                stopped = Stop();
-            }
-        }
+        if (going) ShowEach(s.ElementCount, ShowElement, OfHighlightedType);
     }
     SetDrawingColour(15);
 }

@@ -4,6 +4,7 @@
 #include "display/display.h"
 #include "model/prism_store.h"
 #include "picture/picture.h"
+#include "picture/vector3.h"
 
 namespace display {
 
@@ -40,18 +41,6 @@ void Circle(float diameter) {
     if (!(diameter > 0)) return;
     const float centre[3] = {0, 0, 0}, u[3] = {1, 0, 0}, v[3] = {0, 1, 0};
     picture::AddArc(centre, u, v, diameter / 2, 0, static_cast<float>(2 * M_PI), 0, 25);
-}
-
-void Unit(double v[3]) {
-    double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (l > 0)
-        for (int k = 0; k < 3; k++) v[k] /= l;
-}
-
-void Cross(const double a[3], const double b[3], double out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
 }  // namespace
@@ -110,18 +99,17 @@ void DrawSolidRod(const float p1[3], const float p2[3], int kind, const float d[
 
     double a[3] = {static_cast<double>(p2[0]) - p1[0], static_cast<double>(p2[1]) - p1[1],
                    static_cast<double>(p2[2]) - p1[2]};
-    double length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    Unit(a);
+    double length = picture::Normalize(a);
     double b[3] = {0, 1, 0};
     if (a[0] == 0 && a[2] == 0) {
         b[0] = -1;
         b[1] = 0;
     }
     double c1[3], c2[3];
-    Cross(a, b, c1);
-    Unit(c1);
-    Cross(c1, a, c2);
-    Unit(c2);
+    picture::Cross(a, b, c1);
+    picture::Normalize(c1);
+    picture::Cross(c1, a, c2);
+    picture::Normalize(c2);
     for (int k = 0; k < 3; k++) {
         model::FrameOrigin[k] = p1[k];
         model::FrameAxes[0][k] = static_cast<float>(c1[k]);

@@ -91,32 +91,46 @@ bool FinishOutput(std::FILE* f, bool written, const std::string& name) {
     return ok;
 }
 
-void WriteScheme(bool checkExisting) {
+// The scheme and RMP outputs: name entry, the overwrite question (key gets
+// the answer), title entry, then writer.
+void WriteOutput(const char* promptUtf8, const std::string& extension, bool checkExisting,
+                 char& key, SchemeWriter writer) {
     std::string name = SchemeFileName;
-    if (!NameEntry("Вывод в файл : ", name)) return;
+    if (!NameEntry(promptUtf8, name)) return;
     SchemeFileName = name;
-    std::string full = name + DefaultExtension;
-    char answer;
-    if (checkExisting && FileExists(full) && !OverwriteAllowed(full, answer)) return;
+    std::string full = name + extension;
+    if (checkExisting && FileExists(full) && !OverwriteAllowed(full, key)) return;
     std::FILE* f = OpenFile866(full, "wb");
     if (!f) {
         ReportFile(" Не удается создать файл ", full);
         return;
     }
     std::string title = TitleEntry();
-    FinishOutput(f, WriteSchemeSlot(f, title), full);
+    FinishOutput(f, writer(f, title), full);
+}
+
+void WriteScheme(bool checkExisting) {
+    char answer = 0;  // not wanted here
+    WriteOutput("Вывод в файл : ", DefaultExtension, checkExisting, answer, WriteSchemeSlot);
+}
+
+// The scheme, old-format, RMP and MKH inputs: a file of the extension chosen
+// in the browser and read into the scheme and its title. A file that does
+// not open is passed over. False when nothing was read.
+bool ReadChosenFile(const std::string& extension, bool keepName, SchemeReader reader) {
+    std::string name = menu::SelectFile("*" + extension);
+    if (name.empty()) return false;
+    if (keepName) SchemeFileName = name;
+    std::string full = name + extension;
+    std::FILE* f = OpenFile866(full, "rb");
+    if (!f) return false;
+    reader(f, full, model::Scheme.SchemeTitle);
+    std::fclose(f);
+    return true;
 }
 
 void ReadScheme() {
-    std::string name = menu::SelectFile("*" + DefaultExtension);
-    if (name.empty()) return;
-    SchemeFileName = name;
-    std::string full = name + DefaultExtension;
-    std::FILE* f = OpenFile866(full, "rb");
-    if (!f) return;  // a scheme file that does not open is passed over
-    ReadSchemeSlot(f, full, model::Scheme.SchemeTitle);
-    std::fclose(f);
-    menu::WID_RIS();
+    if (ReadChosenFile(DefaultExtension, true, ReadSchemeSlot)) menu::WID_RIS();
 }
 
 // "Выход": true when the program is to end (key "~").
@@ -214,16 +228,13 @@ void PictureOutputMenu(char& key) {
 }
 
 void ReadOldFormat() {
-    std::string name = menu::SelectFile("*" + DefaultExtension);
-    if (!name.empty()) {
-        std::string full = name + DefaultExtension;
-        std::FILE* f = OpenFile866(full, "rb");
-        if (f) {
-            ReadOldFormatSlot(f, full, model::Scheme.SchemeTitle);
-            std::fclose(f);
-        }
-    }
+    ReadChosenFile(DefaultExtension, false, ReadOldFormatSlot);
     menu::WID_RIS();
+}
+
+// The MKH file has no title for the scheme.
+bool ReadMkh(std::FILE* file, const std::string& fileName, std::string&) {
+    return ReadMkhFile(file, fileName);
 }
 
 void FillFileMenu() {
@@ -266,41 +277,13 @@ void FileMenu(char& key) {
 }
 
 void WriteRmpCommand(char& key) {
-    std::string name = SchemeFileName;
-    if (!NameEntry("Вывод в файл RMP: ", name)) return;
-    SchemeFileName = name;
-    std::string full = name + ".RMP";
-    if (FileExists(full) && !OverwriteAllowed(full, key)) return;
-    std::FILE* f = OpenFile866(full, "wb");
-    if (!f) {
-        ReportFile(" Не удается создать файл ", full);
-        return;
-    }
-    std::string title = TitleEntry();
-    FinishOutput(f, WriteRmpFile(f, title), full);
+    WriteOutput("Вывод в файл RMP: ", ".RMP", true, key, WriteRmpFile);
 }
 
 void ReadRmpCommand() {
-    std::string name = menu::SelectFile("*.RMP");
-    if (name.empty()) return;
-    SchemeFileName = name;
-    std::string full = name + ".RMP";
-    std::FILE* f = OpenFile866(full, "rb");
-    if (!f) return;
-    ReadRmpFile(f, full, model::Scheme.SchemeTitle);
-    std::fclose(f);
-    menu::WID_RIS();
+    if (ReadChosenFile(".RMP", true, ReadRmpFile)) menu::WID_RIS();
 }
 
-void ReadMkhCommand() {
-    std::string name = menu::SelectFile("*.MKH");
-    if (name.empty()) return;
-    SchemeFileName = name;
-    std::string full = name + ".MKH";
-    std::FILE* f = OpenFile866(full, "rb");
-    if (!f) return;
-    ReadMkhFile(f, full);
-    std::fclose(f);
-}
+void ReadMkhCommand() { ReadChosenFile(".MKH", true, ReadMkh); }
 
 }  // namespace files

@@ -1,6 +1,5 @@
 #include "files/mkh_file.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "files/rmp_file.h"
@@ -13,25 +12,22 @@ namespace {
 struct MkhData {
     int dof = 0, nodeCount = 0, elementCount = 0, supportCount = 0, loadCases = 0;
     int materialCount = 0;
-    std::vector<model::NodeRecord> nodes;        // 1..nodeCount, index 0 unused
-    std::vector<model::ElementRecord> elements;  // 1..elementCount
+    // 1..nodeCount and 1..elementCount, index 0 unused.
+    std::vector<model::NodeRecord> nodes;
+    std::vector<model::ElementRecord> elements;
     std::vector<int> elementLines;
 };
 
 bool ReadNodeLines(ExchangeReader& r, MkhData& d) {
     for (int i = 1; i <= d.nodeCount; i++) {
-        int number;
         float v[9];
-        if (!NextLine(r) || !ReadInt(r, number)) return false;
-        for (float& x : v)
-            if (!ReadReal(r, x)) return false;
+        if (!ReadNumberedReals(r, v, 9)) return false;
         // Rotations, mass and the mark are not in the file: they start cleared.
-        model::NodeRecord n;
+        model::NodeRecord& n = TableAt(d.nodes, i);
+        n = model::NodeRecord{};
         n.X = v[0], n.Y = v[1], n.Z = v[2];
         n.PX = v[3], n.PY = v[4], n.PZ = v[5];
         n.UX = v[6], n.UY = v[7], n.UZ = v[8];
-        if (static_cast<int>(d.nodes.size()) <= i) d.nodes.push_back(n);
-        else d.nodes[static_cast<size_t>(i)] = n;
     }
     return true;
 }
@@ -49,7 +45,8 @@ bool ReadElementLines(ExchangeReader& r, MkhData& d) {
             return false;
         }
         // Section type, colour, inertias and further forces start cleared.
-        model::ElementRecord e;
+        model::ElementRecord& e = TableAt(d.elements, i);
+        e = model::ElementRecord{};
         e.type = type;
         // The type is the node count, except for the solid: a tetrahedron of four.
         e.nodeCount = type == 5 ? 4 : type;
@@ -57,13 +54,7 @@ bool ReadElementLines(ExchangeReader& r, MkhData& d) {
         e.F = F;
         e.N = N;
         e.material = material <= 0 ? 1 : material;
-        if (static_cast<int>(d.elements.size()) <= i) {
-            d.elements.push_back(e);
-            d.elementLines.push_back(r.lineNumber);
-        } else {
-            d.elements[static_cast<size_t>(i)] = e;
-            d.elementLines[static_cast<size_t>(i)] = r.lineNumber;
-        }
+        TableAt(d.elementLines, i) = r.lineNumber;
     }
     return true;
 }
@@ -84,9 +75,6 @@ bool ParseMkh(ExchangeReader& r, MkhData& d) {
     }
     // Elements refer to material 1 at least, so the table lists it.
     if (d.materialCount < 1) d.materialCount = 1;
-    d.nodes.resize(1);
-    d.elements.resize(1);
-    d.elementLines.resize(1);
     int cases = d.loadCases < 1 ? 1 : d.loadCases;
     for (int c = 1; c <= cases; c++) {
         if (!NextLine(r) || !ReadNodeLines(r, d)) return false;
@@ -94,14 +82,10 @@ bool ParseMkh(ExchangeReader& r, MkhData& d) {
         if (!NextLine(r)) return false;
     }
     for (int i = 1; i <= d.elementCount; i++) {
-        const model::ElementRecord& e = d.elements[static_cast<size_t>(i)];
-        for (int k = 0; k < e.nodeCount; k++) {
-            long node = std::labs(static_cast<long>(e.nodes[k]));
-            if (node < 1 || node > d.nodeCount) {
-                ReaderFail(r, d.elementLines[static_cast<size_t>(i)],
-                           "элемент ссылается на несуществующий узел");
-                return false;
-            }
+        if (!NodesExist(d.elements[static_cast<size_t>(i)], d.nodeCount)) {
+            ReaderFail(r, d.elementLines[static_cast<size_t>(i)],
+                       "элемент ссылается на несуществующий узел");
+            return false;
         }
     }
     // The support lines after the blocks carry nothing this program takes;
@@ -129,17 +113,7 @@ void ApplyMkh(const MkhData& d) {
 }  // namespace
 
 bool ReadMkhFile(std::FILE* file, const std::string& fileName) {
-    ExchangeReader r;
-    r.file = file;
-    r.fileName = fileName;
-    MkhData d;
-    if (!ParseMkh(r, d)) {
-        ReportReaderError(r);
-        return false;
-    }
-    model::ClearStoreError();
-    ApplyMkh(d);
-    return !model::StoreFailed();
+    return ReadExchangeFile(file, fileName, ParseMkh, ApplyMkh);
 }
 
 }  // namespace files

@@ -88,6 +88,17 @@ bool ReadReal(ExchangeReader& r, float& value) {
     return true;
 }
 
+bool ReadReals(ExchangeReader& r, float* values, int count) {
+    for (int k = 0; k < count; k++)
+        if (!ReadReal(r, values[k])) return false;
+    return true;
+}
+
+bool ReadNumberedReals(ExchangeReader& r, float* values, int count) {
+    int number;
+    return NextLine(r) && ReadInt(r, number) && ReadReals(r, values, count);
+}
+
 void ReaderFail(ExchangeReader& r, int line, const char* whatUtf8) {
     if (!r.error.empty()) return;
     r.errorLine = line;
@@ -99,6 +110,14 @@ void ReportReaderError(const ExchangeReader& r) {
                                 std::to_string(r.errorLine) + ": " + r.error);
     console::MessageLine(1, cp866(" Схема не изменена"));
     console::WaitAnyKey();
+}
+
+bool NodesExist(const model::ElementRecord& e, int nodeCount) {
+    for (int k = 0; k < e.nodeCount; k++) {
+        long node = std::labs(static_cast<long>(e.nodes[k]));
+        if (node < 1 || node > nodeCount) return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -224,15 +243,9 @@ struct RmpData {
     // Counts as the file and the entries leave them.
     int nodeCount = 0, rodCount = 0, panelCount = 0, supportCount = 0, loadCases = 0;
     int materialCount = 0, sectionCount = 0;
-    bool haveMoments = false, haveRotations = false;
+    bool haveRotations = false;  // moments come with any node line read
     float moments[3] = {0, 0, 0}, rotations[3] = {0, 0, 0};
 };
-
-template <typename T>
-T& At(std::vector<T>& v, int i) {
-    if (static_cast<int>(v.size()) <= i) v.resize(static_cast<size_t>(i) + 1);
-    return v[static_cast<size_t>(i)];
-}
 
 // The count entries between the sections; what the user leaves is used.
 void CountEntry(const char* prompt, int& count) {
@@ -240,26 +253,18 @@ void CountEntry(const char* prompt, int& count) {
     console::IntegerEntry(prompt, count, status);
 }
 
-bool ReadReals(ExchangeReader& r, float* values, int n) {
-    for (int k = 0; k < n; k++)
-        if (!ReadReal(r, values[k])) return false;
-    return true;
-}
-
 bool SkipLine(ExchangeReader& r) { return NextLine(r); }
 
 bool ReadNodes(ExchangeReader& r, RmpData& d) {
     if (!SkipLine(r)) return false;
     for (int i = 1; i <= d.nodeCount; i++) {
-        int number;
         float v[9];
-        if (!NextLine(r) || !ReadInt(r, number) || !ReadReals(r, v, 9)) return false;
-        model::NodeRecord& n = At(d.nodes, i);
+        if (!ReadNumberedReals(r, v, 9)) return false;
+        model::NodeRecord& n = TableAt(d.nodes, i);
         n = model::NodeRecord{};
         n.X = v[0], n.Y = v[1], n.Z = v[2];
         n.PX = v[3], n.PY = v[4], n.PZ = v[5];
         for (int k = 0; k < 3; k++) d.moments[k] = v[6 + k];
-        d.haveMoments = true;
         if (i > d.nodesRead) d.nodesRead = i;
     }
     return true;
@@ -268,10 +273,9 @@ bool ReadNodes(ExchangeReader& r, RmpData& d) {
 bool ReadNodeResults(ExchangeReader& r, RmpData& d) {
     if (!SkipLine(r)) return false;
     for (int i = 1; i <= d.nodeCount; i++) {
-        int number;
         float v[6];
-        if (!NextLine(r) || !ReadInt(r, number) || !ReadReals(r, v, 6)) return false;
-        model::NodeRecord& n = At(d.nodes, i);
+        if (!ReadNumberedReals(r, v, 6)) return false;
+        model::NodeRecord& n = TableAt(d.nodes, i);
         n.UX = v[0], n.UY = v[1], n.UZ = v[2];
         for (int k = 0; k < 3; k++) d.rotations[k] = v[3 + k];
         d.haveRotations = true;
@@ -288,7 +292,7 @@ bool ReadRods(ExchangeReader& r, RmpData& d) {
             !ReadReal(r, angle) || !ReadReals(r, v, 4) || !ReadInt(r, material))
             return false;
         // Fields the file does not carry start cleared, not from the last record.
-        model::ElementRecord& e = At(d.rods, i);
+        model::ElementRecord& e = TableAt(d.rods, i);
         e = model::ElementRecord{};
         e.type = 2;
         e.nodeCount = 2;
@@ -296,7 +300,7 @@ bool ReadRods(ExchangeReader& r, RmpData& d) {
         e.nodes[1] = node2;
         e.F = v[0], e.Jx = v[1], e.Jy = v[2], e.Jk = v[3];
         e.material = material;
-        At(d.rodLines, i) = r.lineNumber;
+        TableAt(d.rodLines, i) = r.lineNumber;
         if (i > d.rodsRead) d.rodsRead = i;
     }
     return true;
@@ -305,10 +309,9 @@ bool ReadRods(ExchangeReader& r, RmpData& d) {
 bool ReadRodForces(ExchangeReader& r, RmpData& d) {
     if (!SkipLine(r)) return false;
     for (int i = 1; i <= d.rodCount; i++) {
-        int number;
         float v[6];
-        if (!NextLine(r) || !ReadInt(r, number) || !ReadReals(r, v, 6)) return false;
-        model::ElementRecord& e = At(d.rods, i);
+        if (!ReadNumberedReals(r, v, 6)) return false;
+        model::ElementRecord& e = TableAt(d.rods, i);
         e.N = v[0], e.QX = v[1], e.QY = v[2], e.MX = v[3], e.MY = v[4], e.MK = v[5];
     }
     return true;
@@ -322,13 +325,13 @@ bool ReadSupports(ExchangeReader& r, RmpData& d) {
         if (!NextLine(r) || !ReadInt(r, number) || !ReadInt(r, node) || !ReadInt(r, direction) ||
             !ReadReal(r, displacement) || !ReadReal(r, reaction))
             return false;
-        model::SupportRecord& s = At(d.supports, i);
+        model::SupportRecord& s = TableAt(d.supports, i);
         s = model::SupportRecord{};
         s.node = node;
         s.direction = direction;
         s.displacement = displacement;
         s.reaction = reaction;
-        At(d.supportLines, i) = r.lineNumber;
+        TableAt(d.supportLines, i) = r.lineNumber;
         if (i > d.supportsRead) d.supportsRead = i;
     }
     return true;
@@ -355,11 +358,8 @@ bool ReadLoadCase(ExchangeReader& r, RmpData& d) {
 bool ReadMaterialsAndSections(ExchangeReader& r, RmpData& d) {
     if (!SkipLine(r)) return false;
     for (int k = 1; k <= d.materialCount; k++) {
-        int number;
-        float modulus;
-        if (!NextLine(r) || !ReadInt(r, number) || !ReadReal(r, modulus)) return false;
-        At(d.moduli, k) = modulus;
-        if (k > d.materialsRead) d.materialsRead = k;
+        if (!ReadNumberedReals(r, &TableAt(d.moduli, k), 1)) return false;
+        d.materialsRead = k;
     }
     CountEntry(" NM", d.materialCount);
 
@@ -370,11 +370,10 @@ bool ReadMaterialsAndSections(ExchangeReader& r, RmpData& d) {
     }
     if (!SkipLine(r)) return false;
     for (int k = 1; k <= d.sectionCount; k++) {
-        int number;
-        RmpSection& t = At(d.sections, k);
-        if (!NextLine(r) || !ReadInt(r, number) || !ReadReals(r, t.d, 4) || !ReadReal(r, t.F) ||
-            !ReadReal(r, t.Jx) || !ReadReal(r, t.Jy) || !ReadReal(r, t.Jk) ||
-            !ReadInt(r, t.material) || !ReadInt(r, t.shapeKind))
+        RmpSection& t = TableAt(d.sections, k);
+        if (!ReadNumberedReals(r, t.d, 4) || !ReadReal(r, t.F) || !ReadReal(r, t.Jx) ||
+            !ReadReal(r, t.Jy) || !ReadReal(r, t.Jk) || !ReadInt(r, t.material) ||
+            !ReadInt(r, t.shapeKind))
             return false;
         d.sectionsRead = k;
     }
@@ -415,13 +414,10 @@ bool ParseRmp(ExchangeReader& r, RmpData& d) {
     d.sectionCount = Clamp(d.sectionCount, d.sectionsRead);
 
     for (int i = 1; i <= d.rodCount; i++) {
-        const model::ElementRecord& e = d.rods[static_cast<size_t>(i)];
-        for (int k = 0; k < 2; k++) {
-            long node = std::labs(static_cast<long>(e.nodes[k]));  // negative: a hinge
-            if (node < 1 || node > d.nodeCount) {
-                ReaderFail(r, d.rodLines[static_cast<size_t>(i)], "стержень ссылается на несуществующий узел");
-                return false;
-            }
+        if (!NodesExist(d.rods[static_cast<size_t>(i)], d.nodeCount)) {
+            ReaderFail(r, d.rodLines[static_cast<size_t>(i)],
+                       "стержень ссылается на несуществующий узел");
+            return false;
         }
     }
     for (int i = 1; i <= d.supportCount; i++) {
@@ -447,7 +443,7 @@ void ApplyRmp(const RmpData& d) {
         model::UZEL_PUT(i);
     }
     for (int k = 0; k < 3; k++) {
-        if (d.haveMoments) s.MomentLoad[k] = d.moments[k];
+        if (d.nodesRead > 0) s.MomentLoad[k] = d.moments[k];
         if (d.haveRotations) s.Rotation[k] = d.rotations[k];
     }
     for (int i = 1; i <= d.rodCount; i++) {
@@ -478,19 +474,9 @@ void ApplyRmp(const RmpData& d) {
 
 }  // namespace
 
-bool ReadRmpFile(std::FILE* file, const std::string& fileName, std::string& title) {
-    (void)title;  // the title line of an RMP file is not taken over
-    ExchangeReader r;
-    r.file = file;
-    r.fileName = fileName;
-    RmpData d;
-    if (!ParseRmp(r, d)) {
-        ReportReaderError(r);
-        return false;
-    }
-    model::ClearStoreError();
-    ApplyRmp(d);
-    return !model::StoreFailed();
+// The title line of an RMP file is not taken over.
+bool ReadRmpFile(std::FILE* file, const std::string& fileName, std::string&) {
+    return ReadExchangeFile(file, fileName, ParseRmp, ApplyRmp);
 }
 
 }  // namespace files

@@ -9,6 +9,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "model/scheme.h"
 
 namespace files {
 
@@ -46,9 +49,46 @@ bool NextLine(ExchangeReader& r);
 // Reads the next blank-separated integer or real of the current line.
 bool ReadInt(ExchangeReader& r, int& value);
 bool ReadReal(ExchangeReader& r, float& value);
+// Reads the next count reals of the current line.
+bool ReadReals(ExchangeReader& r, float* values, int count);
+// Makes the next line current and reads its record: the running number (not
+// kept), then count reals.
+bool ReadNumberedReals(ExchangeReader& r, float* values, int count);
 // Records an error at a line (the first error stays). whatUtf8 is UTF-8.
 void ReaderFail(ExchangeReader& r, int line, const char* whatUtf8);
 // Shows the recorded error on the message line and waits for a key.
 void ReportReaderError(const ExchangeReader& r);
+
+// Whether every node reference of an element (negative: a hinge) names one
+// of the nodes 1..nodeCount.
+bool NodesExist(const model::ElementRecord& e, int nodeCount);
+
+// Record i of a table indexed from 1; the table grows as the file's records
+// come in, not by the counts a file claims.
+template <typename T>
+T& TableAt(std::vector<T>& table, int i) {
+    if (static_cast<int>(table.size()) <= i) table.resize(static_cast<size_t>(i) + 1);
+    return table[static_cast<size_t>(i)];
+}
+
+// Reads a whole exchange file: parse fills data from it, and only a file
+// that parsed to its end is taken over by apply. A fault is shown with its
+// line and leaves the scheme as it was. False when the file was refused or
+// a store failed.
+template <typename Data>
+bool ReadExchangeFile(std::FILE* file, const std::string& fileName,
+                      bool (*parse)(ExchangeReader&, Data&), void (*apply)(const Data&)) {
+    ExchangeReader r;
+    r.file = file;
+    r.fileName = fileName;
+    Data data;
+    if (!parse(r, data)) {
+        ReportReaderError(r);
+        return false;
+    }
+    model::ClearStoreError();
+    apply(data);
+    return !model::StoreFailed();
+}
 
 }  // namespace files

@@ -203,16 +203,15 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' ||
 
 // The rest of the current line (a CR before the LF dropped), moving to the
 // next line. At the end of the file: an error when required.
-bool RestOfLine(Reader& r, std::string* out, bool required) {
-    if (r.failed) return false;
+void RestOfLine(Reader& r, std::string* out, bool required) {
+    if (r.failed) return;
     if (r.pos >= r.text.size()) {
         if (out) out->clear();
         if (required) FailEnd(r);
-        return !required;
+        return;
     }
     size_t end = r.text.find('\n', r.pos);
-    size_t stop = end == std::string::npos ? r.text.size() : end;
-    size_t textEnd = stop;
+    size_t textEnd = end == std::string::npos ? r.text.size() : end;
     if (textEnd > r.pos && r.text[textEnd - 1] == '\r') --textEnd;
     if (out) out->assign(r.text, r.pos, textEnd - r.pos);
     if (end == std::string::npos) {
@@ -221,10 +220,9 @@ bool RestOfLine(Reader& r, std::string* out, bool required) {
         r.pos = end + 1;
         ++r.line;
     }
-    return true;
 }
 
-bool ReadLine(Reader& r, std::string* out) { return RestOfLine(r, out, true); }
+void ReadLine(Reader& r, std::string* out) { RestOfLine(r, out, true); }
 void SkipLine(Reader& r) { RestOfLine(r, nullptr, false); }
 
 bool NextToken(Reader& r, std::string_view& token) {
@@ -412,13 +410,25 @@ void CheckIndex(Reader& r, int value, int low, int high, const char* whatUtf8) {
     if (!r.failed && (value < low || value > high)) Fail(r, r.tokenLine, whatUtf8);
 }
 
+// One section: its heading line, then count record lines. Each record line
+// opens with its running number (not kept); readFields(i) takes the values of
+// record i and the rest of the line is skipped. After a failure nothing
+// more is read.
+template <typename ReadFields>
+void ReadSection(Reader& r, int count, ReadFields readFields) {
+    ReadLine(r, nullptr);
+    for (int i = 0; i < count && !r.failed; ++i) {
+        ReadInt(r);
+        readFields(i);
+        SkipLine(r);
+    }
+}
+
 bool ReadBody(Reader& r, FileScheme& f) {
     bool newLayout = f.version >= 2;
 
-    ReadLine(r, nullptr);
-    for (int i = 0; i < f.nodeCount; ++i) {
+    ReadSection(r, f.nodeCount, [&](int) {
         model::NodeRecord n;
-        ReadInt(r);
         n.X = ReadReal(r);
         n.Y = ReadReal(r);
         n.Z = ReadReal(r);
@@ -432,16 +442,11 @@ bool ReadBody(Reader& r, FileScheme& f) {
             n.UY = ReadReal(r);
             n.UZ = ReadReal(r);
         }
-        SkipLine(r);
-        if (r.failed) return false;
         f.nodes.push_back(n);
-    }
-
+    });
     if (newLayout) {
-        ReadLine(r, nullptr);
-        for (int i = 0; i < f.nodeCount; ++i) {
+        ReadSection(r, f.nodeCount, [&](int i) {
             model::NodeRecord& n = f.nodes[i];
-            ReadInt(r);
             n.UX = ReadReal(r);
             n.UY = ReadReal(r);
             n.UZ = ReadReal(r);
@@ -450,15 +455,11 @@ bool ReadBody(Reader& r, FileScheme& f) {
                 n.M0 = ReadReal(r);
                 n.MM = ReadReal(r);
             }
-            SkipLine(r);
-            if (r.failed) return false;
-        }
+        });
     }
 
-    ReadLine(r, nullptr);
-    for (int i = 0; i < f.elementCount; ++i) {
+    ReadSection(r, f.elementCount, [&](int) {
         model::ElementRecord e;
-        ReadInt(r);
         if (f.version == 0) {
             e.nodeCount = ReadInt(r);
             e.type = e.nodeCount;
@@ -488,39 +489,29 @@ bool ReadBody(Reader& r, FileScheme& f) {
             CheckIndex(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
             e.colour = 15;
         }
-        SkipLine(r);
-        if (r.failed) return false;
         f.elements.push_back(e);
-    }
-
+    });
     if (newLayout) {
-        ReadLine(r, nullptr);
-        for (int i = 0; i < f.elementCount; ++i) {
+        ReadSection(r, f.elementCount, [&](int i) {
             model::ElementRecord& e = f.elements[i];
-            ReadInt(r);
             e.F = ReadReal(r);
             e.Jx = ReadReal(r);
             e.Jy = ReadReal(r);
             e.Jk = ReadReal(r);
-            SkipLine(r);
-            if (r.failed) return false;
-        }
-        ReadLine(r, nullptr);
-        for (int i = 0; i < f.elementCount; ++i) {
+        });
+        ReadSection(r, f.elementCount, [&](int i) {
             model::ElementRecord& e = f.elements[i];
-            ReadInt(r);
             e.N = ReadReal(r);
             e.QX = ReadReal(r);
             e.QY = ReadReal(r);
             e.MX = ReadReal(r);
             e.MY = ReadReal(r);
             e.MK = ReadReal(r);
-            SkipLine(r);
-            if (r.failed) return false;
-        }
+        });
 
+        // A section type line ends in its name: the rest of the line is kept.
         ReadLine(r, nullptr);
-        for (int k = 0; k < f.sectionCount; ++k) {
+        for (int k = 0; k < f.sectionCount && !r.failed; ++k) {
             SectionRead s;
             ReadInt(r);
             s.shapeKind = ReadInt(r);
@@ -532,32 +523,20 @@ bool ReadBody(Reader& r, FileScheme& f) {
             s.Jy = ReadReal(r);
             s.Jk = ReadReal(r);
             RestOfLine(r, &s.text, false);
-            if (r.failed) return false;
             if (s.text.size() > 80) s.text.resize(80);
             f.sections.push_back(std::move(s));
         }
     }
 
-    ReadLine(r, nullptr);
-    for (int i = 0; i < f.supportCount; ++i) {
+    ReadSection(r, f.supportCount, [&](int) {
         model::SupportRecord s;
-        ReadInt(r);
         s.node = ReadNodeRef(r, f.nodeCount, false);
         s.direction = ReadInt(r);
         s.displacement = ReadReal(r);
         s.reaction = ReadReal(r);
-        SkipLine(r);
-        if (r.failed) return false;
         f.supports.push_back(s);
-    }
-
-    ReadLine(r, nullptr);
-    for (int k = 0; k < f.materialCount; ++k) {
-        ReadInt(r);
-        f.materials.push_back(ReadReal(r));
-        SkipLine(r);
-        if (r.failed) return false;
-    }
+    });
+    ReadSection(r, f.materialCount, [&](int) { f.materials.push_back(ReadReal(r)); });
 
     if (newLayout) {
         ReadLine(r, nullptr);
@@ -616,7 +595,7 @@ bool Merge(const FileScheme& f, int frameFlag, int dimension, std::string& title
             for (int c = 0; c < 3; ++c) Scheme.Rotation[c] = f.rotation[c];
     }
 
-    for (int k = 0; k < f.sectionCount && newLayout; ++k) {
+    for (int k = 0; k < f.sectionCount; ++k) {  // none in the old layout
         const SectionRead& s = f.sections[k];
         model::SectionTypeEntry& entry = Scheme.SectionTypes[k + 1];
         entry.shapeKind = s.shapeKind;

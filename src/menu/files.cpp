@@ -63,14 +63,10 @@ void ListFileNames(const std::string& mask) {
             // begin with a dot keep their own name, so that each shown name
             // leads where it says.
             bool parent = found.fullName == ".." || found.name == ".";
-            std::string shown = parent ? std::string("..") : found.name;
-            std::string disk = parent ? std::string("..") : found.name;
-            std::string full = parent ? std::string("..") : found.fullName;
-            shown = base::UpperAscii(shown).substr(0, kNameLimit);
             int last = ++FileNameCount;
-            FileNames[last] = shown;
-            FileDiskNames[last] = disk;
-            FileFoundNames[last] = full;
+            FileDiskNames[last] = parent ? std::string("..") : found.name;
+            FileFoundNames[last] = parent ? std::string("..") : found.fullName;
+            FileNames[last] = base::UpperAscii(FileDiskNames[last]).substr(0, kNameLimit);
             for (int j = 1; j < last; ++j) {
                 if (FileNames[last] < FileNames[j]) {
                     std::swap(FileNames[last], FileNames[j]);
@@ -121,7 +117,6 @@ std::string SelectFile(const std::string& mask) {
     std::string result;
     int top = 1, rows = 0, column = 1, row = 1;
     auto setUp = [&]() {
-        ClearPanel();
         ListFileNames(mask);
         top = 1;
         DrawFileList(top, rows);

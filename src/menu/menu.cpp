@@ -21,21 +21,6 @@ namespace {
 
 constexpr size_t kItemTextLimit = 50;
 
-// The part of a bilingual text for the current language, each part cut to 50.
-std::string LanguagePart(const std::string& text) {
-    int wanted = console::LanguageIndex < 0 || console::LanguageIndex > 3 ? 0 : console::LanguageIndex;
-    std::string parts[4];
-    size_t start = 0;
-    for (int i = 0; i <= wanted; ++i) {
-        size_t end = text.find(';', start);
-        parts[i] = text.substr(start, end == std::string::npos ? std::string::npos : end - start)
-                       .substr(0, kItemTextLimit);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return parts[wanted].empty() ? parts[0] : parts[wanted];
-}
-
 void AddButton(int x1, int x2, int y1, int y2, char key, char extKey, const std::string& label) {
     if (PanelButtonCount >= 32) return;
     PanelButton& b = PanelButtons[++PanelButtonCount];
@@ -75,7 +60,7 @@ void (*GridStepHook)() = IgnoreGridStep;
 void SetMenuItem(int index, const std::string& text) {
     if (index < 0 || index > 9) return;
     MenuItem& item = MenuItems[index];
-    item.text = LanguagePart(text);
+    item.text = console::SelectLanguage(text).substr(0, kItemTextLimit);
     item.valueText.clear();
     item.editable = 0;
 }
@@ -220,7 +205,6 @@ void RunMenu(int count, char& key) {
     if (count < 1) count = 1;
     if (count > 9) count = 9;
     MenuItemCount = count;
-    RebuildPanelButtons();
     for (;;) {
         DrawMenu();
         do {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -34,6 +35,9 @@ void RecordFileInit(RecordFile& file, const char* fileName, int recordSize,
     file.pageSlots = pageSlots;
 }
 
+// The dirty range of a clean slot: empty, and any write widens it to its records.
+constexpr int kCleanLo = INT_MAX, kCleanHi = -1;
+
 bool RecordFileIsOpen(const RecordFile& file) { return file.fd >= 0; }
 
 void RecordFileClose(RecordFile& file) {
@@ -53,8 +57,8 @@ bool RecordFileCreate(RecordFile& file, const char* op) {
     file.recordEnd = 0;
     file.cache.assign(static_cast<size_t>(file.pageRecords) * file.recordSize * file.pageSlots, 0);
     file.slotPage.assign(file.pageSlots, -1);
-    file.dirtyLo.assign(file.pageSlots, 1);
-    file.dirtyHi.assign(file.pageSlots, 0);
+    file.dirtyLo.assign(file.pageSlots, kCleanLo);
+    file.dirtyHi.assign(file.pageSlots, kCleanHi);
     if (file.fd < 0) {
         ReportStoreError(op, "Открытие файла");
         return false;
@@ -69,8 +73,8 @@ static unsigned char* SlotData(RecordFile& file, int slot) {
 static bool FlushSlot(RecordFile& file, int slot, const char* op) {
     int lo = file.dirtyLo[slot], hi = file.dirtyHi[slot];
     if (lo > hi) return true;
-    file.dirtyLo[slot] = 1;
-    file.dirtyHi[slot] = 0;
+    file.dirtyLo[slot] = kCleanLo;
+    file.dirtyHi[slot] = kCleanHi;
     const unsigned char* data = SlotData(file, slot) + static_cast<size_t>(lo) * file.recordSize;
     size_t left = static_cast<size_t>(hi - lo + 1) * file.recordSize;
     off_t offset = static_cast<off_t>(file.slotPage[slot] * file.pageRecords + lo) * file.recordSize;
@@ -109,9 +113,27 @@ static int LoadPage(RecordFile& file, int64_t page, const char* op) {
     }
     std::memset(data + got, 0, size - got);
     file.slotPage[slot] = page;
-    file.dirtyLo[slot] = 1;
-    file.dirtyHi[slot] = 0;
+    file.dirtyLo[slot] = kCleanLo;
+    file.dirtyHi[slot] = kCleanHi;
     return slot;
+}
+
+// Walks file records [first, first + count) page by page, loading each page
+// into the cache: chunk(records, slot, at, n, done) for the n records from
+// position at of the page in slot, with done records of the walk before them.
+template <typename Chunk>
+static bool ForPageChunks(RecordFile& file, int64_t first, int64_t count, const char* op,
+                          Chunk chunk) {
+    for (int64_t done = 0; done < count;) {
+        int64_t page = (first + done) / file.pageRecords;
+        int at = static_cast<int>(first + done - page * file.pageRecords);
+        int n = static_cast<int>(std::min<int64_t>(count - done, file.pageRecords - at));
+        int slot = LoadPage(file, page, op);
+        if (slot < 0) return false;
+        chunk(SlotData(file, slot) + static_cast<size_t>(at) * file.recordSize, slot, at, n, done);
+        done += n;
+    }
+    return true;
 }
 
 bool RecordFileRead(RecordFile& file, int64_t first, int64_t count, void* out, const char* op) {
@@ -124,19 +146,11 @@ bool RecordFileRead(RecordFile& file, int64_t first, int64_t count, void* out, c
         return false;
     }
     unsigned char* dst = static_cast<unsigned char*>(out);
-    while (count > 0) {
-        int64_t page = first / file.pageRecords;
-        int at = static_cast<int>(first - page * file.pageRecords);
-        int n = static_cast<int>(std::min<int64_t>(count, file.pageRecords - at));
-        int slot = LoadPage(file, page, op);
-        if (slot < 0) return false;
-        size_t bytes = static_cast<size_t>(n) * file.recordSize;
-        std::memcpy(dst, SlotData(file, slot) + static_cast<size_t>(at) * file.recordSize, bytes);
-        dst += bytes;
-        first += n;
-        count -= n;
-    }
-    return true;
+    size_t size = static_cast<size_t>(file.recordSize);
+    return ForPageChunks(file, first, count, op,
+                         [&](const unsigned char* records, int, int, int n, int64_t done) {
+                             std::memcpy(dst + done * size, records, n * size);
+                         });
 }
 
 bool RecordFileWrite(RecordFile& file, int64_t first, int64_t count, const void* in, const char* op) {
@@ -149,28 +163,16 @@ bool RecordFileWrite(RecordFile& file, int64_t first, int64_t count, const void*
         return false;
     }
     const unsigned char* src = static_cast<const unsigned char*>(in);
-    while (count > 0) {
-        int64_t page = first / file.pageRecords;
-        int at = static_cast<int>(first - page * file.pageRecords);
-        int n = static_cast<int>(std::min<int64_t>(count, file.pageRecords - at));
-        int slot = LoadPage(file, page, op);
-        if (slot < 0) return false;
-        size_t bytes = static_cast<size_t>(n) * file.recordSize;
-        std::memcpy(SlotData(file, slot) + static_cast<size_t>(at) * file.recordSize, src, bytes);
-        if (file.dirtyLo[slot] > file.dirtyHi[slot]) {
-            file.dirtyLo[slot] = at;
-            file.dirtyHi[slot] = at + n - 1;
-        } else {
-            file.dirtyLo[slot] = std::min(file.dirtyLo[slot], at);
-            file.dirtyHi[slot] = std::max(file.dirtyHi[slot], at + n - 1);
-        }
-        src += bytes;
-        first += n;
-        count -= n;
-        // Records skipped over read back as zeros, as the file extended over them.
-        file.recordEnd = std::max(file.recordEnd, first);
-    }
-    return true;
+    size_t size = static_cast<size_t>(file.recordSize);
+    return ForPageChunks(file, first, count, op,
+                         [&](unsigned char* records, int slot, int at, int n, int64_t done) {
+                             std::memcpy(records, src + done * size, n * size);
+                             file.dirtyLo[slot] = std::min(file.dirtyLo[slot], at);
+                             file.dirtyHi[slot] = std::max(file.dirtyHi[slot], at + n - 1);
+                             // Records skipped over read back as zeros, as the
+                             // file extended over them.
+                             file.recordEnd = std::max(file.recordEnd, first + done + n);
+                         });
 }
 
 bool RecordFileFlush(RecordFile& file, const char* op) {

@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "picture/picture.h"
+#include "picture/vector3.h"
 #include "platform/device.h"
 
 namespace picture {
@@ -27,9 +28,6 @@ ContourPointArray ContourPoints;
 
 namespace {
 
-float pointX[kMemoryPoints + 1], pointY[kMemoryPoints + 1], pointZ[kMemoryPoints + 1];
-int32_t segStart[kMemorySegments + 1];
-uint8_t segKind[kMemorySegments + 1], segColour[kMemorySegments + 1];
 PictureText texts[kMaxTexts + 1];
 
 bool failed = false;
@@ -53,8 +51,23 @@ OverflowFile NamedFile(const char* name) {
     return f;
 }
 
-OverflowFile pointFile = NamedFile("BUF.TMP");
-OverflowFile segmentFile = NamedFile("BUFN.TMP");
+// An entry of the figure is three 4-byte values: a point's x, y, z (the
+// bits of the floats) or a segment's start, kind and colour. Entries
+// 0..memoryEntries live in memory, the later ones in the overflow file.
+struct EntryStore {
+    const char* putName;
+    const char* getName;
+    int memoryEntries;
+    int firstRecord;  // file record of the first entry past memory; those before stay unused
+    uint32_t (*memory)[3];
+    OverflowFile file;
+};
+
+uint32_t pointMemory[kMemoryPoints + 1][3];
+uint32_t segmentMemory[kMemorySegments + 1][3];
+EntryStore points = {"BUF_PUT", "BUF_GET", kMemoryPoints, 4, pointMemory, NamedFile("BUF.TMP")};
+EntryStore segments = {"BUF_PUTNA", "BUF_GETNA", kMemorySegments, 3, segmentMemory,
+                       NamedFile("BUFN.TMP")};
 
 void Report(const std::string& text) {
     if (failed) return;  // one message per failing operation
@@ -164,40 +177,46 @@ void BadIndex(const char* op, int index) {
     Report(std::string(op) + base::cp866("-Неверный номер ") + base::FormatInt(index, 1));
 }
 
-// The writes behind BUF_PUT and BUF_PUTNA; false when the entry was not stored.
-bool PutPoint(int index, float x, float y, float z) {
+int64_t FileRecord(const EntryStore& store, int index) {
+    return static_cast<int64_t>(index - store.memoryEntries - 1) * 3 + store.firstRecord;
+}
+
+// False when the entry was not stored.
+bool PutEntry(EntryStore& store, int index, const uint32_t v[3]) {
     if (index < 0) {
-        BadIndex("BUF_PUT", index);
+        BadIndex(store.putName, index);
         return false;
     }
-    if (index <= kMemoryPoints) {
-        pointX[index] = x;
-        pointY[index] = y;
-        pointZ[index] = z;
+    if (index <= store.memoryEntries) {
+        std::copy(v, v + 3, store.memory[index]);
         return true;
     }
-    if (!OpenOverflow(pointFile, "BUF_PUT")) return false;
+    if (!OpenOverflow(store.file, store.putName)) return false;
+    return WriteRecords(store.file, FileRecord(store, index), v, 3, store.putName);
+}
+
+// An entry past memory needs the file open; the callers see to that first.
+bool GetEntry(EntryStore& store, int index, uint32_t v[3]) {
+    if (index < 0) {
+        BadIndex(store.getName, index);
+        return false;
+    }
+    if (index <= store.memoryEntries) {
+        std::copy(store.memory[index], store.memory[index] + 3, v);
+        return true;
+    }
+    return ReadRecords(store.file, FileRecord(store, index), v, 3, store.getName);
+}
+
+bool PutPoint(int index, float x, float y, float z) {
     uint32_t v[3] = {Bits(x), Bits(y), Bits(z)};
-    return WriteRecords(pointFile, static_cast<int64_t>(index - kMemoryPoints) * 3 + 1, v, 3,
-                        "BUF_PUT");
+    return PutEntry(points, index, v);
 }
 
 bool PutSegment(int index, int start, int kind, int colour) {
-    if (index < 0) {
-        BadIndex("BUF_PUTNA", index);
-        return false;
-    }
-    if (index <= kMemorySegments) {
-        segStart[index] = start;
-        segKind[index] = static_cast<uint8_t>(kind);
-        segColour[index] = static_cast<uint8_t>(colour);
-        return true;
-    }
-    if (!OpenOverflow(segmentFile, "BUF_PUTNA")) return false;
     uint32_t v[3] = {static_cast<uint32_t>(start), static_cast<uint32_t>(kind & 0xFF),
                      static_cast<uint32_t>(colour & 0xFF)};
-    return WriteRecords(segmentFile, static_cast<int64_t>(index - kMemorySegments) * 3, v, 3,
-                        "BUF_PUTNA");
+    return PutEntry(segments, index, v);
 }
 
 void ArcPoint(const float c[3], const float u[3], const float v[3], double cr, double sr,
@@ -210,17 +229,7 @@ void ArcPoint(const float c[3], const float u[3], const float v[3], double cr, d
 void BUF_PUT(int index, float x, float y, float z) { PutPoint(index, x, y, z); }
 
 void BUF_GET(int index, float& x, float& y, float& z) {
-    if (index < 0) {
-        BadIndex("BUF_GET", index);
-        return;
-    }
-    if (index <= kMemoryPoints) {
-        x = pointX[index];
-        y = pointY[index];
-        z = pointZ[index];
-        return;
-    }
-    if (pointFile.fd < 0) {
+    if (index > points.memoryEntries && points.file.fd < 0) {
         if (failed) return;
         console::MessageLine(0, base::cp866("BUF_GET-Файл не открыт ") + base::FormatInt(index, 4));
         DumpFigure("BUF.ZBF");
@@ -229,9 +238,7 @@ void BUF_GET(int index, float& x, float& y, float& z) {
         return;
     }
     uint32_t v[3];
-    if (!ReadRecords(pointFile, static_cast<int64_t>(index - kMemoryPoints) * 3 + 1, v, 3,
-                     "BUF_GET"))
-        return;
+    if (!GetEntry(points, index, v)) return;
     x = FromBits(v[0]);
     y = FromBits(v[1]);
     z = FromBits(v[2]);
@@ -240,25 +247,13 @@ void BUF_GET(int index, float& x, float& y, float& z) {
 void BUF_PUTNA(int index, int start, int kind, int colour) { PutSegment(index, start, kind, colour); }
 
 void BUF_GETNA(int index, int& start, int& kind, int& colour) {
-    if (index < 0) {
-        BadIndex("BUF_GETNA", index);
-        return;
-    }
-    if (index <= kMemorySegments) {
-        start = segStart[index];
-        kind = segKind[index];
-        colour = segColour[index];
-        return;
-    }
-    if (segmentFile.fd < 0) {
+    if (index > segments.memoryEntries && segments.file.fd < 0) {
         console::MessageLine(0, base::cp866("BUF_GETNA-Файл не открыт"));
         platform::Device.Delay(500);
         return;
     }
     uint32_t v[3];
-    if (!ReadRecords(segmentFile, static_cast<int64_t>(index - kMemorySegments) * 3, v, 3,
-                     "BUF_GETNA"))
-        return;
+    if (!GetEntry(segments, index, v)) return;
     start = static_cast<int32_t>(v[0]);
     kind = static_cast<int>(v[1]);
     colour = static_cast<int>(v[2]);
@@ -267,7 +262,7 @@ void BUF_GETNA(int index, int& start, int& kind, int& colour) {
 void ResetFigure() {
     BufCount = 0;
     SegCount = 0;
-    segStart[0] = 0;
+    segmentMemory[0][0] = 0;
     TextCount = 0;
     FigureColour = platform::Device.GetColor();
 }
@@ -277,7 +272,7 @@ void BeginSegment(int kind) {
     if (kind == kLinePairs) start = -start;
     if (!PutSegment(SegCount + 1, start, kind, FigureColour)) return;
     SegCount++;
-    segStart[0] = SegCount;
+    segmentMemory[0][0] = static_cast<uint32_t>(SegCount);
 }
 
 void AddPoint(float x, float y, float z) {
@@ -291,7 +286,7 @@ void EndFigure() {
     BUF_GETNA(SegCount, start, kind, colour);
     // Without its end marker the last segment could not be read back: drop it.
     while (!PutSegment(SegCount + 1, BufCount + 1, kind, colour) && SegCount > 0) SegCount--;
-    segStart[0] = SegCount;
+    segmentMemory[0][0] = static_cast<uint32_t>(SegCount);
 }
 
 void GetSegment(int index, int& start, int& last, int& kind, int& colour) {
@@ -369,22 +364,17 @@ void AddArc(const float c[3], const float u[3], const float v[3], float r, float
 void AddArrow(const float a[3], const float b[3]) {
     double d[3] = {static_cast<double>(b[0]) - a[0], static_cast<double>(b[1]) - a[1],
                    static_cast<double>(b[2]) - a[2]};
-    double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (length > 0)
-        for (double& x : d) x /= length;
+    double length = Normalize(d);
     // Head planes: across d and the Y axis, and across d and that. Both are
     // made unit length so that the head keeps its size for slanted arrows.
     double e1[3] = {-d[2], 0, d[0]};  // d x (0, 1, 0)
-    double l1 = std::sqrt(e1[0] * e1[0] + e1[2] * e1[2]);
-    if (l1 < 1e-6) {
+    if (Normalize(e1) < 1e-6) {
         e1[0] = 0;
         e1[1] = 0;
         e1[2] = 1;
-    } else {
-        for (double& x : e1) x /= l1;
     }
-    double e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2],
-                    d[0] * e1[1] - d[1] * e1[0]};
+    double e2[3];
+    Cross(d, e1, e2);
     double h = length / 4, w = h / 4;
     double q[3];
     for (int k = 0; k < 3; k++) q[k] = b[k] - h * d[k];
@@ -434,7 +424,7 @@ bool DumpFigure(const std::string& fileName) {
 }
 
 void FreePictureBuffer() {
-    for (OverflowFile* f : {&pointFile, &segmentFile}) {
+    for (OverflowFile* f : {&points.file, &segments.file}) {
         if (f->fd < 0) continue;
         ::close(f->fd);
         f->fd = -1;
@@ -445,12 +435,12 @@ void FreePictureBuffer() {
 
 bool PictureFailed() { return failed; }
 void ClearPictureError() { failed = false; }
-bool PointFileOpen() { return pointFile.fd >= 0; }
-bool SegmentFileOpen() { return segmentFile.fd >= 0; }
+bool PointFileOpen() { return points.file.fd >= 0; }
+bool SegmentFileOpen() { return segments.file.fd >= 0; }
 
 void FlushPictureFiles() {
-    FlushPage(pointFile, "BUF_PUT");
-    FlushPage(segmentFile, "BUF_PUTNA");
+    FlushPage(points.file, points.putName);
+    FlushPage(segments.file, segments.putName);
 }
 
 }  // namespace picture

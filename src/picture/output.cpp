@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 #include "console/console.h"
 #include "picture/output.h"
 #include "picture/picture.h"
+#include "picture/vector3.h"
 #include "platform/device.h"
 #include "platform/platform.h"
 
@@ -211,10 +211,9 @@ int ShadeColour(const float a[3], const float b[3], const float c[3]) {
         u[k] = static_cast<double>(b[k]) - a[k];
         v[k] = static_cast<double>(c[k]) - a[k];
     }
-    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length > 0)
-        for (double& x : n) x /= length;
+    double n[3];
+    Cross(u, v, n);
+    Normalize(n);
     double r[3];
     for (int i = 0; i < 3; i++) r[i] = P[i][0] * n[0] + P[i][1] * n[1] + P[i][2] * n[2];
     double light = 0.3 * r[0] + 0.3 * r[1] + 0.9 * r[2];

@@ -205,13 +205,9 @@ void OnMouseButton(int button, int x, int y, bool onlyMiddle) {
 }
 
 void OnMouseWheel(int delta) {
-    if (delta > 0) {
-        AppendKey(0);
-        AppendKey(81);
-    } else if (delta < 0) {
-        AppendKey(0);
-        AppendKey(73);
-    }
+    if (delta == 0) return;
+    AppendKey(0);
+    AppendKey(delta > 0 ? 81 : 73);
 }
 
 void OnCloseRequest() {

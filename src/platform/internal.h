@@ -33,7 +33,6 @@ bool ScriptTakeAnswer();        // the next script character answers the exit qu
 [[noreturn]] void ScriptEnded();
 
 // platform.cpp: which backend runs.
-bool PlatformStarted();
 bool HeadlessRunning();
 bool SdlRunning();
 bool AskExitQuestion();
@@ -53,6 +52,5 @@ void SdlShutdown();
 
 // headless/headless.cpp
 bool HeadlessStart(int width, int height, std::string& error);
-void HeadlessScreenSize(int& width, int& height);
 
 }  // namespace platform

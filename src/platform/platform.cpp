@@ -17,7 +17,6 @@ Backend running = Backend::Headless;
 
 }  // namespace
 
-bool PlatformStarted() { return started; }
 bool HeadlessRunning() { return started && running == Backend::Headless; }
 bool SdlRunning() { return started && running == Backend::Sdl; }
 

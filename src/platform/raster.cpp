@@ -78,8 +78,6 @@ int viewXMin = 0, viewYMin = 0, viewXMax = 639, viewYMax = 479;
 int regionX0 = 0, regionY0 = 0, regionX1 = INT_MAX, regionY1 = INT_MAX;
 int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
 int currentX = 0, currentY = 0, currentZ = 0;
-int maxX = 639, maxY = 479;
-int screenWidth = 0, screenHeight = 0;
 bool pixelPlotOn = false;
 bool depthTest = false;
 
@@ -154,6 +152,19 @@ inline bool DashDraws(int64_t k) {
     return k % 7 != 0;
 }
 
+// Cuts the segment (a1, b1)-(a2, b2) to lo <= a <= hi, moving b along it;
+// called once with a = x and once with a = y.
+void ClipAxis(int64_t& a1, int64_t& b1, int64_t& a2, int64_t& b2, int64_t lo, int64_t hi) {
+    int64_t d = a2 - a1;
+    if (d == 0) d = 1;
+    if (a1 < lo) { b1 = MulDiv(lo - a1, b2 - b1, d) + b1; a1 = lo; }
+    if (a1 > hi) { b1 = MulDiv(hi - a1, b2 - b1, d) + b1; a1 = hi; }
+    d = a2 - a1;
+    if (d == 0) d = 1;
+    if (a2 < lo) { b2 = MulDiv(lo - a1, b2 - b1, d) + b1; a2 = lo; }
+    if (a2 > hi) { b2 = MulDiv(hi - a1, b2 - b1, d) + b1; a2 = hi; }
+}
+
 // The line from (x1, y1, z1) to (x2, y2, z2) in viewport coordinates: clipped
 // to the viewport, interior points only (the endpoints belong to moves).
 void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int64_t z2) {
@@ -164,22 +175,8 @@ void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int6
         (y1 > ymax && y2 > ymax))
         return;
 
-    int64_t d = x2 - x1;
-    if (d == 0) d = 1;
-    if (x1 < xmin) { y1 = MulDiv(xmin - x1, y2 - y1, d) + y1; x1 = xmin; }
-    if (x1 > xmax) { y1 = MulDiv(xmax - x1, y2 - y1, d) + y1; x1 = xmax; }
-    d = x2 - x1;
-    if (d == 0) d = 1;
-    if (x2 < xmin) { y2 = MulDiv(xmin - x1, y2 - y1, d) + y1; x2 = xmin; }
-    if (x2 > xmax) { y2 = MulDiv(xmax - x1, y2 - y1, d) + y1; x2 = xmax; }
-    int64_t e = y2 - y1;
-    if (e == 0) e = 1;
-    if (y1 < ymin) { x1 = MulDiv(ymin - y1, x2 - x1, e) + x1; y1 = ymin; }
-    if (y1 > ymax) { x1 = MulDiv(ymax - y1, x2 - x1, e) + x1; y1 = ymax; }
-    e = y2 - y1;
-    if (e == 0) e = 1;
-    if (y2 < ymin) { x2 = MulDiv(ymin - y1, x2 - x1, e) + x1; y2 = ymin; }
-    if (y2 > ymax) { x2 = MulDiv(ymax - y1, x2 - x1, e) + x1; y2 = ymax; }
+    ClipAxis(x1, y1, x2, y2, xmin, xmax);
+    ClipAxis(y1, x1, y2, x2, ymin, ymax);
 
     int64_t dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
     if (dx == 0 && dy == 0) {
@@ -204,9 +201,7 @@ void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int6
         if (!DashDraws(k)) continue;
         int64_t t = MulDiv(k, dy, dx) + y1;
         int32_t z = static_cast<int32_t>(MulDiv(k, dz, dx) + z1);
-        int64_t px = alongX ? s : t, py = alongX ? t : s;
-        uint32_t rgb = writeMode != 0 ? currentRgb ^ PresentColour(px, py) : currentRgb;
-        PlotPoint(px, py, z, rgb, false);
+        PlotMovePoint(alongX ? s : t, alongX ? t : s, z);
     }
 }
 
@@ -287,18 +282,16 @@ uint32_t SchemeBrush(int scheme) {
 // ---- the screen slots ----
 
 void ScreenInitDevice() {
-    if (HeadlessRunning()) HeadlessScreenSize(screenWidth, screenHeight);
-    else SdlScreenSize(screenWidth, screenHeight);
     Device.SetViewport(0, 0, frameWidth, frameHeight);
     currentRgb = ColourTable[15];
     penRgb = currentRgb;
-    maxX = std::max(frameWidth, 1);
-    maxY = std::max(frameHeight, 1);
     depthBlocks.clear();
     if (!depthEnabled) return;
-    // Sized from the screen, or from the framebuffer when that is larger (a
-    // window stretched over two displays, a big headless size), and with no
-    // block limit, so that every pixel has its cell.
+    // Sized from the screen (off screen: the framebuffer itself), or from the
+    // framebuffer when that is larger (a window stretched over two displays),
+    // and with no block limit, so that every pixel has its cell.
+    int screenWidth = frameWidth, screenHeight = frameHeight;
+    if (SdlRunning()) SdlScreenSize(screenWidth, screenHeight);
     int64_t w = std::max(screenWidth, frameWidth), h = std::max(screenHeight, frameHeight);
     int64_t needed = (w + 1) * (h + 25);
     while (static_cast<int64_t>(depthBlocks.size()) * kDepthCellsUsed < needed) {
@@ -314,15 +307,8 @@ void ScreenInitDevice() {
     }
 }
 
-int ScreenGetMaxX() {
-    maxX = std::max(frameWidth, 1);
-    return maxX;
-}
-
-int ScreenGetMaxY() {
-    maxY = std::max(frameHeight, 1);
-    return maxY;
-}
+int ScreenGetMaxX() { return std::max(frameWidth, 1); }
+int ScreenGetMaxY() { return std::max(frameHeight, 1); }
 
 void ScreenSetViewport(int x1, int y1, int x2, int y2) {
     viewXMin = x1;
@@ -442,11 +428,8 @@ void ScreenFillPolygon(int n, const int* points) {
     uint32_t brush;
     if (currentColour == 7) brush = 0x808080;
     else if (currentColour == 8) brush = 0x404040;
-    else if (backgroundScheme == 0) brush = 0x000000;
-    else if (backgroundScheme == 2) brush = 0x808080;
-    else if (backgroundScheme == 3) brush = 0xC0C0C0;
-    else if (backgroundScheme == 4) brush = 0xFFFFFF;
-    else brush = 0x404040;
+    else if (backgroundScheme < 0 || backgroundScheme > 4) brush = 0x404040;
+    else brush = SchemeBrush(backgroundScheme);
     ScanFill(xs, ys, count, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, brush);
     for (int k = 0; k < count; k++) SolidLine(xs[k], ys[k], xs[k + 1], ys[k + 1], penRgb);
 }

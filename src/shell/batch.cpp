@@ -1,13 +1,11 @@
 // Batch mode: analyse a scheme file without a window and report the results.
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "analysis/analysis.h"
 #include "base/text.h"
 #include "console/console.h"
-#include "display/display.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
@@ -68,11 +66,7 @@ static std::FILE* OpenUtf8(const std::string& path, const char* mode) {
 
 int RunBatch(const CommandLine& line) {
     console::BatchMode = true;
-    model::InitScheme();
-    model::Scheme.MaterialCount = 1;
-    model::Scheme.SchemeTitle = base::cp866(" Ферма ");
-    model::Scheme.DofPerNode = 3;
-    display::SetDisplayStartValues();
+    SetSchemeStartValues();
     analysis::AllocateMatrixMemory();
 
     std::FILE* in = OpenUtf8(line.analyseFile, "rb");

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 #include "shell/command_line.h"
 
@@ -13,6 +12,11 @@ int RunInteractive(const CommandLine& line);
 
 // Batch mode: read, analyse, write, report. Returns the exit status.
 int RunBatch(const CommandLine& line);
+
+// Start values of the scheme, for the window and batch mode alike: empty,
+// one material, the title " Ферма ", three degrees of freedom per node, and
+// the display values.
+void SetSchemeStartValues();
 
 void MainMenu(char& key);
 void RedrawAll();

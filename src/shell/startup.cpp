@@ -28,9 +28,17 @@ namespace shell {
 int NodesInMemory = 0;
 int ArgumentCount = 0;
 
-void ShowTitle() {
-    console::ShowBanner(base::cp866("Расчет пространственной фермы методом конечных элементов"),
-                        2.2f, 2005);
+// The banner's title and the first line of the start-up message.
+static const char kProgramTitle[] = "Расчет пространственной фермы методом конечных элементов";
+
+void ShowTitle() { console::ShowBanner(base::cp866(kProgramTitle), 2.2f, 2005); }
+
+void SetSchemeStartValues() {
+    model::InitScheme();
+    model::Scheme.MaterialCount = 1;
+    model::Scheme.SchemeTitle = base::cp866(" Ферма ");
+    model::Scheme.DofPerNode = 3;
+    display::InitDisplay();
 }
 
 void RedrawAll() {
@@ -92,11 +100,7 @@ int RunInteractive(const CommandLine& line) {
     }
 
     // 2. Start values of the scheme.
-    model::InitScheme();
-    model::Scheme.MaterialCount = 1;
-    model::Scheme.SchemeTitle = base::cp866(" Ферма ");
-    model::Scheme.DofPerNode = 3;
-    display::InitDisplay();
+    SetSchemeStartValues();
     ArgumentCount = 0;
 
     // 3. The command line.
@@ -119,7 +123,7 @@ int RunInteractive(const CommandLine& line) {
             base::RoundHalfEven(std::sqrt(static_cast<double>(capacity)) / model::Scheme.DofPerNode));
 
     // 8. Start-up message; its key goes to the first main menu.
-    console::MessageLine(0, base::cp866("Расчет пространственной фермы методом конечных элементов"));
+    console::MessageLine(0, base::cp866(kProgramTitle));
     console::MessageLine(1, base::cp866("В основной памяти число узлов до ") +
                                 base::FormatInt(NodesInMemory, 3) +
                                 base::cp866(", остальное - на диске"));

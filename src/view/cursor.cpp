@@ -272,21 +272,14 @@ void CursorInput(float& x, float& y, float& z, char& key) {
                 if (InsideWindow(nx, ny)) moveTo(n);
                 continue;
             }
+            // The Ctrl-arrows shift here whatever the arrow mode.
             console::WorldMapping& w = console::World;
             switch (code) {
-                case 73:
-                    if (w.kx > 0.00001) {
-                        w.kx /= 1.5;
-                        w.ky /= 1.5;
-                        w.kz /= 1.5;
-                    }
-                    break;
-                case 81: w.kx *= 1.5; w.ky *= 1.5; w.kz *= 1.5; break;
                 case 115: w.cx += ShiftStepX * w.kx; break;
                 case 116: w.cx -= ShiftStepX * w.kx; break;
                 case 141: w.cy -= ShiftStepY * w.ky; break;
                 case 145: w.cy += ShiftStepY * w.ky; break;
-                default: break;
+                default: ScaleStep(code); break;
             }
             RedrawWindow();
             CursorShapeHook(l[0], l[1], l[2]);

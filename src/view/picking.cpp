@@ -64,6 +64,10 @@ void ForEachTextSide(int t, Edge edge) {
     edge(p2, p0, 4);
 }
 
+float Distance2(const ViewPoint& p, float vx, float vy) {
+    return (p.x - vx) * (p.x - vx) + (p.y - vy) * (p.y - vy);
+}
+
 bool Inside(float x, float y, float xmin, float ymin, float xmax, float ymax) {
     return x >= xmin && x <= xmax && y >= ymin && y <= ymax;
 }
@@ -91,7 +95,7 @@ void NearestFigurePoint(float vx, float vy, int id, float& best, int& bestId, in
         picture::GetSegment(i, start, last, kind, colour);
         for (int j = std::abs(start); j <= last; j++) {
             ViewPoint p = PointOf(j);
-            float d2 = (p.x - vx) * (p.x - vx) + (p.y - vy) * (p.y - vy);
+            float d2 = Distance2(p, vx, vy);
             if (d2 <= best) {
                 best = d2;
                 bestId = id;
@@ -149,8 +153,7 @@ void NearerSegmentEnd(float vx, float vy, int segment, int& which, float point[3
     int first = std::abs(start);
     if (last < first) return;
     ViewPoint a = PointOf(first), b = PointOf(last);
-    float da = (a.x - vx) * (a.x - vx) + (a.y - vy) * (a.y - vy);
-    float db = (b.x - vx) * (b.x - vx) + (b.y - vy) * (b.y - vy);
+    float da = Distance2(a, vx, vy), db = Distance2(b, vx, vy);
     const ViewPoint& chosen = db < da ? b : a;
     which = db < da ? 2 : 1;
     std::copy(chosen.model, chosen.model + 3, point);

@@ -85,6 +85,9 @@ void DrawPlaneMarker();
 // The extended view keys (second code) and the other view keys.
 void ExtendedViewKey(int code);
 void ViewKey(char key);
+// Page Up (73) / Page Down (81): the scales of the current window divided
+// (down to a smallest scale) or multiplied by 1.5; other codes do nothing.
+void ScaleStep(int code);
 void ZoomWindow();
 void RecallView();
 void SaveView();

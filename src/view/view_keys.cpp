@@ -130,11 +130,21 @@ bool EndsZoom(char key) { return key == 13 || key == 27 || key == '[' || key == 
 
 }  // namespace
 
+void ScaleStep(int code) {
+    console::WorldMapping& w = console::World;
+    if (code == 73 && w.kx > 0.00001) {
+        w.kx /= 1.5;
+        w.ky /= 1.5;
+        w.kz /= 1.5;
+    } else if (code == 81) {
+        w.kx *= 1.5;
+        w.ky *= 1.5;
+        w.kz *= 1.5;
+    }
+}
+
 void ExtendedViewKey(int code) {
     bool rotate = ArrowMode == 1;
-    double& kx = console::World.kx;
-    double& ky = console::World.ky;
-    double& kz = console::World.kz;
     switch (code) {
         case 72: if (rotate) RotateStep(1, -1); else PanUp(); break;
         case 80: if (rotate) RotateStep(1, 1); else PanDown(); break;
@@ -146,20 +156,7 @@ void ExtendedViewKey(int code) {
         case 116: if (rotate) PanRight(); else RotateStep(2, -1); break;
         case 152: case 155: RotateStep(3, 1); break;
         case 157: case 160: RotateStep(3, -1); break;
-        case 73:
-            if (kx > 0.00001) {
-                kx /= 1.5;
-                ky /= 1.5;
-                kz /= 1.5;
-            }
-            break;
-        case 81:
-            kx *= 1.5;
-            ky *= 1.5;
-            kz *= 1.5;
-            break;
-        default:
-            break;
+        default: ScaleStep(code); break;
     }
     StoreView(2, CurrentWindow);
     RedrawWindow();

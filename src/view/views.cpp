@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
 #include "base/numbers.h"
 #include "console/banner.h"
@@ -85,13 +84,23 @@ void FillRows(int x1, int y1, int x2, int y2) {
 
 int Round(double v) { return static_cast<int>(base::RoundHalfEven(v)); }
 
-// Reads one number token; false at the end of the file or on a bad token.
-bool ReadNumber(std::FILE* f, double& value) {
-    char token[64];
-    if (std::fscanf(f, "%63s", token) != 1) return false;
-    char* end = nullptr;
-    value = std::strtod(token, &end);
-    return end != token && *end == '\0' && std::isfinite(value);
+// Reads count number tokens; false at the end of the file or on a bad token.
+bool ReadNumbers(std::FILE* f, double* values, int count) {
+    for (int i = 0; i < count; i++) {
+        char token[64];
+        if (std::fscanf(f, "%63s", token) != 1) return false;
+        char* end = nullptr;
+        values[i] = std::strtod(token, &end);
+        if (end == token || *end != '\0' || !std::isfinite(values[i])) return false;
+    }
+    return true;
+}
+
+// Saved view 1..9 (kind 1) or window slot 1..7 (kind 2); null for others.
+ViewSlot* Slot(int kind, int number) {
+    if (kind == 1 && number >= 1 && number <= 9) return &SavedViews[number];
+    if (kind == 2 && number >= 1 && number <= 7) return &WindowSlots[number];
+    return nullptr;
 }
 
 }  // namespace
@@ -216,9 +225,7 @@ void RotateView(int axis, double s, double c) {
 }
 
 void StoreView(int kind, int number) {
-    ViewSlot* slot = nullptr;
-    if (kind == 1 && number >= 1 && number <= 9) slot = &SavedViews[number];
-    if (kind == 2 && number >= 1 && number <= 7) slot = &WindowSlots[number];
+    ViewSlot* slot = Slot(kind, number);
     if (!slot) return;
     slot->scaleX = static_cast<float>(console::World.kx);
     slot->scaleY = static_cast<float>(console::World.ky);
@@ -234,9 +241,7 @@ void LoadView(int kind, int number) {
         RefreshProjection();
         return;
     }
-    const ViewSlot* slot = nullptr;
-    if (kind == 1 && number >= 1 && number <= 9) slot = &SavedViews[number];
-    if (kind == 2 && number >= 1 && number <= 7) slot = &WindowSlots[number];
+    const ViewSlot* slot = Slot(kind, number);
     if (!slot) return;
     console::World.kx = slot->scaleX;
     console::World.ky = slot->scaleY;
@@ -377,8 +382,7 @@ void ProjectOntoPlane(float point[3]) {
 
 bool ReadViewRecord(std::FILE* file) {
     double head[3];
-    for (double& v : head)
-        if (!ReadNumber(file, v)) return false;
+    if (!ReadNumbers(file, head, 3)) return false;
     int a = static_cast<int>(head[0]), b = static_cast<int>(head[1]), c = static_cast<int>(head[2]);
     if (a == 1) {
         DrawingFileVersion = b;
@@ -386,21 +390,16 @@ bool ReadViewRecord(std::FILE* file) {
     }
     if (a == 2) {
         double steps[2];
-        for (double& v : steps)
-            if (!ReadNumber(file, v)) return false;
+        if (!ReadNumbers(file, steps, 2)) return false;
         GridStep[0] = GridStep[1] = GridStep[2] = static_cast<float>(steps[0]);
         SetCursorStep(static_cast<float>(steps[1]));
         return true;
     }
     if (a != 0) return true;  // a record of a kind this program does not know
     double rows[3][3], scales[3], pans[2];
-    for (auto& row : rows)
-        for (double& v : row)
-            if (!ReadNumber(file, v)) return false;
-    for (double& v : scales)
-        if (!ReadNumber(file, v)) return false;
-    for (double& v : pans)
-        if (!ReadNumber(file, v)) return false;
+    if (!ReadNumbers(file, &rows[0][0], 9) || !ReadNumbers(file, scales, 3) ||
+        !ReadNumbers(file, pans, 2))
+        return false;
     // A scale of zero would make every projection divide by zero.
     if (!(scales[0] > 0) || !(scales[1] > 0)) return false;
     console::IndicatorObjectColour = b;

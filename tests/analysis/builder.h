@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "../../bench/scheme_builder.h"
 #include "analysis/analysis.h"
 #include "console/console.h"
 #include "model/scheme.h"
@@ -23,47 +24,13 @@ inline void NewScheme(int frameFlag, int dofPerNode) {
     model::Scheme.MaterialCount = 5;
 }
 
-inline int Node(double x, double y, double z = 0, double px = 0, double py = 0, double pz = 0) {
-    model::CurNode = model::NodeRecord{};
-    model::CurNode.X = static_cast<float>(x);
-    model::CurNode.Y = static_cast<float>(y);
-    model::CurNode.Z = static_cast<float>(z);
-    model::CurNode.PX = static_cast<float>(px);
-    model::CurNode.PY = static_cast<float>(py);
-    model::CurNode.PZ = static_cast<float>(pz);
-    int i = ++model::Scheme.NodeCount;
-    model::UZEL_PUT(i);
-    return i;
-}
-
-// type 2 rod, 3 triangle, 4 quadrilateral, 5 solid; F area or thickness.
-inline int Element(int type, std::initializer_list<int> nodes, double F, int material = 1,
-                   double Jx = 0) {
-    model::CurElem = model::ElementRecord{};
-    model::CurElem.type = type;
-    model::CurElem.nodeCount = static_cast<int>(nodes.size());
-    int slot = 0;
-    for (int n : nodes) model::CurElem.nodes[slot++] = n;
-    model::CurElem.F = static_cast<float>(F);
-    model::CurElem.Jx = static_cast<float>(Jx);
-    model::CurElem.material = material;
-    int i = ++model::Scheme.ElementCount;
-    model::ELEM_PUT(i);
-    return i;
-}
-
-inline int Support(int node, int direction, double displacement = 0) {
-    model::CurSupport = model::SupportRecord{};
-    model::CurSupport.node = node;
-    model::CurSupport.direction = direction;
-    model::CurSupport.displacement = static_cast<float>(displacement);
-    int i = ++model::Scheme.SupportCount;
-    model::OPOR_PUT(i);
-    return i;
-}
+// Nodes, elements and supports go in as the benchmarks put theirs.
+using bench::AddElement;
+using bench::AddNode;
+using bench::AddSupport;
 
 inline void Fix(int node, std::initializer_list<int> directions) {
-    for (int d : directions) Support(node, d);
+    for (int d : directions) AddSupport(node, d);
 }
 
 inline model::NodeRecord NodeAt(int i) {

@@ -48,8 +48,8 @@ TEST_F(Elements, HorizontalRodInPlaneTruss) {
 TEST_F(Elements, SquareShearPanel) {
     build::NewScheme(0, 2);
     model::Scheme.PlateMode = 0;
-    for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) build::Node(x, y);
-    build::Element(4, {1, 2, 3, 4}, 1.0);
+    for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) build::AddNode(x, y);
+    build::AddElement(4, {1, 2, 3, 4}, 1.0);
     ElementMatrix k;
     analysis::ElementStiffness(1, k);
     const double E = 200000, S = E * 2 / 10.4, h = std::sqrt(0.5);
@@ -70,8 +70,8 @@ TEST_F(Elements, PlateOfTwoTrianglesSplitsAlongTheShorterDiagonal) {
         build::NewScheme(0, 2);
         model::Scheme.PlateMode = 2;
         double P[4][3] = {{0, 0, 0}, {1, 0, 0}, {c.x3, c.y3, 0}, {0, 1, 0}};
-        for (auto& p : P) build::Node(p[0], p[1]);
-        build::Element(4, {1, 2, 3, 4}, 0.5);
+        for (auto& p : P) build::AddNode(p[0], p[1]);
+        build::AddElement(4, {1, 2, 3, 4}, 0.5);
         ElementMatrix k, expected;
         analysis::ElementStiffness(1, k);
         Clear(expected);
@@ -90,8 +90,8 @@ TEST_F(Elements, PlateOfRodsAreas) {
     build::NewScheme(0, 2);
     model::Scheme.PlateMode = 1;
     double P[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
-    for (auto& p : P) build::Node(p[0], p[1]);
-    build::Element(4, {1, 2, 3, 4}, 1.0, 2);
+    for (auto& p : P) build::AddNode(p[0], p[1]);
+    build::AddElement(4, {1, 2, 3, 4}, 1.0, 2);
     ElementMatrix k, expected;
     analysis::ElementStiffness(1, k);
     Clear(expected);
@@ -120,9 +120,9 @@ TEST_F(Elements, RigidBodyMotionsCostNothing) {
     for (const Case& c : cases) {
         build::NewScheme(0, 3);
         model::Scheme.PlateMode = c.plateMode;
-        for (int i = 0; i < c.nodes; ++i) build::Node(c.P[i][0], c.P[i][1], c.P[i][2]);
-        if (c.nodes == 3) build::Element(c.type, {1, 2, 3}, 0.1);
-        else build::Element(c.type, {1, 2, 3, 4}, 0.1);
+        for (int i = 0; i < c.nodes; ++i) build::AddNode(c.P[i][0], c.P[i][1], c.P[i][2]);
+        if (c.nodes == 3) build::AddElement(c.type, {1, 2, 3}, 0.1);
+        else build::AddElement(c.type, {1, 2, 3, 4}, 0.1);
         ElementMatrix k;
         analysis::ElementStiffness(1, k);
         double scale = 0;
@@ -146,13 +146,13 @@ TEST_F(Elements, RigidBodyMotionsCostNothing) {
 
 TEST_F(Elements, FrameBeamWithAndWithoutHinges) {
     build::NewScheme(1, 3);
-    build::Node(0, 0);
-    build::Node(3, 4);  // L = 5, c = 0.6, s = 0.8
+    build::AddNode(0, 0);
+    build::AddNode(3, 4);  // L = 5, c = 0.6, s = 0.8
     const double E = 200000, A = 2, I = 10, L = 5, c = 0.6, s = 0.8;
     struct Case { int n1, n2; } cases[] = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
     for (const Case& cs : cases) {
         model::Scheme.ElementCount = 0;
-        build::Element(2, {cs.n1, cs.n2}, A, 1, I);
+        build::AddElement(2, {cs.n1, cs.n2}, A, 1, I);
         ElementMatrix k;
         analysis::ElementStiffness(1, k);
         for (int r = 1; r <= 6; ++r)
@@ -191,11 +191,11 @@ TEST_F(Elements, KindsWithoutFormulationContributeNothing) {
     };
     for (const Case& c : cases) {
         build::NewScheme(c.frame, c.dof);
-        build::Node(0, 0, 0);
-        build::Node(1, 0, 0);
-        build::Node(1, 1, 0);
-        build::Node(0, 1, 1);
-        build::Element(c.type, {1, 2, 3, 4}, 1.0, 1, 5.0);
+        build::AddNode(0, 0, 0);
+        build::AddNode(1, 0, 0);
+        build::AddNode(1, 1, 0);
+        build::AddNode(0, 1, 1);
+        build::AddElement(c.type, {1, 2, 3, 4}, 1.0, 1, 5.0);
         ElementMatrix k;
         k[1][1] = 99;
         analysis::ElementStiffness(1, k);

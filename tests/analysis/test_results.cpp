@@ -3,10 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <vector>
 
 #include "builder.h"
-#include "model/store.h"
+#include "results_compare.h"
 
 using analysis::AnalysisOutcome;
 using namespace build;
@@ -26,14 +25,14 @@ void ExpectClose(double actual, double expected, const char* what, double scale 
 // 3-4-5 triangle: members by the method of joints, reactions by statics.
 TEST_F(Results, StaticallyDeterminatePlaneTruss) {
     NewScheme(0, 2);
-    Node(0, 0);
-    Node(8, 0);
-    Node(4, 3, 0, 5, -10);
-    Element(2, {1, 2}, 1.0);
-    Element(2, {1, 3}, 2.0);
-    Element(2, {2, 3}, 3.0);
+    AddNode(0, 0);
+    AddNode(8, 0);
+    AddNode(4, 3, 0, 5, -10);
+    AddElement(2, {1, 2}, 1.0);
+    AddElement(2, {1, 3}, 2.0);
+    AddElement(2, {2, 3}, 3.0);
     Fix(1, {1, 2});
-    Support(2, 2);
+    AddSupport(2, 2);
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     ExpectClose(ElementAt(1).N, 4.0 / 5 * 275 / 24, "N12", 10);
     ExpectClose(ElementAt(2).N, -125.0 / 24, "N13", 10);
@@ -49,9 +48,9 @@ TEST_F(Results, StaticallyDeterminatePlaneTruss) {
 
 TEST_F(Results, VerticalRodInSpaceTruss) {
     NewScheme(0, 3);
-    Node(0, 0, 0);
-    Node(0, 0, 1, 0, 0, -10);
-    Element(2, {1, 2}, 1.0);
+    AddNode(0, 0, 0);
+    AddNode(0, 0, 1, 0, 0, -10);
+    AddElement(2, {1, 2}, 1.0);
     Fix(1, {1, 2, 3});
     Fix(2, {1, 2});
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
@@ -64,10 +63,10 @@ TEST_F(Results, VerticalRodInSpaceTruss) {
 TEST_F(Results, SpaceTripod) {
     NewScheme(0, 3);
     const double P = 30, h = 2, pi = std::acos(-1.0);
-    Node(0, 0, h, 0, 0, -P);
+    AddNode(0, 0, h, 0, 0, -P);
     for (int i = 0; i < 3; ++i) {
-        int base = Node(std::cos(2 * pi * i / 3), std::sin(2 * pi * i / 3), 0);
-        Element(2, {1, base}, 1.5);
+        int base = AddNode(std::cos(2 * pi * i / 3), std::sin(2 * pi * i / 3), 0);
+        AddElement(2, {1, base}, 1.5);
         Fix(base, {1, 2, 3});
     }
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
@@ -80,11 +79,11 @@ TEST_F(Results, SpaceTripod) {
 TEST_F(Results, CantileverPlaneFrame) {
     NewScheme(1, 3);
     const double L = 10, P = 2, E = 200000, I = 100;
-    Node(0, 0);
-    Node(L / 2, 0);
-    Node(L, 0, 0, 0, -P);
-    Element(2, {1, 2}, 5.0, 1, I);
-    Element(2, {2, 3}, 5.0, 1, I);
+    AddNode(0, 0);
+    AddNode(L / 2, 0);
+    AddNode(L, 0, 0, 0, -P);
+    AddElement(2, {1, 2}, 5.0, 1, I);
+    AddElement(2, {2, 3}, 5.0, 1, I);
     Fix(1, {1, 2, 3});
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     ExpectClose(NodeAt(3).UY, -P * L * L * L / (3 * E * I), "tip deflection");
@@ -103,11 +102,11 @@ TEST_F(Results, CantileverPlaneFrame) {
 TEST_F(Results, FrameRodHingedAtOneEnd) {
     NewScheme(1, 3);
     const double L = 4, P = 6, E = 200000, I = 50;
-    Node(0, 0);
-    Node(L, 0, 0, 0, -P);
-    Node(2 * L, 0);
-    Element(2, {1, 2}, 3.0, 1, I);
-    Element(2, {-2, 3}, 3.0, 1, I);
+    AddNode(0, 0);
+    AddNode(L, 0, 0, 0, -P);
+    AddNode(2 * L, 0);
+    AddElement(2, {1, 2}, 3.0, 1, I);
+    AddElement(2, {-2, 3}, 3.0, 1, I);
     Fix(1, {1, 2, 3});
     Fix(3, {1, 2, 3});
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
@@ -137,14 +136,14 @@ TEST_F(Results, ShearPanelUnderPureShear) {
     for (int mode = 0; mode <= 2; ++mode) {
         NewScheme(0, 2);
         model::Scheme.PlateMode = mode;
-        Node(0, 0);
-        Node(side, 0);
-        Node(side, side);
-        Node(0, side);
-        Element(4, {1, 2, 3, 4}, t);
+        AddNode(0, 0);
+        AddNode(side, 0);
+        AddNode(side, side);
+        AddNode(0, side);
+        AddElement(4, {1, 2, 3, 4}, t);
         for (int n = 1; n <= 4; ++n) {
-            Support(n, 1, n >= 3 ? delta : 0);
-            Support(n, 2);
+            AddSupport(n, 1, n >= 3 ? delta : 0);
+            AddSupport(n, 2);
         }
         ASSERT_EQ(Analyse(), AnalysisOutcome::Solved) << mode;
         ExpectClose(NodeAt(3).UX, delta, "imposed");
@@ -161,10 +160,10 @@ TEST_F(Results, TetrahedronUnderUniformStrain) {
     NewScheme(0, 3);
     const double eps = 1e-4, E = 200000, nu = 0.3;
     const double P[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (auto& p : P) Node(p[0], p[1], p[2]);
-    Element(5, {1, 2, 3, 4}, 0);
+    for (auto& p : P) AddNode(p[0], p[1], p[2]);
+    AddElement(5, {1, 2, 3, 4}, 0);
     for (int n = 1; n <= 4; ++n)
-        for (int d = 1; d <= 3; ++d) Support(n, d, d == 1 ? eps * P[n - 1][0] : 0);
+        for (int d = 1; d <= 3; ++d) AddSupport(n, d, d == 1 ? eps * P[n - 1][0] : 0);
     model::ELEM_GET(1);
     model::CurElem.N = 3;  // the solid has no result: kept
     model::ELEM_PUT(1);
@@ -184,13 +183,13 @@ TEST_F(Results, TetrahedronUnderUniformStrain) {
 
 TEST_F(Results, SupportsAndLoadsOnSupportedDegreesOfFreedom) {
     NewScheme(0, 2);
-    Node(0, 0, 0, 0, -4, 9);  // a load on a supported degree of freedom; PZ
-    Node(0, 1, 0, 0, -10, -2);
-    Element(2, {1, 2}, 1.0);
+    AddNode(0, 0, 0, 0, -4, 9);  // a load on a supported degree of freedom; PZ
+    AddNode(0, 1, 0, 0, -10, -2);
+    AddElement(2, {1, 2}, 1.0);
     Fix(1, {1, 2});
-    Support(2, 1);         // 3
-    Support(2, 1, 0.001);  // 4: the same equation, imposed displacement
-    Support(2, 3);         // 5: no such direction in a plane truss
+    AddSupport(2, 1);         // 3
+    AddSupport(2, 1, 0.001);  // 4: the same equation, imposed displacement
+    AddSupport(2, 3);         // 5: no such direction in a plane truss
     std::string messages;
     EXPECT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
     EXPECT_TRUE(Has(messages, " ***   Ошибка в граничных условиях   ***"));
@@ -216,42 +215,31 @@ TEST_F(Results, DiskAndMemoryRunsAgree) {
         model::Scheme.PlateMode = 0;
         const int panels = 60;
         for (int i = 0; i <= panels; ++i) {
-            Node(i, 0, 0, 0, i % 7 == 3 ? -5 : 0);
-            Node(i, 1.2, 0, i % 5 == 1 ? 1 : 0, -1);
+            AddNode(i, 0, 0, 0, i % 7 == 3 ? -5 : 0);
+            AddNode(i, 1.2, 0, i % 5 == 1 ? 1 : 0, -1);
         }
         for (int i = 0; i < panels; ++i) {
             int a = 2 * i + 1, b = a + 1, c = a + 2, d = a + 3;
-            Element(2, {a, c}, 1.0);
-            Element(2, {b, d}, 1.0);
-            Element(2, {a, b}, 0.5);
-            if (i % 3 == 0) Element(4, {a, c, d, b}, 0.1, 2);
-            else Element(2, {a, d}, 0.7);
+            AddElement(2, {a, c}, 1.0);
+            AddElement(2, {b, d}, 1.0);
+            AddElement(2, {a, b}, 0.5);
+            if (i % 3 == 0) AddElement(4, {a, c, d, b}, 0.1, 2);
+            else AddElement(2, {a, d}, 0.7);
         }
-        Element(2, {2 * panels + 1, 2 * panels + 2}, 0.5);
+        AddElement(2, {2 * panels + 1, 2 * panels + 2}, 0.5);
         Fix(1, {1, 2});
-        Support(2 * panels + 1, 2);
-    };
-    struct Snapshot { std::vector<model::NodeRecord> nodes; std::vector<model::ElementRecord> elements; std::vector<model::SupportRecord> supports; };
-    auto take = [] {
-        Snapshot s;
-        for (int i = 1; i <= model::Scheme.NodeCount; ++i) s.nodes.push_back(NodeAt(i));
-        for (int i = 1; i <= model::Scheme.ElementCount; ++i) s.elements.push_back(ElementAt(i));
-        for (int i = 1; i <= model::Scheme.SupportCount; ++i) {
-            model::OPOR_GET(i);
-            s.supports.push_back(model::CurSupport);
-        }
-        return s;
+        AddSupport(2 * panels + 1, 2);
     };
     buildScheme();
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
-    Snapshot memory = take();
+    ResultSet memory = TakeResults();
     ASSERT_FALSE(std::filesystem::exists("MAT.TMP"));
 
     UseBlocks(1);
     buildScheme();
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     ASSERT_TRUE(std::filesystem::exists("MAT.TMP"));
-    Snapshot disk = take();
+    ResultSet disk = TakeResults();
     ASSERT_EQ(memory.nodes.size(), disk.nodes.size());
     EXPECT_EQ(std::memcmp(memory.nodes.data(), disk.nodes.data(), disk.nodes.size() * sizeof(model::NodeRecord)), 0);
     EXPECT_EQ(std::memcmp(memory.elements.data(), disk.elements.data(), disk.elements.size() * sizeof(model::ElementRecord)), 0);
@@ -266,23 +254,23 @@ TEST_F(Results, SchemeCheckStopsBeforeSolving) {
         void (*make)();
         const char* message;
     } cases[] = {
-        {"lonely node", [] { NewScheme(0, 3); Node(0, 0); }, " Узел    1 не связан с элементами"},
-        {"node 0", [] { NewScheme(0, 2); Node(0, 0); Node(1, 0); Element(2, {1, 0}, 1); },
+        {"lonely node", [] { NewScheme(0, 3); AddNode(0, 0); }, " Узел    1 не связан с элементами"},
+        {"node 0", [] { NewScheme(0, 2); AddNode(0, 0); AddNode(1, 0); AddElement(2, {1, 0}, 1); },
          " Элемент    1  Узел    0  Номер узла выходит за границы"},
-        {"zero-area triangle", [] { NewScheme(0, 2); Node(0, 0); Node(1, 1); Node(2, 2);
-                                    Element(3, {1, 2, 3}, 1); }, " Элемент    1  Нулевая площадь"},
-        {"zero-area quad", [] { NewScheme(0, 3); Node(0, 0); Node(1, 0); Node(1, 0); Node(0, 0);
-                                Element(4, {1, 2, 3, 4}, 1); }, " Элемент    1  Нулевая площадь"},
-        {"flat solid", [] { NewScheme(0, 3); Node(0, 0); Node(1, 0); Node(0, 1); Node(1, 1);
-                            Element(5, {1, 2, 3, 4}, 1); }, " Элемент    1  Нулевой объем"},
-        {"zero-length frame rod", [] { NewScheme(1, 3); Node(1, 1); Node(1, 1);
-                                       Element(2, {1, 2}, 1, 1, 1); }, " Элемент    1  Нулевая длина"},
-        {"material", [] { NewScheme(0, 2); Node(0, 0); Node(1, 0); Element(2, {1, 2}, 1, 7); },
+        {"zero-area triangle", [] { NewScheme(0, 2); AddNode(0, 0); AddNode(1, 1); AddNode(2, 2);
+                                    AddElement(3, {1, 2, 3}, 1); }, " Элемент    1  Нулевая площадь"},
+        {"zero-area quad", [] { NewScheme(0, 3); AddNode(0, 0); AddNode(1, 0); AddNode(1, 0); AddNode(0, 0);
+                                AddElement(4, {1, 2, 3, 4}, 1); }, " Элемент    1  Нулевая площадь"},
+        {"flat solid", [] { NewScheme(0, 3); AddNode(0, 0); AddNode(1, 0); AddNode(0, 1); AddNode(1, 1);
+                            AddElement(5, {1, 2, 3, 4}, 1); }, " Элемент    1  Нулевой объем"},
+        {"zero-length frame rod", [] { NewScheme(1, 3); AddNode(1, 1); AddNode(1, 1);
+                                       AddElement(2, {1, 2}, 1, 1, 1); }, " Элемент    1  Нулевая длина"},
+        {"material", [] { NewScheme(0, 2); AddNode(0, 0); AddNode(1, 0); AddElement(2, {1, 2}, 1, 7); },
          " Элемент    1  Материал    7  Номер материала выходит за границы"},
-        {"section", [] { NewScheme(0, 2); Node(0, 0); Node(1, 0); Element(2, {1, 2}, 1);
+        {"section", [] { NewScheme(0, 2); AddNode(0, 0); AddNode(1, 0); AddElement(2, {1, 2}, 1);
                          model::ELEM_GET(1); model::CurElem.sectionType = 4; model::ELEM_PUT(1); },
          " Элемент    1  Сечение    4  Номер сечения выходит за границы"},
-        {"node count", [] { NewScheme(0, 2); Node(0, 0); Node(1, 0); Element(3, {1, 2}, 1); },
+        {"node count", [] { NewScheme(0, 2); AddNode(0, 0); AddNode(1, 0); AddElement(3, {1, 2}, 1); },
          " Элемент    1  Неверное число узлов"},
     };
     for (const Case& c : cases) {
@@ -296,9 +284,9 @@ TEST_F(Results, SchemeCheckStopsBeforeSolving) {
 
 TEST_F(Results, RefusalsAndEmptySchemes) {
     NewScheme(1, 6);
-    Node(0, 0);
-    Node(1, 0);
-    Element(2, {1, 2}, 1, 1, 1);
+    AddNode(0, 0);
+    AddNode(1, 0);
+    AddElement(2, {1, 2}, 1, 1, 1);
     std::string messages;
     EXPECT_EQ(Analyse(&messages), AnalysisOutcome::Refused);
     EXPECT_TRUE(Has(messages, " Расчет пространственной рамы не предусмотрен"));
@@ -311,9 +299,9 @@ TEST_F(Results, RefusalsAndEmptySchemes) {
 
 TEST_F(Results, MechanismIsSingular) {
     NewScheme(0, 2);
-    Node(0, 0);
-    Node(1, 0, 0, 1, 0);
-    Element(2, {1, 2}, 1);
+    AddNode(0, 0);
+    AddNode(1, 0, 0, 1, 0);
+    AddElement(2, {1, 2}, 1);
     Fix(1, {1, 2});
     std::string messages;
     EXPECT_EQ(Analyse(&messages), AnalysisOutcome::Singular);
@@ -326,8 +314,8 @@ TEST_F(Results, FailingMatrixFileStopsTheAnalysis) {
     std::filesystem::create_directory("MAT.TMP");
     NewScheme(0, 2);
     for (int i = 0; i <= 70; ++i) {
-        Node(i, 0);
-        if (i > 0) Element(2, {i, i + 1}, 1);
+        AddNode(i, 0);
+        if (i > 0) AddElement(2, {i, i + 1}, 1);
     }
     Fix(1, {1, 2});
     std::string messages;
@@ -343,22 +331,22 @@ TEST_F(Results, LargeSchemeThroughOverflowFiles) {
     const int panels = 299;  // 600 nodes, 1198 elements
     double load = 0;
     for (int i = 0; i <= panels; ++i) {
-        Node(i, 0);
+        AddNode(i, 0);
         double p = -1 - (i % 3);
         load += p;
-        Node(i, 1, 0, 0, p);
+        AddNode(i, 1, 0, 0, p);
     }
     for (int i = 0; i < panels; ++i) {
         int a = 2 * i + 1, b = a + 1, c = a + 2, d = a + 3;
-        Element(2, {a, c}, 50);
-        Element(2, {b, d}, 50);
-        Element(2, {a, b}, 20);
-        Element(2, {i % 2 ? a : b, i % 2 ? d : c}, 20);
+        AddElement(2, {a, c}, 50);
+        AddElement(2, {b, d}, 50);
+        AddElement(2, {a, b}, 20);
+        AddElement(2, {i % 2 ? a : b, i % 2 ? d : c}, 20);
     }
-    Element(2, {2 * panels + 1, 2 * panels + 2}, 20);
-    for (int s = 0; s < 5; ++s) Support(1 + 2 * s, 2);  // a few supports, then many
+    AddElement(2, {2 * panels + 1, 2 * panels + 2}, 20);
+    for (int s = 0; s < 5; ++s) AddSupport(1 + 2 * s, 2);  // a few supports, then many
     Fix(1, {1});
-    for (int i = 5; i <= panels; i += 5) Support(2 * i + 1, 2);
+    for (int i = 5; i <= panels; i += 5) AddSupport(2 * i + 1, 2);
     ASSERT_GT(model::Scheme.SupportCount, 10);
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     EXPECT_FALSE(model::StoreFailed());

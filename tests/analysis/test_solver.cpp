@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "builder.h"
-#include "model/store.h"
 
 namespace {
 

@@ -54,22 +54,22 @@ void PlaneGirder() {
     NewScheme(0, 2);
     const int panels = 40;
     for (int i = 0; i <= panels; ++i) {
-        Node(i * 1.5, 0, 0, 0.5 * (i % 3), i % 4 == 1 ? -6 : 0);
-        Node(i * 1.5, 1.8, 0, 0, -2 - i % 5);
+        AddNode(i * 1.5, 0, 0, 0.5 * (i % 3), i % 4 == 1 ? -6 : 0);
+        AddNode(i * 1.5, 1.8, 0, 0, -2 - i % 5);
     }
     for (int i = 0; i < panels; ++i) {
         int a = 2 * i + 1, b = a + 1, c = a + 2, d = a + 3;
-        Element(2, {a, c}, 30);
-        Element(2, {b, d}, 30);
-        Element(2, {a, b}, 8 + i % 3);
-        Element(2, {i % 2 ? a : b, i % 2 ? d : c}, 12);
+        AddElement(2, {a, c}, 30);
+        AddElement(2, {b, d}, 30);
+        AddElement(2, {a, b}, 8 + i % 3);
+        AddElement(2, {i % 2 ? a : b, i % 2 ? d : c}, 12);
     }
-    Element(2, {2 * panels + 1, 2 * panels + 2}, 8, 2);
+    AddElement(2, {2 * panels + 1, 2 * panels + 2}, 8, 2);
     Fix(1, {1, 2});
-    Support(2 * panels + 1, 2, -0.002);
-    Support(panels + 1, 2);
-    Support(panels + 1, 2, 0.0005);
-    Support(5, 3);
+    AddSupport(2 * panels + 1, 2, -0.002);
+    AddSupport(panels + 1, 2);
+    AddSupport(panels + 1, 2, 0.0005);
+    AddSupport(5, 3);
 }
 
 // Lattice beam of 4 x 4 nodes per section, every face braced; clamped at
@@ -81,19 +81,19 @@ void SpaceLattice() {
     for (int i = 0; i < layers; ++i)
         for (int j = 0; j < m; ++j)
             for (int k = 0; k < m; ++k)
-                Node(i, j * 0.8, k * 0.8, j == 0 ? 1 : 0, i == layers - 1 ? 3 : 0,
+                AddNode(i, j * 0.8, k * 0.8, j == 0 ? 1 : 0, i == layers - 1 ? 3 : 0,
                      k == m - 1 ? -2 - i % 3 : 0);
     for (int i = 0; i < layers; ++i)
         for (int j = 0; j < m; ++j)
             for (int k = 0; k < m; ++k) {
                 int n = id(i, j, k);
                 bool x = i + 1 < layers, y = j + 1 < m, z = k + 1 < m;
-                if (x) Element(2, {n, id(i + 1, j, k)}, 4);
-                if (y) Element(2, {n, id(i, j + 1, k)}, 3);
-                if (z) Element(2, {n, id(i, j, k + 1)}, 3);
-                if (x && y) Element(2, {n, id(i + 1, j + 1, k)}, 2);
-                if (x && z) Element(2, {n, id(i + 1, j, k + 1)}, 2);
-                if (y && z) Element(2, {n, id(i, j + 1, k + 1)}, 1.5);
+                if (x) AddElement(2, {n, id(i + 1, j, k)}, 4);
+                if (y) AddElement(2, {n, id(i, j + 1, k)}, 3);
+                if (z) AddElement(2, {n, id(i, j, k + 1)}, 3);
+                if (x && y) AddElement(2, {n, id(i + 1, j + 1, k)}, 2);
+                if (x && z) AddElement(2, {n, id(i + 1, j, k + 1)}, 2);
+                if (y && z) AddElement(2, {n, id(i, j + 1, k + 1)}, 1.5);
             }
     for (int j = 0; j < m; ++j)
         for (int k = 0; k < m; ++k) Fix(id(0, j, k), {1, 2, 3});
@@ -108,19 +108,19 @@ void PlateSheet(int mode) {
     auto id = [&](int i, int j) { return i * (ny + 1) + j + 1; };
     for (int i = 0; i <= nx; ++i)
         for (int j = 0; j <= ny; ++j)
-            Node(i * 0.5, j * 0.4 + 0.02 * i, 0, i == nx ? 1 : 0, i == nx ? -3 - j : 0);
+            AddNode(i * 0.5, j * 0.4 + 0.02 * i, 0, i == nx ? 1 : 0, i == nx ? -3 - j : 0);
     for (int i = 0; i <= nx; ++i)
         for (int j = 0; j <= ny; ++j) {
-            if (i < nx) Element(2, {id(i, j), id(i + 1, j)}, 0.2);
-            if (j < ny) Element(2, {id(i, j), id(i, j + 1)}, 0.2);
+            if (i < nx) AddElement(2, {id(i, j), id(i + 1, j)}, 0.2);
+            if (j < ny) AddElement(2, {id(i, j), id(i, j + 1)}, 0.2);
         }
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j) {
             if (j == ny - 1 && i % 2 == 0) {
-                Element(3, {id(i, j), id(i + 1, j), id(i + 1, j + 1)}, 0.05, 2);
-                Element(3, {id(i, j), id(i + 1, j + 1), id(i, j + 1)}, 0.05, 2);
+                AddElement(3, {id(i, j), id(i + 1, j), id(i + 1, j + 1)}, 0.05, 2);
+                AddElement(3, {id(i, j), id(i + 1, j + 1), id(i, j + 1)}, 0.05, 2);
             } else {
-                Element(4, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, 0.05, 2);
+                AddElement(4, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, 0.05, 2);
             }
         }
     for (int j = 0; j <= ny; ++j) Fix(id(0, j), {1, 2});
@@ -134,17 +134,17 @@ void HingedFrame() {
     auto id = [&](int column, int level) { return level * (bays + 1) + column + 1; };
     for (int level = 0; level <= storeys; ++level)
         for (int column = 0; column <= bays; ++column)
-            Node(column * 6.0, level * 3.5, 0, column == 0 && level > 0 ? 4 : 0,
+            AddNode(column * 6.0, level * 3.5, 0, column == 0 && level > 0 ? 4 : 0,
                  level > 0 ? -20 : 0, column == 1 && level == storeys ? 5 : 0);
     for (int level = 0; level < storeys; ++level)
         for (int column = 0; column <= bays; ++column)
-            Element(2, {id(column, level), id(column, level + 1)}, 60, 1, 8000);
+            AddElement(2, {id(column, level), id(column, level + 1)}, 60, 1, 8000);
     for (int level = 1; level <= storeys; ++level) {
         int a = id(0, level), b = id(1, level), c = id(2, level);
-        Element(2, {level % 2 ? -a : a, b}, 40, 1, 12000);
-        Element(2, {b, level == 2 ? -c : c}, 40, 1, 12000);
+        AddElement(2, {level % 2 ? -a : a, b}, 40, 1, 12000);
+        AddElement(2, {b, level == 2 ? -c : c}, 40, 1, 12000);
     }
-    Element(2, {-id(0, 2), -id(1, 3)}, 10, 1, 100);  // a pin-ended brace
+    AddElement(2, {-id(0, 2), -id(1, 3)}, 10, 1, 100);  // a pin-ended brace
     for (int column = 0; column <= bays; ++column) Fix(id(column, 0), {1, 2, 3});
 }
 
@@ -157,7 +157,7 @@ void TetrahedronBlock() {
     for (int i = 0; i <= nx; ++i)
         for (int j = 0; j <= ny; ++j)
             for (int k = 0; k <= nz; ++k)
-                Node(i, j, k, k == nz ? 2 : 0, 0, k == nz ? -5 : 0);
+                AddNode(i, j, k, k == nz ? 2 : 0, 0, k == nz ? -5 : 0);
     static const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j)
@@ -169,7 +169,7 @@ void TetrahedronBlock() {
                     int n1 = id(p[0], p[1], p[2]);
                     ++p[a[1]];
                     int n2 = id(p[0], p[1], p[2]);
-                    Element(5, {n0, n1, n2, id(i + 1, j + 1, k + 1)}, 1, 3);
+                    AddElement(5, {n0, n1, n2, id(i + 1, j + 1, k + 1)}, 1, 3);
                 }
     for (int i = 0; i <= nx; ++i)
         for (int j = 0; j <= ny; ++j) Fix(id(i, j, 0), {1, 2, 3});
@@ -178,12 +178,12 @@ void TetrahedronBlock() {
 // Every equation held: a rod pulled by a settlement of one end.
 void EverythingHeld() {
     NewScheme(0, 2);
-    Node(0, 0, 0, 3, 1);
-    Node(2, 1, 0, 0, -4);
-    Element(2, {1, 2}, 5);
+    AddNode(0, 0, 0, 3, 1);
+    AddNode(2, 1, 0, 0, -4);
+    AddElement(2, {1, 2}, 5);
     Fix(1, {1, 2});
-    Support(2, 1, 0.001);
-    Support(2, 2);
+    AddSupport(2, 1, 0.001);
+    AddSupport(2, 2);
 }
 
 // A flat sheet of plates in a space truss, held along its edges: the
@@ -196,10 +196,10 @@ void FlatSheetInSpace() {
     auto id = [&](int i, int j) { return i * n + j + 1; };
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            Node(i, j, 0, j == 1 ? 1 : 0, i == 2 ? -1 : 0, i == 1 && j == 2 ? 0.5 : 0);
+            AddNode(i, j, 0, j == 1 ? 1 : 0, i == 2 ? -1 : 0, i == 1 && j == 2 ? 0.5 : 0);
     for (int i = 0; i + 1 < n; ++i)
         for (int j = 0; j + 1 < n; ++j)
-            Element(4, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, 0.1);
+            AddElement(4, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, 0.1);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             if (i == 0 || j == 0 || i == n - 1 || j == n - 1) Fix(id(i, j), {1, 2, 3});
@@ -268,11 +268,11 @@ TEST_F(Sparse, MechanismIsReportedAndNothingWritten) {
     for (double area : {1.0, 1.3}) {
         SCOPED_TRACE(area);
         NewScheme(0, 2);
-        Node(0, 0);
-        Node(1, 1, 0, 2, 0);
-        Node(2, 2, 0, 0, -1);
-        Element(2, {1, 2}, 1);
-        Element(2, {2, 3}, area);
+        AddNode(0, 0);
+        AddNode(1, 1, 0, 2, 0);
+        AddNode(2, 2, 0, 0, -1);
+        AddElement(2, {1, 2}, 1);
+        AddElement(2, {2, 3}, area);
         Fix(1, {1, 2});
         std::string messages;
         EXPECT_EQ(Run(SolverChoice::Dense, &messages), AnalysisOutcome::Singular);
@@ -299,14 +299,14 @@ TEST_F(Sparse, MechanismIsReportedAndNothingWritten) {
 TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     analysis::Solver = SolverChoice::Auto;
     NewScheme(0, 2);
-    Node(0, 0);
-    Node(3, 0);
-    Node(0, 4, 0, 10, 0);
-    Element(2, {1, 2}, 1);
-    Element(2, {2, 3}, 1);
-    Element(2, {1, 3}, 1);
+    AddNode(0, 0);
+    AddNode(3, 0);
+    AddNode(0, 4, 0, 10, 0);
+    AddElement(2, {1, 2}, 1);
+    AddElement(2, {2, 3}, 1);
+    AddElement(2, {1, 3}, 1);
     Fix(1, {1, 2});
-    Support(2, 2);
+    AddSupport(2, 2);
     std::string messages;
     ASSERT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);

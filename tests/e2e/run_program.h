@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 namespace e2e {
@@ -66,6 +67,23 @@ inline Run RunPelora(const std::filesystem::path& dir, const std::string& args,
     return r;
 }
 
+// The program headless, driven by a key script; more arguments (already
+// quoted) follow the script.
+inline Run RunScript(const std::filesystem::path& dir, const std::string& keys,
+                     const std::string& moreArgs = "") {
+    return RunPelora(dir, "--headless --keys-text " + Quote(keys) + moreArgs);
+}
+
+// Copies a scheme of examples/ into dir.
+inline void CopyExample(const std::filesystem::path& dir, const std::string& name) {
+    std::filesystem::copy_file(std::filesystem::path(PELORA_SOURCE_DIR) / "examples" / name,
+                               dir / name);
+}
+
+// Golden images: pictures that a person has looked at.
+inline const std::filesystem::path kGoldenDir =
+    std::filesystem::path(PELORA_SOURCE_DIR) / "tests/e2e/golden";
+
 // Decodes a PNG into RGBA rows; false when it is not a readable PNG.
 inline bool LoadPng(const std::filesystem::path& path, int& w, int& h,
                     std::vector<unsigned char>& rgba) {
@@ -78,6 +96,18 @@ inline bool LoadPng(const std::filesystem::path& path, int& w, int& h,
     w = static_cast<int>(image.width);
     h = static_cast<int>(image.height);
     return true;
+}
+
+// A screenshot compared exactly with a golden image.
+inline void ExpectSameImage(const std::filesystem::path& shot,
+                            const std::filesystem::path& golden) {
+    int w = 0, h = 0, gw = 0, gh = 0;
+    std::vector<unsigned char> got, want;
+    ASSERT_TRUE(LoadPng(shot, w, h, got));
+    ASSERT_TRUE(LoadPng(golden, gw, gh, want)) << "no golden image " << golden;
+    ASSERT_EQ(w, gw);
+    ASSERT_EQ(h, gh);
+    EXPECT_TRUE(got == want) << "the screenshot differs from " << golden;
 }
 
 }  // namespace e2e

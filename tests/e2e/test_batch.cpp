@@ -11,7 +11,6 @@
 
 namespace {
 
-using e2e::Quote;
 using e2e::RunPelora;
 using e2e::TrussFile;
 using e2e::kLooseNode;
@@ -100,16 +99,11 @@ TEST(Batch, ExitStatusesForCheckErrorsFileErrorsAndSingularSystems) {
     EXPECT_NE(singular.err.find("Деление на нуль"), std::string::npos) << singular.err;
 }
 
-}  // namespace
-
-namespace {
-
 // A frame file read in batch mode stays a frame: the batch answers the
 // reader's frame/truss question with the file's own kind.
 TEST(Batch, FrameExampleIsAnalysedAsAFrame) {
     e2e::TempDir dir;
-    std::filesystem::copy_file(std::filesystem::path(PELORA_SOURCE_DIR) / "examples/FRAME.RMK",
-                               dir.path / "FRAME.RMK");
+    e2e::CopyExample(dir.path, "FRAME.RMK");
     auto r = RunPelora(dir.path, "--analyse FRAME.RMK -o OUT.RMK --report -");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string header;
@@ -118,10 +112,7 @@ TEST(Batch, FrameExampleIsAnalysedAsAFrame) {
     // Three-hinged portal, 10 kN at the crown: horizontal thrust 3750 N.
     EXPECT_NEAR(std::fabs(std::stod(rows["support 1"][8])), 3750.0, 0.5);
     // The written scheme keeps the frame flag on its counts line.
-    std::string out = e2e::ReadFile(dir.path / "OUT.RMK");
-    size_t line4 = 0;
-    for (int i = 0; i < 3; i++) line4 = out.find('\n', line4) + 1;
-    EXPECT_EQ(out[line4], '1');
+    EXPECT_EQ(e2e::CountsLine(e2e::ReadFile(dir.path / "OUT.RMK"))[0], '1');
 }
 
 }  // namespace

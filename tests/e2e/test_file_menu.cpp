@@ -11,23 +11,15 @@
 
 namespace {
 
-using e2e::Quote;
-using e2e::RunPelora;
+using e2e::CountsLine;
 namespace fs = std::filesystem;
 
-const std::string kStart = "{Space}{Space}";
-
+// From the main menu on: the start-up message and the help page are passed.
 e2e::Run RunKeys(const fs::path& dir, const std::string& keys) {
-    return RunPelora(dir, "--headless --keys-text " + Quote(kStart + keys));
+    return e2e::RunScript(dir, "{Space}{Space}" + keys);
 }
 
 std::string SchemeFile() { return e2e::TrussFile(); }
-
-// Counts line of a scheme file: frame flag, dimension, nodes, elements, supports.
-std::string CountsLine(const std::string& scheme) {
-    size_t start = scheme.find("\r\n", scheme.find("\r\n", scheme.find("\r\n") + 2) + 2) + 2;
-    return scheme.substr(start, scheme.find("\r\n", start) - start);
-}
 
 TEST(FileMenu, WriteAsksBeforeOverwriting) {
     struct Case {

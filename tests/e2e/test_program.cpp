@@ -5,21 +5,21 @@
 
 namespace {
 
+using e2e::kGoldenDir;
 using e2e::Quote;
 using e2e::RunPelora;
-
-const std::filesystem::path kGolden = std::filesystem::path(PELORA_SOURCE_DIR) / "tests/e2e/golden";
+using e2e::RunScript;
 
 TEST(Program, TildeInTheMainMenuEndsWithStatusZero) {
     e2e::TempDir dir;
     // The first key passes the start-up message, the second the help page.
-    auto r = RunPelora(dir.path, "--headless --keys-text " + Quote("{Space}{Space}~"));
+    auto r = RunScript(dir.path, "{Space}{Space}~");
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(Program, ScriptRunningOutWhileWaitingEndsWithStatusThree) {
     e2e::TempDir dir;
-    auto r = RunPelora(dir.path, "--headless --keys-text " + Quote("~"));
+    auto r = RunScript(dir.path, "~");
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("key script"), std::string::npos) << r.err;
 }
@@ -59,15 +59,9 @@ TEST(Program, UnknownOptionIsAUsageError) {
 // golden image that a person has looked at.
 void ExpectScreen(const std::string& keys, const std::string& golden) {
     e2e::TempDir dir;
-    auto r = RunPelora(dir.path, "--headless --keys-text " + Quote(keys));
+    auto r = RunScript(dir.path, keys);
     ASSERT_EQ(r.status, 0) << r.err;
-    int w = 0, h = 0, gw = 0, gh = 0;
-    std::vector<unsigned char> shot, want;
-    ASSERT_TRUE(e2e::LoadPng(dir.path / "shot.png", w, h, shot));
-    ASSERT_TRUE(e2e::LoadPng(kGolden / golden, gw, gh, want));
-    ASSERT_EQ(w, gw);
-    ASSERT_EQ(h, gh);
-    EXPECT_TRUE(shot == want) << "screenshot differs from tests/e2e/golden/" << golden;
+    e2e::ExpectSameImage(dir.path / "shot.png", kGoldenDir / golden);
 }
 
 // The main menu after start-up, compared with an image a person has looked at.
@@ -84,28 +78,25 @@ TEST(Program, StartUpScreenMatchesGolden) {
 // Plate mode item: "5" cycles the three texts; the menu shows the current one.
 TEST(Program, PlateModeCyclesThroughThreeModes) {
     e2e::TempDir dir;
-    auto r = RunPelora(dir.path, "--headless --keys-text " +
-                                     Quote("{Space}{Space}5{Space}{Shot m1.png}5{Space}5{Space}"
-                                           "{Shot m0.png}~"));
+    auto r = RunScript(dir.path, "{Space}{Space}5{Space}{Shot m1.png}5{Space}5{Space}{Shot m0.png}~");
     ASSERT_EQ(r.status, 0) << r.err;
     int w, h;
     std::vector<unsigned char> m1, m0, start;
     ASSERT_TRUE(e2e::LoadPng(dir.path / "m1.png", w, h, m1));
     ASSERT_TRUE(e2e::LoadPng(dir.path / "m0.png", w, h, m0));
-    ASSERT_TRUE(e2e::LoadPng(kGolden / "main_menu.png", w, h, start));
+    ASSERT_TRUE(e2e::LoadPng(kGoldenDir / "main_menu.png", w, h, start));
     EXPECT_FALSE(m1 == start);  // item 5 reads differently in mode 1
     EXPECT_TRUE(m0 == start);   // three presses bring the start mode back
 }
 
 TEST(Program, CommandsOfLaterVersionsNameThemselves) {
     e2e::TempDir dir;
-    auto r = RunPelora(dir.path, "--headless --keys-text " +
-                                     Quote("{Space}{Space}1{Shot undefined.png}{Space}~"));
+    auto r = RunScript(dir.path, "{Space}{Space}1{Shot undefined.png}{Space}~");
     ASSERT_EQ(r.status, 0) << r.err;
     int w, h;
     std::vector<unsigned char> shot, start;
     ASSERT_TRUE(e2e::LoadPng(dir.path / "undefined.png", w, h, shot));
-    ASSERT_TRUE(e2e::LoadPng(kGolden / "main_menu.png", w, h, start));
+    ASSERT_TRUE(e2e::LoadPng(kGoldenDir / "main_menu.png", w, h, start));
     EXPECT_FALSE(shot == start);  // the panel shows the undefined-command message
 }
 
@@ -115,8 +106,11 @@ TEST(Program, SdlWindowTakesTypedKeys) {
         GTEST_SKIP() << "Xvfb or xdotool missing";
     e2e::TempDir dir;
     std::string script =
-        "Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & XPID=$!; "
-        "export DISPLAY=:77; sleep 1; " +
+        // Xvfb picks a free display and names it once it takes connections, so
+        // that runs side by side do not meet on one display.
+        "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 & "
+        "XPID=$!; for i in $(seq 1 100); do [ -s display.txt ] && break; sleep 0.1; done; "
+        "export DISPLAY=:$(head -1 display.txt); " +
         Quote(PELORA_BINARY) + " >out.txt 2>err.txt & PID=$!; "
         "W=; for i in $(seq 1 50); do W=$(xdotool search --pid $PID 2>/dev/null | head -1); "
         "[ -n \"$W\" ] && break; sleep 0.2; done; "
@@ -131,10 +125,6 @@ TEST(Program, SdlWindowTakesTypedKeys) {
     EXPECT_EQ(status, 0) << e2e::ReadFile(dir.path / "err.txt");
 }
 
-}  // namespace
-
-namespace {
-
 // Without a scheme argument TEK.DAT's line 2 names the working directory; a
 // scheme argument is looked for in the current directory, its own
 // directory dropped. Both are seen through a scheme written from the file menu.
@@ -143,17 +133,14 @@ TEST(Program, WorkingDirectoryFromStateFileAndSchemeFromCurrentDirectory) {
     e2e::TempDir dir;
     fs::create_directory(dir.path / "work");
     e2e::WriteFile(dir.path / "TEK.DAT", "state\r\nwork\\\r\n\r\n\r\n\r\n\r\n0 0 0 0 0\r\n");
-    auto r = RunPelora(dir.path, "--headless --keys-text " +
-                                     Quote("{Space}{Space}41OUT{Enter}{Enter}{Esc}~"));
+    auto r = RunScript(dir.path, "{Space}{Space}41OUT{Enter}{Enter}{Esc}~");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir.path / "work" / "OUT.RMK"));
     EXPECT_FALSE(fs::exists(dir.path / "OUT.RMK"));
 
-    fs::copy_file(fs::path(PELORA_SOURCE_DIR) / "examples/BRIDGE.RMK", dir.path / "BRIDGE.RMK");
-    r = RunPelora(dir.path, "--headless --keys-text " +
-                                Quote("{Space}41{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}COPY{Enter}"
-                                      "{Enter}{Esc}~") +
-                                " nowhere/BRIDGE");
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    r = RunScript(dir.path, "{Space}41{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}COPY{Enter}{Enter}{Esc}~",
+                  " nowhere/BRIDGE");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string copy = e2e::ReadFile(dir.path / "COPY.RMK");
     std::string original = e2e::ReadFile(dir.path / "BRIDGE.RMK");

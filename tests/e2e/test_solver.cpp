@@ -31,8 +31,7 @@ std::vector<std::vector<double>> Numbers(const std::string& csv) {
 
 TEST(Solver, SparseBatchRunMatchesTheDenseOne) {
     e2e::TempDir dir;
-    std::filesystem::copy_file(std::filesystem::path(PELORA_SOURCE_DIR) / "examples/ROOF.RMK",
-                               dir.path / "ROOF.RMK");
+    e2e::CopyExample(dir.path, "ROOF.RMK");
     auto dense = e2e::RunPelora(dir.path, "--solver dense --analyse ROOF.RMK -o D.RMK --report d.csv");
     auto sparse = e2e::RunPelora(dir.path, "--analyse ROOF.RMK -o S.RMK --report s.csv --solver sparse");
     ASSERT_EQ(dense.status, 0) << dense.err;

@@ -10,36 +10,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "run_program.h"
 
 namespace {
 
-const std::filesystem::path kSource = PELORA_SOURCE_DIR;
-const std::filesystem::path kGoldenDir = kSource / "tests/e2e/golden";
-
 // Opens the example scheme, types the keys (the first one passes the
 // start-up message), takes the screenshot and leaves with "~".
 void ExpectPicture(const std::string& scheme, const std::string& keys, const std::string& golden) {
     e2e::TempDir dir;
-    std::filesystem::copy_file(kSource / "examples" / (scheme + ".RMK"), dir.path / (scheme + ".RMK"));
-    auto r = e2e::RunPelora(dir.path, "--headless --keys-text " +
-                                          e2e::Quote("{Space}" + keys + "{Shot shot.png}~") + " " +
-                                          scheme);
+    e2e::CopyExample(dir.path, scheme + ".RMK");
+    auto r = e2e::RunScript(dir.path, "{Space}" + keys + "{Shot shot.png}~", " " + scheme);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::filesystem::path shot = dir.path / "shot.png", reference = kGoldenDir / golden;
+    const std::filesystem::path shot = dir.path / "shot.png", reference = e2e::kGoldenDir / golden;
     if (std::getenv("PELORA_UPDATE_GOLDEN")) {
         std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
         return;
     }
-    int w = 0, h = 0, gw = 0, gh = 0;
-    std::vector<unsigned char> got, want;
-    ASSERT_TRUE(e2e::LoadPng(shot, w, h, got));
-    ASSERT_TRUE(e2e::LoadPng(reference, gw, gh, want)) << "no golden image " << reference;
-    ASSERT_EQ(w, gw);
-    ASSERT_EQ(h, gh);
-    EXPECT_TRUE(got == want) << "the screenshot differs from " << reference;
+    e2e::ExpectSameImage(shot, reference);
 }
 
 TEST(Views, PlanViewOfTheBridgeFittedAtStartUp) {

@@ -1,4 +1,5 @@
-// A small plane truss scheme file shared by the whole-program scenarios.
+// A small plane truss scheme file shared by the whole-program scenarios, and
+// a look into scheme files.
 #pragma once
 
 #include <string>
@@ -55,6 +56,13 @@ inline std::string TrussFile(Variant variant = kPlain) {
     t += "===============================================\r\n";
     t += " 0.000  1.000  1.000  0.000  1.000  1.000\r\n";
     return base::cp866(t);
+}
+
+// The counts line of a scheme file (its line 4): frame flag, dimension,
+// nodes, elements, supports...
+inline std::string CountsLine(const std::string& scheme) {
+    size_t start = scheme.find("\r\n", scheme.find("\r\n", scheme.find("\r\n") + 2) + 2) + 2;
+    return scheme.substr(start, scheme.find("\r\n", start) - start);
 }
 
 }  // namespace e2e

@@ -112,11 +112,15 @@ protected:
         fs::current_path(home);
         fs::remove_all(dir);
     }
-    // Runs the file menu from the main menu's key with the given keys.
-    char Run(char key, const std::string& keys) {
+    // The keys of the next command; the log starts empty.
+    void Script(const std::string& keys) {
         gKeys = keys;
         gNextKey = 0;
         gLog.clear();
+    }
+    // Runs the file menu from the main menu's key with the given keys.
+    char Run(char key, const std::string& keys) {
+        Script(keys);
         files::FileMenu(key);
         return key;
     }
@@ -230,8 +234,7 @@ TEST_F(FileMenuTest, WriteRmpAsksBeforeOverwriting) {
     for (const Case& c : cases) {
         Reset();
         if (c.exists) WriteText("R1.RMP", "OLD");
-        gKeys = c.keys;
-        gNextKey = 0;
+        Script(c.keys);
         char key = '7';
         files::WriteRmpCommand(key);
         EXPECT_EQ(key, c.key) << c.keys;
@@ -257,9 +260,7 @@ TEST_F(FileMenuTest, ReadRmpAndMkhThroughTheBrowser) {
               "     1   0.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0\r\n"
               "     2   5.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0\r\n elements\r\n"
               "     1   2   1   2   0   0   0   0   0   0   1.0   0.0   1\r\n end\r\n");
-    gKeys = "\r";  // the one file listed; the count entries then keep their values
-    gNextKey = 0;
-    gLog.clear();
+    Script("\r");  // the one file listed; the count entries then keep their values
     files::ReadRmpCommand();
     EXPECT_EQ(model::Scheme.NodeCount, 1);
     EXPECT_EQ(model::Scheme.DofPerNode, 6);
@@ -268,9 +269,7 @@ TEST_F(FileMenuTest, ReadRmpAndMkhThroughTheBrowser) {
     EXPECT_EQ(gLog, "redraw;");
     EXPECT_EQ(files::SchemeFileName, "IN");
 
-    gKeys = "\r";
-    gNextKey = 0;
-    gLog.clear();
+    Script("\r");
     files::ReadMkhCommand();
     EXPECT_EQ(model::Scheme.NodeCount, 2);
     EXPECT_EQ(model::Scheme.DofPerNode, 2);

@@ -6,27 +6,17 @@
 #include <vector>
 
 #include "base/text.h"
-#include "console/console.h"
+#include "file_tests.h"
 #include "files/mkh_file.h"
 #include "model/scheme.h"
 
 namespace {
 
 using base::cp866;
-
-std::string Join(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
+using filetest::Join;
 
 bool ReadFromText(const std::string& text, const std::string& name = "IN.MKH") {
-    std::FILE* f = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::rewind(f);
-    bool ok = files::ReadMkhFile(f, name);
-    std::fclose(f);
-    return ok;
+    return filetest::ReadText(text, [&](std::FILE* f) { return files::ReadMkhFile(f, name); });
 }
 
 // One load-case block: three nodes, a rod with material 0 and a triangle.
@@ -62,34 +52,20 @@ void BuildOldScheme() {
     model::Scheme.FrameFlag = 1;
     model::Scheme.DofPerNode = 6;
     for (int i = 1; i <= 4; i++) {
-        model::CurNode = model::NodeRecord{};
-        model::CurNode.X = static_cast<float>(i);
-        model::CurNode.M0 = 3;
-        model::UZEL_PUT(i);
+        model::NodeRecord n;
+        n.X = static_cast<float>(i);
+        n.M0 = 3;
+        filetest::AppendNode(n);
     }
-    model::Scheme.NodeCount = 4;
     for (int i = 1; i <= 3; i++) {
-        model::CurElem = model::ElementRecord{};
-        model::CurElem.type = 2;
-        model::CurElem.nodeCount = 2;
-        model::CurElem.nodes[0] = 1;
-        model::CurElem.nodes[1] = i + 1;
-        model::CurElem.F = 1;
-        model::CurElem.material = 1;
-        model::ELEM_PUT(i);
+        model::ElementRecord e = filetest::Rod(1, i + 1);
+        e.F = 1;
+        e.material = 1;
+        filetest::AppendElement(e);
     }
-    model::Scheme.ElementCount = 3;
-    model::CurSupport = model::SupportRecord{};
-    model::CurSupport.node = 1;
-    model::CurSupport.direction = 1;
-    model::OPOR_PUT(1);
-    model::Scheme.SupportCount = 1;
+    filetest::AppendSupport(1, 1);
     model::Scheme.MaterialCount = 3;
-    model::CurElem.sectionType = 1;
-    model::CurElem.colour = 7;
-    model::CurElem.Jx = 11;
-    model::CurElem.MK = 12;
-    model::CurNode.M0 = 5;
+    filetest::MakeCurrentRecordsStale();
 }
 
 TEST(MkhRead, ReplacesNodesAndElementsAndDropsSupports) {
@@ -168,17 +144,12 @@ TEST(MkhRead, MalformedFileIsReportedAndChangesNothing) {
         {"short counts line", 3, "     3     3     2", 3},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> lines = MkhFile(good);
-        if (c.text.empty()) lines.resize(static_cast<size_t>(c.line - 1));
-        else lines[static_cast<size_t>(c.line - 1)] = c.text;
+        std::string text = Join(filetest::Damaged(MkhFile(good), c.line, c.text));
         BuildOldScheme();
         model::UZEL_GET(2);
         float x2 = model::CurNode.X;
-        console::BatchMode = true;
-        testing::internal::CaptureStderr();
-        bool ok = ReadFromText(Join(lines), "BAD.MKH");
-        std::string message = testing::internal::GetCapturedStderr();
-        console::BatchMode = false;
+        bool ok = true;
+        std::string message = filetest::Messages([&] { return ReadFromText(text, "BAD.MKH"); }, ok);
         EXPECT_FALSE(ok) << c.what;
         const model::SchemeData& s = model::Scheme;
         EXPECT_EQ(s.DofPerNode, 6) << c.what;
@@ -191,9 +162,7 @@ TEST(MkhRead, MalformedFileIsReportedAndChangesNothing) {
         EXPECT_EQ(model::CurNode.M0, 3) << c.what;
         model::ELEM_GET(2);
         EXPECT_EQ(model::CurElem.nodes[1], 3) << c.what;
-        EXPECT_NE(message.find("BAD.MKH"), std::string::npos) << c.what << ": " << message;
-        EXPECT_NE(message.find("строка " + std::to_string(c.reportedLine) + ":"), std::string::npos)
-            << c.what << ": " << message;
+        filetest::ExpectNamesFileAndLine(message, "BAD.MKH", c.reportedLine, c.what);
     }
 }
 

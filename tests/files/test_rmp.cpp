@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
-#include "console/console.h"
+#include "file_tests.h"
 #include "files/rmp_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
@@ -16,6 +15,7 @@
 namespace {
 
 using base::cp866;
+using filetest::Join;
 
 // Keys for the number entries; Space (an empty entry) once the script is used up.
 std::string gKeys;
@@ -34,13 +34,6 @@ struct KeyScript {
     ~KeyScript() { platform::Device.ReadKey = saved; }
 };
 
-// The file text as the program writes it: lines joined with CR LF.
-std::string Join(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
 std::string WriteToText(const std::string& title) {
     std::FILE* f = std::tmpfile();
     EXPECT_TRUE(files::WriteRmpFile(f, title));
@@ -53,40 +46,30 @@ std::string WriteToText(const std::string& title) {
 }
 
 bool ReadFromText(const std::string& text, const std::string& name = "IN.RMP") {
-    std::FILE* f = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::rewind(f);
-    bool ok = files::ReadRmpFile(f, name, model::Scheme.SchemeTitle);
-    std::fclose(f);
-    return ok;
+    return filetest::ReadText(text, [&](std::FILE* f) {
+        return files::ReadRmpFile(f, name, model::Scheme.SchemeTitle);
+    });
 }
 
 void AddNode(float x, float y, float py = 0) {
-    model::CurNode = model::NodeRecord{};
-    model::CurNode.X = x;
-    model::CurNode.Y = y;
-    model::CurNode.PY = py;
-    model::CurNode.UX = 1.5f;  // results are never written
-    model::UZEL_PUT(++model::Scheme.NodeCount);
+    model::NodeRecord n;
+    n.X = x;
+    n.Y = y;
+    n.PY = py;
+    n.UX = 1.5f;  // results are never written
+    filetest::AppendNode(n);
 }
 
 void AddElement(int type, std::vector<int> nodes, float F, int material) {
-    model::CurElem = model::ElementRecord{};
-    model::CurElem.type = type;
-    model::CurElem.nodeCount = static_cast<int>(nodes.size());
-    for (size_t k = 0; k < nodes.size(); k++) model::CurElem.nodes[k] = nodes[k];
-    model::CurElem.F = F;
-    model::CurElem.Jx = 99;  // the file carries F*F/12 instead
-    model::CurElem.material = material;
-    model::CurElem.N = 7;
-    model::ELEM_PUT(++model::Scheme.ElementCount);
-}
-
-void AddSupport(int node, int direction) {
-    model::CurSupport = model::SupportRecord{};
-    model::CurSupport.node = node;
-    model::CurSupport.direction = direction;
-    model::OPOR_PUT(++model::Scheme.SupportCount);
+    model::ElementRecord e;
+    e.type = type;
+    e.nodeCount = static_cast<int>(nodes.size());
+    for (size_t k = 0; k < nodes.size(); k++) e.nodes[k] = nodes[k];
+    e.F = F;
+    e.Jx = 99;  // the file carries F*F/12 instead
+    e.material = material;
+    e.N = 7;
+    filetest::AppendElement(e);
 }
 
 // Rods 1 and 3 around a quadrilateral panel 2.
@@ -100,7 +83,7 @@ void BuildPanelScheme() {
     AddElement(2, {1, 2}, 6, 1);
     AddElement(4, {1, 2, 3, 4}, 0.5f, 2);
     AddElement(2, {3, 4}, 2, 1);
-    AddSupport(1, 2);
+    filetest::AppendSupport(1, 2);
     model::Scheme.MaterialCount = 2;
 }
 
@@ -198,12 +181,7 @@ void BuildOldScheme() {
     AddElement(2, {2, 4}, 1, 1);
     model::Scheme.FrameFlag = 0;
     model::Scheme.DofPerNode = 3;
-    model::CurElem.sectionType = 3;
-    model::CurElem.colour = 7;
-    model::CurElem.aux = 4;
-    model::CurElem.extra3 = 9;
-    model::CurNode.M0 = 5;
-    model::CurNode.MM = 6;
+    filetest::MakeCurrentRecordsStale();
 }
 
 TEST(RmpRead, TakesOverGeometryResultsAndTables) {
@@ -358,22 +336,15 @@ TEST(RmpRead, MalformedFileIsReportedAndChangesNothing) {
         {"real where an integer stands", 14, "     1     1   2.5   0.00      6.00      1.00      2.00      3.00     1", 14},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> lines = ResultFile();
-        if (c.text.empty()) lines.resize(static_cast<size_t>(c.line - 1));
-        else lines[static_cast<size_t>(c.line - 1)] = c.text;
+        std::string text = Join(filetest::Damaged(ResultFile(), c.line, c.text));
         BuildOldScheme();
         std::string before = Snapshot();
         KeyScript keys("");
-        console::BatchMode = true;  // the message line goes to standard error
-        testing::internal::CaptureStderr();
-        bool ok = ReadFromText(Join(lines), "BAD.RMP");
-        std::string message = testing::internal::GetCapturedStderr();
-        console::BatchMode = false;
+        bool ok = true;
+        std::string message = filetest::Messages([&] { return ReadFromText(text, "BAD.RMP"); }, ok);
         EXPECT_FALSE(ok) << c.what;
         EXPECT_EQ(Snapshot(), before) << c.what;
-        EXPECT_NE(message.find("BAD.RMP"), std::string::npos) << c.what << ": " << message;
-        EXPECT_NE(message.find("строка " + std::to_string(c.reportedLine) + ":"), std::string::npos)
-            << c.what << ": " << message;
+        filetest::ExpectNamesFileAndLine(message, "BAD.RMP", c.reportedLine, c.what);
     }
 }
 

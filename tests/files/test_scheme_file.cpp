@@ -16,12 +16,14 @@
 
 #include "base/text.h"
 #include "console/console.h"
+#include "file_tests.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
 
 namespace {
 
+using filetest::Damaged;
 using model::Scheme;
 
 // A version 3 file exactly as the program writes it (UTF-8 here, code page
@@ -144,26 +146,16 @@ protected:
     void BuildOwnScheme() {
         Scheme.SchemeTitle = base::cp866("Своя схема");
         for (int i = 1; i <= 2; ++i) {
-            model::CurNode = model::NodeRecord();
-            model::CurNode.X = 10.0f * i;
-            model::CurNode.PZ = -1;
-            model::UZEL_PUT(i);
+            model::NodeRecord n;
+            n.X = 10.0f * i;
+            n.PZ = -1;
+            filetest::AppendNode(n);
         }
-        Scheme.NodeCount = 2;
-        model::CurElem = model::ElementRecord();
-        model::CurElem.type = 2;
-        model::CurElem.nodeCount = 2;
-        model::CurElem.nodes[0] = 1;
-        model::CurElem.nodes[1] = 2;
-        model::CurElem.material = 1;
-        model::CurElem.F = 3;
-        model::ELEM_PUT(1);
-        Scheme.ElementCount = 1;
-        model::CurSupport = model::SupportRecord();
-        model::CurSupport.node = 1;
-        model::CurSupport.direction = 3;
-        model::OPOR_PUT(1);
-        Scheme.SupportCount = 1;
+        model::ElementRecord rod = filetest::Rod(1, 2);
+        rod.material = 1;
+        rod.F = 3;
+        filetest::AppendElement(rod);
+        filetest::AppendSupport(1, 3);
         Scheme.MaterialCount = 3;
         Scheme.Materials[1] = 1234;
         Scheme.SectionTypes[1].name = base::cp866("Своё");
@@ -176,12 +168,6 @@ protected:
     std::filesystem::path start_, dir_;
     uint8_t (*savedReadKey_)() = nullptr;
 };
-
-std::vector<std::string> Replaced(std::vector<std::string> lines, int lineNumber,
-                                  const std::string& text) {
-    lines[lineNumber - 1] = text;
-    return lines;
-}
 
 TEST_F(SchemeFileTest, Version3ReadsAndWritesBackTheSameBytes) {
     for (const char* end : {"\r\n", "\n"}) {
@@ -316,18 +302,11 @@ TEST_F(SchemeFileTest, OldLayoutMakesATrussWithoutAsking) {
 
 TEST_F(SchemeFileTest, MergeAppendsNodesAndShiftsReferences) {
     for (int i = 1; i <= 10; ++i) {
-        model::CurNode = model::NodeRecord();
-        model::CurNode.X = static_cast<float>(i);
-        model::UZEL_PUT(i);
+        model::NodeRecord n;
+        n.X = static_cast<float>(i);
+        filetest::AppendNode(n);
     }
-    Scheme.NodeCount = 10;
-    model::CurElem = model::ElementRecord();
-    model::CurElem.type = 2;
-    model::CurElem.nodeCount = 2;
-    model::CurElem.nodes[0] = 9;
-    model::CurElem.nodes[1] = 10;
-    model::ELEM_PUT(1);
-    Scheme.ElementCount = 1;
+    filetest::AppendElement(filetest::Rod(9, 10));
     Scheme.MaterialCount = 7;
     Scheme.Materials[6] = 555;
 
@@ -476,42 +455,42 @@ TEST_F(SchemeFileTest, MalformedFilesLeaveTheSchemeAsItWas) {
         std::string message;
     };
     const std::vector<std::string>& v = kVersion3;
-    std::string truncated = Join(std::vector<std::string>(v.begin(), v.begin() + 20));
+    std::string truncated = Join(Damaged(v, 21, ""));
     std::string cutInLine = Join(std::vector<std::string>(v.begin(), v.begin() + 6)) +
                             "   2  1500.5     0.0";
     const Case cases[] = {
         {"bad real",
-         Join(Replaced(v, 7, "   2  15O0.5     0.0     0.0      0.0   -250.5      0.0      0.0      0.0      3.5")),
+         Join(Damaged(v, 7, "   2  15O0.5     0.0     0.0      0.0   -250.5      0.0      0.0      0.0      3.5")),
          "СХЕМА.RMK, строка 7: неверное число"},
-        {"bad integer", Join(Replaced(v, 14, "   1   2  2    1  2.0    0    0   0   1   2  14")),
+        {"bad integer", Join(Damaged(v, 14, "   1   2  2    1  2.0    0    0   0   1   2  14")),
          "СХЕМА.RMK, строка 14: неверное число"},
         {"truncated between lines", truncated, "СХЕМА.RMK, строка 21: неожиданный конец файла"},
         {"truncated in a line", cutInLine, "СХЕМА.RMK, строка 7: неожиданный конец файла"},
         {"empty", "", "СХЕМА.RMK, строка 1: неожиданный конец файла"},
         {"element node beyond the file",
-         Join(Replaced(v, 15, "   2   3  3    1    2    4    0   7   0   5   0"), "\n"),
+         Join(Damaged(v, 15, "   2   3  3    1    2    4    0   7   0   5   0"), "\n"),
          "СХЕМА.RMK, строка 15: номер узла вне диапазона"},
-        {"element node 0", Join(Replaced(v, 15, "   2   3  3    1    0    3    0   7   0   5   0")),
+        {"element node 0", Join(Damaged(v, 15, "   2   3  3    1    0    3    0   7   0   5   0")),
          "СХЕМА.RMK, строка 15: номер узла вне диапазона"},
-        {"hinge beyond the file", Join(Replaced(v, 14, "   1   2  2   -4    2    0    0   0   1   2  14")),
+        {"hinge beyond the file", Join(Damaged(v, 14, "   1   2  2   -4    2    0    0   0   1   2  14")),
          "СХЕМА.RMK, строка 14: номер узла вне диапазона"},
         {"support node beyond the file",
-         Join(Replaced(v, 27, "     2     4     3        0.25     -3000.00"), "\n"),
+         Join(Damaged(v, 27, "     2     4     3        0.25     -3000.00"), "\n"),
          "СХЕМА.RMK, строка 27: номер узла вне диапазона"},
-        {"negative count", Join(Replaced(v, 4, "0       3      -3       2       2       5       2       1")),
+        {"negative count", Join(Damaged(v, 4, "0       3      -3       2       2       5       2       1")),
          "СХЕМА.RMK, строка 4: недопустимое количество"},
-        {"21 section types", Join(Replaced(v, 4, "0       3       3       2       2       5      21       1")),
+        {"21 section types", Join(Damaged(v, 4, "0       3       3       2       2       5      21       1")),
          "СХЕМА.RMK, строка 4: недопустимое количество"},
-        {"11 materials", Join(Replaced(v, 4, "0       3       3       2       2      11       2       1")),
+        {"11 materials", Join(Damaged(v, 4, "0       3       3       2       2      11       2       1")),
          "СХЕМА.RMK, строка 4: недопустимое количество"},
-        {"element of 5 nodes", Join(Replaced(v, 14, "   1   2  5    1    2    0    0   0   1   2  14")),
+        {"element of 5 nodes", Join(Damaged(v, 14, "   1   2  5    1    2    0    0   0   1   2  14")),
          "СХЕМА.RMK, строка 14: недопустимое количество"},
-        {"dimension 4", Join(Replaced(v, 4, "0       4       3       2       2       5       2       1")),
+        {"dimension 4", Join(Damaged(v, 4, "0       4       3       2       2       5       2       1")),
          "СХЕМА.RMK, строка 4: недопустимая размерность"},
-        {"material 11", Join(Replaced(v, 15, "   2   3  3    1    2    3    0   7   0  11   0")),
+        {"material 11", Join(Damaged(v, 15, "   2   3  3    1    2    3    0   7   0  11   0")),
          "СХЕМА.RMK, строка 15: номер материала вне диапазона"},
-        {"version 4", Join(Replaced(v, 2, "     4")), "СХЕМА.RMK, строка 2: неизвестная версия 4"},
-        {"version -1", Join(Replaced(v, 2, "    -1")), "СХЕМА.RMK, строка 2: неизвестная версия -1"},
+        {"version 4", Join(Damaged(v, 2, "     4")), "СХЕМА.RMK, строка 2: неизвестная версия 4"},
+        {"version -1", Join(Damaged(v, 2, "    -1")), "СХЕМА.RMK, строка 2: неизвестная версия -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,15 +2,13 @@
 // prism's faces and edges handed to the picture buffer.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "../picture/recording_device.h"
 #include "model/prism_store.h"
 #include "model/scheme.h"
 
@@ -50,19 +48,11 @@ void InstallFake() {
 class PrismStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/pelora-prism-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        std::filesystem::current_path(dir_);
         fake = &picture_;
         InstallFake();
         model::ClearStoreError();
     }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-        fake = nullptr;
-    }
+    void TearDown() override { fake = nullptr; }
     // A square outline of side 2 round the origin (closed) and a triangle.
     void TwoOutlines() {
         picture_.starts = {1, -6, 10};
@@ -70,8 +60,8 @@ protected:
                            {0, 0, 0},   {3, 0, 0},  {0, 3, 0}, {0, 0, 0}};
         model::StoreOutlines();
     }
+    testing_device::TempDirectory dir_;
     FakePicture picture_;
-    std::filesystem::path old_, dir_;
 };
 
 TEST_F(PrismStore, PointsBeyondFourHundredGoToTheFile) {

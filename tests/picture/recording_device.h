@@ -1,14 +1,12 @@
 // A device table that records the drawing calls and serves keys from a
-// list, for the tests of the picture, view and display modules.
+// list, for the tests of the picture, view and display modules; and a
+// fresh working directory for tests that write files.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -26,7 +24,6 @@ struct Recorder {
     std::vector<Call> calls;
     std::deque<uint8_t> keys;  // served by ReadKey and ReadRawKey; Esc when empty
     int colour = 15;
-    int writeMode = 0;
     int delays500 = 0;
     int keyReads = 0;
     // When > 0, a key is queued (platform queue) after this many 3-D lines.
@@ -75,7 +72,7 @@ public:
         d.PutPixel = [](int x, int y, int c) { Record({'P', x, y, 0, 0, 0, 0, c}); };
         d.SetColor = [](int c) { recorder->colour = c; };
         d.GetColor = []() { return recorder->colour; };
-        d.SetWriteMode = [](int m) { recorder->writeMode = m; };
+        d.SetWriteMode = [](int) {};
         d.GetMaxX = []() { return 1024; };
         d.GetMaxY = []() { return 768; };
         d.Delay = [](int ms) {
@@ -128,8 +125,6 @@ public:
         std::filesystem::current_path(old_);
         std::filesystem::remove_all(path_);
     }
-    const std::filesystem::path& path() const { return path_; }
-
 private:
     std::filesystem::path old_, path_;
 };

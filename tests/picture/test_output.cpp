@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "picture/output.h"
 #include "picture/picture.h"
@@ -27,16 +28,26 @@ protected:
 };
 
 // Points of the plan view map to pixel (500 + x, 300 - y).
-void Segment(int kind, std::initializer_list<std::array<float, 2>> points) {
-    picture::BeginSegment(kind);
-    for (const auto& p : points) picture::AddPoint(p[0], p[1], 0);
+struct Seg {
+    int kind;
+    std::vector<std::array<float, 2>> points;
+};
+
+void Segment(const Seg& s) {
+    picture::BeginSegment(s.kind);
+    for (const auto& p : s.points) picture::AddPoint(p[0], p[1], 0);
+}
+
+// One figure of these segments, drawn on the screen.
+void Render(const std::vector<Seg>& segments) {
+    picture::ResetFigure();
+    for (const Seg& s : segments) Segment(s);
+    picture::EndFigure();
+    picture::RenderFigure();
 }
 
 TEST_F(Renderer, ASinglePointIsADiamondMarker) {
-    picture::ResetFigure();
-    Segment(picture::kPolyline, {{10, 20}});
-    picture::EndFigure();
-    picture::RenderFigure();
+    Render({{picture::kPolyline, {{10, 20}}}});
     const int x = 510, y = 280;
     std::vector<Call> expected = {{'M', x - 3, y}, {'L', x, y - 3}, {'L', x + 3, y},
                                   {'L', x, y + 3}, {'L', x - 3, y}, {'M', x, y}};
@@ -53,11 +64,8 @@ TEST_F(Renderer, ASinglePointIsADiamondMarker) {
 }
 
 TEST_F(Renderer, LinePairsDrawWholePairsOnly) {
-    picture::ResetFigure();
-    Segment(picture::kLinePairs, {{0, 0}, {10, 0}, {20, 0}});
-    Segment(picture::kLinePairs, {{0, 5}, {10, 5}, {20, 5}, {30, 5}});
-    picture::EndFigure();
-    picture::RenderFigure();
+    Render({{picture::kLinePairs, {{0, 0}, {10, 0}, {20, 0}}},
+            {picture::kLinePairs, {{0, 5}, {10, 5}, {20, 5}, {30, 5}}}});
     auto moves = device.Only('m'), lines = device.Only('l');
     ASSERT_EQ(moves.size(), 3u);
     ASSERT_EQ(lines.size(), 3u);
@@ -68,11 +76,8 @@ TEST_F(Renderer, LinePairsDrawWholePairsOnly) {
 }
 
 TEST_F(Renderer, AStripOfSixPointsIsTwoShrunkQuadrilaterals) {
-    picture::ResetFigure();
     // Corners of two unit-100 squares side by side: (0,0) (0,100) (100,0) (100,100) ...
-    Segment(picture::kQuadStrip, {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {200, 100}, {200, 0}});
-    picture::EndFigure();
-    picture::RenderFigure();
+    Render({{picture::kQuadStrip, {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {200, 100}, {200, 0}}}});
     auto moves = device.Only('m'), lines = device.Only('l');
     ASSERT_EQ(moves.size(), 2u);
     ASSERT_EQ(lines.size(), 8u);
@@ -96,10 +101,7 @@ TEST_F(Renderer, ShadedTrianglesAreFilledFromTheColoursRamp) {
     EXPECT_EQ(picture::ShadeColour(a, b, c), -1);
 
     console::SetColour(12);
-    picture::ResetFigure();
-    Segment(picture::kTriangle, {{0, 0}, {40, 0}, {0, 20}});
-    picture::EndFigure();
-    picture::RenderFigure();
+    Render({{picture::kTriangle, {{0, 0}, {40, 0}, {0, 20}}}});
     auto spans = device.Only('d');
     ASSERT_EQ(spans.size(), 21u);  // rows 280..300
     for (const Call& s : spans) EXPECT_EQ(s.y, s.y2);
@@ -108,11 +110,8 @@ TEST_F(Renderer, ShadedTrianglesAreFilledFromTheColoursRamp) {
 }
 
 TEST_F(Renderer, AWaitingKeyStopsTheDrawingBeforeTheNextSegment) {
-    picture::ResetFigure();
-    for (int s = 0; s < 50; s++) Segment(picture::kPolyline, {{0, 0}, {100, 0}});
-    picture::EndFigure();
     device.rec.keyAfterLines = 3;
-    picture::RenderFigure();
+    Render(std::vector<Seg>(50, {picture::kPolyline, {{0, 0}, {100, 0}}}));
     EXPECT_EQ(device.Count('l'), 3);
     EXPECT_EQ(platform::KeyQueueCount(), 1);  // left for the menu
 
@@ -155,7 +154,7 @@ TEST_F(Renderer, PictureExtentsRunTheRedrawIntoTheBox) {
 
     picture::RedrawPictureHook = [] {
         picture::ResetFigure();
-        Segment(picture::kPolyline, {{-5, 7}, {15, 9}});
+        Segment({picture::kPolyline, {{-5, 7}, {15, 9}}});
         picture::EndFigure();
         picture::OutputFigure();
     };

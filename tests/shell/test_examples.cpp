@@ -3,18 +3,15 @@
 // joints, virtual work, uniform strain).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "analysis/analysis.h"
-#include "base/text.h"
 #include "console/console.h"
+#include "example_schemes.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
@@ -30,16 +27,12 @@ uint8_t CountingReadKey() {
     return ' ';
 }
 
-std::string FileBytes(const std::string& path) {
+std::string FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string ExamplePath(const std::string& name) {
-    return std::string(PELORA_SOURCE_DIR) + "/examples/" + name;
-}
-
-class ExamplesTest : public ::testing::Test {
+class ExamplesTest : public ExampleSchemeTest {
 protected:
     static void SetUpTestSuite() {
         console::BatchMode = true;
@@ -49,36 +42,15 @@ protected:
     }
 
     void SetUp() override {
-        start_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/pelora_examples_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);   // overflow files land here
-        savedReadKey_ = platform::Device.ReadKey;
+        ExampleSchemeTest::SetUp();
         platform::Device.ReadKey = CountingReadKey;
         gKeyCalls = 0;
     }
-    void TearDown() override {
-        platform::Device.ReadKey = savedReadKey_;
-        model::InitScheme();
-        std::filesystem::current_path(start_);
-        std::filesystem::remove_all(dir_);
-    }
 
     // Reads an example into an empty scheme of the given kind.
-    bool Load(const std::string& name, int frameFlag = 0) {
-        model::InitScheme();
-        Scheme.FrameFlag = frameFlag;
-        std::FILE* f = std::fopen(ExamplePath(name).c_str(), "rb");
-        EXPECT_NE(f, nullptr) << name;
-        if (!f) return false;
-        bool ok = files::ReadSchemeFile(f, base::cp866(name), Scheme.SchemeTitle);
-        std::fclose(f);
-        return ok;
+    static bool Load(const std::string& name, int frameFlag = 0) {
+        return ExampleSchemeTest::Load(ExamplePath(name), frameFlag);
     }
-
-    std::filesystem::path start_, dir_;
-    uint8_t (*savedReadKey_)() = nullptr;
 };
 
 model::NodeRecord Node(int i) {

@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../analysis/results_compare.h"
 #include "analysis/analysis.h"
-#include "base/text.h"
-#include "console/console.h"
-#include "files/scheme_file.h"
-#include "model/scheme.h"
+#include "example_schemes.h"
 #include "platform/device.h"
 
 namespace {
@@ -22,16 +17,10 @@ namespace {
 // The reader asks whether a frame file joins the empty truss as a frame.
 uint8_t AnswerFrame() { return '1'; }
 
-class SparseExamples : public testing::Test {
+class SparseExamples : public ExampleSchemeTest {
 protected:
     void SetUp() override {
-        start_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/pelora-sparse-examples-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-        console::BatchMode = true;
-        savedReadKey_ = platform::Device.ReadKey;
+        ExampleSchemeTest::SetUp();
         platform::Device.ReadKey = AnswerFrame;
         testing::internal::CaptureStderr();
         analysis::SetMatrixBlockLimit(analysis::kMaxBlocks);
@@ -40,20 +29,7 @@ protected:
     }
     void TearDown() override {
         analysis::Solver = analysis::SolverChoice::Auto;
-        platform::Device.ReadKey = savedReadKey_;
-        model::InitScheme();
-        std::filesystem::current_path(start_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    static bool Load(const std::filesystem::path& path) {
-        model::InitScheme();
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return false;
-        bool ok = files::ReadSchemeFile(f, base::cp866(path.filename().string()),
-                                        model::Scheme.SchemeTitle);
-        std::fclose(f);
-        return ok;
+        ExampleSchemeTest::TearDown();
     }
 
     static analysis::AnalysisOutcome Run(analysis::SolverChoice path) {
@@ -63,9 +39,6 @@ protected:
         testing::internal::GetCapturedStderr();
         return outcome;
     }
-
-    std::filesystem::path start_, dir_;
-    uint8_t (*savedReadKey_)() = nullptr;
 };
 
 }  // namespace
@@ -73,7 +46,7 @@ protected:
 TEST_F(SparseExamples, EveryExampleAgreesOnBothPaths) {
     std::vector<std::filesystem::path> examples;
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(PELORA_SOURCE_DIR) + "/examples"))
+         std::filesystem::directory_iterator(std::filesystem::path(PELORA_SOURCE_DIR) / "examples"))
         if (entry.path().extension() == ".RMK") examples.push_back(entry.path());
     std::sort(examples.begin(), examples.end());
     ASSERT_GE(examples.size(), 6u);

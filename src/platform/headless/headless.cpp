@@ -4,28 +4,14 @@
 
 namespace platform {
 
-namespace {
-
-int screenWidth = 0, screenHeight = 0;
-
-}  // namespace
-
 bool HeadlessStart(int width, int height, std::string& error) {
     if (width < 1 || height < 1 || width > 16384 || height > 16384) {
         error = "bad picture size " + std::to_string(width) + "x" + std::to_string(height) +
                 " (each side 1..16384)";
         return false;
     }
-    screenWidth = width;
-    screenHeight = height;
     ResizeFramebuffer(width, height);
     return true;
-}
-
-// Off screen the "display" is the framebuffer itself.
-void HeadlessScreenSize(int& width, int& height) {
-    width = screenWidth;
-    height = screenHeight;
 }
 
 }  // namespace platform

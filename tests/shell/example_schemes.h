@@ -1,0 +1,59 @@
+// The example schemes of examples/, read into the scheme by tests that work
+// in a fresh directory of their own (the overflow files land there) with a
+// key reader of their choosing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "base/text.h"
+#include "console/console.h"
+#include "files/scheme_file.h"
+#include "model/scheme.h"
+#include "platform/device.h"
+
+inline std::filesystem::path ExamplePath(const std::string& name) {
+    return std::filesystem::path(PELORA_SOURCE_DIR) / "examples" / name;
+}
+
+class ExampleSchemeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        start_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/pelora-examples-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        console::BatchMode = true;
+        savedReadKey_ = platform::Device.ReadKey;
+    }
+    void TearDown() override {
+        platform::Device.ReadKey = savedReadKey_;
+        model::InitScheme();
+        std::filesystem::current_path(start_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Reads a scheme file into an empty scheme of the given kind; messages
+    // name the file without its directory.
+    static bool Load(const std::filesystem::path& path, int frameFlag = 0) {
+        model::InitScheme();
+        model::Scheme.FrameFlag = frameFlag;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        EXPECT_NE(f, nullptr) << path;
+        if (!f) return false;
+        bool ok = files::ReadSchemeFile(f, base::cp866(path.filename().string()),
+                                        model::Scheme.SchemeTitle);
+        std::fclose(f);
+        return ok;
+    }
+
+private:
+    std::filesystem::path start_, dir_;
+    uint8_t (*savedReadKey_)() = nullptr;
+};
