@@ -54,13 +54,17 @@ void ComputeMetrics() {
     m.G = maxY - m.H;
 }
 
+void SetGraphicsWindow(int x, int y, int width, int height) {
+    GraphicsWindow.x = x;
+    GraphicsWindow.y = y;
+    GraphicsWindow.width = width;
+    GraphicsWindow.height = height;
+    GraphicsWindow.centreX = width / 2 - GraphicsWindow.border;
+    GraphicsWindow.centreY = height / 2 - GraphicsWindow.border;
+}
+
 static void LayOutSingleWindow() {
-    GraphicsWindow.x = 0;
-    GraphicsWindow.y = 0;
-    GraphicsWindow.width = Device.GetMaxX();
-    GraphicsWindow.height = Device.GetMaxY() - Metrics.H;
-    GraphicsWindow.centreX = GraphicsWindow.width / 2 - GraphicsWindow.border;
-    GraphicsWindow.centreY = GraphicsWindow.height / 2 - GraphicsWindow.border;
+    SetGraphicsWindow(0, 0, Device.GetMaxX(), Device.GetMaxY() - Metrics.H);
 }
 
 void InitScreen() {
@@ -286,7 +290,7 @@ void SetWorldWindow(double x1, double y1, double x2, double y2) {
 }
 
 // Fills rows y1..y2 from x1 to x2 inclusive (a move plots its own point).
-static void FillRows(int x1, int y1, int x2, int y2) {
+void FillRows(int x1, int y1, int x2, int y2) {
     for (int y = y1; y <= y2; ++y) {
         Device.MoveToPoint(x1, y);
         Device.LineToPoint(x2, y);

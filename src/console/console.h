@@ -48,6 +48,10 @@ extern int IndicatorObjectLevel;
 void InitScreen();
 void ComputeMetrics();
 void SetupGraphicsScreen();
+// GraphicsWindow := the rectangle, with its pixel centre.
+void SetGraphicsWindow(int x, int y, int width, int height);
+// Rows y1..y2 from x1 to x2 in the current colour (both ends drawn).
+void FillRows(int x1, int y1, int x2, int y2);
 void SetWindowViewport();
 void SetInnerViewport();
 void ClearPanel();

@@ -65,21 +65,7 @@ void RefreshProjection() {
 void LayOutWindow(int number) {
     int x, y, w, h;
     WindowRect(number, x, y, w, h);
-    console::GraphicsWindowRect& g = console::GraphicsWindow;
-    g.x = x;
-    g.y = y;
-    g.width = w;
-    g.height = h;
-    g.centreX = w / 2 - g.border;
-    g.centreY = h / 2 - g.border;
-}
-
-// Rows y1..y2 from x1 to x2 in the current colour.
-void FillRows(int x1, int y1, int x2, int y2) {
-    for (int y = y1; y <= y2; y++) {
-        Device.MoveToPoint(x1, y);
-        Device.LineToPoint(x2, y);
-    }
+    console::SetGraphicsWindow(x, y, w, h);
 }
 
 int Round(double v) { return static_cast<int>(base::RoundHalfEven(v)); }
@@ -258,7 +244,7 @@ void SelectWindow(int number) {
     // over the level number too, which grows with the character size.
     int c = console::Metrics.c;
     console::SetColour(0);
-    FillRows(2, 2, std::max(25, 2 * c + 4), std::max(10, c + 3));
+    console::FillRows(2, 2, std::max(25, 2 * c + 4), std::max(10, c + 3));
     LayOutWindow(number);
     ShiftStepX = console::GraphicsWindow.width / 4;
     ShiftStepY = console::GraphicsWindow.height / 4;
