@@ -14,6 +14,7 @@
 #include "analysis/analysis.h"
 #include "console/console.h"
 #include "model/scheme.h"
+#include "../support/temp_dir.h"
 
 namespace build {
 
@@ -66,11 +67,6 @@ class InTempDir : public testing::Test {
 protected:
     static constexpr int kBlocks = 16;
     void SetUp() override {
-        oldDir_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/pelora-analysis-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
         console::BatchMode = true;
         // The tests of the dense store and solver force that path; the
         // sparse ones choose their own.
@@ -83,8 +79,6 @@ protected:
         analysis::Solver = analysis::SolverChoice::Auto;
         analysis::GetEquationValueHook = model::GetEquationValue;
         analysis::PutEquationValueHook = model::PutEquationValue;
-        std::filesystem::current_path(oldDir_);
-        std::filesystem::remove_all(dir_);
     }
     static void UseBlocks(int blocks) {
         testing::internal::CaptureStderr();
@@ -92,5 +86,5 @@ protected:
         analysis::AllocateMatrixMemory();
         testing::internal::GetCapturedStderr();
     }
-    std::filesystem::path oldDir_, dir_;
+    testsupport::TempDirectory dir_{"pelora-analysis"};
 };

@@ -18,6 +18,7 @@
 #include "menu/menu.h"
 #include "model/scheme.h"
 #include "platform/device.h"
+#include "../support/temp_dir.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 
 class FileMenuTest : public ::testing::Test {
 protected:
-    fs::path dir, home;
+    testsupport::TempDirectory dir{"pelora-files"};
     platform::DeviceTable savedDevice = platform::Device;
     files::SchemeWriter savedWrite = files::WriteSchemeSlot;
     files::SchemeReader savedRead = files::ReadSchemeSlot;
@@ -88,10 +89,6 @@ protected:
     void (*savedRedraw)() = menu::WID_RIS;
 
     void SetUp() override {
-        char pattern[] = "/tmp/pelora-files-XXXXXX";
-        dir = mkdtemp(pattern);
-        home = fs::current_path();
-        fs::current_path(dir);
         model::InitScheme();
         model::Scheme.SchemeTitle = cp866(" Ферма ");
         platform::Device.ReadKey = ScriptKey;
@@ -109,8 +106,6 @@ protected:
         files::ReadSchemeSlot = savedRead;
         files::ClearSchemeSlot = savedClear;
         menu::WID_RIS = savedRedraw;
-        fs::current_path(home);
-        fs::remove_all(dir);
     }
     // The keys of the next command; the log starts empty.
     void Script(const std::string& keys) {

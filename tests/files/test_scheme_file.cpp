@@ -20,6 +20,7 @@
 #include "files/scheme_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
+#include "../support/temp_dir.h"
 
 namespace {
 
@@ -82,11 +83,6 @@ uint8_t StubReadKey() {
 class SchemeFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        start_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/pelora_files_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
         console::BatchMode = true;
         savedReadKey_ = platform::Device.ReadKey;
         platform::Device.ReadKey = StubReadKey;
@@ -97,8 +93,6 @@ protected:
     void TearDown() override {
         platform::Device.ReadKey = savedReadKey_;
         model::InitScheme();  // lets go of overflow files in the directory
-        std::filesystem::current_path(start_);
-        std::filesystem::remove_all(dir_);
     }
 
     // Writes bytes to a file named in code page 866 and reads it as a scheme.
@@ -165,7 +159,7 @@ protected:
         Scheme.MomentLoad[2] = 9;
     }
 
-    std::filesystem::path start_, dir_;
+    testsupport::TempDirectory dir_{"pelora-files"};
     uint8_t (*savedReadKey_)() = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "harness.h"
 #include "menu/files.h"
+#include "../support/temp_dir.h"
 
 using namespace testing_menu;
 namespace fs = std::filesystem;
@@ -21,15 +22,6 @@ class FileBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless();
-        oldDirectory = fs::current_path();
-        char pattern[] = "/tmp/pelora_browser_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        fs::current_path(directory);
-    }
-    void TearDown() override {
-        fs::current_path(oldDirectory);
-        fs::remove_all(directory);
     }
     static void MakeFile(const fs::path& path, const std::string& firstLine = "TITLE") {
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -48,7 +40,8 @@ protected:
         Keys(keys);
         return menu::SelectFile(mask);
     }
-    fs::path oldDirectory, directory;
+    testsupport::TempDirectory temp{"pelora-browser"};
+    const fs::path& directory = temp.path();
 };
 
 TEST_F(FileBrowser, NamesAreSortedUpperCasedAndReturnedAsOnDisk) {

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "model/scheme.h"
 #include "model/store.h"
+#include "../support/temp_dir.h"
 
 namespace {
 
@@ -21,24 +22,17 @@ namespace {
 class Model : public testing::Test {
 protected:
     void SetUp() override {
-        oldDir_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/pelora-model-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
         console::BatchMode = true;
         model::InitScheme();
     }
     void TearDown() override {
         model::InitScheme();  // closes the overflow files of this directory
-        std::filesystem::current_path(oldDir_);
-        std::filesystem::remove_all(dir_);
     }
     static std::vector<unsigned char> FileBytes(const char* name) {
         std::ifstream in(name, std::ios::binary);
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
-    std::filesystem::path oldDir_, dir_;
+    testsupport::TempDirectory dir_{"pelora-model"};
 };
 
 model::NodeRecord NodeWith(float x) {

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "platform/device.h"
 #include "platform/platform.h"
+#include "../support/temp_dir.h"
 
 namespace testing_device {
 
@@ -113,20 +114,6 @@ private:
 };
 
 // A fresh working directory for the test, left and removed at the end.
-class TempDirectory {
-public:
-    TempDirectory() {
-        old_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/pelora-test-XXXXXX";
-        path_ = mkdtemp(pattern);
-        std::filesystem::current_path(path_);
-    }
-    ~TempDirectory() {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(path_);
-    }
-private:
-    std::filesystem::path old_, path_;
-};
+using TempDirectory = testsupport::TempDirectory;
 
 }  // namespace testing_device

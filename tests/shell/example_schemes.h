@@ -16,6 +16,7 @@
 #include "files/scheme_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
+#include "../support/temp_dir.h"
 
 inline std::filesystem::path ExamplePath(const std::string& name) {
     return std::filesystem::path(PELORA_SOURCE_DIR) / "examples" / name;
@@ -24,19 +25,12 @@ inline std::filesystem::path ExamplePath(const std::string& name) {
 class ExampleSchemeTest : public testing::Test {
 protected:
     void SetUp() override {
-        start_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/pelora-examples-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
         console::BatchMode = true;
         savedReadKey_ = platform::Device.ReadKey;
     }
     void TearDown() override {
         platform::Device.ReadKey = savedReadKey_;
         model::InitScheme();
-        std::filesystem::current_path(start_);
-        std::filesystem::remove_all(dir_);
     }
 
     // Reads a scheme file into an empty scheme of the given kind; messages
@@ -54,6 +48,6 @@ protected:
     }
 
 private:
-    std::filesystem::path start_, dir_;
+    testsupport::TempDirectory dir_{"pelora-examples"};
     uint8_t (*savedReadKey_)() = nullptr;
 };
