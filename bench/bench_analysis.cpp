@@ -118,9 +118,11 @@ void RunPhases(benchmark::State& state, void (*generate)(int)) {
     state.counters["elements"] = model::Scheme.ElementCount;
     state.counters["zero_pivots"] = zeroPivots;
     long capacity = analysis::MatrixCapacity();
-    long entries = static_cast<long>(model::Scheme.DofPerNode) * model::Scheme.NodeCount *
-                   (model::Scheme.DofPerNode * model::Scheme.NodeCount + model::Scheme.SupportCount);
-    state.counters["entries_on_disk"] = static_cast<double>(entries > capacity ? entries - capacity : 0);
+    long entries =
+        static_cast<long>(model::Scheme.DofPerNode) * model::Scheme.NodeCount *
+        (model::Scheme.DofPerNode * model::Scheme.NodeCount + model::Scheme.SupportCount);
+    state.counters["entries_on_disk"] =
+        static_cast<double>(entries > capacity ? entries - capacity : 0);
 }
 
 void PlaneTrussAnalysis(benchmark::State& state) { RunPhases(state, PlaneTruss); }
@@ -136,10 +138,18 @@ void SpaceTrussOnDisk(benchmark::State& state) {
     analysis::AllocateMatrixMemory();
 }
 
-BENCHMARK(PlaneTrussAnalysis)->Arg(500)->Arg(1000)->Arg(1900)
-    ->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpaceTrussAnalysis)->Arg(496)->Arg(1008)->Arg(1904)
-    ->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaneTrussAnalysis)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(1900)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SpaceTrussAnalysis)
+    ->Arg(496)
+    ->Arg(1008)
+    ->Arg(1904)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SpaceTrussOnDisk)->Arg(1008)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

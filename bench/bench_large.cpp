@@ -60,7 +60,8 @@ double StatusMegabytes(const std::string& name) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind(name + ":", 0) == 0) return std::atof(line.c_str() + name.size() + 1) / 1024.0;
+        if (line.rfind(name + ":", 0) == 0)
+            return std::atof(line.c_str() + name.size() + 1) / 1024.0;
     return 0;
 }
 
@@ -181,11 +182,20 @@ void LargeSpaceGrid(benchmark::State& state) { RunLarge(state, GridOf); }
 void LargePlaneWall(benchmark::State& state) { RunLarge(state, WallOf); }
 
 // About 1,000, 7,000, 28,500 and 100,000 nodes (4 rods per node).
-BENCHMARK(LargeSpaceGrid)->Arg(23)->Arg(60)->Arg(120)->Arg(224)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeSpaceGrid)
+    ->Arg(23)
+    ->Arg(60)
+    ->Arg(120)
+    ->Arg(224)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 // 1,000, 10,000 and 100,000 nodes (3 rods per node).
-BENCHMARK(LargePlaneWall)->Args({40, 25})->Args({100, 100})->Args({400, 250})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargePlaneWall)
+    ->Args({40, 25})
+    ->Args({100, 100})
+    ->Args({400, 250})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -232,8 +242,8 @@ void PlaneWall(int columns, int rows) {
             if (i + 1 < columns) AddRod(id(i, j), id(i + 1, j), 1000);
             if (j + 1 < rows) AddRod(id(i, j), id(i, j + 1), 1000);
             if (i + 1 < columns && j + 1 < rows)
-                AddRod((i + j) % 2 ? id(i, j) : id(i + 1, j), (i + j) % 2 ? id(i + 1, j + 1) : id(i, j + 1),
-                       700);
+                AddRod((i + j) % 2 ? id(i, j) : id(i + 1, j),
+                       (i + j) % 2 ? id(i + 1, j + 1) : id(i, j + 1), 700);
         }
     for (int i = 0; i < columns; ++i) {
         AddSupport(id(i, 0), 1);
@@ -254,12 +264,14 @@ int WriteSchemeCommand(int argc, char** argv) {
     std::filesystem::path file = std::filesystem::absolute(argv[need - 1]);
     // The stores' overflow files go to a scratch directory.
     std::filesystem::path start = std::filesystem::current_path();
-    std::filesystem::path scratch = std::filesystem::temp_directory_path() /
-                                    ("pelora-write-" + std::to_string(getpid()));
+    std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("pelora-write-" + std::to_string(getpid()));
     std::filesystem::create_directories(scratch);
     std::filesystem::current_path(scratch);
-    if (kind == "grid") DoubleLayerGrid(std::atoi(argv[3]));
-    else PlaneWall(std::atoi(argv[3]), std::atoi(argv[4]));
+    if (kind == "grid")
+        DoubleLayerGrid(std::atoi(argv[3]));
+    else
+        PlaneWall(std::atoi(argv[3]), std::atoi(argv[4]));
     bool ok = WriteScheme(file.string());
     std::printf("%s: %d nodes, %d rods, %d supports\n", file.c_str(), model::Scheme.NodeCount,
                 model::Scheme.ElementCount, model::Scheme.SupportCount);

@@ -104,13 +104,13 @@ void ComputeElementForces();
 // path. RunAnalysis runs the phases in turn; each returns false (with the
 // reason in *outcome) when the analysis cannot go on.
 struct SparseFigures {
-    int equations = 0;             // all equations of the scheme
-    int freeEquations = 0;         // those left after the supports
-    int64_t matrixNonZeros = 0;    // upper triangle of the reduced matrix
-    double factorNonZeros = 0;     // entries of L
-    int64_t memoryBytes = 0;       // peak of the factorisation plus the matrices kept
-    int zeroStiffness = 0;         // equations without stiffness, given 1.0E-5
-    int mechanismEquation = 0;     // equation the factorisation stopped at, 0 none
+    int equations = 0;           // all equations of the scheme
+    int freeEquations = 0;       // those left after the supports
+    int64_t matrixNonZeros = 0;  // upper triangle of the reduced matrix
+    double factorNonZeros = 0;   // entries of L
+    int64_t memoryBytes = 0;     // peak of the factorisation plus the matrices kept
+    int zeroStiffness = 0;       // equations without stiffness, given 1.0E-5
+    int mechanismEquation = 0;   // equation the factorisation stopped at, 0 none
 };
 // Scheme check, assembly, supports.
 bool SparseAssemble(AnalysisOutcome* outcome = nullptr);

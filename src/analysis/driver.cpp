@@ -107,7 +107,8 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes) {
         int slots = std::clamp(el.nodeCount, 0, 8);
         bool nodesValid = true;
         for (int slot = 0; slot < slots; ++slot) {
-            long n = el.nodes[slot] == INT_MIN ? -static_cast<long>(INT_MIN) : std::abs(el.nodes[slot]);
+            long n =
+                el.nodes[slot] == INT_MIN ? -static_cast<long>(INT_MIN) : std::abs(el.nodes[slot]);
             if (n >= 1 && n <= Scheme.NodeCount) {
                 marks[n] = static_cast<int>(n);
             } else {

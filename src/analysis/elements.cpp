@@ -321,14 +321,23 @@ void ElementStiffnessOf(const model::ElementRecord& el, const double P[4][3], El
 
     if (Scheme.FrameFlag == 0 && (dof == 2 || dof == 3)) {
         switch (el.type) {
-            case 2: AddRodStiffness(1, 2, P[0], P[1], E, F, k); break;
-            case 3: MembraneTriangle(1, 2, 3, P[0], P[1], P[2], E, F, k); break;
-            case 4:
-                if (Scheme.PlateMode == 0) ShearPanel(P, E, F, k);
-                else if (Scheme.PlateMode == 1) PlateOfRods(P, E, F, k);
-                else if (Scheme.PlateMode == 2) PlateOfTriangles(P, E, F, k);
+            case 2:
+                AddRodStiffness(1, 2, P[0], P[1], E, F, k);
                 break;
-            case 5: Tetrahedron(P, E, k); break;
+            case 3:
+                MembraneTriangle(1, 2, 3, P[0], P[1], P[2], E, F, k);
+                break;
+            case 4:
+                if (Scheme.PlateMode == 0)
+                    ShearPanel(P, E, F, k);
+                else if (Scheme.PlateMode == 1)
+                    PlateOfRods(P, E, F, k);
+                else if (Scheme.PlateMode == 2)
+                    PlateOfTriangles(P, E, F, k);
+                break;
+            case 5:
+                Tetrahedron(P, E, k);
+                break;
         }
     } else if (Scheme.FrameFlag == 1 && dof == 3 && el.type == 2) {
         FrameBeam(P[0], P[1], el.nodes[0] < 0, el.nodes[1] < 0, E, F, el.Jx, k);

@@ -90,7 +90,9 @@ int64_t LinearIndex(int i, int j) {
     return (static_cast<int64_t>(i) - 1) * width + (static_cast<int64_t>(j) - columnFirst + 1);
 }
 
-static inline double& MemoryEntry(int64_t p) { return blocks[p / kBlockEntries][p % kBlockEntries]; }
+static inline double& MemoryEntry(int64_t p) {
+    return blocks[p / kBlockEntries][p % kBlockEntries];
+}
 
 double* EntryInMemory(int64_t p) {
     if (p < 1 || p > capacity) return nullptr;
@@ -153,7 +155,8 @@ bool ReadEntries(int64_t p, int64_t count, double* out) {
         std::memcpy(out + at, src, n * sizeof(double));
     });
     if (done == count) return true;
-    return model::RecordFileRead(MatFile(), p + done - capacity, count - done, out + done, "MAT_GET");
+    return model::RecordFileRead(MatFile(), p + done - capacity, count - done, out + done,
+                                 "MAT_GET");
 }
 
 bool WriteEntries(int64_t p, int64_t count, const double* in) {
@@ -168,9 +171,8 @@ bool WriteEntries(int64_t p, int64_t count, const double* in) {
 
 bool ZeroEntries(int64_t p, int64_t count) {
     if (!RangeValid(p, count, "MAT_PUT")) return false;
-    int64_t done = ForMemoryChunks(p, count, [&](double* dst, int64_t, int64_t n) {
-        std::fill(dst, dst + n, 0.0);
-    });
+    int64_t done = ForMemoryChunks(
+        p, count, [&](double* dst, int64_t, int64_t n) { std::fill(dst, dst + n, 0.0); });
     static const std::vector<double> zeros(65536, 0.0);
     while (done < count) {
         int64_t n = std::min<int64_t>(count - done, static_cast<int64_t>(zeros.size()));

@@ -140,11 +140,20 @@ void RecoverElementForces(Progress progress, void (*nodeMotion)(int n, double P[
         for (int i = 0; i < count; ++i) nodeMotion(el.nodes[i], P[i], U[i]);
         double E = model::MaterialModulus(el.material);
         switch (kind) {
-            case ForceKind::FrameRod: FrameRodForces(el, E, P, U); break;
-            case ForceKind::TrussRod: TrussRodForce(el, E, P, U); break;
-            case ForceKind::Triangle: TriangleShearFlow(el, E, P, U); break;
-            case ForceKind::Quadrilateral: QuadShearFlow(el, E, P, U); break;
-            case ForceKind::None: break;
+            case ForceKind::FrameRod:
+                FrameRodForces(el, E, P, U);
+                break;
+            case ForceKind::TrussRod:
+                TrussRodForce(el, E, P, U);
+                break;
+            case ForceKind::Triangle:
+                TriangleShearFlow(el, E, P, U);
+                break;
+            case ForceKind::Quadrilateral:
+                QuadShearFlow(el, E, P, U);
+                break;
+            case ForceKind::None:
+                break;
         }
         model::CurElem = el;
         model::ELEM_PUT(e);

@@ -51,9 +51,9 @@ struct SparseState {
     std::vector<double> imposed;    // displacement of each supported equation
     std::vector<int> savedRow;      // equation -> saved row, -1 free
     SavedRows rows;
-    std::vector<double> rhs;        // of the reduced system
-    std::vector<double> diagonal;   // of the reduced matrix, 1.0E-5 where there was none
-    std::vector<double> u;          // solution of every equation
+    std::vector<double> rhs;       // of the reduced system
+    std::vector<double> diagonal;  // of the reduced matrix, 1.0E-5 where there was none
+    std::vector<double> u;         // solution of every equation
     bool started = false;
     cholmod_common common;
     cholmod_sparse* A = nullptr;
@@ -462,7 +462,8 @@ bool SparseSolve(AnalysisOutcome* outcome) {
 bool SparseRecover(AnalysisOutcome* outcome) {
     const int neq = state.neq, dof = state.dof;
     const std::vector<double>& u = state.u;
-    if (!state.started || static_cast<int>(u.size()) != neq) return Fail(outcome, AnalysisOutcome::NoNodes);
+    if (!state.started || static_cast<int>(u.size()) != neq)
+        return Fail(outcome, AnalysisOutcome::NoNodes);
 
     // Displacements; in a plane truss UZ keeps the load PZ, as the dense
     // path leaves it.
@@ -501,7 +502,8 @@ bool SparseRecover(AnalysisOutcome* outcome) {
     Say(0, " Усилия в элементах");
     RecoverElementForces(ProgressOver(Scheme.ElementCount), SolutionMotion);
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
-    if (outcome) *outcome = figures.zeroStiffness > 0 ? AnalysisOutcome::Singular : AnalysisOutcome::Solved;
+    if (outcome)
+        *outcome = figures.zeroStiffness > 0 ? AnalysisOutcome::Singular : AnalysisOutcome::Solved;
     return true;
 }
 

@@ -41,8 +41,8 @@ float DotProduct(const float a[3], const float b[3]) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-void LineThroughPoints(float x1, float y1, float x2, float y2,
-                       float& a, float& b, float& c, float& length) {
+void LineThroughPoints(float x1, float y1, float x2, float y2, float& a, float& b, float& c,
+                       float& length) {
     length = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
     float l = length > 0 ? length : 1;
     a = (y2 - y1) / l;
@@ -50,8 +50,8 @@ void LineThroughPoints(float x1, float y1, float x2, float y2,
     c = -x1 * a + y1 * b;
 }
 
-bool IntersectLines(float a1, float b1, float c1, float a2, float b2, float c2,
-                    float& x, float& y) {
+bool IntersectLines(float a1, float b1, float c1, float a2, float b2, float c2, float& x,
+                    float& y) {
     float d = b1 * a2 - a1 * b2;
     if (d == 0) return false;
     x = (c1 * b2 - c2 * b1) / d;

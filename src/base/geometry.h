@@ -14,10 +14,9 @@ float UnitNormal(const float a[3], const float b[3], float out[3]);
 float DotProduct(const float a[3], const float b[3]);
 
 // The line through two points as a*x - b*y + c = 0 with a, b the unit direction.
-void LineThroughPoints(float x1, float y1, float x2, float y2,
-                       float& a, float& b, float& c, float& length);
+void LineThroughPoints(float x1, float y1, float x2, float y2, float& a, float& b, float& c,
+                       float& length);
 // Intersection of two such lines; false when they are parallel.
-bool IntersectLines(float a1, float b1, float c1, float a2, float b2, float c2,
-                    float& x, float& y);
+bool IntersectLines(float a1, float b1, float c1, float a2, float b2, float c2, float& x, float& y);
 
 }  // namespace base

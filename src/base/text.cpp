@@ -9,10 +9,17 @@ char32_t NextCodepoint(std::string_view text, size_t& pos) {
     if (b < 0x80) return b;
     int extra = 0;
     char32_t c = 0;
-    if ((b & 0xE0) == 0xC0) { extra = 1; c = b & 0x1F; }
-    else if ((b & 0xF0) == 0xE0) { extra = 2; c = b & 0x0F; }
-    else if ((b & 0xF8) == 0xF0) { extra = 3; c = b & 0x07; }
-    else return 0xFFFD;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        c = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        c = b & 0x07;
+    } else
+        return 0xFFFD;
     for (int i = 0; i < extra; i++) {
         if (pos >= text.size()) return 0xFFFD;
         unsigned char n = static_cast<unsigned char>(text[pos]);

@@ -88,7 +88,9 @@ const HelpLine kRussianHelp[] = {
     {7, "K - ввести кооpдинаты,  D - задать смещение от пpедыдущей точки,", 0},
 };
 
-std::string Blanks(int n) { return n > 0 ? std::string(static_cast<size_t>(n), ' ') : std::string(); }
+std::string Blanks(int n) {
+    return n > 0 ? std::string(static_cast<size_t>(n), ' ') : std::string();
+}
 
 void DrawBlockRow(const char* row, int r, int wb, int hb) {
     for (int i = 0; row[i] != 0; ++i) {
@@ -134,9 +136,11 @@ void ShowHelpPage() {
     if (x0 < 2) x0 = 0;
     bool english = LanguageIndex == 1;
     const HelpLine* lines = english ? kEnglishHelp : kRussianHelp;
-    int count = english ? static_cast<int>(std::size(kEnglishHelp)) : static_cast<int>(std::size(kRussianHelp));
+    int count = english ? static_cast<int>(std::size(kEnglishHelp))
+                        : static_cast<int>(std::size(kRussianHelp));
     for (int i = 0; i < count; ++i) {
-        std::string line = Blanks(lines[i].leading) + base::cp866(lines[i].text) + Blanks(lines[i].trailing);
+        std::string line =
+            Blanks(lines[i].leading) + base::cp866(lines[i].text) + Blanks(lines[i].trailing);
         TextOut(line, x0, 2 * m.h + 10 + i * m.h, m.c, wh);
     }
     if (english) MessageLine(0, base::cp866(" Нажмите любую клавишу"));

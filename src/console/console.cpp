@@ -138,7 +138,8 @@ std::string SelectLanguage(const std::string& text) {
     size_t start = 0;
     for (int i = 0; i <= wanted; ++i) {
         size_t end = text.find(';', start);
-        std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string part =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         parts[i] = part.substr(0, 120);
         if (end == std::string::npos) break;
         start = end + 1;
@@ -165,18 +166,55 @@ static void DrawMark(const TextFrame& f, double a, double o, double s, int next)
     int x1 = 0, y1 = 0, x2 = 50, y2 = 70, x3 = 0, y3 = 0;
     bool hook = false;
     switch (next) {
-        case 'A': case 'E': case 'a': case 'e':
-            x1 = 20; y1 = 0; x2 = 20; y2 = -20; x3 = 30; y3 = -20; hook = true; break;
-        case 'c': case 'n': case 'o': case 's':
-            x1 = 20; y1 = 55; x2 = 30; y2 = 70; break;
-        case 'C': case 'N': case 'O': case 'S':
-            x1 = 20; y1 = 75; x2 = 30; y2 = 90; break;
-        case 'L': case 'l':
-            x1 = 20; y1 = 20; x2 = 40; y2 = 40; break;
+        case 'A':
+        case 'E':
+        case 'a':
+        case 'e':
+            x1 = 20;
+            y1 = 0;
+            x2 = 20;
+            y2 = -20;
+            x3 = 30;
+            y3 = -20;
+            hook = true;
+            break;
+        case 'c':
+        case 'n':
+        case 'o':
+        case 's':
+            x1 = 20;
+            y1 = 55;
+            x2 = 30;
+            y2 = 70;
+            break;
+        case 'C':
+        case 'N':
+        case 'O':
+        case 'S':
+            x1 = 20;
+            y1 = 75;
+            x2 = 30;
+            y2 = 90;
+            break;
+        case 'L':
+        case 'l':
+            x1 = 20;
+            y1 = 20;
+            x2 = 40;
+            y2 = 40;
+            break;
         case 'z':
-            x1 = 20; y1 = 70; x2 = 20; y2 = 71; break;
+            x1 = 20;
+            y1 = 70;
+            x2 = 20;
+            y2 = 71;
+            break;
         case 'Z':
-            x1 = 30; y1 = 75; x2 = 30; y2 = 76; break;
+            x1 = 30;
+            y1 = 75;
+            x2 = 30;
+            y2 = 76;
+            break;
         default:
             break;
     }
@@ -186,8 +224,8 @@ static void DrawMark(const TextFrame& f, double a, double o, double s, int next)
     if (hook) PlotFontPoint(f, a + k * x3, o + k * y3, false);
 }
 
-void DrawText(const std::string& text, double x1, double y1, double x2, double y2,
-              double x3, double y3, int slot) {
+void DrawText(const std::string& text, double x1, double y1, double x2, double y2, double x3,
+              double y3, int slot) {
     EnsureStrokeFont();
     int n = static_cast<int>(text.size());
     double length = n > 0 ? 70.0 * n : 70.0;

@@ -7,18 +7,18 @@
 namespace console {
 
 struct ScreenMetrics {
-    int c = 7;    // character height
-    int h = 13;   // row height; baseline of row 0
-    int H = 56;   // panel height
-    int W = 194;  // width of one menu column
-    int cw = 7;   // character width
+    int c = 7;                        // character height
+    int h = 13;                       // row height; baseline of row 0
+    int H = 56;                       // panel height
+    int W = 194;                      // width of one menu column
+    int cw = 7;                       // character width
     int Ws = 639, Hs = 479, G = 423;  // screen width, height, graphics-area height
 };
 extern ScreenMetrics Metrics;
 
 struct GraphicsWindowRect {
     int x = 0, y = 0, width = 639, height = 423;
-    int border = 1;              // WindowBorder
+    int border = 1;  // WindowBorder
     int centreX = 318, centreY = 210;
 };
 extern GraphicsWindowRect GraphicsWindow;
@@ -58,8 +58,8 @@ void ClearPanel();
 void Bar(int x1, int y1, int x2, int y2);
 void SetColour(int colour);
 std::string SelectLanguage(const std::string& text);
-void DrawText(const std::string& text, double x1, double y1, double x2, double y2,
-              double x3, double y3, int slot);
+void DrawText(const std::string& text, double x1, double y1, double x2, double y2, double x3,
+              double y3, int slot);
 void TextOut(const std::string& text, int x, int y, int height, int width);
 void TextOutFit(const std::string& text, int x, int y, int height, int width, int maximum);
 void MessageLine(int row, const std::string& text);

@@ -101,11 +101,13 @@ void IntegerEntry(const std::string& prompt, int& value, int& status) {
 }
 
 unsigned char RussianLayout(unsigned char typed) {
-    static const char* const kLatin = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz[]{};:'\",<.>/?@#$^&`~|";
-    static const std::string kRussian = base::cp866(
-        "ФИСВУАПРШОЛДЬТЩЗЙКЫЕГМЦЧНЯфисвуапршолдьтщзйкыегмцчняхъХЪжЖэЭбБюЮ.,\"N;:?ёЁ/");
+    static const char* const kLatin =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz[]{};:'\",<.>/?@#$^&`~|";
+    static const std::string kRussian =
+        base::cp866("ФИСВУАПРШОЛДЬТЩЗЙКЫЕГМЦЧНЯфисвуапршолдьтщзйкыегмцчняхъХЪжЖэЭбБюЮ.,\"N;:?ёЁ/");
     for (int i = 0; kLatin[i] != 0; ++i)
-        if (static_cast<unsigned char>(kLatin[i]) == typed) return static_cast<unsigned char>(kRussian[i]);
+        if (static_cast<unsigned char>(kLatin[i]) == typed)
+            return static_cast<unsigned char>(kRussian[i]);
     return typed;
 }
 
@@ -117,8 +119,8 @@ void DrawLayoutHelp(int layout, int colour) {
     int y1 = 3 * m.h + 1, y2 = 4 * m.h + 1, x2 = 40 * m.cw + 5;
     TextOut(base::cp866(layout == 0 ? "Латинский шрифт." : "Русский шрифт."), 5, y1, m.c, m.cw);
     TextOut(base::cp866("Переключение - Ctrl-A."), 5, y2, m.c, m.cw);
-    TextOut(base::cp866(layout == 0 ? "Знаки ! @ # $ % ^ & * ( )" : "Знаки ! \" № ; % : ? * ( )"), x2, y1,
-            m.c, m.cw);
+    TextOut(base::cp866(layout == 0 ? "Знаки ! @ # $ % ^ & * ( )" : "Знаки ! \" № ; % : ? * ( )"),
+            x2, y1, m.c, m.cw);
     TextOut("Shift 1 2 3 4 5 6 7 8 9 0", x2, y2, m.c, m.cw);
     SetColour(PanelTextColour);
 }
@@ -184,7 +186,8 @@ void EditLine(const std::string& prompt, std::string& text) {
         // 1251; the program's text is 866.
         unsigned char ch = key;
         if (ch >= 128)
-            ch = static_cast<unsigned char>(ToCodePage866(std::string(1, static_cast<char>(ch)))[0]);
+            ch =
+                static_cast<unsigned char>(ToCodePage866(std::string(1, static_cast<char>(ch)))[0]);
         else if (KeyboardLayout == 1 && ch >= 32)
             ch = RussianLayout(ch);
         drawText(PanelBackColour);

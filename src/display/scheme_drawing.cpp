@@ -92,7 +92,9 @@ void SolidRod(const model::ElementRecord& e, const Vec& p1, const Vec& p2) {
     DrawSolidRod(p1.v, p2.v, kind, d);
 }
 
-bool Stop() { return picture::DrawingInterrupted() || picture::PictureFailed() || model::StoreFailed(); }
+bool Stop() {
+    return picture::DrawingInterrupted() || picture::PictureFailed() || model::StoreFailed();
+}
 
 // Shows items 1..count (those wanted, when a filter is given); false once
 // the drawing has stopped.

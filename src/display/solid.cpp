@@ -49,7 +49,8 @@ void DrawSectionOutline(int kind, const float d[4]) {
     const float d1 = d[0], d2 = d[1], d3 = d[2], d4 = d[3];
     switch (kind) {
         case 1: {
-            const float p[4][2] = {{-d1 / 2, -d2 / 2}, {d1 / 2, -d2 / 2}, {d1 / 2, d2 / 2}, {-d1 / 2, d2 / 2}};
+            const float p[4][2] = {
+                {-d1 / 2, -d2 / 2}, {d1 / 2, -d2 / 2}, {d1 / 2, d2 / 2}, {-d1 / 2, d2 / 2}};
             ClosedOutline(p, 4);
             break;
         }
@@ -59,14 +60,14 @@ void DrawSectionOutline(int kind, const float d[4]) {
             break;
         }
         case 3: {  // T: flange at the bottom, web up to the height
-            const float p[8][2] = {{-d1 / 2, 0},  {d1 / 2, 0},  {d1 / 2, d3},  {d4 / 2, d3},
-                                   {d4 / 2, d2},  {-d4 / 2, d2}, {-d4 / 2, d3}, {-d1 / 2, d3}};
+            const float p[8][2] = {{-d1 / 2, 0}, {d1 / 2, 0},   {d1 / 2, d3},  {d4 / 2, d3},
+                                   {d4 / 2, d2}, {-d4 / 2, d2}, {-d4 / 2, d3}, {-d1 / 2, d3}};
             ClosedOutline(p, 8);
             break;
         }
         case 4: {  // channel
-            const float p[8][2] = {{0, 0},       {d1, 0},  {d1, d3}, {d4, d3}, {d4, d2 - d3},
-                                   {d1, d2 - d3}, {d1, d2}, {0, d2}};
+            const float p[8][2] = {{0, 0},        {d1, 0},       {d1, d3}, {d4, d3},
+                                   {d4, d2 - d3}, {d1, d2 - d3}, {d1, d2}, {0, d2}};
             ClosedOutline(p, 8);
             break;
         }

@@ -175,13 +175,20 @@ void ImportMenu(char& key) {
             case '1': {
                 console::MessageLine(0, cp866("1 - Ввод файла .SGB, 0 - .DXF"));
                 char kind = ReadKey();
-                if (kind == '1') ImportFile("*.SGB", ".SGB", ImportSgbSlot);
-                else if (kind == '0') ImportFile("*.DXF", ".DXF", ImportDxfSlot);
+                if (kind == '1')
+                    ImportFile("*.SGB", ".SGB", ImportSgbSlot);
+                else if (kind == '0')
+                    ImportFile("*.DXF", ".DXF", ImportDxfSlot);
                 break;
             }
-            case '2': ImportFile("*.UGF", ".UGF", ImportUgfSlot); break;
-            case '3': ImportFile("*.GEO", ".GEO", ImportGeoSlot); break;
-            default: return;
+            case '2':
+                ImportFile("*.UGF", ".UGF", ImportUgfSlot);
+                break;
+            case '3':
+                ImportFile("*.GEO", ".GEO", ImportGeoSlot);
+                break;
+            default:
+                return;
         }
     }
 }
@@ -219,10 +226,17 @@ void PictureOutputMenu(char& key) {
                 PrintPictureSlot();
                 menu::WID_RIS();
                 break;
-            case '2': WritePicture("Вывод в файл .UGF:", ".UGF", WriteUgfSlot); break;
-            case '3': WritePicture("Вывод координат X,Y,Z в файл (.GEO) :", ".GEO", WriteGeoSlot); break;
-            case '4': WritePicture("Вывод в файл .DXF:", ".DXF", WriteDxfSlot); break;
-            default: return;
+            case '2':
+                WritePicture("Вывод в файл .UGF:", ".UGF", WriteUgfSlot);
+                break;
+            case '3':
+                WritePicture("Вывод координат X,Y,Z в файл (.GEO) :", ".GEO", WriteGeoSlot);
+                break;
+            case '4':
+                WritePicture("Вывод в файл .DXF:", ".DXF", WriteDxfSlot);
+                break;
+            default:
+                return;
         }
     }
 }
@@ -259,18 +273,33 @@ void FileMenu(char& key) {
             menu::RunMenu(8, key);
         }
         switch (key) {
-            case '1': WriteScheme(true); break;
-            case '2': ReadScheme(); break;
+            case '1':
+                WriteScheme(true);
+                break;
+            case '2':
+                ReadScheme();
+                break;
             case '3':
             case kCtrlZ:
                 if (ExitQuestion(key)) return;
                 break;
-            case '4': AnotherFile(); break;
-            case '5': PictureOutputMenu(key); break;
-            case '6': ImportFile("*.SGA", ".SGA", ImportSgaSlot); break;
-            case '7': ImportMenu(key); break;
-            case '8': ReadOldFormat(); break;
-            default: return;  // Enter, Esc, "[", "]" and the rest leave
+            case '4':
+                AnotherFile();
+                break;
+            case '5':
+                PictureOutputMenu(key);
+                break;
+            case '6':
+                ImportFile("*.SGA", ".SGA", ImportSgaSlot);
+                break;
+            case '7':
+                ImportMenu(key);
+                break;
+            case '8':
+                ReadOldFormat();
+                break;
+            default:
+                return;  // Enter, Esc, "[", "]" and the rest leave
         }
         key = ']';  // show the menu again
     }

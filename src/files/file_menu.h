@@ -32,8 +32,8 @@ extern FileProcedure ImportSgbSlot;
 extern FileProcedure ImportDxfSlot;
 extern FileProcedure ImportUgfSlot;
 extern FileProcedure ImportGeoSlot;
-extern FileProcedure WriteUgfSlot;   // plotter file
-extern FileProcedure WriteGeoSlot;   // coordinate file
+extern FileProcedure WriteUgfSlot;  // plotter file
+extern FileProcedure WriteGeoSlot;  // coordinate file
 extern FileProcedure WriteDxfSlot;
 extern void (*PrintPictureSlot)();
 

@@ -72,7 +72,8 @@ bool ReadReal(ExchangeReader& r, float& value) {
     }
     // Only plain decimal notation: strtof would also take "nan", "inf" and hex.
     for (char c : token) {
-        bool ok = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+        bool ok =
+            (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
         if (!ok) {
             ReaderFail(r, r.lineNumber, "неверное число");
             return false;
@@ -170,7 +171,8 @@ bool WriteRmpFile(std::FILE* file, const std::string& title) {
         PutLine(file, FormatInt(i, 5) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 5) +
                           Sp(0, 8, 5) + Sp(0, 8, 5));
 
-    PutLine(file, cp866(" Элемент     Узлы   Угол      F         JY        JZ        JK   Материал"));
+    PutLine(file,
+            cp866(" Элемент     Узлы   Угол      F         JY        JZ        JK   Материал"));
     for (int i = 1; i <= s.ElementCount; i++) {
         model::ELEM_GET(i);
         if (!IsRod(CurElem)) continue;
@@ -388,9 +390,9 @@ int Clamp(int count, int available) {
 
 bool ParseRmp(ExchangeReader& r, RmpData& d) {
     int ignored;
-    if (!SkipLine(r)) return false;                                // title
-    if (!NextLine(r) || !ReadInt(r, ignored)) return false;        // integer line
-    if (!SkipLine(r)) return false;                                // header
+    if (!SkipLine(r)) return false;                          // title
+    if (!NextLine(r) || !ReadInt(r, ignored)) return false;  // integer line
+    if (!SkipLine(r)) return false;                          // header
     if (!NextLine(r) || !ReadInt(r, d.nodeCount) || !ReadInt(r, d.rodCount) ||
         !ReadInt(r, d.panelCount) || !ReadInt(r, d.supportCount) || !ReadInt(r, d.loadCases) ||
         !ReadInt(r, d.materialCount))

@@ -36,12 +36,12 @@ bool ReadRmpFile(std::FILE* file, const std::string& fileName, std::string& titl
 // of it, the rest of the line is ignored. Lines end in CR LF or LF.
 struct ExchangeReader {
     std::FILE* file = nullptr;
-    std::string fileName;     // code page 866, for messages
-    int lineNumber = 0;       // of the current line
-    std::string line;         // the current line, without its end
-    size_t pos = 0;           // next character of line to read
-    int errorLine = 0;        // where the first error was found
-    std::string error;        // what went wrong (code page 866); empty: none
+    std::string fileName;  // code page 866, for messages
+    int lineNumber = 0;    // of the current line
+    std::string line;      // the current line, without its end
+    size_t pos = 0;        // next character of line to read
+    int errorLine = 0;     // where the first error was found
+    std::string error;     // what went wrong (code page 866); empty: none
 };
 
 // Makes the next line current; false (and the error set) at the end of the file.

@@ -69,8 +69,8 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     if (!file) return false;
     if (Scheme.MaterialCount <= 0) Scheme.MaterialCount = 1;
     // The tables cannot hold more; never index beyond them.
-    int materialCount = Scheme.MaterialCount > model::kMaxMaterials ? model::kMaxMaterials
-                                                                     : Scheme.MaterialCount;
+    int materialCount =
+        Scheme.MaterialCount > model::kMaxMaterials ? model::kMaxMaterials : Scheme.MaterialCount;
     int sectionCount = Scheme.SectionTypeCount;
     if (sectionCount < 0) sectionCount = 0;
     if (sectionCount > model::kMaxSectionTypes) sectionCount = model::kMaxSectionTypes;
@@ -91,7 +91,9 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
                      Apart(Int(Scheme.SupportCount, 8)) + Apart(Int(materialCount, 8)) +
                      Apart(Int(sectionCount, 8)) + Apart(Int(Scheme.PlateMode, 8)));
 
-    PutLine(out, base::cp866(" Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ"));
+    PutLine(out,
+            base::cp866(
+                " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ"));
     for (int i = 1; i <= Scheme.NodeCount; ++i) {
         model::UZEL_GET(i);
         const model::NodeRecord& n = model::CurNode;
@@ -101,7 +103,8 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
                          SpFix(Scheme.MomentLoad[2], 8, 1));
     }
 
-    PutLine(out, base::cp866(" Узел    UX       UY       UZ       AX       AY       AZ    M0     MM"));
+    PutLine(out,
+            base::cp866(" Узел    UX       UY       UZ       AX       AY       AZ    M0     MM"));
     for (int i = 1; i <= Scheme.NodeCount; ++i) {
         model::UZEL_GET(i);
         const model::NodeRecord& n = model::CurNode;
@@ -113,7 +116,8 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
 
     // Three element sections, filled in one pass over the elements.
     std::string properties, forces;
-    PutLine(out, base::cp866(" Элемент  Тип           Узлы           Тип сечения   Материал   Цвет"));
+    PutLine(out,
+            base::cp866(" Элемент  Тип           Узлы           Тип сечения   Материал   Цвет"));
     for (int i = 1; i <= Scheme.ElementCount; ++i) {
         model::ELEM_GET(i);
         const model::ElementRecord& e = model::CurElem;
@@ -138,10 +142,10 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     PutLine(out, base::cp866(" Типы сечений"));
     for (int k = 1; k <= sectionCount; ++k) {
         const model::SectionTypeEntry& s = Scheme.SectionTypes[k];
-        PutLine(out, Int(k, 2) + SpInt(s.shapeKind, 3) + SpInt(s.material, 3) + SpFix(s.d[0], 6, 2) +
-                         SpFix(s.d[1], 6, 2) + SpFix(s.d[2], 6, 2) + SpFix(s.d[3], 6, 2) +
-                         SpFix(s.F, 6, 2) + SpFix(s.Jx, 9, 2) + SpFix(s.Jy, 9, 2) +
-                         SpFix(s.Jk, 9, 2) + " " + s.name);
+        PutLine(out, Int(k, 2) + SpInt(s.shapeKind, 3) + SpInt(s.material, 3) +
+                         SpFix(s.d[0], 6, 2) + SpFix(s.d[1], 6, 2) + SpFix(s.d[2], 6, 2) +
+                         SpFix(s.d[3], 6, 2) + SpFix(s.F, 6, 2) + SpFix(s.Jx, 9, 2) +
+                         SpFix(s.Jy, 9, 2) + SpFix(s.Jk, 9, 2) + " " + s.name);
     }
 
     PutLine(out, base::cp866(" Опора  Узел  Направление  Смещение  Реакция "));
@@ -183,11 +187,11 @@ constexpr int64_t kMaxRecords = INT_MAX / 8;
 struct Reader {
     std::string text;
     size_t pos = 0;
-    int line = 1;        // line of pos
-    int tokenLine = 1;   // line of the last token read
+    int line = 1;       // line of pos
+    int tokenLine = 1;  // line of the last token read
     bool failed = false;
     int errorLine = 0;
-    std::string what;    // UTF-8
+    std::string what;  // UTF-8
 };
 
 void Fail(Reader& r, int line, const std::string& whatUtf8) {
@@ -320,8 +324,8 @@ float ReadReal(Reader& r) {
         return 0;
     }
     double value = 0;
-    auto result = std::from_chars(body.data(), body.data() + body.size(), value,
-                                  std::chars_format::general);
+    auto result =
+        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != body.data() + body.size() ||
         !std::isfinite(value) || std::fabs(value) > FLT_MAX) {
         FailNumber(r);
@@ -341,7 +345,7 @@ struct SectionRead {
     int shapeKind = 0, material = 0;
     float d[4] = {0, 0, 0, 0};
     float F = 0, Jx = 0, Jy = 0, Jk = 0;
-    std::string text;   // the rest of the line after Jk
+    std::string text;  // the rest of the line after Jk
 };
 
 // Everything a file brings, read and checked before the scheme is touched.
@@ -352,8 +356,8 @@ struct FileScheme {
     int nodeCount = 0, elementCount = 0, supportCount = 0, materialCount = 0;
     int sectionCount = 0, plateMode = 0;
     std::vector<model::NodeRecord> nodes;
-    float moment[3] = {0, 0, 0};     // of the last node line
-    float rotation[3] = {0, 0, 0};   // of the last node result line
+    float moment[3] = {0, 0, 0};    // of the last node line
+    float rotation[3] = {0, 0, 0};  // of the last node result line
     std::vector<model::ElementRecord> elements;
     std::vector<SectionRead> sections;
     std::vector<model::SupportRecord> supports;
@@ -667,9 +671,11 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
     }
 
     if (f.dimension > oldDimension && oldNodes > 0) {
-        console::MessageLine(0, base::cp866(" ***   Пространственная схема не может присоединяться к плоской "));
-        console::MessageLine(1, base::cp866(" Размерность исходной схемы ") + base::FormatInt(oldDimension, 4) +
-                                    base::cp866(", новой - ") + base::FormatInt(f.dimension, 4));
+        console::MessageLine(
+            0, base::cp866(" ***   Пространственная схема не может присоединяться к плоской "));
+        console::MessageLine(1, base::cp866(" Размерность исходной схемы ") +
+                                    base::FormatInt(oldDimension, 4) + base::cp866(", новой - ") +
+                                    base::FormatInt(f.dimension, 4));
         platform::Device.ReadKey();
         return false;
     }

@@ -43,7 +43,8 @@ std::string DescriptionLine(const std::string& foundName) {
     if (file == nullptr) return std::string();
     std::string line;
     int ch;
-    while (line.size() < kDescriptionLimit && (ch = std::fgetc(file)) != EOF && ch != '\n' && ch != '\r')
+    while (line.size() < kDescriptionLimit && (ch = std::fgetc(file)) != EOF && ch != '\n' &&
+           ch != '\r')
         line += static_cast<char>(ch);
     std::fclose(file);
     return line;
@@ -88,9 +89,10 @@ void DrawFileList(int top, int& rows) {
     using namespace console;
     const ScreenMetrics& m = Metrics;
     TextEscapeMode = 2;
-    std::string header = CurrentDirectory() + base::cp866(BrowseMode == 0 ? "   Файлов " : "  Каталогов ") +
-                         base::FormatInt(FileNameCount, 3) + base::cp866(" Стрелки,Enter-Выбор, TAB-") +
-                         base::cp866(BrowseMode == 0 ? "каталоги" : "файлы");
+    std::string header =
+        CurrentDirectory() + base::cp866(BrowseMode == 0 ? "   Файлов " : "  Каталогов ") +
+        base::FormatInt(FileNameCount, 3) + base::cp866(" Стрелки,Enter-Выбор, TAB-") +
+        base::cp866(BrowseMode == 0 ? "каталоги" : "файлы");
     rows = (FileNameCount + 1) / 2;
     ClearPanel();
     int last = top + 2 < rows ? top + 2 : rows;
@@ -103,7 +105,8 @@ void DrawFileList(int top, int& rows) {
             int x0 = (k - 1) * (m.Ws / 2);
             // The platform lists names in code page 866 already.
             TextOut(FileNames[i], x0 + 10, y, m.c, m.cw);
-            if (BrowseMode == 0) TextOut(DescriptionLine(FileFoundNames[i]), x0 + 11 * m.cw, y, m.c, m.cw);
+            if (BrowseMode == 0)
+                TextOut(DescriptionLine(FileFoundNames[i]), x0 + 11 * m.cw, y, m.c, m.cw);
         }
     }
     TextEscapeMode = 0;

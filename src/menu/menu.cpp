@@ -72,8 +72,10 @@ void SetMenuItemNumber(int index, const std::string& text, float value, int widt
     std::string number = base::FormatReal(value, width, decimals);
     const console::ScreenMetrics& m = console::Metrics;
     int pad = index == 0 ? 1
-                         : m.W / m.cw - static_cast<int>(item.text.size()) - static_cast<int>(number.size()) - 3;
-    item.valueText = (pad >= 1 ? std::string(static_cast<size_t>(pad), ' ') : std::string()) + number;
+                         : m.W / m.cw - static_cast<int>(item.text.size()) -
+                               static_cast<int>(number.size()) - 3;
+    item.valueText =
+        (pad >= 1 ? std::string(static_cast<size_t>(pad), ' ') : std::string()) + number;
     if (item.valueText.size() > kItemTextLimit) item.valueText.resize(kItemTextLimit);
 }
 
@@ -107,15 +109,15 @@ void RebuildPanelButtons() {
     const char* letters = "FPLAMSNTWQJ;";
     int w = 2 * (W / 24);
     for (int k = 0; k < 12; ++k)
-        AddButton(2 * W + k * w, 2 * W + (k + 1) * w, -1, h, letters[k], 0, std::string(1, letters[k]));
+        AddButton(2 * W + k * w, 2 * W + (k + 1) * w, -1, h, letters[k], 0,
+                  std::string(1, letters[k]));
     struct PadCell {
         char key, extKey;
         const char* label;
     };
     static const PadCell kPad[9] = {
-        {'B', 0, "B"}, {0, 72, ""}, {0, 73, "Up"},
-        {0, 75, ""},   {'R', 0, "R"}, {0, 77, ""},
-        {'Z', 0, "Z"}, {0, 80, ""}, {0, 81, "Dn"},
+        {'B', 0, "B"}, {0, 72, ""},   {0, 73, "Up"}, {0, 75, ""},   {'R', 0, "R"},
+        {0, 77, ""},   {'Z', 0, "Z"}, {0, 80, ""},   {0, 81, "Dn"},
     };
     int s = m.H / 3;
     for (int i = 0; i < 9; ++i) {

@@ -50,7 +50,8 @@ void EmitPoint(float u, float v, int plane) {
 
 }  // namespace
 
-PrismPictureHooks PrismPicture = {NoReset, NoSegment, NoPoint, NoReset, NoCount, NoStart, NoGetPoint};
+PrismPictureHooks PrismPicture = {NoReset, NoSegment, NoPoint,   NoReset,
+                                  NoCount, NoStart,   NoGetPoint};
 
 int OutlineTable[kMaxOutlines + 2] = {0};
 int PrismPointCount = 0;
@@ -125,7 +126,8 @@ void GetOutlineRange(int outline, int& first, int& last) {
 void ToLocal(float x, float y, float z, float& u, float& v, float& w) {
     float d[3] = {x - FrameOrigin[0], y - FrameOrigin[1], z - FrameOrigin[2]};
     float out[3];
-    for (int i = 0; i < 3; i++) out[i] = FrameAxes[i][0] * d[0] + FrameAxes[i][1] * d[1] + FrameAxes[i][2] * d[2];
+    for (int i = 0; i < 3; i++)
+        out[i] = FrameAxes[i][0] * d[0] + FrameAxes[i][1] * d[1] + FrameAxes[i][2] * d[2];
     u = out[0];
     v = out[1];
     w = out[2];

@@ -19,7 +19,8 @@ struct PrismPictureHooks {
     void (*AddPoint)(float x, float y, float z);
     void (*EndFigure)();
     int (*SegmentCount)();
-    int (*SegmentStart)(int index);  // as stored (negative for line pairs); index count + 1 is the end marker
+    int (*SegmentStart)(
+        int index);  // as stored (negative for line pairs); index count + 1 is the end marker
     void (*GetPoint)(int index, float& x, float& y, float& z);
 };
 extern PrismPictureHooks PrismPicture;

@@ -37,10 +37,10 @@ static void SetUpStore(PagedStore& store, const char* getName, const char* putNa
 static void SetUpStores() {
     SetUpStore(nodeStore, "UZEL_GET", "UZEL_PUT", kNodeMemoryLimit, nodeMemory, "UZEL.TMP",
                sizeof(NodeRecord));
-    SetUpStore(elementStore, "ELEM_GET", "ELEM_PUT", kElementMemoryLimit, elementMemory,
-               "ELEM.TMP", sizeof(ElementRecord));
-    SetUpStore(supportStore, "OPOR_GET", "OPOR_PUT", kSupportMemoryLimit, supportMemory,
-               "OPOR.TMP", sizeof(SupportRecord));
+    SetUpStore(elementStore, "ELEM_GET", "ELEM_PUT", kElementMemoryLimit, elementMemory, "ELEM.TMP",
+               sizeof(ElementRecord));
+    SetUpStore(supportStore, "OPOR_GET", "OPOR_PUT", kSupportMemoryLimit, supportMemory, "OPOR.TMP",
+               sizeof(SupportRecord));
     storesReady = true;
 }
 
@@ -148,8 +148,8 @@ void OPOR_GET(int i) {
 
 void OPOR_PUT(int i) {
     EnsureStores();
-    int64_t q = (static_cast<int64_t>(CurSupport.node) - 1) * Scheme.DofPerNode +
-                CurSupport.direction;
+    int64_t q =
+        (static_cast<int64_t>(CurSupport.node) - 1) * Scheme.DofPerNode + CurSupport.direction;
     // An equation that does not fit is stored as 0, which the analysis rejects.
     CurSupport.equation = (q < INT_MIN || q > INT_MAX) ? 0 : static_cast<int32_t>(q);
     StorePut(supportStore, i, &CurSupport);

@@ -9,7 +9,7 @@
 
 namespace model {
 
-struct NodeRecord {            // 80 bytes, also the record of UZEL.TMP
+struct NodeRecord {  // 80 bytes, also the record of UZEL.TMP
     int32_t mark = 0;
     float X = 0, Y = 0, Z = 0;
     float PX = 0, PY = 0, PZ = 0;
@@ -22,8 +22,8 @@ struct NodeRecord {            // 80 bytes, also the record of UZEL.TMP
 };
 static_assert(sizeof(NodeRecord) == 80);
 
-struct ElementRecord {         // 108 bytes, also the record of ELEM.TMP
-    int32_t type = 0;          // 2 rod, 3 triangle, 4 quadrilateral, 5 solid
+struct ElementRecord {  // 108 bytes, also the record of ELEM.TMP
+    int32_t type = 0;   // 2 rod, 3 triangle, 4 quadrilateral, 5 solid
     int32_t nodeCount = 0;
     int32_t material = 0;
     int32_t colour = 0;
@@ -35,7 +35,7 @@ struct ElementRecord {         // 108 bytes, also the record of ELEM.TMP
 };
 static_assert(sizeof(ElementRecord) == 108);
 
-struct SupportRecord {         // 20 bytes, also the record of OPOR.TMP
+struct SupportRecord {  // 20 bytes, also the record of OPOR.TMP
     int32_t equation = 0;
     int32_t node = 0;
     int32_t direction = 0;
@@ -51,7 +51,7 @@ struct SectionTypeEntry {
     float d[4] = {0, 0, 0, 0};
     float F = 0, Jx = 0, Jy = 0, Jk = 0;
     float extra1 = 0, extra2 = 0;
-    std::string name;          // at most 40 characters, code page 866
+    std::string name;  // at most 40 characters, code page 866
 };
 
 struct DisplaySettings {
@@ -63,13 +63,13 @@ constexpr int kMaxMaterials = 10;
 constexpr int kMaxSectionTypes = 20;
 
 struct SchemeData {
-    std::string SchemeTitle;   // code page 866
+    std::string SchemeTitle;  // code page 866
     int NodeCount = 0, ElementCount = 0, SupportCount = 0;
     int MaterialCount = 1;
     int SectionTypeCount = 1;
-    int FrameFlag = 0;         // 0 truss, 1 frame
-    int DofPerNode = 3;        // 2, 3 or 6
-    int PlateMode = 0;         // 0 shear panel, 1 rods, 2 two triangles
+    int FrameFlag = 0;   // 0 truss, 1 frame
+    int DofPerNode = 3;  // 2, 3 or 6
+    int PlateMode = 0;   // 0 shear panel, 1 rods, 2 two triangles
     float EdgeRodFactor = 0.4f;
     float DiagonalRodFactor = 0.6f;
     int CurrentMaterial = 1;
@@ -84,8 +84,8 @@ extern SchemeData Scheme;
 
 // Current records.
 extern NodeRecord CurNode;
-extern ElementRecord CurElem;   // after ELEM_GET: the fetch rules applied
-extern float CurShape[4];       // section shape dimensions d1..d4 of CurElem
+extern ElementRecord CurElem;  // after ELEM_GET: the fetch rules applied
+extern float CurShape[4];      // section shape dimensions d1..d4 of CurElem
 extern SupportRecord CurSupport;
 
 void UZEL_GET(int i);

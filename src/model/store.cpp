@@ -27,8 +27,8 @@ void ReportStoreError(const char* op, const char* whatUtf8) {
     platform::Device.ReadKey();
 }
 
-void RecordFileInit(RecordFile& file, const char* fileName, int recordSize,
-                    int pageRecords, int pageSlots) {
+void RecordFileInit(RecordFile& file, const char* fileName, int recordSize, int pageRecords,
+                    int pageSlots) {
     file.fileName = fileName;
     file.recordSize = recordSize;
     file.pageRecords = pageRecords;
@@ -77,7 +77,8 @@ static bool FlushSlot(RecordFile& file, int slot, const char* op) {
     file.dirtyHi[slot] = kCleanHi;
     const unsigned char* data = SlotData(file, slot) + static_cast<size_t>(lo) * file.recordSize;
     size_t left = static_cast<size_t>(hi - lo + 1) * file.recordSize;
-    off_t offset = static_cast<off_t>(file.slotPage[slot] * file.pageRecords + lo) * file.recordSize;
+    off_t offset =
+        static_cast<off_t>(file.slotPage[slot] * file.pageRecords + lo) * file.recordSize;
     while (left > 0) {
         ssize_t done = ::pwrite(file.fd, data, left, offset);
         if (done <= 0) {
@@ -153,7 +154,8 @@ bool RecordFileRead(RecordFile& file, int64_t first, int64_t count, void* out, c
                          });
 }
 
-bool RecordFileWrite(RecordFile& file, int64_t first, int64_t count, const void* in, const char* op) {
+bool RecordFileWrite(RecordFile& file, int64_t first, int64_t count, const void* in,
+                     const char* op) {
     if (file.fd < 0) {
         ReportStoreError(op, "Файл не открыт");
         return false;

@@ -16,21 +16,21 @@
 namespace model {
 
 struct RecordFile {
-    const char* fileName = "";   // in the current directory
-    int recordSize = 0;          // bytes
-    int pageRecords = 0;         // records per cache page
-    int pageSlots = 0;           // pages held in the cache (direct-mapped)
+    const char* fileName = "";  // in the current directory
+    int recordSize = 0;         // bytes
+    int pageRecords = 0;        // records per cache page
+    int pageSlots = 0;          // pages held in the cache (direct-mapped)
 
-    int fd = -1;                 // open file, -1 before the first create
-    int64_t recordEnd = 0;       // records 0..recordEnd-1 have been written or span a gap
+    int fd = -1;            // open file, -1 before the first create
+    int64_t recordEnd = 0;  // records 0..recordEnd-1 have been written or span a gap
     std::vector<unsigned char> cache;
-    std::vector<int64_t> slotPage;  // page held by each slot, -1 none
+    std::vector<int64_t> slotPage;      // page held by each slot, -1 none
     std::vector<int> dirtyLo, dirtyHi;  // dirty record range within the page, lo > hi clean
 };
 
 // Sets the shape of the file (no file is touched).
-void RecordFileInit(RecordFile& file, const char* fileName, int recordSize,
-                    int pageRecords, int pageSlots);
+void RecordFileInit(RecordFile& file, const char* fileName, int recordSize, int pageRecords,
+                    int pageSlots);
 // Creates or truncates the file and empties the cache. op names the
 // operation for messages.
 bool RecordFileCreate(RecordFile& file, const char* op);
@@ -40,7 +40,8 @@ void RecordFileClose(RecordFile& file);
 // count records starting at file record first. A read fails for a file
 // never created or for records at or beyond recordEnd.
 bool RecordFileRead(RecordFile& file, int64_t first, int64_t count, void* out, const char* op);
-bool RecordFileWrite(RecordFile& file, int64_t first, int64_t count, const void* in, const char* op);
+bool RecordFileWrite(RecordFile& file, int64_t first, int64_t count, const void* in,
+                     const char* op);
 // Writes every dirty page back to the file.
 bool RecordFileFlush(RecordFile& file, const char* op);
 
@@ -51,7 +52,7 @@ void ReportStoreError(const char* op, const char* whatUtf8);
 // A paged record store: indices 0..limit in memory, index i > limit is file
 // record i - limit.
 struct PagedStore {
-    const char* getName = "";    // operation names for messages
+    const char* getName = "";  // operation names for messages
     const char* putName = "";
     int limit = 0;
     unsigned char* memory = nullptr;  // (limit + 1) records

@@ -66,8 +66,8 @@ struct EntryStore {
 uint32_t pointMemory[kMemoryPoints + 1][3];
 uint32_t segmentMemory[kMemorySegments + 1][3];
 EntryStore points = {"BUF_PUT", "BUF_GET", kMemoryPoints, 4, pointMemory, NamedFile("BUF.TMP")};
-EntryStore segments = {"BUF_PUTNA", "BUF_GETNA", kMemorySegments, 3, segmentMemory,
-                       NamedFile("BUFN.TMP")};
+EntryStore segments = {"BUF_PUTNA", "BUF_GETNA",   kMemorySegments,
+                       3,           segmentMemory, NamedFile("BUFN.TMP")};
 
 void Report(const std::string& text) {
     if (failed) return;  // one message per failing operation
@@ -244,7 +244,9 @@ void BUF_GET(int index, float& x, float& y, float& z) {
     z = FromBits(v[2]);
 }
 
-void BUF_PUTNA(int index, int start, int kind, int colour) { PutSegment(index, start, kind, colour); }
+void BUF_PUTNA(int index, int start, int kind, int colour) {
+    PutSegment(index, start, kind, colour);
+}
 
 void BUF_GETNA(int index, int& start, int& kind, int& colour) {
     if (index > segments.memoryEntries && segments.file.fd < 0) {
@@ -334,8 +336,8 @@ int ArcSteps(float r, float a0, float a1, float t, int n) {
     return static_cast<int>(k);
 }
 
-void AddArcPoints(const float c[3], const float u[3], const float v[3], float r, float a0,
-                  float a1, float t, int n) {
+void AddArcPoints(const float c[3], const float u[3], const float v[3], float r, float a0, float a1,
+                  float t, int n) {
     int k = ArcSteps(r, a0, a1, t, n);
     double delta = (static_cast<double>(a1) - a0) / k;
     double cd = std::cos(delta), sd = std::sin(delta);
@@ -354,10 +356,12 @@ void AddArc(const float c[3], const float u[3], const float v[3], float r, float
             float t, int n) {
     float p[3];
     BeginSegment(kPolyline);
-    ArcPoint(c, u, v, r * std::cos(static_cast<double>(a0)), r * std::sin(static_cast<double>(a0)), p);
+    ArcPoint(c, u, v, r * std::cos(static_cast<double>(a0)), r * std::sin(static_cast<double>(a0)),
+             p);
     AddPoint(p[0], p[1], p[2]);
     AddArcPoints(c, u, v, r, a0, a1, t, n);
-    ArcPoint(c, u, v, r * std::cos(static_cast<double>(a1)), r * std::sin(static_cast<double>(a1)), p);
+    ArcPoint(c, u, v, r * std::cos(static_cast<double>(a1)), r * std::sin(static_cast<double>(a1)),
+             p);
     AddPoint(p[0], p[1], p[2]);
 }
 

@@ -62,10 +62,14 @@ void GetPoint(int index, float p[3]) { BUF_GET(index, p[0], p[1], p[2]); }
 // the inverse of the device's remapping for light backgrounds.
 int LogicalColour(int shown) {
     switch (console::ScreenScheme) {
-        case 2: return shown == 7 ? 0 : shown == 0 ? 7 : shown;
-        case 3: return shown == 8 ? 0 : shown == 0 ? 8 : shown;
-        case 4: return shown == 15 ? 0 : shown == 0 ? 15 : shown;
-        default: return shown;
+        case 2:
+            return shown == 7 ? 0 : shown == 0 ? 7 : shown;
+        case 3:
+            return shown == 8 ? 0 : shown == 0 ? 8 : shown;
+        case 4:
+            return shown == 15 ? 0 : shown == 0 ? 15 : shown;
+        default:
+            return shown;
     }
 }
 
@@ -83,7 +87,8 @@ void FillTriangle(const float a[3], const float b[3], const float c[3]) {
     const int64_t h12 = std::max<int64_t>(v[2].y - v[1].y, 1);
     // Only the rows that can reach the window are walked.
     int64_t top = std::max<int64_t>(v[0].y, -1);
-    int64_t bottom = std::min<int64_t>(v[2].y, static_cast<int64_t>(platform::Device.GetMaxY()) + 1);
+    int64_t bottom =
+        std::min<int64_t>(v[2].y, static_cast<int64_t>(platform::Device.GetMaxY()) + 1);
     for (int64_t y = top; y <= bottom; y++) {
         int64_t xa = v[0].x + (static_cast<int64_t>(v[2].x) - v[0].x) * (y - v[0].y) / h02;
         int64_t za = v[0].z + (static_cast<int64_t>(v[2].z) - v[0].z) * (y - v[0].y) / h02;
@@ -115,8 +120,10 @@ void DrawShrunkOutline(const float* const corners[], int n) {
         const float* c = corners[i % n];
         float p[3];
         for (int k = 0; k < 3; k++) p[k] = 0.9f * c[k] + 0.1f * centre[k];
-        if (i == 0) MoveTo3D(p[0], p[1], p[2]);
-        else LineTo3D(p[0], p[1], p[2]);
+        if (i == 0)
+            MoveTo3D(p[0], p[1], p[2]);
+        else
+            LineTo3D(p[0], p[1], p[2]);
     }
 }
 

@@ -9,9 +9,9 @@ namespace picture {
 // Output targets.
 constexpr int kTargetScreen = 0;
 constexpr int kTargetExtents = 1;
-constexpr int kTargetPlotter = 2;     // screen, then the plotter file
-constexpr int kTargetCoordinates = 3; // screen, then the coordinate file
-constexpr int kTargetDxf = 4;         // screen, then the DXF file
+constexpr int kTargetPlotter = 2;      // screen, then the plotter file
+constexpr int kTargetCoordinates = 3;  // screen, then the coordinate file
+constexpr int kTargetDxf = 4;          // screen, then the DXF file
 extern int OutputTarget;
 
 // Shaded faces (Ctrl+Q); off at start.

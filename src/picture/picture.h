@@ -26,9 +26,9 @@ constexpr int kTriangle = 3;
 constexpr int kQuad = 4;
 constexpr int kQuadStrip = 5;
 
-extern int BufCount;   // points 1..BufCount
-extern int SegCount;   // segments 1..SegCount
-extern int TextCount;  // texts 1..TextCount
+extern int BufCount;      // points 1..BufCount
+extern int SegCount;      // segments 1..SegCount
+extern int TextCount;     // texts 1..TextCount
 extern int FigureColour;  // the drawing colour when the figure was reset
 
 // Store access.
@@ -46,12 +46,12 @@ void EndFigure();
 void GetSegment(int index, int& start, int& last, int& kind, int& colour);
 
 struct PictureText {
-    std::string text;  // code page 866, at most 120 characters
+    std::string text;         // code page 866, at most 120 characters
     float p0[3] = {0, 0, 0};  // lower-left corner of the text box
     float p1[3] = {0, 0, 0};  // lower-right: end of the base line
     float p2[3] = {0, 0, 0};  // upper-left
     int colour = 15;
-    int style = 0;            // handed to the stroke-font text drawing
+    int style = 0;  // handed to the stroke-font text drawing
 };
 void AddText(const std::string& text, const float p0[3], const float p1[3], const float p2[3],
              int style);
@@ -62,8 +62,8 @@ void GetText(int index, PictureText& text);
 // the chord tolerance t.
 void AddArc(const float c[3], const float u[3], const float v[3], float r, float a0, float a1,
             float t, int n);
-void AddArcPoints(const float c[3], const float u[3], const float v[3], float r, float a0,
-                  float a1, float t, int n);
+void AddArcPoints(const float c[3], const float u[3], const float v[3], float r, float a0, float a1,
+                  float t, int n);
 // Number of steps an arc is divided into.
 int ArcSteps(float r, float a0, float a1, float t, int n);
 // Shaft from a to b and a head at b in two planes.

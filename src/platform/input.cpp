@@ -28,12 +28,12 @@ struct ExtendedKey {
 
 // Shift-arrows take the codes the BIOS gives to Alt-arrows.
 const ExtendedKey kExtendedKeyTable[18] = {
-    {VkLeft, false, false, 75},    {VkRight, false, false, 77},   {VkUp, false, false, 72},
-    {VkDown, false, false, 80},    {VkLeft, true, false, 115},    {VkRight, true, false, 116},
-    {VkUp, true, false, 141},      {VkDown, true, false, 145},    {VkLeft, false, true, 155},
-    {VkRight, false, true, 157},   {VkUp, false, true, 152},      {VkDown, false, true, 160},
-    {VkPageUp, false, false, 73},  {VkPageDown, false, false, 81}, {VkHome, false, false, 71},
-    {VkEnd, false, false, 79},     {VkHome, true, false, 119},    {VkEnd, true, false, 117},
+    {VkLeft, false, false, 75},   {VkRight, false, false, 77},    {VkUp, false, false, 72},
+    {VkDown, false, false, 80},   {VkLeft, true, false, 115},     {VkRight, true, false, 116},
+    {VkUp, true, false, 141},     {VkDown, true, false, 145},     {VkLeft, false, true, 155},
+    {VkRight, false, true, 157},  {VkUp, false, true, 152},       {VkDown, false, true, 160},
+    {VkPageUp, false, false, 73}, {VkPageDown, false, false, 81}, {VkHome, false, false, 71},
+    {VkEnd, false, false, 79},    {VkHome, true, false, 119},     {VkEnd, true, false, 117},
 };
 
 // ReadKey's byte conversion: code page 1251 to 866, then a Cyrillic letter to
@@ -43,8 +43,10 @@ uint8_t keyConversion[256];
 void BuildKeyConversion() {
     for (int b = 0; b < 256; b++) {
         int c = b;
-        if (c >= 240) c -= 16;
-        else if (c >= 192) c -= 64;
+        if (c >= 240)
+            c -= 16;
+        else if (c >= 192)
+            c -= 64;
         keyConversion[b] = static_cast<uint8_t>(c);
     }
     const std::string capitals = base::cp866("ФИСВУАПРШОЛДЬТЩЗЙКЫЕГМЦЧНЯХЪ");
@@ -166,9 +168,7 @@ void AppendKey(uint8_t code) {
 
 int KeyQueueCount() { return keyCount; }
 
-uint8_t KeyQueueAt(int index) {
-    return index >= 0 && index < keyCount ? keyQueue[index] : 0;
-}
+uint8_t KeyQueueAt(int index) { return index >= 0 && index < keyCount ? keyQueue[index] : 0; }
 
 void ClearKeyQueue() { keyCount = 0; }
 
@@ -217,10 +217,14 @@ void OnCloseRequest() {
 int TypedCharOfKey(int plainCode, bool ctrl) {
     if (!ctrl) return plainCode;
     switch (plainCode) {
-        case 13: return 10;   // Ctrl+Enter
-        case 8: return 127;   // Ctrl+Backspace
-        case 9: return -1;    // Ctrl+Tab types nothing
-        default: return plainCode;
+        case 13:
+            return 10;  // Ctrl+Enter
+        case 8:
+            return 127;  // Ctrl+Backspace
+        case 9:
+            return -1;  // Ctrl+Tab types nothing
+        default:
+            return plainCode;
     }
 }
 

@@ -13,7 +13,7 @@ namespace platform {
 // raster.cpp: the framebuffer and the screen implementation of the drawing slots.
 void ResizeFramebuffer(int width, int height);  // keeps the old content where it fits
 uint32_t* FramebufferData();
-bool FramebufferDirty();    // drawn into since the last present
+bool FramebufferDirty();  // drawn into since the last present
 void MarkFramebufferDirty();
 void ClearFramebufferDirty();
 void InstallScreenDrawing();
@@ -28,8 +28,8 @@ int TypedCharOfKey(int plainCode, bool ctrl);
 void InstallScreenFileList();
 
 // keyscript.cpp
-void FeedScriptUntilKey();      // hands over script events until a key is queued
-bool ScriptTakeAnswer();        // the next script character answers the exit question
+void FeedScriptUntilKey();  // hands over script events until a key is queued
+bool ScriptTakeAnswer();    // the next script character answers the exit question
 [[noreturn]] void ScriptEnded();
 
 // platform.cpp: which backend runs.
@@ -39,9 +39,9 @@ bool AskExitQuestion();
 
 // sdl/sdl_window.cpp
 bool SdlStart(std::string& error);
-void SdlPump();              // handles every waiting event; presents when due
-void SdlWait(int ms);        // presents, then waits up to ms for an event
-void SdlPresent(bool force); // force: ignore the frame-rate limit
+void SdlPump();               // handles every waiting event; presents when due
+void SdlWait(int ms);         // presents, then waits up to ms for an event
+void SdlPresent(bool force);  // force: ignore the frame-rate limit
 bool SdlAskExitQuestion();
 void SdlPointerScreenPos(int& x, int& y);
 void SdlWarpPointer(int x, int y);  // screen position

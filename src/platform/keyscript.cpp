@@ -1,8 +1,8 @@
 // Key scripts: a recorded interaction replayed through the same window events
 // a person would cause. Events are handed over only when the program waits
 // for a key, so every redraw finishes as it would for someone who waits.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "base/text.h"
@@ -80,13 +80,19 @@ bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::st
     }
     bool modified = ev.ctrl || ev.shift;
 
-    static const struct { const char* name; int code; } typed[] = {
-        {"Enter", 13}, {"Esc", 27}, {"Tab", 9}, {"Bksp", 8}, {"Space", 32}};
-    static const struct { const char* name; VirtualKey key; } keys[] = {
-        {"Left", VkLeft}, {"Right", VkRight}, {"Up", VkUp}, {"Down", VkDown},
-        {"PgUp", VkPageUp}, {"PgDn", VkPageDown}, {"Home", VkHome}, {"End", VkEnd}};
-    static const struct { const char* name; int button; } clicks[] = {
-        {"Click", 1}, {"RClick", 2}, {"MClick", 3}};
+    static const struct {
+        const char* name;
+        int code;
+    } typed[] = {{"Enter", 13}, {"Esc", 27}, {"Tab", 9}, {"Bksp", 8}, {"Space", 32}};
+    static const struct {
+        const char* name;
+        VirtualKey key;
+    } keys[] = {{"Left", VkLeft},   {"Right", VkRight},   {"Up", VkUp},     {"Down", VkDown},
+                {"PgUp", VkPageUp}, {"PgDn", VkPageDown}, {"Home", VkHome}, {"End", VkEnd}};
+    static const struct {
+        const char* name;
+        int button;
+    } clicks[] = {{"Click", 1}, {"RClick", 2}, {"MClick", 3}};
 
     if (words.size() == 1) {
         for (const auto& t : typed) {
@@ -210,12 +216,24 @@ bool NextEvent(ScriptEvent& ev) {
 
 void ApplyEvent(const ScriptEvent& ev) {
     switch (ev.op) {
-        case ScriptOp::Char: OnChar(static_cast<uint8_t>(ev.code)); break;
-        case ScriptOp::Key: OnKeyDown(static_cast<VirtualKey>(ev.code), ev.ctrl, ev.shift); break;
-        case ScriptOp::Click: OnMouseButton(ev.code, ev.x, ev.y, !ev.ctrl && !ev.shift); break;
-        case ScriptOp::Move: OnMouseMove(ev.x, ev.y); break;
-        case ScriptOp::WheelUp: OnMouseWheel(120); break;
-        case ScriptOp::WheelDown: OnMouseWheel(-120); break;
+        case ScriptOp::Char:
+            OnChar(static_cast<uint8_t>(ev.code));
+            break;
+        case ScriptOp::Key:
+            OnKeyDown(static_cast<VirtualKey>(ev.code), ev.ctrl, ev.shift);
+            break;
+        case ScriptOp::Click:
+            OnMouseButton(ev.code, ev.x, ev.y, !ev.ctrl && !ev.shift);
+            break;
+        case ScriptOp::Move:
+            OnMouseMove(ev.x, ev.y);
+            break;
+        case ScriptOp::WheelUp:
+            OnMouseWheel(120);
+            break;
+        case ScriptOp::WheelDown:
+            OnMouseWheel(-120);
+            break;
         case ScriptOp::Shot: {
             std::string error;
             if (!SavePng(ev.file, error))

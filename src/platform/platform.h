@@ -10,7 +10,7 @@ enum class Backend { Sdl, Headless };
 
 struct Options {
     Backend backend = Backend::Sdl;
-    int width = 1024;   // headless framebuffer size
+    int width = 1024;  // headless framebuffer size
     int height = 768;
     // Key script (DESIGN.md syntax), already loaded as UTF-8 text; empty: none.
     std::string keyScript;
@@ -59,7 +59,7 @@ uint8_t ConvertKeyByte(uint8_t raw);
 int FramebufferWidth();
 int FramebufferHeight();
 const uint32_t* FramebufferPixels();
-uint32_t PixelAt(int x, int y);  // client coordinates; 0 outside
+uint32_t PixelAt(int x, int y);                             // client coordinates; 0 outside
 bool SavePng(const std::string& path, std::string& error);  // path in UTF-8
 
 // The program's normal end: shuts the device down and exits with status.

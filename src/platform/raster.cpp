@@ -41,9 +41,9 @@ void DefaultFindFirst(int, const std::string&, FoundFile&) {}
 void DefaultFindNext(FoundFile&) {}
 
 void BuildColourTable() {
-    static const uint32_t base[16] = {
-        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
-        0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    static const uint32_t base[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
+                                      0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
+                                      0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
     for (int i = 0; i < 16; i++) ColourTable[i] = base[i];
     // Eight shading ramps; each channel is either the ramp value or a fixed 63.
     static const int hasRed[8] = {1, 0, 0, 0, 1, 1, 1, 1};
@@ -157,20 +157,34 @@ inline bool DashDraws(int64_t k) {
 void ClipAxis(int64_t& a1, int64_t& b1, int64_t& a2, int64_t& b2, int64_t lo, int64_t hi) {
     int64_t d = a2 - a1;
     if (d == 0) d = 1;
-    if (a1 < lo) { b1 = MulDiv(lo - a1, b2 - b1, d) + b1; a1 = lo; }
-    if (a1 > hi) { b1 = MulDiv(hi - a1, b2 - b1, d) + b1; a1 = hi; }
+    if (a1 < lo) {
+        b1 = MulDiv(lo - a1, b2 - b1, d) + b1;
+        a1 = lo;
+    }
+    if (a1 > hi) {
+        b1 = MulDiv(hi - a1, b2 - b1, d) + b1;
+        a1 = hi;
+    }
     d = a2 - a1;
     if (d == 0) d = 1;
-    if (a2 < lo) { b2 = MulDiv(lo - a1, b2 - b1, d) + b1; a2 = lo; }
-    if (a2 > hi) { b2 = MulDiv(hi - a1, b2 - b1, d) + b1; a2 = hi; }
+    if (a2 < lo) {
+        b2 = MulDiv(lo - a1, b2 - b1, d) + b1;
+        a2 = lo;
+    }
+    if (a2 > hi) {
+        b2 = MulDiv(hi - a1, b2 - b1, d) + b1;
+        a2 = hi;
+    }
 }
 
 // The line from (x1, y1, z1) to (x2, y2, z2) in viewport coordinates: clipped
 // to the viewport, interior points only (the endpoints belong to moves).
 void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int64_t z2) {
     const int64_t xmin = viewXMin, ymin = viewYMin, xmax = viewXMax, ymax = viewYMax;
-    x1 += xmin; x2 += xmin;
-    y1 += ymin; y2 += ymin;
+    x1 += xmin;
+    x2 += xmin;
+    y1 += ymin;
+    y2 += ymin;
     if ((x1 < xmin && x2 < xmin) || (x1 > xmax && x2 > xmax) || (y1 < ymin && y2 < ymin) ||
         (y1 > ymax && y2 > ymax))
         return;
@@ -185,11 +199,17 @@ void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int6
     }
     bool alongX = (dy < 0 ? -dy : dy) <= (dx < 0 ? -dx : dx);
     if (!alongX) {  // step along y: the same walk with x and y exchanged
-        std::swap(x1, y1); std::swap(x2, y2); std::swap(dx, dy);
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+        std::swap(dx, dy);
     }
     if (dx < 0) {
-        std::swap(x1, x2); std::swap(y1, y2); std::swap(z1, z2);
-        dx = -dx; dy = -dy; dz = -dz;
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+        std::swap(z1, z2);
+        dx = -dx;
+        dy = -dy;
+        dz = -dz;
     }
     // Only the stretch that can reach the framebuffer is walked; the point
     // index k keeps the dash pattern where it would be.
@@ -235,8 +255,14 @@ void SolidLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t rgb) {
         if (Visible(x1, y1)) frame[static_cast<size_t>(y1) * frameWidth + x1] = rgb;
         if (x1 == x2 && y1 == y2) break;
         int64_t e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x1 += sx; }
-        if (e2 <= dx) { err += dx; y1 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
     }
 }
 
@@ -271,11 +297,16 @@ void ScanFill(const std::vector<int64_t>& xs, const std::vector<int64_t>& ys, in
 
 uint32_t SchemeBrush(int scheme) {
     switch (scheme) {
-        case 0: return 0x000000;
-        case 1: return 0x404040;
-        case 2: return 0x808080;
-        case 3: return 0xC0C0C0;
-        default: return 0xFFFFFF;
+        case 0:
+            return 0x000000;
+        case 1:
+            return 0x404040;
+        case 2:
+            return 0x808080;
+        case 3:
+            return 0xC0C0C0;
+        default:
+            return 0xFFFFFF;
     }
 }
 
@@ -297,8 +328,9 @@ void ScreenInitDevice() {
     while (static_cast<int64_t>(depthBlocks.size()) * kDepthCellsUsed < needed) {
         int32_t* block = new (std::nothrow) int32_t[kDepthBlockCells];
         if (!block) {
-            std::fprintf(stderr, "pelora: not enough memory for the depth buffer "
-                                 "(%zu blocks); hidden lines may be drawn incompletely\n",
+            std::fprintf(stderr,
+                         "pelora: not enough memory for the depth buffer "
+                         "(%zu blocks); hidden lines may be drawn incompletely\n",
                          depthBlocks.size());
             break;
         }
@@ -325,10 +357,12 @@ void ScreenSetViewport(int x1, int y1, int x2, int y2) {
 
 void ScreenClearViewport() {
     frameDirty = true;
-    int64_t left = viewXMin, top = viewYMin, right = int64_t(viewXMax) - 1, bottom = int64_t(viewYMax) - 1;
+    int64_t left = viewXMin, top = viewYMin, right = int64_t(viewXMax) - 1,
+            bottom = int64_t(viewYMax) - 1;
     if (right < left || bottom < top) return;
     uint32_t brush = SchemeBrush(backgroundScheme);
-    for (int64_t y = std::max<int64_t>(top, clipY0); y <= std::min<int64_t>(bottom, clipY1 - 1); y++)
+    for (int64_t y = std::max<int64_t>(top, clipY0); y <= std::min<int64_t>(bottom, clipY1 - 1);
+         y++)
         FillSpan(y, left, right, brush);
     SolidLine(left, top, right, top, penRgb);
     SolidLine(right, top, right, bottom, penRgb);
@@ -342,10 +376,17 @@ void ScreenSetColor(int colour) {
     if (colour < 0 || colour >= kColourCount) return;  // no such colour: keep the current one
     int c = colour;
     switch (backgroundScheme) {
-        case 2: c = colour == 0 ? 7 : (colour == 7 || colour == 15) ? 0 : colour; break;
-        case 3: c = colour == 0 ? 8 : (colour == 8 || colour == 15) ? 0 : colour; break;
-        case 4: c = colour == 0 ? 15 : colour == 15 ? 0 : colour; break;
-        default: break;
+        case 2:
+            c = colour == 0 ? 7 : (colour == 7 || colour == 15) ? 0 : colour;
+            break;
+        case 3:
+            c = colour == 0 ? 8 : (colour == 8 || colour == 15) ? 0 : colour;
+            break;
+        case 4:
+            c = colour == 0 ? 15 : colour == 15 ? 0 : colour;
+            break;
+        default:
+            break;
     }
     currentColour = c;
     currentRgb = ColourTable[c];
@@ -426,16 +467,21 @@ void ScreenFillPolygon(int n, const int* points) {
     xs[count] = xs[0];
     ys[count] = ys[0];
     uint32_t brush;
-    if (currentColour == 7) brush = 0x808080;
-    else if (currentColour == 8) brush = 0x404040;
-    else if (backgroundScheme < 0 || backgroundScheme > 4) brush = 0x404040;
-    else brush = SchemeBrush(backgroundScheme);
+    if (currentColour == 7)
+        brush = 0x808080;
+    else if (currentColour == 8)
+        brush = 0x404040;
+    else if (backgroundScheme < 0 || backgroundScheme > 4)
+        brush = 0x404040;
+    else
+        brush = SchemeBrush(backgroundScheme);
     ScanFill(xs, ys, count, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, brush);
     for (int k = 0; k < count; k++) SolidLine(xs[k], ys[k], xs[k + 1], ys[k + 1], penRgb);
 }
 
 void ScreenClearDepthBuffer() {
-    for (auto& block : depthBlocks) std::fill(block.get(), block.get() + kDepthBlockCells, kDepthEmpty);
+    for (auto& block : depthBlocks)
+        std::fill(block.get(), block.get() + kDepthBlockCells, kDepthEmpty);
 }
 
 bool ScreenPointerAvailable() { return true; }

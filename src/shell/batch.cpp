@@ -77,8 +77,8 @@ int RunBatch(const CommandLine& line) {
     }
     uint8_t (*readKey)() = platform::Device.ReadKey;
     platform::Device.ReadKey = AnswerFrame;
-    bool read = files::ReadSchemeFile(in, base::Cp866FromUtf8(line.analyseFile),
-                                      model::Scheme.SchemeTitle);
+    bool read =
+        files::ReadSchemeFile(in, base::Cp866FromUtf8(line.analyseFile), model::Scheme.SchemeTitle);
     platform::Device.ReadKey = readKey;
     std::fclose(in);
     if (!read) return 2;
@@ -98,7 +98,8 @@ int RunBatch(const CommandLine& line) {
     const std::string& outPath = line.outputFile.empty() ? line.analyseFile : line.outputFile;
     std::FILE* out = OpenUtf8(outPath, "wb");
     if (!out) {
-        std::fprintf(stderr, "pelora: cannot write %s: %s\n", outPath.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "pelora: cannot write %s: %s\n", outPath.c_str(),
+                     std::strerror(errno));
         return 2;
     }
     bool written = files::WriteSchemeFile(out, model::Scheme.SchemeTitle);

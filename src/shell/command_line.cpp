@@ -11,23 +11,22 @@
 namespace shell {
 
 std::string UsageText() {
-    return
-        "usage: pelora [options] [SCHEME[.RMK]]\n"
-        "       pelora --analyse FILE.RMK [-o OUT.RMK] [--report FILE.csv|-]\n"
-        "\n"
-        "  --headless           run without a window (off-screen, 1024x768)\n"
-        "  --size WxH           size of the headless screen\n"
-        "  --keys FILE          replay a key script from FILE ('-' for standard input)\n"
-        "  --keys-text TEXT     replay the key script TEXT\n"
-        "  --analyse FILE.RMK   batch mode: read, analyse and write the scheme\n"
-        "  -o OUT.RMK           batch mode: write the scheme with its results here\n"
-        "                       (default: back into FILE.RMK)\n"
-        "  --report FILE.csv    batch mode: write displacements, reactions and forces\n"
-        "                       as CSV ('-' for standard output)\n"
-        "  --solver auto|dense|sparse\n"
-        "                       equation solver: auto (default) takes the dense matrix\n"
-        "                       when it fits in memory, the sparse one otherwise\n"
-        "  --help               this text\n";
+    return "usage: pelora [options] [SCHEME[.RMK]]\n"
+           "       pelora --analyse FILE.RMK [-o OUT.RMK] [--report FILE.csv|-]\n"
+           "\n"
+           "  --headless           run without a window (off-screen, 1024x768)\n"
+           "  --size WxH           size of the headless screen\n"
+           "  --keys FILE          replay a key script from FILE ('-' for standard input)\n"
+           "  --keys-text TEXT     replay the key script TEXT\n"
+           "  --analyse FILE.RMK   batch mode: read, analyse and write the scheme\n"
+           "  -o OUT.RMK           batch mode: write the scheme with its results here\n"
+           "                       (default: back into FILE.RMK)\n"
+           "  --report FILE.csv    batch mode: write displacements, reactions and forces\n"
+           "                       as CSV ('-' for standard output)\n"
+           "  --solver auto|dense|sparse\n"
+           "                       equation solver: auto (default) takes the dense matrix\n"
+           "                       when it fits in memory, the sparse one otherwise\n"
+           "  --help               this text\n";
 }
 
 static bool ReadWholeFile(const std::string& path, std::string& text) {
@@ -88,9 +87,12 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
             if (!needValue(line.reportFile)) return false;
         } else if (a == "--solver") {
             if (!needValue(value)) return false;
-            if (value == "auto") line.solver = analysis::SolverChoice::Auto;
-            else if (value == "dense") line.solver = analysis::SolverChoice::Dense;
-            else if (value == "sparse") line.solver = analysis::SolverChoice::Sparse;
+            if (value == "auto")
+                line.solver = analysis::SolverChoice::Auto;
+            else if (value == "dense")
+                line.solver = analysis::SolverChoice::Dense;
+            else if (value == "sparse")
+                line.solver = analysis::SolverChoice::Sparse;
             else {
                 error = "bad --solver '" + value + "' (expected auto, dense or sparse)";
                 return false;
@@ -109,14 +111,13 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
         error = "-o and --report belong to batch mode (--analyse FILE.RMK)";
         return false;
     }
-    if (line.platform.hasKeyScript &&
-        !platform::CheckKeyScript(line.platform.keyScript, error))
+    if (line.platform.hasKeyScript && !platform::CheckKeyScript(line.platform.keyScript, error))
         return false;
     return true;
 }
 
-void ParseCommandLine(const std::vector<std::string>& arguments, int& count,
-                      std::string& fileName, std::string& extension) {
+void ParseCommandLine(const std::vector<std::string>& arguments, int& count, std::string& fileName,
+                      std::string& extension) {
     count = static_cast<int>(arguments.size());
     if (count == 0) return;
     // The program holds file names in code page 866.

@@ -33,7 +33,7 @@ std::string UsageText();
 // Splits the first argument (cut to 79 characters) into name and extension;
 // the directory is dropped, so the file is looked for in the current
 // directory. Without an extension the previous one stays.
-void ParseCommandLine(const std::vector<std::string>& arguments, int& count,
-                      std::string& fileName, std::string& extension);
+void ParseCommandLine(const std::vector<std::string>& arguments, int& count, std::string& fileName,
+                      std::string& extension);
 
 }  // namespace shell

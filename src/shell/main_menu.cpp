@@ -34,17 +34,23 @@ void (*ReadMkhHook)() = ReadMkhStub;
 
 static const char* PlateModeItem(int mode) {
     switch (mode) {
-        case 1: return "Пластины из стержней";
-        case 2: return "Пластины с норм.напр.";
-        default: return "Пластины без норм.напр.";
+        case 1:
+            return "Пластины из стержней";
+        case 2:
+            return "Пластины с норм.напр.";
+        default:
+            return "Пластины без норм.напр.";
     }
 }
 
 static const char* PlateModeExplanation(int mode) {
     switch (mode) {
-        case 1: return "Пластины моделируются наборами стержней";
-        case 2: return "Пластины моделируются треугольными элементами";
-        default: return "Пластины воспринимают только касательные напряжения";
+        case 1:
+            return "Пластины моделируются наборами стержней";
+        case 2:
+            return "Пластины моделируются треугольными элементами";
+        default:
+            return "Пластины воспринимают только касательные напряжения";
     }
 }
 

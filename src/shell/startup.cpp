@@ -1,9 +1,9 @@
 // Start-up in its fixed order, the main loop and the exit.
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "analysis/analysis.h"
 #include "base/numbers.h"
@@ -119,8 +119,8 @@ int RunInteractive(const CommandLine& line) {
     NodesInMemory = 0;
     long capacity = analysis::MatrixCapacity();
     if (capacity > 0)
-        NodesInMemory = static_cast<int>(
-            base::RoundHalfEven(std::sqrt(static_cast<double>(capacity)) / model::Scheme.DofPerNode));
+        NodesInMemory = static_cast<int>(base::RoundHalfEven(
+            std::sqrt(static_cast<double>(capacity)) / model::Scheme.DofPerNode));
 
     // 8. Start-up message; its key goes to the first main menu.
     console::MessageLine(0, base::cp866(kProgramTitle));

@@ -100,7 +100,8 @@ bool InsideWindow(int sx, int sy) {
 
 float StepCoordinate(float value, float step, int direction) {
     if (!(step > 0)) return value;
-    return static_cast<float>(std::nearbyint((static_cast<double>(value) + direction * step) / step) * step);
+    return static_cast<float>(
+        std::nearbyint((static_cast<double>(value) + direction * step) / step) * step);
 }
 
 void SetCursorStep(float step) {
@@ -257,14 +258,30 @@ void CursorInput(float& x, float& y, float& z, char& key) {
             float n[3] = {l[0], l[1], l[2]};
             bool step = true;
             switch (code) {
-                case 72: n[1] = StepCoordinate(l[1], CursorStep[2], 1); break;
-                case 80: n[1] = StepCoordinate(l[1], CursorStep[2], -1); break;
-                case 77: n[0] = StepCoordinate(l[0], CursorStep[1], 1); break;
-                case 75: n[0] = StepCoordinate(l[0], CursorStep[1], -1); break;
-                case 152: n[2] = StepCoordinate(l[2], CursorStep[3], 1); break;
-                case 160: n[2] = StepCoordinate(l[2], CursorStep[3], -1); break;
-                case 79: n[2] = 0; break;
-                default: step = false; break;
+                case 72:
+                    n[1] = StepCoordinate(l[1], CursorStep[2], 1);
+                    break;
+                case 80:
+                    n[1] = StepCoordinate(l[1], CursorStep[2], -1);
+                    break;
+                case 77:
+                    n[0] = StepCoordinate(l[0], CursorStep[1], 1);
+                    break;
+                case 75:
+                    n[0] = StepCoordinate(l[0], CursorStep[1], -1);
+                    break;
+                case 152:
+                    n[2] = StepCoordinate(l[2], CursorStep[3], 1);
+                    break;
+                case 160:
+                    n[2] = StepCoordinate(l[2], CursorStep[3], -1);
+                    break;
+                case 79:
+                    n[2] = 0;
+                    break;
+                default:
+                    step = false;
+                    break;
             }
             if (step) {
                 int nx, ny;
@@ -275,11 +292,21 @@ void CursorInput(float& x, float& y, float& z, char& key) {
             // The Ctrl-arrows shift here whatever the arrow mode.
             console::WorldMapping& w = console::World;
             switch (code) {
-                case 115: w.cx += ShiftStepX * w.kx; break;
-                case 116: w.cx -= ShiftStepX * w.kx; break;
-                case 141: w.cy -= ShiftStepY * w.ky; break;
-                case 145: w.cy += ShiftStepY * w.ky; break;
-                default: ScaleStep(code); break;
+                case 115:
+                    w.cx += ShiftStepX * w.kx;
+                    break;
+                case 116:
+                    w.cx -= ShiftStepX * w.kx;
+                    break;
+                case 141:
+                    w.cy -= ShiftStepY * w.ky;
+                    break;
+                case 145:
+                    w.cy += ShiftStepY * w.ky;
+                    break;
+                default:
+                    ScaleStep(code);
+                    break;
             }
             RedrawWindow();
             CursorShapeHook(l[0], l[1], l[2]);
@@ -349,7 +376,8 @@ void DrawGrid(int colour) {
     Device.SetWriteMode(1);
     for (long i = 1; i <= nx; i++) {
         for (long j = 1; j <= ny; j++) {
-            float l[3] = {static_cast<float>(x0 + i * spacingX), static_cast<float>(y0 + j * spacingY), 0};
+            float l[3] = {static_cast<float>(x0 + i * spacingX),
+                          static_cast<float>(y0 + j * spacingY), 0};
             int sx, sy;
             LocalToScreen(l, sx, sy);
             Device.PutPixel(sx, sy, colour);

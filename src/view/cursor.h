@@ -5,11 +5,11 @@
 namespace view {
 
 // Cursor state.
-extern float RememberedPoint[3];    // model point of the last result
-extern float LastViewPosition[2];   // the same in view units
-extern float CursorStep[4];         // general, local x, local y, local z
-extern float OffsetAngle;           // rotation of the crosshair, radians
-extern int AnchorOn;                // rubber line from AnchorPoint (model)
+extern float RememberedPoint[3];   // model point of the last result
+extern float LastViewPosition[2];  // the same in view units
+extern float CursorStep[4];        // general, local x, local y, local z
+extern float OffsetAngle;          // rotation of the crosshair, radians
+extern int AnchorOn;               // rubber line from AnchorPoint (model)
 extern float AnchorPoint[3];
 extern int PointerHidden;
 extern int CursorActive;
@@ -20,7 +20,7 @@ extern void (*CursorShapeHook)(float x, float y, float z);
 extern bool (*PointerTrackingHook)();
 
 // Grid state.
-extern float GridStep[3];     // knot rounding, local x spacing, local y spacing
+extern float GridStep[3];  // knot rounding, local x spacing, local y spacing
 extern int GridOn;
 extern int GridDensityLimit;  // at most one column per this many pixels
 

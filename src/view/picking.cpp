@@ -169,16 +169,22 @@ bool FigureTouchesBox(float xmin, float ymin, float xmax, float ymax) {
             return;
         }
         // Samples no farther apart than the box is wide and high.
-        double dx = std::fabs(static_cast<double>(b.x) - a.x), dy = std::fabs(static_cast<double>(b.y) - a.y);
+        double dx = std::fabs(static_cast<double>(b.x) - a.x),
+               dy = std::fabs(static_cast<double>(b.y) - a.y);
         double n = 1;
-        if (width > 0) n = std::max(n, std::ceil(dx / width));
-        else if (dx > 0) n = 100000;
-        if (height > 0) n = std::max(n, std::ceil(dy / height));
-        else if (dy > 0) n = 100000;
+        if (width > 0)
+            n = std::max(n, std::ceil(dx / width));
+        else if (dx > 0)
+            n = 100000;
+        if (height > 0)
+            n = std::max(n, std::ceil(dy / height));
+        else if (dy > 0)
+            n = 100000;
         long steps = static_cast<long>(std::min(n, 100000.0));
         for (long s = 1; s < steps && !touches; s++) {
             double t = static_cast<double>(s) / steps;
-            float x = static_cast<float>(a.x + t * (b.x - a.x)), y = static_cast<float>(a.y + t * (b.y - a.y));
+            float x = static_cast<float>(a.x + t * (b.x - a.x)),
+                  y = static_cast<float>(a.y + t * (b.y - a.y));
             touches = Inside(x, y, xmin, ymin, xmax, ymax);
         }
     };

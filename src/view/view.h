@@ -21,18 +21,18 @@ using picture::ProjectToView;
 // View rotation of the current window: row 1 screen x, row 2 screen y,
 // row 3 depth towards the viewer. picture::P is kept a copy of it.
 extern double W[3][3];
-extern int CurrentWindow;       // 1..7
-extern int ArrowMode;           // 1: arrows rotate, Ctrl-arrows shift; 0: the other way
+extern int CurrentWindow;  // 1..7
+extern int ArrowMode;      // 1: arrows rotate, Ctrl-arrows shift; 0: the other way
 extern double RotationSin, RotationCos;
 extern int ShiftStepX, ShiftStepY;  // pixels
-extern int SolidView;           // rods drawn as solid prisms (Ctrl+S)
+extern int SolidView;               // rods drawn as solid prisms (Ctrl+S)
 
 struct ViewSlot {
     float scaleX = 1, scaleY = 1, panX = 0, panY = 0;
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
-extern ViewSlot SavedViews[10];   // 1..9
-extern ViewSlot WindowSlots[8];   // 1..7
+extern ViewSlot SavedViews[10];  // 1..9
+extern ViewSlot WindowSlots[8];  // 1..7
 
 // Drawing plane: rows of PlaneRotation are the local x axis, the local y
 // axis and the normal; a local point l is the model point Rt*l + O.
@@ -40,8 +40,8 @@ extern double PlaneRotation[3][3];
 extern float PlaneOrigin[3];
 extern float PlaneDepth;
 
-extern int TriadShown;        // axes triad overlay
-extern int PlaneMarkerShown;  // drawing-plane marker overlay
+extern int TriadShown;          // axes triad overlay
+extern int PlaneMarkerShown;    // drawing-plane marker overlay
 extern int DrawingFileVersion;  // set by a view record of a drawing file
 
 // Tolerances kept here for the drawing commands and the geometry routines.

@@ -20,8 +20,8 @@ using platform::Device;
 
 namespace {
 
-constexpr char kCtrlB = 2, kCtrlD = 4, kCtrlE = 5, kTab = 9, kCtrlK = 11, kCtrlN = 14,
-               kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19, kCtrlV = 22;
+constexpr char kCtrlB = 2, kCtrlD = 4, kCtrlE = 5, kTab = 9, kCtrlK = 11, kCtrlN = 14, kCtrlQ = 17,
+               kCtrlR = 18, kCtrlS = 19, kCtrlV = 22;
 
 void Pan(double dx, double dy) {
     console::World.cx += dx;
@@ -66,7 +66,8 @@ void ViewPrompt(const char* promptUtf8, int kind) {
     int digitY = m.h + m.c + 4, triadY = digitY + 16;
     for (int i = 1; i <= 9; i++) {
         console::SetColour(console::PanelTextColour);
-        console::TextOut(std::string(1, static_cast<char>('0' + i)), 70 * i - 50, digitY, m.c, m.cw);
+        console::TextOut(std::string(1, static_cast<char>('0' + i)), 70 * i - 50, digitY, m.c,
+                         m.cw);
         if (kind == 0) {
             StandardView(i, W);
         } else {
@@ -121,7 +122,8 @@ void ZoomRectangle(float x, float y, float z) {
     Device.LineToPoint(sx, ay);
     Device.LineToPoint(sx, sy);
     Device.LineToPoint(ax, sy);
-    if (ay != sy) Device.LineToPoint(ax, ay + (sy > ay ? 1 : -1));  // the corner pixel is the move's
+    if (ay != sy)
+        Device.LineToPoint(ax, ay + (sy > ay ? 1 : -1));  // the corner pixel is the move's
     Device.SetLineStyle(0, 0, 1);
     Device.SetWriteMode(0);
 }
@@ -146,17 +148,65 @@ void ScaleStep(int code) {
 void ExtendedViewKey(int code) {
     bool rotate = ArrowMode == 1;
     switch (code) {
-        case 72: if (rotate) RotateStep(1, -1); else PanUp(); break;
-        case 80: if (rotate) RotateStep(1, 1); else PanDown(); break;
-        case 75: if (rotate) RotateStep(2, 1); else PanLeft(); break;
-        case 77: if (rotate) RotateStep(2, -1); else PanRight(); break;
-        case 141: if (rotate) PanUp(); else RotateStep(1, -1); break;
-        case 145: if (rotate) PanDown(); else RotateStep(1, 1); break;
-        case 115: if (rotate) PanLeft(); else RotateStep(2, 1); break;
-        case 116: if (rotate) PanRight(); else RotateStep(2, -1); break;
-        case 152: case 155: RotateStep(3, 1); break;
-        case 157: case 160: RotateStep(3, -1); break;
-        default: ScaleStep(code); break;
+        case 72:
+            if (rotate)
+                RotateStep(1, -1);
+            else
+                PanUp();
+            break;
+        case 80:
+            if (rotate)
+                RotateStep(1, 1);
+            else
+                PanDown();
+            break;
+        case 75:
+            if (rotate)
+                RotateStep(2, 1);
+            else
+                PanLeft();
+            break;
+        case 77:
+            if (rotate)
+                RotateStep(2, -1);
+            else
+                PanRight();
+            break;
+        case 141:
+            if (rotate)
+                PanUp();
+            else
+                RotateStep(1, -1);
+            break;
+        case 145:
+            if (rotate)
+                PanDown();
+            else
+                RotateStep(1, 1);
+            break;
+        case 115:
+            if (rotate)
+                PanLeft();
+            else
+                RotateStep(2, 1);
+            break;
+        case 116:
+            if (rotate)
+                PanRight();
+            else
+                RotateStep(2, -1);
+            break;
+        case 152:
+        case 155:
+            RotateStep(3, 1);
+            break;
+        case 157:
+        case 160:
+            RotateStep(3, -1);
+            break;
+        default:
+            ScaleStep(code);
+            break;
     }
     StoreView(2, CurrentWindow);
     RedrawWindow();
@@ -184,31 +234,38 @@ void ViewKey(char key) {
             ShiftStepX = console::GraphicsWindow.width / 4;
             ShiftStepY = console::GraphicsWindow.height / 4;
             break;
-        case 'B': case 'b':
+        case 'B':
+        case 'b':
             ZoomAll();
             break;
         case kCtrlB:
             ForEachLayoutWindow(ZoomAll);
             break;
-        case 'R': case 'r':
+        case 'R':
+        case 'r':
             RedrawWindow();
             break;
         case kCtrlR:
             ForEachLayoutWindow(RedrawWindow);
             break;
-        case 'Z': case 'z':
+        case 'Z':
+        case 'z':
             ZoomWindow();
             break;
-        case 'V': case 'v':
+        case 'V':
+        case 'v':
             RecallView();
             break;
         case kCtrlV:
             SaveView();
             break;
-        case 'G': case 'g':
+        case 'G':
+        case 'g':
             PlaneDepthCommand();
             break;
-        case 'E': case 'e': case kCtrlE:
+        case 'E':
+        case 'e':
+        case kCtrlE:
             SetPlaneFromView();
             RedrawWindow();
             break;
@@ -232,7 +289,8 @@ void ViewKey(char key) {
             for (int w = 4; w <= 6; w++) {
                 double rows[3][3];
                 StandardView(w - 3, rows);
-                for (int k = 0; k < 9; k++) WindowSlots[w].rotation[k] = static_cast<float>(rows[k / 3][k % 3]);
+                for (int k = 0; k < 9; k++)
+                    WindowSlots[w].rotation[k] = static_cast<float>(rows[k / 3][k % 3]);
             }
             for (int w = 4; w <= 7; w++) {
                 SelectWindow(w);
@@ -341,7 +399,8 @@ void PlaneDepthCommand() {
     DrawGrid(15);
     if (status >= 0) {
         if (status == 1) PlaneDepth = depth;
-        for (int j = 0; j < 3; j++) PlaneOrigin[j] = static_cast<float>(PlaneDepth * PlaneRotation[2][j]);
+        for (int j = 0; j < 3; j++)
+            PlaneOrigin[j] = static_cast<float>(PlaneDepth * PlaneRotation[2][j]);
         ProjectOntoPlane(RememberedPoint);
     }
     DrawGrid(15);

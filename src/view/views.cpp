@@ -103,13 +103,48 @@ void WindowRect(int number, int& x, int& y, int& width, int& height) {
     int X = Device.GetMaxX();
     int G = Device.GetMaxY() - console::Metrics.H;
     switch (number) {
-        case 2: x = 0; y = 0; width = 5 * X / 8 - 2; height = G - 1; break;
-        case 3: x = 5 * X / 8; y = 0; width = 3 * X / 8; height = G - 1; break;
-        case 4: x = 0; y = 0; width = X / 2 - 2; height = G / 2 - 2; break;
-        case 5: x = X / 2; y = 0; width = X / 2; height = G / 2 - 2; break;
-        case 6: x = 0; y = G / 2; width = X / 2 - 2; height = G / 2; break;
-        case 7: x = X / 2; y = G / 2; width = X / 2; height = G / 2; break;
-        default: x = 0; y = 0; width = X; height = G; break;  // as the console lays it out
+        case 2:
+            x = 0;
+            y = 0;
+            width = 5 * X / 8 - 2;
+            height = G - 1;
+            break;
+        case 3:
+            x = 5 * X / 8;
+            y = 0;
+            width = 3 * X / 8;
+            height = G - 1;
+            break;
+        case 4:
+            x = 0;
+            y = 0;
+            width = X / 2 - 2;
+            height = G / 2 - 2;
+            break;
+        case 5:
+            x = X / 2;
+            y = 0;
+            width = X / 2;
+            height = G / 2 - 2;
+            break;
+        case 6:
+            x = 0;
+            y = G / 2;
+            width = X / 2 - 2;
+            height = G / 2;
+            break;
+        case 7:
+            x = X / 2;
+            y = G / 2;
+            width = X / 2;
+            height = G / 2;
+            break;
+        default:
+            x = 0;
+            y = 0;
+            width = X;
+            height = G;
+            break;  // as the console lays it out
     }
 }
 
@@ -198,13 +233,23 @@ void RotateView(int axis, double s, double c) {
     int a = axis - 1;
     r[a][a] = 1;
     switch (axis) {
-        case 1: r[1][2] = -s; r[2][1] = s; break;
-        case 2: r[0][2] = -s; r[2][0] = s; break;
-        default: r[0][1] = -s; r[1][0] = s; break;
+        case 1:
+            r[1][2] = -s;
+            r[2][1] = s;
+            break;
+        case 2:
+            r[0][2] = -s;
+            r[2][0] = s;
+            break;
+        default:
+            r[0][1] = -s;
+            r[1][0] = s;
+            break;
     }
     double out[3][3];
     for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) out[i][j] = r[i][0] * W[0][j] + r[i][1] * W[1][j] + r[i][2] * W[2][j];
+        for (int j = 0; j < 3; j++)
+            out[i][j] = r[i][0] * W[0][j] + r[i][1] * W[1][j] + r[i][2] * W[2][j];
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) W[i][j] = out[i][j];
     RefreshProjection();
@@ -324,7 +369,8 @@ void ApplyColourScheme(int scheme) {
         int text, back, frame, light, dark;
     };
     static const Colours kSchemes[5] = {
-        {15, 0, 9, 9, 9}, {15, 0, 9, 9, 9}, {15, 8, 8, 0, 15}, {15, 7, 8, 0, 15}, {15, 15, 15, 7, 8},
+        {15, 0, 9, 9, 9},  {15, 0, 9, 9, 9},   {15, 8, 8, 0, 15},
+        {15, 7, 8, 0, 15}, {15, 15, 15, 7, 8},
     };
     if (scheme < 0 || scheme > 4) scheme = 0;
     const Colours& c = kSchemes[scheme];

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "../../bench/scheme_builder.h"
+#include "../support/temp_dir.h"
 #include "analysis/analysis.h"
 #include "console/console.h"
 #include "model/scheme.h"
-#include "../support/temp_dir.h"
 
 namespace build {
 

@@ -61,7 +61,8 @@ inline double LargestMagnitude(const std::vector<double>& a) {
 
 inline void ExpectAgree(const ResultSet& a, const ResultSet& b, const std::string& what,
                         double forceTolerance = 1e-6) {
-    EXPECT_LT(RelativeDifference(a.displacements, b.displacements), 1e-6) << what << " displacements";
+    EXPECT_LT(RelativeDifference(a.displacements, b.displacements), 1e-6)
+        << what << " displacements";
     EXPECT_LT(RelativeDifference(a.reactions, b.reactions), 1e-6) << what << " reactions";
     EXPECT_LT(RelativeDifference(a.forces, b.forces), forceTolerance) << what << " forces";
 }

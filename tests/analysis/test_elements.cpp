@@ -61,10 +61,13 @@ TEST_F(Elements, SquareShearPanel) {
 TEST_F(Elements, PlateOfTwoTrianglesSplitsAlongTheShorterDiagonal) {
     build::NewScheme(0, 2);
     model::Scheme.PlateMode = 2;
-    struct Case { double x3, y3; bool along24; } cases[] = {
-        {1, 1, true},     // square: a tie takes 2-4
+    struct Case {
+        double x3, y3;
+        bool along24;
+    } cases[] = {
+        {1, 1, true},       // square: a tie takes 2-4
         {0.5, 0.5, false},  // 1-3 shorter
-        {2, 2, true},     // 2-4 shorter
+        {2, 2, true},       // 2-4 shorter
     };
     for (const Case& c : cases) {
         build::NewScheme(0, 2);
@@ -110,7 +113,11 @@ TEST_F(Elements, PlateOfRodsAreas) {
 
 TEST_F(Elements, RigidBodyMotionsCostNothing) {
     // Tilted triangle, space tetrahedron and quadrilateral in every mode.
-    struct Case { int type, plateMode; int nodes; double P[4][3]; } cases[] = {
+    struct Case {
+        int type, plateMode;
+        int nodes;
+        double P[4][3];
+    } cases[] = {
         {3, 0, 3, {{0, 0, 0}, {2, 0.5, 1}, {0.3, 1.5, 0.7}, {0, 0, 0}}},
         {5, 0, 4, {{0, 0, 0}, {1.5, 0.2, 0}, {0.1, 1.2, 0.3}, {0.2, 0.4, 2}}},
         {4, 0, 4, {{0, 0, 0}, {2, 0, 0.2}, {2.1, 1.5, 0.4}, {0, 1.3, 0.1}}},
@@ -121,8 +128,10 @@ TEST_F(Elements, RigidBodyMotionsCostNothing) {
         build::NewScheme(0, 3);
         model::Scheme.PlateMode = c.plateMode;
         for (int i = 0; i < c.nodes; ++i) build::AddNode(c.P[i][0], c.P[i][1], c.P[i][2]);
-        if (c.nodes == 3) build::AddElement(c.type, {1, 2, 3}, 0.1);
-        else build::AddElement(c.type, {1, 2, 3, 4}, 0.1);
+        if (c.nodes == 3)
+            build::AddElement(c.type, {1, 2, 3}, 0.1);
+        else
+            build::AddElement(c.type, {1, 2, 3, 4}, 0.1);
         ElementMatrix k;
         analysis::ElementStiffness(1, k);
         double scale = 0;
@@ -149,7 +158,9 @@ TEST_F(Elements, FrameBeamWithAndWithoutHinges) {
     build::AddNode(0, 0);
     build::AddNode(3, 4);  // L = 5, c = 0.6, s = 0.8
     const double E = 200000, A = 2, I = 10, L = 5, c = 0.6, s = 0.8;
-    struct Case { int n1, n2; } cases[] = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+    struct Case {
+        int n1, n2;
+    } cases[] = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
     for (const Case& cs : cases) {
         model::Scheme.ElementCount = 0;
         build::AddElement(2, {cs.n1, cs.n2}, A, 1, I);
@@ -182,7 +193,9 @@ TEST_F(Elements, FrameBeamWithAndWithoutHinges) {
 }
 
 TEST_F(Elements, KindsWithoutFormulationContributeNothing) {
-    struct Case { int frame, dof, type; } cases[] = {
+    struct Case {
+        int frame, dof, type;
+    } cases[] = {
         {1, 3, 4},  // plate in a plane frame
         {1, 3, 3},  // triangle in a plane frame
         {0, 2, 5},  // solid in a plane truss

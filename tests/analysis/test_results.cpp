@@ -169,7 +169,8 @@ TEST_F(Results, TetrahedronUnderUniformStrain) {
     model::ELEM_PUT(1);
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     double V = 1.0 / 6;
-    double m = (1 - nu) * E / ((1 + nu) * (1 - 2 * nu)), lambda = nu * E / ((1 + nu) * (1 - 2 * nu));
+    double m = (1 - nu) * E / ((1 + nu) * (1 - 2 * nu)),
+           lambda = nu * E / ((1 + nu) * (1 - 2 * nu));
     // Nodal forces V * B^T sigma: sigma_x = m eps, sigma_y = sigma_z = lambda eps.
     double scale = V * m * eps;
     ExpectClose(Reaction(1), -V * m * eps, "node 1 x", scale);
@@ -223,8 +224,10 @@ TEST_F(Results, DiskAndMemoryRunsAgree) {
             AddElement(2, {a, c}, 1.0);
             AddElement(2, {b, d}, 1.0);
             AddElement(2, {a, b}, 0.5);
-            if (i % 3 == 0) AddElement(4, {a, c, d, b}, 0.1, 2);
-            else AddElement(2, {a, d}, 0.7);
+            if (i % 3 == 0)
+                AddElement(4, {a, c, d, b}, 0.1, 2);
+            else
+                AddElement(2, {a, d}, 0.7);
         }
         AddElement(2, {2 * panels + 1, 2 * panels + 2}, 0.5);
         Fix(1, {1, 2});
@@ -241,9 +244,15 @@ TEST_F(Results, DiskAndMemoryRunsAgree) {
     ASSERT_TRUE(std::filesystem::exists("MAT.TMP"));
     ResultSet disk = TakeResults();
     ASSERT_EQ(memory.nodes.size(), disk.nodes.size());
-    EXPECT_EQ(std::memcmp(memory.nodes.data(), disk.nodes.data(), disk.nodes.size() * sizeof(model::NodeRecord)), 0);
-    EXPECT_EQ(std::memcmp(memory.elements.data(), disk.elements.data(), disk.elements.size() * sizeof(model::ElementRecord)), 0);
-    EXPECT_EQ(std::memcmp(memory.supports.data(), disk.supports.data(), disk.supports.size() * sizeof(model::SupportRecord)), 0);
+    EXPECT_EQ(std::memcmp(memory.nodes.data(), disk.nodes.data(),
+                          disk.nodes.size() * sizeof(model::NodeRecord)),
+              0);
+    EXPECT_EQ(std::memcmp(memory.elements.data(), disk.elements.data(),
+                          disk.elements.size() * sizeof(model::ElementRecord)),
+              0);
+    EXPECT_EQ(std::memcmp(memory.supports.data(), disk.supports.data(),
+                          disk.supports.size() * sizeof(model::SupportRecord)),
+              0);
     // Sanity: the truss really carries load.
     EXPECT_NE(memory.elements[0].N, 0.0f);
 }
@@ -254,23 +263,83 @@ TEST_F(Results, SchemeCheckStopsBeforeSolving) {
         void (*make)();
         const char* message;
     } cases[] = {
-        {"lonely node", [] { NewScheme(0, 3); AddNode(0, 0); }, " Узел    1 не связан с элементами"},
-        {"node 0", [] { NewScheme(0, 2); AddNode(0, 0); AddNode(1, 0); AddElement(2, {1, 0}, 1); },
+        {"lonely node",
+         [] {
+             NewScheme(0, 3);
+             AddNode(0, 0);
+         },
+         " Узел    1 не связан с элементами"},
+        {"node 0",
+         [] {
+             NewScheme(0, 2);
+             AddNode(0, 0);
+             AddNode(1, 0);
+             AddElement(2, {1, 0}, 1);
+         },
          " Элемент    1  Узел    0  Номер узла выходит за границы"},
-        {"zero-area triangle", [] { NewScheme(0, 2); AddNode(0, 0); AddNode(1, 1); AddNode(2, 2);
-                                    AddElement(3, {1, 2, 3}, 1); }, " Элемент    1  Нулевая площадь"},
-        {"zero-area quad", [] { NewScheme(0, 3); AddNode(0, 0); AddNode(1, 0); AddNode(1, 0); AddNode(0, 0);
-                                AddElement(4, {1, 2, 3, 4}, 1); }, " Элемент    1  Нулевая площадь"},
-        {"flat solid", [] { NewScheme(0, 3); AddNode(0, 0); AddNode(1, 0); AddNode(0, 1); AddNode(1, 1);
-                            AddElement(5, {1, 2, 3, 4}, 1); }, " Элемент    1  Нулевой объем"},
-        {"zero-length frame rod", [] { NewScheme(1, 3); AddNode(1, 1); AddNode(1, 1);
-                                       AddElement(2, {1, 2}, 1, 1, 1); }, " Элемент    1  Нулевая длина"},
-        {"material", [] { NewScheme(0, 2); AddNode(0, 0); AddNode(1, 0); AddElement(2, {1, 2}, 1, 7); },
+        {"zero-area triangle",
+         [] {
+             NewScheme(0, 2);
+             AddNode(0, 0);
+             AddNode(1, 1);
+             AddNode(2, 2);
+             AddElement(3, {1, 2, 3}, 1);
+         },
+         " Элемент    1  Нулевая площадь"},
+        {"zero-area quad",
+         [] {
+             NewScheme(0, 3);
+             AddNode(0, 0);
+             AddNode(1, 0);
+             AddNode(1, 0);
+             AddNode(0, 0);
+             AddElement(4, {1, 2, 3, 4}, 1);
+         },
+         " Элемент    1  Нулевая площадь"},
+        {"flat solid",
+         [] {
+             NewScheme(0, 3);
+             AddNode(0, 0);
+             AddNode(1, 0);
+             AddNode(0, 1);
+             AddNode(1, 1);
+             AddElement(5, {1, 2, 3, 4}, 1);
+         },
+         " Элемент    1  Нулевой объем"},
+        {"zero-length frame rod",
+         [] {
+             NewScheme(1, 3);
+             AddNode(1, 1);
+             AddNode(1, 1);
+             AddElement(2, {1, 2}, 1, 1, 1);
+         },
+         " Элемент    1  Нулевая длина"},
+        {"material",
+         [] {
+             NewScheme(0, 2);
+             AddNode(0, 0);
+             AddNode(1, 0);
+             AddElement(2, {1, 2}, 1, 7);
+         },
          " Элемент    1  Материал    7  Номер материала выходит за границы"},
-        {"section", [] { NewScheme(0, 2); AddNode(0, 0); AddNode(1, 0); AddElement(2, {1, 2}, 1);
-                         model::ELEM_GET(1); model::CurElem.sectionType = 4; model::ELEM_PUT(1); },
+        {"section",
+         [] {
+             NewScheme(0, 2);
+             AddNode(0, 0);
+             AddNode(1, 0);
+             AddElement(2, {1, 2}, 1);
+             model::ELEM_GET(1);
+             model::CurElem.sectionType = 4;
+             model::ELEM_PUT(1);
+         },
          " Элемент    1  Сечение    4  Номер сечения выходит за границы"},
-        {"node count", [] { NewScheme(0, 2); AddNode(0, 0); AddNode(1, 0); AddElement(3, {1, 2}, 1); },
+        {"node count",
+         [] {
+             NewScheme(0, 2);
+             AddNode(0, 0);
+             AddNode(1, 0);
+             AddElement(3, {1, 2}, 1);
+         },
          " Элемент    1  Неверное число узлов"},
     };
     for (const Case& c : cases) {

@@ -46,7 +46,8 @@ std::vector<int> NumbersAfter(const std::string& text, const std::string& key,
     std::vector<int> numbers;
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
         if (!skipIfPrecededBy.empty() && at >= skipIfPrecededBy.size() &&
-            text.compare(at - skipIfPrecededBy.size(), skipIfPrecededBy.size(), skipIfPrecededBy) == 0)
+            text.compare(at - skipIfPrecededBy.size(), skipIfPrecededBy.size(), skipIfPrecededBy) ==
+                0)
             continue;
         numbers.push_back(std::atoi(text.c_str() + at + key.size()));
     }
@@ -58,7 +59,10 @@ void MakeSystem(int n, std::vector<double>& K, std::vector<float>& b) {
     K.assign(static_cast<size_t>(n) * n, 0.0);
     b.assign(n, 0.0f);
     unsigned seed = 12345;
-    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 8) % 1000 / 1000.0; };
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 1000 / 1000.0;
+    };
     for (int i = 0; i < n; ++i) {
         for (int j = std::max(0, i - 7); j <= std::min(n - 1, i + 7); ++j) {
             if (i != j && next() < 0.3) continue;
@@ -147,7 +151,8 @@ TEST_F(Solver, DiskAndMemoryGiveIdenticalResults) {
         for (int j = 1; j <= n; ++j) {
             double v = 0;
             analysis::GetEntry(i, j, v);
-            ASSERT_EQ(std::memcmp(&v, &factorMemory[(i - 1) * n + j - 1], sizeof v), 0) << i << " " << j;
+            ASSERT_EQ(std::memcmp(&v, &factorMemory[(i - 1) * n + j - 1], sizeof v), 0)
+                << i << " " << j;
         }
     }
     // And the solution solves the system.
@@ -166,9 +171,11 @@ TEST_F(Solver, MatrixOneEntryBeyondCapacity) {
     std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(build::Has(messages, " Объем матрицы   262080")) << messages;
     EXPECT_TRUE(build::Has(messages, std::string(" В основной памяти       ") + "  262079" + " " +
-                                         " 2096632" + "байт")) << messages;
+                                         " 2096632" + "байт"))
+        << messages;
     EXPECT_TRUE(build::Has(messages, std::string(" На диске                ") + "       2" + " " +
-                                         "      16" + "байт")) << messages;
+                                         "      16" + "байт"))
+        << messages;
     // File records 0 (never used) and 1 (entry capacity + 1, which is also entry n).
     EXPECT_EQ(std::filesystem::file_size("MAT.TMP"), 16u);
     double v = 7;
@@ -182,7 +189,10 @@ TEST_F(Solver, MatrixOneEntryBeyondCapacity) {
 
 TEST_F(Solver, ImpossibleIndicesAreReportedNotObeyed) {
     long capacity = analysis::MatrixCapacity();
-    struct Case { int64_t p; const char* message; } cases[] = {
+    struct Case {
+        int64_t p;
+        const char* message;
+    } cases[] = {
         {0, "MAT_GET-"}, {-5, "MAT_GET-"}, {capacity + 1, "MAT_GET-"},  // no file yet
     };
     for (const Case& c : cases) {

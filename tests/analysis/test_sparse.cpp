@@ -82,7 +82,7 @@ void SpaceLattice() {
         for (int j = 0; j < m; ++j)
             for (int k = 0; k < m; ++k)
                 AddNode(i, j * 0.8, k * 0.8, j == 0 ? 1 : 0, i == layers - 1 ? 3 : 0,
-                     k == m - 1 ? -2 - i % 3 : 0);
+                        k == m - 1 ? -2 - i % 3 : 0);
     for (int i = 0; i < layers; ++i)
         for (int j = 0; j < m; ++j)
             for (int k = 0; k < m; ++k) {
@@ -135,7 +135,7 @@ void HingedFrame() {
     for (int level = 0; level <= storeys; ++level)
         for (int column = 0; column <= bays; ++column)
             AddNode(column * 6.0, level * 3.5, 0, column == 0 && level > 0 ? 4 : 0,
-                 level > 0 ? -20 : 0, column == 1 && level == storeys ? 5 : 0);
+                    level > 0 ? -20 : 0, column == 1 && level == storeys ? 5 : 0);
     for (int level = 0; level < storeys; ++level)
         for (int column = 0; column <= bays; ++column)
             AddElement(2, {id(column, level), id(column, level + 1)}, 60, 1, 8000);
@@ -156,9 +156,9 @@ void TetrahedronBlock() {
     auto id = [&](int i, int j, int k) { return (i * (ny + 1) + j) * (nz + 1) + k + 1; };
     for (int i = 0; i <= nx; ++i)
         for (int j = 0; j <= ny; ++j)
-            for (int k = 0; k <= nz; ++k)
-                AddNode(i, j, k, k == nz ? 2 : 0, 0, k == nz ? -5 : 0);
-    static const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+            for (int k = 0; k <= nz; ++k) AddNode(i, j, k, k == nz ? 2 : 0, 0, k == nz ? -5 : 0);
+    static const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                   {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j)
             for (int k = 0; k < nz; ++k)
@@ -225,10 +225,12 @@ TEST_F(Sparse, AgreesWithTheDensePath) {
         SCOPED_TRACE(c.what);
         c.make();
         std::string denseMessages, sparseMessages;
-        ASSERT_EQ(Run(SolverChoice::Dense, &denseMessages), AnalysisOutcome::Solved) << denseMessages;
+        ASSERT_EQ(Run(SolverChoice::Dense, &denseMessages), AnalysisOutcome::Solved)
+            << denseMessages;
         EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);
         ResultSet dense = TakeResults();
-        ASSERT_EQ(Run(SolverChoice::Sparse, &sparseMessages), AnalysisOutcome::Solved) << sparseMessages;
+        ASSERT_EQ(Run(SolverChoice::Sparse, &sparseMessages), AnalysisOutcome::Solved)
+            << sparseMessages;
         EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
         EXPECT_TRUE(Has(sparseMessages, " Разреженная матрица. Уравнений ")) << sparseMessages;
         EXPECT_TRUE(Has(sparseMessages, " Ненулевых в множителе ")) << sparseMessages;
@@ -288,11 +290,14 @@ TEST_F(Sparse, MechanismIsReportedAndNothingWritten) {
         EXPECT_FALSE(Has(messages, " Реакции"));
         EXPECT_TRUE(Has(messages, " Конец расчета методом конечных элементов"));
         // The records are as the dense run left them, byte for byte.
-        EXPECT_EQ(std::memcmp(before.nodes.data(), after.nodes.data(), sizeof(model::NodeRecord) * 3), 0);
+        EXPECT_EQ(
+            std::memcmp(before.nodes.data(), after.nodes.data(), sizeof(model::NodeRecord) * 3), 0);
         EXPECT_EQ(std::memcmp(before.elements.data(), after.elements.data(),
-                              sizeof(model::ElementRecord) * 2), 0);
+                              sizeof(model::ElementRecord) * 2),
+                  0);
         EXPECT_EQ(std::memcmp(before.supports.data(), after.supports.data(),
-                              sizeof(model::SupportRecord) * 2), 0);
+                              sizeof(model::SupportRecord) * 2),
+                  0);
     }
 }
 

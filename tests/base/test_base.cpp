@@ -22,13 +22,17 @@ TEST(Text, Cp1251Letters) {
 }
 
 TEST(Text, InvalidUtf8BecomesQuestionMark) {
-    EXPECT_EQ(base::cp866("a\xff" "b"), "a?b");
+    EXPECT_EQ(base::cp866("a\xff"
+                          "b"),
+              "a?b");
     EXPECT_EQ(base::cp866("\xd0"), "?");  // cut in the middle of a character
 }
 
 TEST(Numbers, RoundingAndFormatting) {
-    struct Case { double v; long r; } cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {2.6, 3}, {-0.4, 0}};
+    struct Case {
+        double v;
+        long r;
+    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {2.6, 3}, {-0.4, 0}};
     for (auto c : cases) EXPECT_EQ(base::RoundHalfEven(c.v), c.r) << c.v;
     EXPECT_EQ(base::FormatInt(0, 3), "  0");
     EXPECT_EQ(base::FormatInt(12345, 3), "12345");

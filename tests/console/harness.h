@@ -30,7 +30,8 @@ inline void Keys(const std::string& script) {
 
 // Clears the whole client area to black and draws in colour 15 from (0, 0).
 inline void ClearScreen() {
-    platform::Device.SetViewport(0, 0, platform::FramebufferWidth() - 1, platform::FramebufferHeight() - 1);
+    platform::Device.SetViewport(0, 0, platform::FramebufferWidth() - 1,
+                                 platform::FramebufferHeight() - 1);
     platform::Device.SetBackground(0);
     platform::Device.ClearViewport();
     console::SetColour(15);

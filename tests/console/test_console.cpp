@@ -26,11 +26,9 @@ TEST(Metrics, FollowTheClientSize) {
     struct Case {
         int maxX, maxY, c, h, H, W, cw, G;
     } cases[] = {
-        {1024, 768, 13, 25, 104, 306, 12, 664},
-        {640, 480, 7, 13, 56, 194, 7, 424},
+        {1024, 768, 13, 25, 104, 306, 12, 664},   {640, 480, 7, 13, 56, 194, 7, 424},
         {800, 300, 7, 13, 56, 248, 7, 244},  // the character height never drops below 7
-        {801, 600, 10, 19, 80, 240, 10, 520},
-        {1201, 900, 16, 31, 128, 357, 14, 772},
+        {801, 600, 10, 19, 80, 240, 10, 520},     {1201, 900, 16, 31, 128, 357, 14, 772},
         {1600, 1200, 22, 43, 176, 474, 16, 1024},
     };
     for (const Case& k : cases) {
@@ -140,7 +138,8 @@ TEST(StrokeFont, BuiltInDataCoversTheCharacterSet) {
 }
 
 TEST(StrokeFont, LoaderKeepsTheFirstDefinitionAndDecodesPoints) {
-    const unsigned char data[] = {'A', 255, 256 - 10, 0, 30, 70, 'A', 255, 256 - 5, 5, 'B', 255, 20, 236, 255};
+    const unsigned char data[] = {'A',     255, 256 - 10, 0,   30, 70,  'A', 255,
+                                  256 - 5, 5,   'B',      255, 20, 236, 255};
     static console::StrokeFontTable font;
     EXPECT_EQ(console::LoadStrokeFont(data, sizeof data, font), 2);
     ASSERT_EQ(font.count['A'], 2);
@@ -168,9 +167,9 @@ protected:
 TEST_F(TextDrawing, SubscriptEscapeLowersAndShrinksUnlessEscapesAreOff) {
     console::TextOut("A\\2", 100, 200, 70, 70);
     LitBox second = Lit(170, 100, 300, 260);
-    EXPECT_GT(second.y2, 212);        // lowered by 17.5 units
-    EXPECT_GT(second.y1, 200 - 60);   // and only 49 units tall
-    EXPECT_LT(second.x2, 170 + 45);   // the escape took no room
+    EXPECT_GT(second.y2, 212);       // lowered by 17.5 units
+    EXPECT_GT(second.y1, 200 - 60);  // and only 49 units tall
+    EXPECT_LT(second.x2, 170 + 45);  // the escape took no room
     ClearScreen();
     console::TextEscapeMode = 2;
     console::TextOut("A\\2", 100, 200, 70, 70);
@@ -188,8 +187,8 @@ TEST_F(TextDrawing, SuperscriptRaisesAndSecondEscapeRestores) {
 TEST_F(TextDrawing, TildeDrawsAMarkWithoutTakingRoom) {
     console::TextOut("~e", 100, 200, 70, 70);
     LitBox box = Lit(0, 0, 1023, 767);
-    EXPECT_GE(box.y2, 218);          // the hook reaches 20 units below the baseline
-    EXPECT_LT(box.x2, 100 + 70);     // one character's room
+    EXPECT_GE(box.y2, 218);       // the hook reaches 20 units below the baseline
+    EXPECT_LT(box.x2, 100 + 70);  // one character's room
     ClearScreen();
     console::TextOut("~O", 100, 200, 70, 70);
     EXPECT_LE(Lit(0, 0, 1023, 767).y1, 200 - 88);  // acute accent above a capital
@@ -198,7 +197,9 @@ TEST_F(TextDrawing, TildeDrawsAMarkWithoutTakingRoom) {
 TEST(MessageLine, RowZeroClearsThePanelOtherRowsKeepIt) {
     StartHeadless();
     const console::ScreenMetrics& m = console::Metrics;
-    auto rowLit = [&](int row) { return Lit(0, m.G + 2 * m.c * row + 1, m.Ws - 1, m.G + 2 * m.c * (row + 1) - 2).count; };
+    auto rowLit = [&](int row) {
+        return Lit(0, m.G + 2 * m.c * row + 1, m.Ws - 1, m.G + 2 * m.c * (row + 1) - 2).count;
+    };
     console::MessageLine(0, "ROW ZERO");
     console::MessageLine(1, "ROW ONE");
     console::MessageLine(3, "ROW THREE");
@@ -241,7 +242,8 @@ TEST(Banner, WaitLeavesAKeyInTheQueueAndDrawsTheName) {
     StartHeadless();
     platform::ClearKeyQueue();
     platform::AppendKey('q');
-    console::ShowBanner(base::cp866("Расчет пространственной фермы методом конечных элементов"), 2.2f, 2005);
+    console::ShowBanner(base::cp866("Расчет пространственной фермы методом конечных элементов"),
+                        2.2f, 2005);
     EXPECT_EQ(platform::KeyQueueCount(), 1);
     EXPECT_EQ(Device.ReadKey(), 'q');
     // The block name fills solid cells in rows 6..14 of the banner grid.
@@ -259,7 +261,8 @@ TEST(HelpPage, RussianUnlessLanguageIsOne) {
         console::ClearPanel();
         console::ShowHelpPage();
         const uint32_t* p = platform::FramebufferPixels();
-        return std::vector<uint32_t>(p, p + platform::FramebufferWidth() * platform::FramebufferHeight());
+        return std::vector<uint32_t>(
+            p, p + platform::FramebufferWidth() * platform::FramebufferHeight());
     };
     auto russian = picture(0);
     EXPECT_EQ(picture(2), russian);

@@ -15,8 +15,8 @@ TEST(ParseNumber, ReadsWhatItCanAndStops) {
         float value;
         int status;
     } cases[] = {
-        {"12.5", 12.5f, 1}, {"-3,25", -3.25f, 1}, {",5", 5, 1},   {"1.2.3", 1.2f, 1},
-        {"7x", 7, 1},       {"x", 0, 1},          {"B", 0, 1},     {"-B", 0, 1},
+        {"12.5", 12.5f, 1}, {"-3,25", -3.25f, 1}, {",5", 5, 1},      {"1.2.3", 1.2f, 1},
+        {"7x", 7, 1},       {"x", 0, 1},          {"B", 0, 1},       {"-B", 0, 1},
         {"+8", 8, 1},       {" ,-0.5", -0.5f, 1}, {".25", 0.25f, 1}, {"1e5", 1, 1},
     };
     for (const Case& k : cases) {
@@ -91,7 +91,8 @@ TEST(IntegerEntry, RoundsHalvesToEvenAndStoresBackAlways) {
 
 TEST(RussianLayout, TableFollowsTheTypewriterLayout) {
     const std::string latin = "qwertyuiop[]asdfghjkl;'zxcvbnm,./QWERTY{}:\"<>?@#$^&`~| 1-=";
-    const std::string russian = base::cp866("йцукенгшщзхъфывапролджэячсмитьбю.ЙЦУКЕНХЪЖЭБЮ,\"N;:?ёЁ/ 1-=");
+    const std::string russian =
+        base::cp866("йцукенгшщзхъфывапролджэячсмитьбю.ЙЦУКЕНХЪЖЭБЮ,\"N;:?ёЁ/ 1-=");
     ASSERT_EQ(latin.size(), russian.size());
     for (size_t i = 0; i < latin.size(); ++i)
         EXPECT_EQ(console::RussianLayout(static_cast<unsigned char>(latin[i])),
@@ -144,9 +145,9 @@ TEST(ChooseColour, KeysMoveTheMarkerAndEndTheChooser) {
         const char* keys;
         int start, showValues, colour;
     } cases[] = {
-        {"{Left}{Enter}", 0, 0, 0},           {"{Right}{Enter}", 15, 0, 15},
-        {"{Right}{Right}{Esc}", 3, 0, -1},    {"{Right}]", 3, 0, 4},
-        {"{Left}{Space}", 3, 0, 2},           {"{Right}[", 3, 1, -1},
+        {"{Left}{Enter}", 0, 0, 0},        {"{Right}{Enter}", 15, 0, 15},
+        {"{Right}{Right}{Esc}", 3, 0, -1}, {"{Right}]", 3, 0, 4},
+        {"{Left}{Space}", 3, 0, 2},        {"{Right}[", 3, 1, -1},
         {"x{PgUp}{Left}{Enter}", 3, 1, 2},
     };
     for (const Case& k : cases) {

@@ -90,8 +90,8 @@ TEST(StressColours, FollowTheRatioBands) {
     struct Case {
         float r;
         int colour;
-    } cases[] = {{-1.6f, 12}, {-1.5f, 13}, {-1.2f, 13}, {-1.0f, 8}, {0, 8},
-                 {0.99f, 8},  {1.0f, 10},  {1.49f, 10}, {1.5f, 11}, {7, 11}, {NAN, 8}};
+    } cases[] = {{-1.6f, 12}, {-1.5f, 13}, {-1.2f, 13}, {-1.0f, 8}, {0, 8},  {0.99f, 8},
+                 {1.0f, 10},  {1.49f, 10}, {1.5f, 11},  {7, 11},    {NAN, 8}};
     for (const Case& c : cases) EXPECT_EQ(display::StressColour(c.r), c.colour) << c.r;
     EXPECT_EQ(display::StressRatio(100, 0, 300), 0);  // no area: no stress
     EXPECT_EQ(display::StressRatio(100, 2, 0), 0);
@@ -118,7 +118,8 @@ TEST_F(SchemeDrawing, ARodAndItsDeformedShape) {
 }
 
 TEST_F(SchemeDrawing, PanelsShowTheSignOfTheShearFlowAndSolidsFourFaces) {
-    for (auto p : {P3{0, 0, 0}, P3{100, 0, 0}, P3{100, 100, 0}, P3{0, 100, 0}}) AddNode(p.x, p.y, p.z);
+    for (auto p : {P3{0, 0, 0}, P3{100, 0, 0}, P3{100, 100, 0}, P3{0, 100, 0}})
+        AddNode(p.x, p.y, p.z);
     AddNode(0, 0, 100);
     AddElement(4, {1, 2, 3, 4}, 1, 5);
     AddElement(4, {1, 2, 3, 4}, 1, -5);
@@ -169,7 +170,7 @@ TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
     ExpectPoint(bar[0], 5, 17.5f, 30);  // along Y from -w to +w
     ExpectPoint(bar[1], 5, 22.5f, 30);
     bar = SegmentPoints(3);
-    ExpectPoint(bar[0], 5, 20, 32.5f);  // along Z from +w to -w
+    ExpectPoint(bar[0], 5, 20, 32.5f);             // along Z from +w to -w
     ExpectPoint(SegmentPoints(4)[1], 13, 20, 30);  // reaction 4 at force scale 2
     display::DrawSupport(2);
     EXPECT_EQ(picture::SegCount, 0);

@@ -11,13 +11,14 @@
 
 namespace {
 
+using e2e::kHangingRod;
+using e2e::kLooseNode;
 using e2e::RunPelora;
 using e2e::TrussFile;
-using e2e::kLooseNode;
-using e2e::kHangingRod;
 
 // Rows of the CSV report keyed by "kind number".
-std::map<std::string, std::vector<std::string>> ParseReport(const std::string& csv, std::string& header) {
+std::map<std::string, std::vector<std::string>> ParseReport(const std::string& csv,
+                                                            std::string& header) {
     std::map<std::string, std::vector<std::string>> rows;
     std::istringstream in(csv);
     std::getline(in, header);
@@ -46,10 +47,17 @@ TEST(Batch, SolvesWritesAndReports) {
     EXPECT_EQ(header, "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F");
     ASSERT_EQ(rows.size(), 9u);  // 3 nodes, 3 supports, 3 elements
     const int kN = 9, kReaction = 8;
-    struct Expect { const char* key; int column; double value; } expected[] = {
-        {"element 1", kN, 10.0},       {"element 2", kN, -50.0 / 3},
-        {"element 3", kN, 40.0 / 3},   {"support 1", kReaction, -10.0},
-        {"support 2", kReaction, -40.0 / 3}, {"support 3", kReaction, 40.0 / 3},
+    struct Expect {
+        const char* key;
+        int column;
+        double value;
+    } expected[] = {
+        {"element 1", kN, 10.0},
+        {"element 2", kN, -50.0 / 3},
+        {"element 3", kN, 40.0 / 3},
+        {"support 1", kReaction, -10.0},
+        {"support 2", kReaction, -40.0 / 3},
+        {"support 3", kReaction, 40.0 / 3},
     };
     for (const Expect& e : expected) {
         ASSERT_TRUE(rows.count(e.key)) << e.key;

@@ -37,7 +37,8 @@ TEST(FileMenu, WriteAsksBeforeOverwriting) {
         auto r = RunKeys(dir.path, c.keys);
         EXPECT_EQ(r.status, 0) << c.keys << ": " << r.err;
         std::string out = e2e::ReadFile(dir.path / "OUT.RMK");
-        std::string expected = c.written ? base::cp866(" Ферма ") + "\r\n     3\r\n" : std::string("OLD");
+        std::string expected =
+            c.written ? base::cp866(" Ферма ") + "\r\n     3\r\n" : std::string("OLD");
         EXPECT_EQ(out.substr(0, expected.size()), expected) << c.keys;
         EXPECT_EQ(out.size() > 3, c.written) << c.keys;
     }
@@ -91,7 +92,8 @@ TEST(ExchangeFiles, WriteRmpAsksBeforeOverwriting) {
     auto r = RunKeys(dir.path, "7R1{Enter}{Enter}~");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string rmp = e2e::ReadFile(dir.path / "R1.RMP");
-    EXPECT_EQ(rmp.rfind(base::cp866(" Ферма \r\n Узлов Элементов Опор Р.сл.  Материалов\r\n"), 0), 0u);
+    EXPECT_EQ(rmp.rfind(base::cp866(" Ферма \r\n Узлов Элементов Опор Р.сл.  Материалов\r\n"), 0),
+              0u);
 
     e2e::WriteFile(dir.path / "R1.RMP", "OLD");
     r = RunKeys(dir.path, "7R1{Enter}N~");
@@ -103,22 +105,27 @@ TEST(ExchangeFiles, WriteRmpAsksBeforeOverwriting) {
 // and written out as a scheme file under the chosen name.
 TEST(ExchangeFiles, ReadRmpAndMkh) {
     e2e::TempDir dir;
-    e2e::WriteFile(dir.path / "IN.RMP", base::cp866(
-        " Frame\r\n     1\r\n header\r\n     2     1     0     1     1     1\r\n nodes\r\n"
-        "    1    0.0    0.0    0.0    0.0    0.0    0.0      0.0      0.0      0.0\r\n"
-        "    2  100.0    0.0    0.0    0.0  -10.0    0.0      0.0      0.0      0.0\r\n"
-        " results\r\n    1   0.0000   0.0000   0.0000  0.00000  0.00000  0.00000\r\n"
-        "    2   0.0000  -0.5000   0.0000  0.00000  0.00000  0.00000\r\n"
-        " rods\r\n     1     1     2   0.00      6.00      3.00      3.00      3.00     1\r\n"
-        " forces\r\n     1       1.00       0.00       0.00       0.00       0.00       0.00\r\n"
-        " panels\r\n supports\r\n     1     1     1        0.00         0.00\r\n"
-        " materials\r\n     1   200000.00\r\n=====\r\n     0 Типы сечений\r\n extra\r\n"));
+    e2e::WriteFile(
+        dir.path / "IN.RMP",
+        base::cp866(
+            " Frame\r\n     1\r\n header\r\n     2     1     0     1     1     1\r\n nodes\r\n"
+            "    1    0.0    0.0    0.0    0.0    0.0    0.0      0.0      0.0      0.0\r\n"
+            "    2  100.0    0.0    0.0    0.0  -10.0    0.0      0.0      0.0      0.0\r\n"
+            " results\r\n    1   0.0000   0.0000   0.0000  0.00000  0.00000  0.00000\r\n"
+            "    2   0.0000  -0.5000   0.0000  0.00000  0.00000  0.00000\r\n"
+            " rods\r\n     1     1     2   0.00      6.00      3.00      3.00      3.00     1\r\n"
+            " forces\r\n     1       1.00       0.00       0.00       0.00       0.00       "
+            "0.00\r\n"
+            " panels\r\n supports\r\n     1     1     1        0.00         0.00\r\n"
+            " materials\r\n     1   200000.00\r\n=====\r\n     0 Типы сечений\r\n extra\r\n"));
     // Eight count entries, each left as it stands with Space.
-    auto r = RunKeys(dir.path, "8{Enter}{Space}{Space}{Space}{Space}{Space}{Space}{Space}{Space}"
-                               "41{Enter}{Enter}{Esc}~");
+    auto r = RunKeys(dir.path,
+                     "8{Enter}{Space}{Space}{Space}{Space}{Space}{Space}{Space}{Space}"
+                     "41{Enter}{Enter}{Esc}~");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string scheme = e2e::ReadFile(dir.path / "IN.RMK");
-    EXPECT_EQ(CountsLine(scheme).rfind("0       6       2       1       1", 0), 0u) << CountsLine(scheme);
+    EXPECT_EQ(CountsLine(scheme).rfind("0       6       2       1       1", 0), 0u)
+        << CountsLine(scheme);
 
     e2e::TempDir dir2;
     e2e::WriteFile(dir2.path / "M.MKH",
@@ -130,7 +137,8 @@ TEST(ExchangeFiles, ReadRmpAndMkh) {
     r = RunKeys(dir2.path, "9{Enter}41{Enter}{Enter}{Esc}~");
     ASSERT_EQ(r.status, 0) << r.err;
     scheme = e2e::ReadFile(dir2.path / "M.RMK");
-    EXPECT_EQ(CountsLine(scheme).rfind("0       3       2       1       0", 0), 0u) << CountsLine(scheme);
+    EXPECT_EQ(CountsLine(scheme).rfind("0       3       2       1       0", 0), 0u)
+        << CountsLine(scheme);
 }
 
 }  // namespace

@@ -26,7 +26,10 @@ TEST(Program, ScriptRunningOutWhileWaitingEndsWithStatusThree) {
 
 TEST(Program, BadKeyScriptsStopBeforeAnythingIsDrawn) {
     e2e::TempDir dir;
-    struct Case { std::string args; std::string named; } cases[] = {
+    struct Case {
+        std::string args;
+        std::string named;
+    } cases[] = {
         {"--headless --keys-text " + Quote("ab{Bogus}~"), "{Bogus}"},
         {"--headless --keys " + Quote("no-such-keys.txt"), "no-such-keys.txt"},
         {"--headless --keys-text " + Quote("{Shot x.png}{Click 1}"), "{Click 1}"},
@@ -78,7 +81,8 @@ TEST(Program, StartUpScreenMatchesGolden) {
 // Plate mode item: "5" cycles the three texts; the menu shows the current one.
 TEST(Program, PlateModeCyclesThroughThreeModes) {
     e2e::TempDir dir;
-    auto r = RunScript(dir.path, "{Space}{Space}5{Space}{Shot m1.png}5{Space}5{Space}{Shot m0.png}~");
+    auto r =
+        RunScript(dir.path, "{Space}{Space}5{Space}{Shot m1.png}5{Space}5{Space}{Shot m0.png}~");
     ASSERT_EQ(r.status, 0) << r.err;
     int w, h;
     std::vector<unsigned char> m1, m0, start;
@@ -111,7 +115,8 @@ TEST(Program, SdlWindowTakesTypedKeys) {
         "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 & "
         "XPID=$!; for i in $(seq 1 100); do [ -s display.txt ] && break; sleep 0.1; done; "
         "export DISPLAY=:$(head -1 display.txt); " +
-        Quote(PELORA_BINARY) + " >out.txt 2>err.txt & PID=$!; "
+        Quote(PELORA_BINARY) +
+        " >out.txt 2>err.txt & PID=$!; "
         "W=; for i in $(seq 1 50); do W=$(xdotool search --pid $PID 2>/dev/null | head -1); "
         "[ -n \"$W\" ] && break; sleep 0.2; done; "
         "[ \"$(xdotool getwindowname $W)\" = 'САПР ' ] || echo 'wrong window title' >>err.txt; "
@@ -120,7 +125,8 @@ TEST(Program, SdlWindowTakesTypedKeys) {
         "for i in $(seq 1 50); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done; "
         "if kill -0 $PID 2>/dev/null; then kill $PID; STATUS=99; else wait $PID; STATUS=$?; fi; "
         "kill $XPID; exit $STATUS";
-    int raw = std::system(("cd " + Quote(dir.path.string()) + " && bash -c " + Quote(script)).c_str());
+    int raw =
+        std::system(("cd " + Quote(dir.path.string()) + " && bash -c " + Quote(script)).c_str());
     int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     EXPECT_EQ(status, 0) << e2e::ReadFile(dir.path / "err.txt");
 }

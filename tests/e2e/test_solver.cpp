@@ -32,8 +32,10 @@ std::vector<std::vector<double>> Numbers(const std::string& csv) {
 TEST(Solver, SparseBatchRunMatchesTheDenseOne) {
     e2e::TempDir dir;
     e2e::CopyExample(dir.path, "ROOF.RMK");
-    auto dense = e2e::RunPelora(dir.path, "--solver dense --analyse ROOF.RMK -o D.RMK --report d.csv");
-    auto sparse = e2e::RunPelora(dir.path, "--analyse ROOF.RMK -o S.RMK --report s.csv --solver sparse");
+    auto dense =
+        e2e::RunPelora(dir.path, "--solver dense --analyse ROOF.RMK -o D.RMK --report d.csv");
+    auto sparse =
+        e2e::RunPelora(dir.path, "--analyse ROOF.RMK -o S.RMK --report s.csv --solver sparse");
     ASSERT_EQ(dense.status, 0) << dense.err;
     ASSERT_EQ(sparse.status, 0) << sparse.err;
     EXPECT_NE(dense.err.find(" Плотная матрица. Уравнений "), std::string::npos) << dense.err;

@@ -24,15 +24,14 @@ void ExpectPicture(const std::string& scheme, const std::string& keys, const std
     ASSERT_EQ(r.status, 0) << r.err;
     const std::filesystem::path shot = dir.path / "shot.png", reference = e2e::kGoldenDir / golden;
     if (std::getenv("PELORA_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(shot, reference,
+                                   std::filesystem::copy_options::overwrite_existing);
         return;
     }
     e2e::ExpectSameImage(shot, reference);
 }
 
-TEST(Views, PlanViewOfTheBridgeFittedAtStartUp) {
-    ExpectPicture("BRIDGE", "", "view_plan.png");
-}
+TEST(Views, PlanViewOfTheBridgeFittedAtStartUp) { ExpectPicture("BRIDGE", "", "view_plan.png"); }
 
 TEST(Views, AxonometricStandardViewFittedWithB) {
     ExpectPicture("ROOF", "V04B", "view_axonometric.png");
@@ -56,8 +55,6 @@ TEST(Views, ShadedSolidRodsInAZoomWindow) {
                   "view_solid_shaded.png");
 }
 
-TEST(Views, LightGreyColourScheme) {
-    ExpectPicture("BRIDGE", "2;;;", "view_light_grey.png");
-}
+TEST(Views, LightGreyColourScheme) { ExpectPicture("BRIDGE", "2;;;", "view_light_grey.png"); }
 
 }  // namespace

@@ -30,7 +30,8 @@ inline std::string TrussFile(Variant variant = kPlain) {
     t += "   2     3.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      0.0\r\n";
     t += "   3     0.0     4.0     0.0     10.0      0.0      0.0      0.0      0.0      0.0\r\n";
     if (withLooseNode)
-        t += "   4     6.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      0.0\r\n";
+        t += "   4     6.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      "
+             "0.0\r\n";
     t += " Узел    UX       UY       UZ       AX       AY       AZ    M0     MM\r\n";
     for (int i = 1; i <= (withLooseNode ? 4 : 3); i++)
         t += "   " + std::to_string(i) +
@@ -41,10 +42,12 @@ inline std::string TrussFile(Variant variant = kPlain) {
     t += "   3   2  2    1    3    0    0   0   0   1   0\r\n";
     if (variant == kHangingRod) t += "   4   2  2    2    4    0    0   0   0   1   0\r\n";
     t += " Элемент    F          Jx       Jy       Jk\r\n";
-    for (int i = 1; i <= elementCount; i++) t += "     " + std::to_string(i) + "      1.00      0.00      0.00      0.00\r\n";
+    for (int i = 1; i <= elementCount; i++)
+        t += "     " + std::to_string(i) + "      1.00      0.00      0.00      0.00\r\n";
     t += " Элемент  N        QX       QY        MX         MY        MK\r\n";
     for (int i = 1; i <= elementCount; i++)
-        t += "     " + std::to_string(i) + "       0.00       0.00       0.00       0.00       0.00       0.00\r\n";
+        t += "     " + std::to_string(i) +
+             "       0.00       0.00       0.00       0.00       0.00       0.00\r\n";
     t += " Типы сечений\r\n";
     t += " 1   0   0  20.00   2.00   0.00   0.00   0.00      0.00      0.00      0.00 Труба\r\n";
     t += " Опора  Узел  Направление  Смещение  Реакция \r\n";

@@ -65,8 +65,10 @@ inline std::string Join(const std::vector<std::string>& lines) {
 // text ends the file before that line.
 inline std::vector<std::string> Damaged(std::vector<std::string> lines, int line,
                                         const std::string& text) {
-    if (text.empty()) lines.resize(static_cast<size_t>(line - 1));
-    else lines[static_cast<size_t>(line - 1)] = text;
+    if (text.empty())
+        lines.resize(static_cast<size_t>(line - 1));
+    else
+        lines[static_cast<size_t>(line - 1)] = text;
     return lines;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
@@ -18,7 +19,6 @@
 #include "menu/menu.h"
 #include "model/scheme.h"
 #include "platform/device.h"
-#include "../support/temp_dir.h"
 
 namespace {
 
@@ -182,7 +182,8 @@ TEST_F(FileMenuTest, ReadAndAnotherFile) {
         {"2\x1b", "", "OLD"},  // nothing chosen, nothing read
         {"4N\r", "clear;read A.RMK;redraw;", "OLD"},
         // Y writes without the existence question, then clears and reads.
-        {"4YA\r\r\r", "write" + cp866(" Ферма ") + ";clear;read A.RMK;redraw;", "SCHEME" + cp866(" Ферма ")},
+        {"4YA\r\r\r", "write" + cp866(" Ферма ") + ";clear;read A.RMK;redraw;",
+         "SCHEME" + cp866(" Ферма ")},
     };
     for (const Case& c : cases) {
         Reset();
@@ -208,7 +209,9 @@ TEST_F(FileMenuTest, UnfilledSlotsSayNotInThisVersionAndLeaveNoFile) {
     // Old format, plotter file and printer each show the notice once.
     std::string notice = "Реализовано в другой версии программы";
     size_t count = 0;
-    for (size_t at = messages.find(notice); at != std::string::npos; at = messages.find(notice, at + 1)) count++;
+    for (size_t at = messages.find(notice); at != std::string::npos;
+         at = messages.find(notice, at + 1))
+        count++;
     EXPECT_EQ(count, 3u) << messages;
     EXPECT_EQ(gLog, "redraw;redraw;");  // after the old-format item and the printer
     EXPECT_FALSE(fs::exists("A.UGF"));
@@ -219,7 +222,7 @@ TEST_F(FileMenuTest, WriteRmpAsksBeforeOverwriting) {
     struct Case {
         bool exists;
         std::string keys;
-        char key;          // as the command leaves it
+        char key;  // as the command leaves it
         bool written;
     } cases[] = {
         {false, "R1\r\r", '7', true},
@@ -244,12 +247,14 @@ TEST_F(FileMenuTest, WriteRmpAsksBeforeOverwriting) {
 }
 
 TEST_F(FileMenuTest, ReadRmpAndMkhThroughTheBrowser) {
-    WriteText("IN.RMP", cp866(
-        " T\r\n     1\r\n header\r\n     1     0     0     0     1     1\r\n"
-        " nodes\r\n    1    1.0    2.0    3.0    0.0    0.0    0.0      0.0      0.0      0.0\r\n"
-        " results\r\n    1   0.5000   0.0000   0.0000  0.00000  0.00000  0.00000\r\n"
-        " rods\r\n forces\r\n panels\r\n supports\r\n materials\r\n     1   210000.00\r\n"
-        "====\r\n     0 Типы сечений\r\n extra\r\n"));
+    WriteText(
+        "IN.RMP",
+        cp866(" T\r\n     1\r\n header\r\n     1     0     0     0     1     1\r\n"
+              " nodes\r\n    1    1.0    2.0    3.0    0.0    0.0    0.0      0.0      0.0      "
+              "0.0\r\n"
+              " results\r\n    1   0.5000   0.0000   0.0000  0.00000  0.00000  0.00000\r\n"
+              " rods\r\n forces\r\n panels\r\n supports\r\n materials\r\n     1   210000.00\r\n"
+              "====\r\n     0 Типы сечений\r\n extra\r\n"));
     WriteText("IN.MKH",
               " T\r\n second\r\n     2     2     1     0     1     1\r\n nodes\r\n"
               "     1   0.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0   0.0\r\n"

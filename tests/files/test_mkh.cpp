@@ -137,8 +137,10 @@ TEST(MkhRead, MalformedFileIsReportedAndChangesNothing) {
     } cases[] = {
         {"bad number", 6, "     2 100.0   0.0   0.0   1.0   2,0   3.0   0.1   0.2   0.3", 6},
         {"ends among the elements", 10, "", 10},
-        {"element on a missing node", 10, "     2   3   1   2   4   0   0   0   0   0   0.5   8.0   2", 10},
-        {"unknown element type", 9, "     1   7   1   2   0   0   0   0   0   0   6.0   7.0   0", 9},
+        {"element on a missing node", 10,
+         "     2   3   1   2   4   0   0   0   0   0   0.5   8.0   2", 10},
+        {"unknown element type", 9, "     1   7   1   2   0   0   0   0   0   0   6.0   7.0   0",
+         9},
         {"dimension 4", 3, "     4     3     2     2     1     2", 3},
         {"too many materials", 3, "     3     3     2     2     1    12", 3},
         {"short counts line", 3, "     3     3     2", 3},

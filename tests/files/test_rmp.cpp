@@ -46,9 +46,8 @@ std::string WriteToText(const std::string& title) {
 }
 
 bool ReadFromText(const std::string& text, const std::string& name = "IN.RMP") {
-    return filetest::ReadText(text, [&](std::FILE* f) {
-        return files::ReadRmpFile(f, name, model::Scheme.SchemeTitle);
-    });
+    return filetest::ReadText(
+        text, [&](std::FILE* f) { return files::ReadRmpFile(f, name, model::Scheme.SchemeTitle); });
 }
 
 void AddNode(float x, float y, float py = 0) {
@@ -140,36 +139,36 @@ TEST(RmpWrite, SchemeWithoutMaterialsListsOne) {
 // line before the section types. Rods are numbered 1 and 3, a panel 2.
 std::vector<std::string> ResultFile() {
     return {
-        " Frame results",                                                                  // 1
-        "     7",                                                                          // 2
-        cp866(" Узлов Элементов Опор Р.сл.  Материалов"),                                  // 3
-        "     3     2     1     2     1     2",                                            // 4
-        cp866(" Узел      X      Y      Z"),                                               // 5
-        "    1    0.0    0.0    0.0    0.0    0.0    0.0      0.0      0.0      0.0",      // 6
-        "    2  100.0    0.0    0.0    0.0  -10.0    0.0      1.0      2.0      3.0",      // 7
-        "    3  100.0   50.0    0.0    0.0    0.0    0.0      4.0      5.0      6.0",      // 8
+        " Frame results",                                                                    // 1
+        "     7",                                                                            // 2
+        cp866(" Узлов Элементов Опор Р.сл.  Материалов"),                                    // 3
+        "     3     2     1     2     1     2",                                              // 4
+        cp866(" Узел      X      Y      Z"),                                                 // 5
+        "    1    0.0    0.0    0.0    0.0    0.0    0.0      0.0      0.0      0.0",        // 6
+        "    2  100.0    0.0    0.0    0.0  -10.0    0.0      1.0      2.0      3.0",        // 7
+        "    3  100.0   50.0    0.0    0.0    0.0    0.0      4.0      5.0      6.0",        // 8
         cp866(" Узел      UX      UY       UZ       AX       AY       AZ"),                  // 9
-        "    1   0.0000   0.0000   0.0000  0.00000  0.00000  0.00000",                     // 10
-        "    2   0.1000  -0.2000   0.3000  0.01000  0.02000  0.03000",                     // 11
-        "    3   0.4000   0.5000   0.6000  0.04000  0.05000  0.06000",                     // 12
+        "    1   0.0000   0.0000   0.0000  0.00000  0.00000  0.00000",                       // 10
+        "    2   0.1000  -0.2000   0.3000  0.01000  0.02000  0.03000",                       // 11
+        "    3   0.4000   0.5000   0.6000  0.04000  0.05000  0.06000",                       // 12
         cp866(" Элемент     Узлы   Угол      F         JY        JZ        JK   Материал"),  // 13
-        "     1     1     2   0.00      6.00      1.00      2.00      3.00     1",         // 14
-        "     3     2     3  45.00      4.00      5.00      6.00      7.00     2",         // 15
-        cp866(" Элемент      N          QY         QZ         MY          MZ        MK"),  // 16
-        "     1      10.00      11.00      12.00      13.00      14.00      15.00",        // 17
-        "     3      20.00      21.00      22.00      23.00      24.00      25.00",        // 18
-        cp866(" Панель     Узлы           Толщина  Материал"),                            // 19
-        "     2     1     2     3     3   0.50     2",                                     // 20
-        cp866(" Опора  Узел  Направление  Смещение  Реакция "),                            // 21
-        "     1     1     1        0.00         5.00",                                     // 22
-        "     2     3     2        0.10        -5.00",                                     // 23
-        cp866(" Материал  Модуль упругости "),                                             // 24
-        "     1   210000.00",                                                              // 25
-        "     2    70000.00",                                                              // 26
-        "===============================================",                                 // 27
-        cp866("     1 Типы сечений"),                                                      // 28
-        " N  d1 d2 d3 d4",                                                                 // 29
-        " 1  30.00   3.00   0.00   0.00  12.00    100.00    200.00    300.00   2   6 Name", // 30
+        "     1     1     2   0.00      6.00      1.00      2.00      3.00     1",           // 14
+        "     3     2     3  45.00      4.00      5.00      6.00      7.00     2",           // 15
+        cp866(" Элемент      N          QY         QZ         MY          MZ        MK"),    // 16
+        "     1      10.00      11.00      12.00      13.00      14.00      15.00",          // 17
+        "     3      20.00      21.00      22.00      23.00      24.00      25.00",          // 18
+        cp866(" Панель     Узлы           Толщина  Материал"),                               // 19
+        "     2     1     2     3     3   0.50     2",                                       // 20
+        cp866(" Опора  Узел  Направление  Смещение  Реакция "),                              // 21
+        "     1     1     1        0.00         5.00",                                       // 22
+        "     2     3     2        0.10        -5.00",                                       // 23
+        cp866(" Материал  Модуль упругости "),                                               // 24
+        "     1   210000.00",                                                                // 25
+        "     2    70000.00",                                                                // 26
+        "===============================================",                                   // 27
+        cp866("     1 Типы сечений"),                                                        // 28
+        " N  d1 d2 d3 d4",                                                                   // 29
+        " 1  30.00   3.00   0.00   0.00  12.00    100.00    200.00    300.00   2   6 Name",  // 30
     };
 }
 
@@ -264,7 +263,7 @@ TEST(RmpRead, CountEntriesSetHowManyLinesTheNextSectionReads) {
     lines[13] = "     3     2     1  45.00      4.00      5.00      6.00      7.00     2";
     lines[21] = "     2     1     2        0.10        -5.00";
     struct Case {
-        std::string keys;   // first and second " NY"
+        std::string keys;  // first and second " NY"
         int nodeCount;
     } cases[] = {
         {"2\r3\r", 3},  // back to three nodes: node 3 has coordinates but no results
@@ -293,8 +292,8 @@ std::string Snapshot() {
     const model::SchemeData& s = model::Scheme;
     std::string out;
     auto add = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
-    int counts[] = {s.NodeCount, s.ElementCount, s.SupportCount, s.MaterialCount,
-                    s.SectionTypeCount, s.FrameFlag, s.DofPerNode};
+    int counts[] = {s.NodeCount,        s.ElementCount, s.SupportCount, s.MaterialCount,
+                    s.SectionTypeCount, s.FrameFlag,    s.DofPerNode};
     add(counts, sizeof counts);
     add(s.Materials, sizeof s.Materials);
     add(s.MomentLoad, sizeof s.MomentLoad);
@@ -321,19 +320,22 @@ std::string Snapshot() {
 TEST(RmpRead, MalformedFileIsReportedAndChangesNothing) {
     struct Case {
         const char* what;
-        int line;            // 1-based line to replace, or the count of lines kept
-        std::string text;    // the replacement; empty: the file ends after line - 1
+        int line;          // 1-based line to replace, or the count of lines kept
+        std::string text;  // the replacement; empty: the file ends after line - 1
         int reportedLine;
     } cases[] = {
-        {"letter in a coordinate", 8, "    3  100.0   5x.0    0.0    0.0    0.0    0.0      4.0      5.0      6.0", 8},
+        {"letter in a coordinate", 8,
+         "    3  100.0   5x.0    0.0    0.0    0.0    0.0      4.0      5.0      6.0", 8},
         {"file ends before the panels", 19, "", 19},
         {"missing value", 22, "     1     1     1        0.00", 22},
-        {"rod on a node that is not there", 15, "     3     2     9  45.00      4.00      5.00      6.00      7.00     2", 15},
+        {"rod on a node that is not there", 15,
+         "     3     2     9  45.00      4.00      5.00      6.00      7.00     2", 15},
         {"support direction 7", 23, "     2     3     7        0.10        -5.00", 23},
         {"too many section types", 28, cp866("    25 Типы сечений"), 28},
         {"too many materials", 4, "     3     2     1     2     1    11", 4},
         {"negative count", 4, "    -3     2     1     2     1     2", 4},
-        {"real where an integer stands", 14, "     1     1   2.5   0.00      6.00      1.00      2.00      3.00     1", 14},
+        {"real where an integer stands", 14,
+         "     1     1   2.5   0.00      6.00      1.00      2.00      3.00     1", 14},
     };
     for (const Case& c : cases) {
         std::string text = Join(filetest::Damaged(ResultFile(), c.line, c.text));

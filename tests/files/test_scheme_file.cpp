@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "file_tests.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
-#include "../support/temp_dir.h"
 
 namespace {
 
@@ -30,41 +30,41 @@ using model::Scheme;
 // A version 3 file exactly as the program writes it (UTF-8 here, code page
 // 866 on disk).
 const std::vector<std::string> kVersion3 = {
-        "Проба: три узла, два элемента",
-        "     3",
-        " Размерность Узлов Элементов Опор Материалов   Тип пластин",
-        "0       3       3       2       2       5       2       1",
-        " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ",
-        "   1     0.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      3.5",
-        "   2  1500.5     0.0     0.0      0.0   -250.5      0.0      0.0      0.0      3.5",
-        "   3     0.0  2000.0  -300.0     12.5      0.0  -1000.0      0.0      0.0      3.5",
-        " Узел    UX       UY       UZ       AX       AY       AZ    M0     MM",
-        "   1   0.0000   0.0000  0.00000   0.0000   0.5000  0.00001   0.000    0.000",
-        "   2   0.1234  -2.5000  0.00125   0.0000   0.5000  0.00001   1.500    0.000",
-        "   3  -0.0001   0.0000 12.34567   0.0000   0.5000  0.00001   0.000    7.250",
-        " Элемент  Тип           Узлы           Тип сечения   Материал   Цвет",
-        "   1   2  2    1    2    0    0   0   1   2  14",
-        "   2   3  3    1    2    3    0   7   0   5   0",
-        " Элемент    F          Jx       Jy       Jk",
-        "     1    537.21 218778.50 218778.50 437557.00",
-        "     2      2.50      0.00      0.00      0.00",
-        " Элемент  N        QX       QY        MX         MY        MK",
-        "     1   -1234.56       0.00       0.00       0.00       0.00       0.00",
-        "     2      17.25       0.00       0.00       0.00       0.00       0.00",
-        " Типы сечений",
-        " 1   0   2  60.00   3.00   0.00   0.00 537.21 218778.50 218778.50 437557.00 Труба 60x3",
-        " 2   1   1  40.00  20.00   2.00   0.00 116.00  23733.33   4000.00      0.00 Уголок",
-        " Опора  Узел  Направление  Смещение  Реакция ",
-        "     1     1     1        0.00       125.50",
-        "     2     1     3        0.25     -3000.00",
-        " Материал  Модуль упругости ",
-        "     1   200000.00",
-        "     2    72000.00",
-        "     3   110000.00",
-        "     4    10000.00",
-        "     5    20000.00",
-        "===============================================",
-        "300.000  0.100  1.000  0.000  1.000  5.000",
+    "Проба: три узла, два элемента",
+    "     3",
+    " Размерность Узлов Элементов Опор Материалов   Тип пластин",
+    "0       3       3       2       2       5       2       1",
+    " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ",
+    "   1     0.0     0.0     0.0      0.0      0.0      0.0      0.0      0.0      3.5",
+    "   2  1500.5     0.0     0.0      0.0   -250.5      0.0      0.0      0.0      3.5",
+    "   3     0.0  2000.0  -300.0     12.5      0.0  -1000.0      0.0      0.0      3.5",
+    " Узел    UX       UY       UZ       AX       AY       AZ    M0     MM",
+    "   1   0.0000   0.0000  0.00000   0.0000   0.5000  0.00001   0.000    0.000",
+    "   2   0.1234  -2.5000  0.00125   0.0000   0.5000  0.00001   1.500    0.000",
+    "   3  -0.0001   0.0000 12.34567   0.0000   0.5000  0.00001   0.000    7.250",
+    " Элемент  Тип           Узлы           Тип сечения   Материал   Цвет",
+    "   1   2  2    1    2    0    0   0   1   2  14",
+    "   2   3  3    1    2    3    0   7   0   5   0",
+    " Элемент    F          Jx       Jy       Jk",
+    "     1    537.21 218778.50 218778.50 437557.00",
+    "     2      2.50      0.00      0.00      0.00",
+    " Элемент  N        QX       QY        MX         MY        MK",
+    "     1   -1234.56       0.00       0.00       0.00       0.00       0.00",
+    "     2      17.25       0.00       0.00       0.00       0.00       0.00",
+    " Типы сечений",
+    " 1   0   2  60.00   3.00   0.00   0.00 537.21 218778.50 218778.50 437557.00 Труба 60x3",
+    " 2   1   1  40.00  20.00   2.00   0.00 116.00  23733.33   4000.00      0.00 Уголок",
+    " Опора  Узел  Направление  Смещение  Реакция ",
+    "     1     1     1        0.00       125.50",
+    "     2     1     3        0.25     -3000.00",
+    " Материал  Модуль упругости ",
+    "     1   200000.00",
+    "     2    72000.00",
+    "     3   110000.00",
+    "     4    10000.00",
+    "     5    20000.00",
+    "===============================================",
+    "300.000  0.100  1.000  0.000  1.000  5.000",
 };
 
 std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
@@ -218,7 +218,7 @@ const char* const kVersion1 =
     "   1   1   1   0.0   0.0\n"
     "   2   1   2   0.0   0.0\n"
     " заголовок\n"
-    "   1  210000.0\n";   // no closing line at all
+    "   1  210000.0\n";  // no closing line at all
 
 const char* const kVersion2 =
     "Старая схема\n"
@@ -251,7 +251,7 @@ const char* const kVersion2 =
 TEST_F(SchemeFileTest, OlderVersionsComeOutAsVersion3WithFiveMaterials) {
     struct Case {
         const char* text;
-        int sectionTypes;   // the old layout leaves the count alone
+        int sectionTypes;  // the old layout leaves the count alone
     };
     const Case cases[] = {{kVersion0, 1}, {kVersion1, 1}, {kVersion2, 0}};
     for (const Case& c : cases) {
@@ -337,7 +337,7 @@ TEST_F(SchemeFileTest, MergeAppendsNodesAndShiftsReferences) {
         "0 0 0 0 0 0\n";
     ASSERT_TRUE(Read(base::Cp866FromUtf8(file)));
     EXPECT_EQ(Scheme.NodeCount, 13);
-    EXPECT_EQ(Scheme.DofPerNode, 3);   // a plane file joins a space scheme
+    EXPECT_EQ(Scheme.DofPerNode, 3);  // a plane file joins a space scheme
     model::UZEL_GET(10);
     EXPECT_FLOAT_EQ(model::CurNode.X, 10.0f);
     model::UZEL_GET(11);
@@ -351,7 +351,7 @@ TEST_F(SchemeFileTest, MergeAppendsNodesAndShiftsReferences) {
     EXPECT_EQ(model::CurElem.nodes[0], 11);
     EXPECT_EQ(model::CurElem.nodes[1], 12);
     model::ELEM_GET(3);
-    EXPECT_EQ(model::CurElem.nodes[0], -13);   // the mark keeps its sign
+    EXPECT_EQ(model::CurElem.nodes[0], -13);  // the mark keeps its sign
     EXPECT_EQ(model::CurElem.nodes[1], 11);
     ASSERT_EQ(Scheme.SupportCount, 1);
     model::OPOR_GET(1);
@@ -416,17 +416,25 @@ TEST_F(SchemeFileTest, FrameAndTrussMergeAsksForTheKind) {
 TEST_F(SchemeFileTest, SectionTypeNameRule) {
     const std::string longName(45, 'N');
     std::vector<std::string> lines = {
-        "Сечения", "     3",
+        "Сечения",
+        "     3",
         " заголовок",
         "0       3       0       0       0       0       5       0",
-        " заголовок", " заголовок", " заголовок", " заголовок", " заголовок",
+        " заголовок",
+        " заголовок",
+        " заголовок",
+        " заголовок",
+        " заголовок",
         " Типы сечений",
         " 1   0   1  20.00   2.00   0.00   0.00 119.38  5000.00  5000.00 10000.00 Труба",
         " 2   0   1  20.00   2.00   0.00   0.00 119.38  5000.00  5000.00 10000.00",
         " 3   0   1  20.00   2.00   0.00   0.00 119.38  5000.00  5000.00 10000.00 ",
         " 4   0   1  20.00   2.00   0.00   0.00 119.38  5000.00  5000.00 10000.00 " + longName,
         " 5   0   1  20.00   2.00   0.00   0.00 119.38  5000.00  5000.00 10000.00   Два",
-        " заголовок", " заголовок", "=====", "0 0 0 0 0 0",
+        " заголовок",
+        " заголовок",
+        "=====",
+        "0 0 0 0 0 0",
     };
     for (int k = 1; k <= 5; ++k) Scheme.SectionTypes[k].name = "old" + std::to_string(k);
     ASSERT_TRUE(Read(Join(lines)));
@@ -450,11 +458,13 @@ TEST_F(SchemeFileTest, MalformedFilesLeaveTheSchemeAsItWas) {
     };
     const std::vector<std::string>& v = kVersion3;
     std::string truncated = Join(Damaged(v, 21, ""));
-    std::string cutInLine = Join(std::vector<std::string>(v.begin(), v.begin() + 6)) +
-                            "   2  1500.5     0.0";
+    std::string cutInLine =
+        Join(std::vector<std::string>(v.begin(), v.begin() + 6)) + "   2  1500.5     0.0";
     const Case cases[] = {
         {"bad real",
-         Join(Damaged(v, 7, "   2  15O0.5     0.0     0.0      0.0   -250.5      0.0      0.0      0.0      3.5")),
+         Join(Damaged(
+             v, 7,
+             "   2  15O0.5     0.0     0.0      0.0   -250.5      0.0      0.0      0.0      3.5")),
          "СХЕМА.RMK, строка 7: неверное число"},
         {"bad integer", Join(Damaged(v, 14, "   1   2  2    1  2.0    0    0   0   1   2  14")),
          "СХЕМА.RMK, строка 14: неверное число"},
@@ -466,20 +476,26 @@ TEST_F(SchemeFileTest, MalformedFilesLeaveTheSchemeAsItWas) {
          "СХЕМА.RMK, строка 15: номер узла вне диапазона"},
         {"element node 0", Join(Damaged(v, 15, "   2   3  3    1    0    3    0   7   0   5   0")),
          "СХЕМА.RMK, строка 15: номер узла вне диапазона"},
-        {"hinge beyond the file", Join(Damaged(v, 14, "   1   2  2   -4    2    0    0   0   1   2  14")),
+        {"hinge beyond the file",
+         Join(Damaged(v, 14, "   1   2  2   -4    2    0    0   0   1   2  14")),
          "СХЕМА.RMK, строка 14: номер узла вне диапазона"},
         {"support node beyond the file",
          Join(Damaged(v, 27, "     2     4     3        0.25     -3000.00"), "\n"),
          "СХЕМА.RMK, строка 27: номер узла вне диапазона"},
-        {"negative count", Join(Damaged(v, 4, "0       3      -3       2       2       5       2       1")),
+        {"negative count",
+         Join(Damaged(v, 4, "0       3      -3       2       2       5       2       1")),
          "СХЕМА.RMK, строка 4: недопустимое количество"},
-        {"21 section types", Join(Damaged(v, 4, "0       3       3       2       2       5      21       1")),
+        {"21 section types",
+         Join(Damaged(v, 4, "0       3       3       2       2       5      21       1")),
          "СХЕМА.RMK, строка 4: недопустимое количество"},
-        {"11 materials", Join(Damaged(v, 4, "0       3       3       2       2      11       2       1")),
+        {"11 materials",
+         Join(Damaged(v, 4, "0       3       3       2       2      11       2       1")),
          "СХЕМА.RMK, строка 4: недопустимое количество"},
-        {"element of 5 nodes", Join(Damaged(v, 14, "   1   2  5    1    2    0    0   0   1   2  14")),
+        {"element of 5 nodes",
+         Join(Damaged(v, 14, "   1   2  5    1    2    0    0   0   1   2  14")),
          "СХЕМА.RMK, строка 14: недопустимое количество"},
-        {"dimension 4", Join(Damaged(v, 4, "0       4       3       2       2       5       2       1")),
+        {"dimension 4",
+         Join(Damaged(v, 4, "0       4       3       2       2       5       2       1")),
          "СХЕМА.RMK, строка 4: недопустимая размерность"},
         {"material 11", Join(Damaged(v, 15, "   2   3  3    1    2    3    0   7   0  11   0")),
          "СХЕМА.RMK, строка 15: номер материала вне диапазона"},
@@ -506,8 +522,9 @@ TEST_F(SchemeFileTest, WritingSetsAMaterialCountOfZeroToOne) {
     EXPECT_EQ(Scheme.MaterialCount, 0);
     std::string out = Write();
     EXPECT_EQ(Scheme.MaterialCount, 1);
-    EXPECT_NE(out.find(base::cp866(" Материал  Модуль упругости ") + "\r\n     1   200000.00\r\n====="),
-              std::string::npos);
+    EXPECT_NE(
+        out.find(base::cp866(" Материал  Модуль упругости ") + "\r\n     1   200000.00\r\n====="),
+        std::string::npos);
 }
 
 TEST_F(SchemeFileTest, WidenedFieldsStayApartAndReadBack) {

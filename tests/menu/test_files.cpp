@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/temp_dir.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "harness.h"
 #include "menu/files.h"
-#include "../support/temp_dir.h"
 
 using namespace testing_menu;
 namespace fs = std::filesystem;
@@ -20,9 +20,7 @@ namespace {
 // Each test browses a fresh directory of its own and returns to the old one.
 class FileBrowser : public ::testing::Test {
 protected:
-    void SetUp() override {
-        StartHeadless();
-    }
+    void SetUp() override { StartHeadless(); }
     static void MakeFile(const fs::path& path, const std::string& firstLine = "TITLE") {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -71,7 +69,7 @@ TEST_F(FileBrowser, LongAndCyrillicNamesOpenTheRealFile) {
     menu::ListFileNames("*.RMK");
     ASSERT_EQ(menu::FileNameCount, 2);
     EXPECT_EQ(menu::FileNames[1], std::string(32, 'Q'));  // shown cut to 32
-    EXPECT_EQ(menu::FileNames[2], base::cp866("мост"));     // only a..z are upper-cased
+    EXPECT_EQ(menu::FileNames[2], base::cp866("мост"));   // only a..z are upper-cased
     EXPECT_EQ(Select("{Enter}"), longName);
     std::string chosen = Select("{Right}{Enter}");
     EXPECT_EQ(chosen, base::cp866("мост"));
@@ -87,7 +85,7 @@ TEST_F(FileBrowser, FiveFilesGiveThreeRowsAndAnEmptySixthCell) {
 }
 
 TEST_F(FileBrowser, DownScrollsPastTheThirdRowAndUpScrollsBack) {
-    MakeFiles(13);  // seven rows
+    MakeFiles(13);                                          // seven rows
     EXPECT_EQ(Select("{Down}{Down}{Down}{Enter}"), "f07");  // rows 2..4 shown, mark on 4
     EXPECT_EQ(Select("{Down}{Down}{Down}{Up}{Up}{Up}{Enter}"), "f01");
     EXPECT_EQ(Select("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}"), "f13");

@@ -32,7 +32,8 @@ protected:
     // The centre of a panel button, in pointer coordinates.
     static std::string ClickOn(int index) {
         const menu::PanelButton& b = menu::PanelButtons[index];
-        return "{Click " + std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2) + "}";
+        return "{Click " + std::to_string((b.x1 + b.x2) / 2) + " " +
+               std::to_string((b.y1 + b.y2) / 2) + "}";
     }
     static char Run(int count, const std::string& keys) {
         Keys(keys);
@@ -47,8 +48,14 @@ TEST_F(MenuTest, IgnoredDigitsKeepWaitingOtherKeysReturn) {
         const char* keys;
         char key;
     } cases[] = {
-        {"567890F", 'F'},    {"9]", ']'},          {"[", '['},   {"0{Enter}", 13},
-        {"{Esc}", 27},       {"{Ctrl+Z}", 26},     {"3", '3'},   {"1", '1'},
+        {"567890F", 'F'},
+        {"9]", ']'},
+        {"[", '['},
+        {"0{Enter}", 13},
+        {"{Esc}", 27},
+        {"{Ctrl+Z}", 26},
+        {"3", '3'},
+        {"1", '1'},
         {"{Move 500 100}{Space}", ' '},  // Space outside the buttons
         {"q", 'q'},
     };

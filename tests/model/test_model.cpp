@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "model/scheme.h"
 #include "model/store.h"
-#include "../support/temp_dir.h"
 
 namespace {
 
@@ -148,7 +148,12 @@ TEST_F(Model, BadIndicesAndFilesAreReportedNotObeyed) {
         {"negative get", [] { model::UZEL_GET(-1); }, "UZEL_GET-"},
         {"negative put", [] { model::ELEM_PUT(-5); }, "ELEM_PUT-"},
         {"get before file", [] { model::UZEL_GET(600); }, "UZEL_GET-"},
-        {"get past end", [] { model::CurNode = {}; model::UZEL_PUT(510); model::UZEL_GET(520); },
+        {"get past end",
+         [] {
+             model::CurNode = {};
+             model::UZEL_PUT(510);
+             model::UZEL_GET(520);
+         },
          "UZEL_GET-"},
     };
     for (const Case& c : cases) {
@@ -281,7 +286,9 @@ TEST_F(Model, ElementFetchAndStoreRules) {
 }
 
 TEST_F(Model, SupportEquationNumbers) {
-    struct Case { int dof, node, direction, equation; } cases[] = {
+    struct Case {
+        int dof, node, direction, equation;
+    } cases[] = {
         {3, 4, 2, 11}, {2, 4, 2, 8}, {3, 1, 1, 1}, {6, 2, 5, 11}, {2, 0, 1, -1},
     };
     for (const Case& c : cases) {

@@ -134,9 +134,9 @@ TEST_F(PrismStore, FrameAndFacesOfAPrism) {
     for (int kind : picture_.kinds) EXPECT_EQ(kind, 4);
     const auto& face = picture_.segments[0];
     ASSERT_EQ(face.size(), 4u);
-    EXPECT_EQ(face[0], (std::array<float, 3>{9, 0, -1}));   // point 1 on plane 1
-    EXPECT_EQ(face[1], (std::array<float, 3>{9, 49, -1}));  // on plane 2: w = 50 + u
-    EXPECT_EQ(face[2], (std::array<float, 3>{11, 51, -1})); // point 2 on plane 2
+    EXPECT_EQ(face[0], (std::array<float, 3>{9, 0, -1}));    // point 1 on plane 1
+    EXPECT_EQ(face[1], (std::array<float, 3>{9, 49, -1}));   // on plane 2: w = 50 + u
+    EXPECT_EQ(face[2], (std::array<float, 3>{11, 51, -1}));  // point 2 on plane 2
     EXPECT_EQ(face[3], (std::array<float, 3>{11, 0, -1}));
 
     model::DrawPrismEdges();

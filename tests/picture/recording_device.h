@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "console/console.h"
 #include "platform/device.h"
 #include "platform/platform.h"
-#include "../support/temp_dir.h"
 
 namespace testing_device {
 

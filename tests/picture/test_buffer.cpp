@@ -153,15 +153,16 @@ TEST_F(PictureBuffer, ArcStepCounts) {
         float r, a0, a1, t;
         int n, steps;
     } cases[] = {
-        {100, 0, full, 1, 0, 43},      // trunc(628.3 / 16) + 4
-        {100, 0, full, 0.01f, 0, 300}, // limited
-        {100, full, 0, 1, 0, 43},      // the sweep is taken by magnitude
+        {100, 0, full, 1, 0, 43},       // trunc(628.3 / 16) + 4
+        {100, 0, full, 0.01f, 0, 300},  // limited
+        {100, full, 0, 1, 0, 43},       // the sweep is taken by magnitude
         {1, 0, 1, 1, 0, 4},
-        {100, 0, full, 1, 5, 4},       // n points
-        {100, 0, full, 0, 0, 300},     // no tolerance: the finest division
+        {100, 0, full, 1, 5, 4},    // n points
+        {100, 0, full, 0, 0, 300},  // no tolerance: the finest division
     };
     for (const Case& c : cases)
-        EXPECT_EQ(picture::ArcSteps(c.r, c.a0, c.a1, c.t, c.n), c.steps) << c.r << " " << c.t << " " << c.n;
+        EXPECT_EQ(picture::ArcSteps(c.r, c.a0, c.a1, c.t, c.n), c.steps)
+            << c.r << " " << c.t << " " << c.n;
 
     const float centre[3] = {10, 20, 30}, u[3] = {1, 0, 0}, v[3] = {0, 0, 1};
     picture::ResetFigure();
@@ -199,7 +200,7 @@ TEST_F(PictureBuffer, ArrowsHaveAShaftAndAHeadInTwoPlanes) {
         ASSERT_EQ(picture::BufCount, 8);
         float q[3], p[3];
         for (int k = 0; k < 3; k++) q[k] = c.b[k] * 0.75f;  // head base at L/4 from the tip
-        picture::BUF_GET(3, p[0], p[1], p[2]);  // Q + w*e1, w = L/16 = 0.5
+        picture::BUF_GET(3, p[0], p[1], p[2]);              // Q + w*e1, w = L/16 = 0.5
         for (int k = 0; k < 3; k++) EXPECT_NEAR(p[k], q[k] + 0.5f * c.e1[k], 1e-5) << k;
         picture::BUF_GET(4, p[0], p[1], p[2]);  // the tip
         for (int k = 0; k < 3; k++) EXPECT_EQ(p[k], c.b[k]);

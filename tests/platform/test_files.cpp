@@ -51,7 +51,8 @@ TEST_F(FileList, KindsChooseEntries) {
               (std::map<std::string, int>{{"PLAN.RMK", 0}, {"other.rmk", 0}, {rmk, 0}}));
     EXPECT_EQ(List(0, dir + "\\" + base::cp866("сх*")), (std::map<std::string, int>{{rmk, 0}}));
     EXPECT_EQ(List(2, dir + "/*.rmk"),
-              (std::map<std::string, int>{{"PLAN.RMK", 0}, {"other.rmk", 0}, {rmk, 0}, {".hidden.RMK", 0}}));
+              (std::map<std::string, int>{
+                  {"PLAN.RMK", 0}, {"other.rmk", 0}, {rmk, 0}, {".hidden.RMK", 0}}));
     std::map<std::string, int> dirs = List(3, dir + "/*");
     EXPECT_EQ(dirs.size(), 7u);  // ".", "..", SUB and four visible files
     EXPECT_EQ(dirs["SUB"], 16);
@@ -93,7 +94,11 @@ TEST_F(FileList, ReportsSplitNameAndDosTime) {
 }
 
 TEST(SplitFileName, NameAndExtension) {
-    struct Case { const char* full; const char* name; const char* extension; };
+    struct Case {
+        const char* full;
+        const char* name;
+        const char* extension;
+    };
     const Case cases[] = {
         {"C:\\DIR\\PLAN", "PLAN", "."},
         {"PLAN.RMK", "PLAN", ".RMK"},

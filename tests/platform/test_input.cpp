@@ -21,7 +21,8 @@ protected:
 
     static std::vector<int> Queue() {
         std::vector<int> codes;
-        for (int i = 0; i < platform::KeyQueueCount(); i++) codes.push_back(platform::KeyQueueAt(i));
+        for (int i = 0; i < platform::KeyQueueCount(); i++)
+            codes.push_back(platform::KeyQueueAt(i));
         return codes;
     }
 
@@ -39,19 +40,29 @@ TEST_F(Input, FullQueueDropsOldest) {
 }
 
 TEST_F(Input, ExtendedKeysNeedExactModifiers) {
-    struct Case { platform::VirtualKey key; bool ctrl, shift; std::vector<int> codes; };
+    struct Case {
+        platform::VirtualKey key;
+        bool ctrl, shift;
+        std::vector<int> codes;
+    };
     const Case cases[] = {
-        {platform::VkLeft, false, false, {0, 75}},  {platform::VkLeft, true, false, {0, 115}},
-        {platform::VkLeft, true, true, {}},         {platform::VkRight, false, true, {0, 157}},
-        {platform::VkUp, true, false, {0, 141}},    {platform::VkDown, false, true, {0, 160}},
-        {platform::VkPageDown, false, false, {0, 81}}, {platform::VkPageUp, true, false, {}},
-        {platform::VkHome, true, false, {0, 119}},  {platform::VkEnd, false, false, {0, 79}},
+        {platform::VkLeft, false, false, {0, 75}},
+        {platform::VkLeft, true, false, {0, 115}},
+        {platform::VkLeft, true, true, {}},
+        {platform::VkRight, false, true, {0, 157}},
+        {platform::VkUp, true, false, {0, 141}},
+        {platform::VkDown, false, true, {0, 160}},
+        {platform::VkPageDown, false, false, {0, 81}},
+        {platform::VkPageUp, true, false, {}},
+        {platform::VkHome, true, false, {0, 119}},
+        {platform::VkEnd, false, false, {0, 79}},
         {platform::VkOther, false, false, {}},
     };
     for (const Case& c : cases) {
         platform::ClearKeyQueue();
         platform::OnKeyDown(c.key, c.ctrl, c.shift);
-        EXPECT_EQ(Queue(), c.codes) << "key " << c.key << " ctrl " << c.ctrl << " shift " << c.shift;
+        EXPECT_EQ(Queue(), c.codes)
+            << "key " << c.key << " ctrl " << c.ctrl << " shift " << c.shift;
     }
 }
 
@@ -67,9 +78,11 @@ TEST_F(Input, ReadKeyConvertsEachByteReadRawKeyDoesNot) {
     EXPECT_EQ(Device.ReadKey(), 65);
     EXPECT_EQ(Device.ReadRawKey(), 212);
 
-    struct Case { int raw, converted; };
-    const Case cases[] = {{145, 67}, {152, 73}, {155, 83}, {160, 70}, {157, 157},
-                          {0xDF, 'Z'}, {0xFA, ']'}, {0xC6, 0x86} /* Ж stays Ж */,
+    struct Case {
+        int raw, converted;
+    };
+    const Case cases[] = {{145, 67},  {152, 73},   {155, 83},   {160, 70},
+                          {157, 157}, {0xDF, 'Z'}, {0xFA, ']'}, {0xC6, 0x86} /* Ж stays Ж */,
                           {'a', 'a'}, {'[', '['}};
     for (const Case& c : cases)
         EXPECT_EQ(platform::ConvertKeyByte(static_cast<uint8_t>(c.raw)), c.converted) << c.raw;
@@ -117,10 +130,15 @@ TEST_F(Input, ScriptTokensType) {
 }
 
 TEST(KeyScript, CheckNamesTheBadToken) {
-    struct Case { const char* script; bool ok; const char* named; };
+    struct Case {
+        const char* script;
+        bool ok;
+        const char* named;
+    };
     const Case cases[] = {
         {"abc{Enter}{esc}{Ctrl+PgDn}{Shift+End}{Ctrl+a}{Click 1 2}{RClick 3 4}{MClick 5 6}"
-         "{Move 7 8}{WheelUp}{WheelDown}{Shot out dir/a.png}{Close}y\n{{}", true, ""},
+         "{Move 7 8}{WheelUp}{WheelDown}{Shot out dir/a.png}{Close}y\n{{}",
+         true, ""},
         {"ab{Foo}cd", false, "{Foo}"},
         {"ab{Enter", false, "{Enter"},
         {"{Click 1 x}", false, "{Click 1 x}"},

@@ -49,7 +49,7 @@ TEST(ColourTable, BaseColoursAndRamps) {
     EXPECT_EQ(platform::ColourTable[7], 0x808080u);
     EXPECT_EQ(platform::ColourTable[8], 0xC0C0C0u);
     EXPECT_EQ(platform::ColourTable[14], 0xFFFF00u);
-    EXPECT_EQ(platform::ColourTable[16], 0x3F3F3Fu);             // grey ramp, shade 0
+    EXPECT_EQ(platform::ColourTable[16], 0x3F3F3Fu);                // grey ramp, shade 0
     EXPECT_EQ(platform::ColourTable[16 + 64 * 1 + 63], 0x3F3FFCu);  // blue ramp, shade 63
     EXPECT_EQ(platform::ColourTable[16 + 64 * 6 + 10], 0x5D5D3Fu);  // yellow ramp, v = 93
     EXPECT_EQ(platform::ColourTable[527], 0xFCFCFCu);
@@ -105,8 +105,8 @@ TEST_F(Raster, ClipsToViewportWithoutRightAndBottomEdges) {
     EXPECT_EQ(LitInRow(30, 0, 80), Range(11, 59));
     Device.DrawLine(50, 40, 300, 40);  // ends right of it
     EXPECT_EQ(LitInRow(50, 0, 199), Range(61, 109));
-    Device.MoveToPoint(100, 0);        // x = xmax: outside the clip region
-    Device.PutPixel(100, 60, 15);      // passes the inclusive test, still clipped
+    Device.MoveToPoint(100, 0);    // x = xmax: outside the clip region
+    Device.PutPixel(100, 60, 15);  // passes the inclusive test, still clipped
     Device.MoveToPoint(99, 0);
     EXPECT_EQ(PixelAt(110, 10), kBlack);
     EXPECT_EQ(PixelAt(110, 70), kBlack);
@@ -129,7 +129,7 @@ TEST_F(Raster, DepthTestKeepsNearerPoints) {
     Device.SetColor(12);
     Device.MoveToPoint3D(5, 5, -32761);  // farther: hidden
     EXPECT_EQ(PixelAt(15, 15), kWhite);
-    Device.MoveToPoint3D(5, 5, 100);     // nearer: drawn
+    Device.MoveToPoint3D(5, 5, 100);  // nearer: drawn
     EXPECT_EQ(PixelAt(15, 15), 0xFF0000u);
     Device.ClearDepthBuffer();
     Device.SetColor(14);
@@ -138,12 +138,12 @@ TEST_F(Raster, DepthTestKeepsNearerPoints) {
 }
 
 TEST_F(Raster, SetColorRemapsForLightBackgrounds) {
-    struct Case { int scheme, colour, current; };
+    struct Case {
+        int scheme, colour, current;
+    };
     const Case cases[] = {
-        {0, 0, 0}, {0, 15, 15}, {1, 7, 7},
-        {2, 0, 7}, {2, 7, 0}, {2, 15, 0}, {2, 8, 8},
-        {3, 0, 8}, {3, 8, 0}, {3, 15, 0}, {3, 7, 7},
-        {4, 0, 15}, {4, 15, 0}, {4, 7, 7}, {4, 3, 3},
+        {0, 0, 0}, {0, 15, 15}, {1, 7, 7}, {2, 0, 7},  {2, 7, 0},  {2, 15, 0}, {2, 8, 8}, {3, 0, 8},
+        {3, 8, 0}, {3, 15, 0},  {3, 7, 7}, {4, 0, 15}, {4, 15, 0}, {4, 7, 7},  {4, 3, 3},
     };
     for (const Case& c : cases) {
         Device.SetBackground(c.scheme);

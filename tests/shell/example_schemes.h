@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/temp_dir.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
-#include "../support/temp_dir.h"
 
 inline std::filesystem::path ExamplePath(const std::string& name) {
     return std::filesystem::path(PELORA_SOURCE_DIR) / "examples" / name;

@@ -23,8 +23,8 @@ TEST(CommandLine, FirstArgumentGivesNameAndExtensionWithoutDirectory) {
     } cases[] = {
         {{}, 0, "OLD", ".RMK"},
         {{"BRIDGE"}, 1, "BRIDGE", ".RMK"},
-        {{"examples/BRIDGE"}, 1, "BRIDGE", ".RMK"},     // directory dropped
-        {{"C:\\WORK\\PLAN.XYZ"}, 1, "PLAN", ".XYZ"},   // own extension kept
+        {{"examples/BRIDGE"}, 1, "BRIDGE", ".RMK"},   // directory dropped
+        {{"C:\\WORK\\PLAN.XYZ"}, 1, "PLAN", ".XYZ"},  // own extension kept
         {{"схема.rmk", "second"}, 2, base::cp866("схема"), ".rmk"},
         {{std::string(90, 'A') + ".RMK"}, 1, std::string(79, 'A'), ".RMK"},  // cut to 79
     };
@@ -62,8 +62,8 @@ TEST(CommandLine, OptionsAndUsageErrors) {
     EXPECT_EQ(batch.reportFile, "-");
 
     const std::vector<std::string> bad[] = {
-        {"--size", "800"}, {"--size", "10x10"}, {"--keys"}, {"-o", "X.RMK"},
-        {"--keys-text", "{Nope}"}, {"--what"},
+        {"--size", "800"}, {"--size", "10x10"},       {"--keys"},
+        {"-o", "X.RMK"},   {"--keys-text", "{Nope}"}, {"--what"},
     };
     for (const auto& words : bad) {
         shell::CommandLine l;
@@ -80,14 +80,18 @@ TEST(StateFile, SecondLineBecomesTheWorkingDirectory) {
     char pattern[] = "/tmp/pelora-tek-XXXXXX";
     const fs::path root = mkdtemp(pattern);
     fs::create_directories(root / "work" / "sub");
-    struct Case { std::string line2; fs::path expected; } cases[] = {
+    struct Case {
+        std::string line2;
+        fs::path expected;
+    } cases[] = {
         {"work\\", root / "work"},
         {"work\\sub", root / "work" / "sub"},
         {"missing\\", root},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(chdir(root.c_str()), 0);
-        std::ofstream(root / "TEK.DAT") << "state\r\n" << c.line2 << "\r\n3\r\n4\r\n5\r\n6\r\n1 2 3 4 5\r\n";
+        std::ofstream(root / "TEK.DAT") << "state\r\n"
+                                        << c.line2 << "\r\n3\r\n4\r\n5\r\n6\r\n1 2 3 4 5\r\n";
         shell::ReadStateFile();
         EXPECT_EQ(fs::current_path(), c.expected) << c.line2;
     }

@@ -72,7 +72,7 @@ void ExpectClose(double actual, double expected, double scale, const char* what,
 }
 
 TEST_F(ExamplesTest, EveryExampleReadsBackToTheSameBytes) {
-    const char* names[] = {"BRIDGE.RMK", "ROOF.RMK",  "PANELS.RMK",
+    const char* names[] = {"BRIDGE.RMK",   "ROOF.RMK",  "PANELS.RMK",
                            "MEMBRANE.RMK", "FRAME.RMK", "BLOCK.RMK"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -96,9 +96,9 @@ TEST_F(ExamplesTest, BridgeMemberForcesByTheMethodOfJoints) {
     ASSERT_EQ(analysis::RunAnalysis(), AnalysisOutcome::Solved);
 
     const double r2 = std::sqrt(2.0);
-    const double expected[14] = {0,        20000,      20000,      20000,     20000,
-                                 -30000,   -30000,     -20000 * r2, -20000 * r2,
-                                 10000,    -10000,     10000,      10000 * r2, 10000 * r2};
+    const double expected[14] = {0,      20000,  20000,       20000,       20000,
+                                 -30000, -30000, -20000 * r2, -20000 * r2, 10000,
+                                 -10000, 10000,  10000 * r2,  10000 * r2};
     for (int e = 1; e <= 13; ++e) ExpectClose(Element(e).N, expected[e], 30000, "N of element", e);
 
     ExpectClose(Reaction(1), 0, 20000, "reaction", 1);
@@ -107,7 +107,8 @@ TEST_F(ExamplesTest, BridgeMemberForcesByTheMethodOfJoints) {
 
     const double EA = 200000.0 * 1000.0, d = 3000 * r2;
     double deflection = (4 * 20000 * 0.5 * 3000 + 2 * 30000 * 1.0 * 3000 +
-                         2 * 20000 * r2 * (0.5 * r2) * d + 2 * 10000 * r2 * (0.5 * r2) * d) / EA;
+                         2 * 20000 * r2 * (0.5 * r2) * d + 2 * 10000 * r2 * (0.5 * r2) * d) /
+                        EA;
     ExpectClose(Node(3).UY, -deflection, deflection, "UY of node", 3);
     EXPECT_NEAR(Node(1).UX, 0.0, 1e-9);
 }
@@ -117,7 +118,7 @@ TEST_F(ExamplesTest, BridgeMemberForcesByTheMethodOfJoints) {
 // horizontal reactions cancel and the four edge nodes sag alike.
 TEST_F(ExamplesTest, RoofGridCarriesItsLoadEquallyToTheCorners) {
     ASSERT_TRUE(Load("ROOF.RMK"));
-    EXPECT_EQ(Scheme.SupportCount, 12);   // beyond the supports kept in memory
+    EXPECT_EQ(Scheme.SupportCount, 12);  // beyond the supports kept in memory
     ASSERT_EQ(analysis::RunAnalysis(), AnalysisOutcome::Solved);
 
     // Supports 3c+1..3c+3 hold corner c in X, Y, Z. The grid is symmetric
@@ -167,10 +168,10 @@ TEST_F(ExamplesTest, PanelBeamInEachPlateMode) {
 
     ASSERT_TRUE(Load("PANELS.RMK"));
     ASSERT_EQ(analysis::RunAnalysis(), AnalysisOutcome::Solved);
-    const double expected[11] = {0,      -25000, -15000, -5000, 25000, 15000,
-                                 5000,   -5000,  0,      0,     -5000};
+    const double expected[11] = {0, -25000, -15000, -5000, 25000, 15000, 5000, -5000, 0, 0, -5000};
     for (int e = 1; e <= 10; ++e) ExpectClose(Element(e).N, expected[e], 25000, "N of element", e);
-    for (int e = 11; e <= 13; ++e) ExpectClose(std::fabs(Element(e).N), 10.0, 10.0, "shear flow", e);
+    for (int e = 11; e <= 13; ++e)
+        ExpectClose(std::fabs(Element(e).N), 10.0, 10.0, "shear flow", e);
 
     const double EA = 72000.0 * 500, Gt = 72000.0 / 2.6 * 2, P = 10000;
     double rods = 2 * (25000.0 * 25000 + 15000.0 * 15000 + 5000.0 * 5000) + 2 * 5000.0 * 5000;

@@ -109,9 +109,9 @@ TEST_F(Cursor, GridIsDrawnOnlyWhenItsColumnsAreAtLeastEightPixelsApart) {
         float step;
         bool drawn;
     } cases[] = {
-        {10, true},    // 120 columns in a window of 1002 pixels: 1002 / 8 = 125 allowed
-        {9, false},    // 134 columns
-        {1.1f, false}, // knots closer than 1.2 pixels
+        {10, true},     // 120 columns in a window of 1002 pixels: 1002 / 8 = 125 allowed
+        {9, false},     // 134 columns
+        {1.1f, false},  // knots closer than 1.2 pixels
         {0, false},
     };
     for (const Case& c : cases) {
@@ -135,14 +135,15 @@ TEST(Picking, SegmentDistances) {
     struct Case {
         float p[2], a[2], b[2], d2;
     } cases[] = {
-        {{5, 3}, {0, 0}, {10, 0}, 9},     // perpendicular foot inside
-        {{-3, 4}, {0, 0}, {10, 0}, 25},   // beyond the first end
-        {{14, 3}, {0, 0}, {10, 0}, 25},   // beyond the last end
-        {{3, 4}, {1, 1}, {1, 1}, 13},     // a point
-        {{2, 2}, {0, 0}, {4, 4}, 0},      // on the line
+        {{5, 3}, {0, 0}, {10, 0}, 9},    // perpendicular foot inside
+        {{-3, 4}, {0, 0}, {10, 0}, 25},  // beyond the first end
+        {{14, 3}, {0, 0}, {10, 0}, 25},  // beyond the last end
+        {{3, 4}, {1, 1}, {1, 1}, 13},    // a point
+        {{2, 2}, {0, 0}, {4, 4}, 0},     // on the line
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(view::SegmentDistance2(c.p[0], c.p[1], c.a[0], c.a[1], c.b[0], c.b[1]), c.d2, 1e-4)
+        EXPECT_NEAR(view::SegmentDistance2(c.p[0], c.p[1], c.a[0], c.a[1], c.b[0], c.b[1]), c.d2,
+                    1e-4)
             << c.p[0] << "," << c.p[1];
 }
 

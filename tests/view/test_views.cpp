@@ -139,7 +139,8 @@ TEST_F(Views, FourWindowsKeepTheirStoredScales) {
         EXPECT_EQ(view::WindowSlots[w].scaleX, 1) << w;
         double rows[3][3];
         view::StandardView(w - 3, rows);
-        for (int k = 0; k < 9; k++) EXPECT_FLOAT_EQ(view::WindowSlots[w].rotation[k], rows[k / 3][k % 3]);
+        for (int k = 0; k < 9; k++)
+            EXPECT_FLOAT_EQ(view::WindowSlots[w].rotation[k], rows[k / 3][k % 3]);
     }
     EXPECT_EQ(console::World.kx, 1);  // window 4 is current with its own slot
     EXPECT_EQ(redraws, 4);

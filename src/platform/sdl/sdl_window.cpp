@@ -24,7 +24,8 @@ bool MakeTexture() {
     int w = FramebufferWidth(), h = FramebufferHeight();
     if (texture && w == textureWidth && h == textureHeight) return true;
     if (texture) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
     textureWidth = texture ? w : 0;
     textureHeight = texture ? h : 0;
     return texture != nullptr;
@@ -55,24 +56,57 @@ void KeyDown(const SDL_Keysym& key) {
     bool numLock = (key.mod & KMOD_NUM) != 0;
     VirtualKey vk = VkOther;
     switch (key.sym) {
-        case SDLK_LEFT: vk = VkLeft; break;
-        case SDLK_RIGHT: vk = VkRight; break;
-        case SDLK_UP: vk = VkUp; break;
-        case SDLK_DOWN: vk = VkDown; break;
-        case SDLK_PAGEUP: vk = VkPageUp; break;
-        case SDLK_PAGEDOWN: vk = VkPageDown; break;
-        case SDLK_HOME: vk = VkHome; break;
-        case SDLK_END: vk = VkEnd; break;
+        case SDLK_LEFT:
+            vk = VkLeft;
+            break;
+        case SDLK_RIGHT:
+            vk = VkRight;
+            break;
+        case SDLK_UP:
+            vk = VkUp;
+            break;
+        case SDLK_DOWN:
+            vk = VkDown;
+            break;
+        case SDLK_PAGEUP:
+            vk = VkPageUp;
+            break;
+        case SDLK_PAGEDOWN:
+            vk = VkPageDown;
+            break;
+        case SDLK_HOME:
+            vk = VkHome;
+            break;
+        case SDLK_END:
+            vk = VkEnd;
+            break;
         // The keypad doubles as cursor keys while NumLock is off.
-        case SDLK_KP_4: vk = numLock ? VkOther : VkLeft; break;
-        case SDLK_KP_6: vk = numLock ? VkOther : VkRight; break;
-        case SDLK_KP_8: vk = numLock ? VkOther : VkUp; break;
-        case SDLK_KP_2: vk = numLock ? VkOther : VkDown; break;
-        case SDLK_KP_9: vk = numLock ? VkOther : VkPageUp; break;
-        case SDLK_KP_3: vk = numLock ? VkOther : VkPageDown; break;
-        case SDLK_KP_7: vk = numLock ? VkOther : VkHome; break;
-        case SDLK_KP_1: vk = numLock ? VkOther : VkEnd; break;
-        default: break;
+        case SDLK_KP_4:
+            vk = numLock ? VkOther : VkLeft;
+            break;
+        case SDLK_KP_6:
+            vk = numLock ? VkOther : VkRight;
+            break;
+        case SDLK_KP_8:
+            vk = numLock ? VkOther : VkUp;
+            break;
+        case SDLK_KP_2:
+            vk = numLock ? VkOther : VkDown;
+            break;
+        case SDLK_KP_9:
+            vk = numLock ? VkOther : VkPageUp;
+            break;
+        case SDLK_KP_3:
+            vk = numLock ? VkOther : VkPageDown;
+            break;
+        case SDLK_KP_7:
+            vk = numLock ? VkOther : VkHome;
+            break;
+        case SDLK_KP_1:
+            vk = numLock ? VkOther : VkEnd;
+            break;
+        default:
+            break;
     }
     if (vk != VkOther) {
         OnKeyDown(vk, ctrl, shift);
@@ -82,10 +116,18 @@ void KeyDown(const SDL_Keysym& key) {
     int typed = -1;
     switch (key.sym) {
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: typed = TypedCharOfKey(13, ctrl); break;
-        case SDLK_ESCAPE: typed = TypedCharOfKey(27, ctrl); break;
-        case SDLK_BACKSPACE: typed = TypedCharOfKey(8, ctrl); break;
-        case SDLK_TAB: typed = TypedCharOfKey(9, ctrl); break;
+        case SDLK_KP_ENTER:
+            typed = TypedCharOfKey(13, ctrl);
+            break;
+        case SDLK_ESCAPE:
+            typed = TypedCharOfKey(27, ctrl);
+            break;
+        case SDLK_BACKSPACE:
+            typed = TypedCharOfKey(8, ctrl);
+            break;
+        case SDLK_TAB:
+            typed = TypedCharOfKey(9, ctrl);
+            break;
         default:
             // Ctrl+letter by key position, whatever the layout.
             if (ctrl && !(key.mod & KMOD_ALT) && key.scancode >= SDL_SCANCODE_A &&
@@ -112,7 +154,8 @@ void MouseButton(const SDL_MouseButtonEvent& e) {
         OnMouseButton(2, e.x, e.y, false);
     } else if (e.button == SDL_BUTTON_MIDDLE) {
         Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
-        bool only = (buttons & ~SDL_BUTTON_MMASK) == 0 && (SDL_GetModState() & (KMOD_CTRL | KMOD_SHIFT)) == 0;
+        bool only = (buttons & ~SDL_BUTTON_MMASK) == 0 &&
+                    (SDL_GetModState() & (KMOD_CTRL | KMOD_SHIFT)) == 0;
         OnMouseButton(3, e.x, e.y, only);
     }
 }
@@ -121,7 +164,9 @@ void HandleEvent(const SDL_Event& e) {
     // While a script replays, the person's keys and mouse stay out of it.
     bool userInput = !ScriptActive();
     switch (e.type) {
-        case SDL_QUIT: OnCloseRequest(); break;
+        case SDL_QUIT:
+            OnCloseRequest();
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 Remeasure();
@@ -148,7 +193,8 @@ void HandleEvent(const SDL_Event& e) {
                 OnMouseWheel(delta);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -189,7 +235,9 @@ bool SdlStart(std::string& error) {
         ResizeFramebuffer(w, h);
     }
     if (!window || !renderer || !MakeTexture()) {
-        error = NoWindow(!window ? "SDL_CreateWindow" : !renderer ? "SDL_CreateRenderer" : "SDL_CreateTexture");
+        error = NoWindow(!window     ? "SDL_CreateWindow"
+                         : !renderer ? "SDL_CreateRenderer"
+                                     : "SDL_CreateTexture");
         SdlShutdown();
         return false;
     }
@@ -232,8 +280,8 @@ bool SdlAskExitQuestion() {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
     };
     const std::string text = std::string(18, ' ') + "Закончить работу?";
-    SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window, "Exit", text.c_str(),
-                              2, buttons, nullptr};
+    SDL_MessageBoxData box = {
+        SDL_MESSAGEBOX_INFORMATION, window, "Exit", text.c_str(), 2, buttons, nullptr};
     int answer = 0;
     if (SDL_ShowMessageBox(&box, &answer) != 0) return false;  // no box: keep working
     return answer == 1;
