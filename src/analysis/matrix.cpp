@@ -24,7 +24,7 @@ static int blockCount = 0;
 static int blockLimit = kMaxBlocks;
 static int64_t capacity = -1;  // 16380 * blocks - 1
 static int columnFirst = 1, columnLast = 1;
-static model::RecordFile matFile;
+static base::RecordFile matFile;
 static bool matFileReady = false;
 
 void Say(int row, const std::string& utf8) { console::MessageLine(row, base::cp866(utf8)); }
@@ -38,9 +38,9 @@ std::string Width(long value, int width) { return base::FormatInt(value, width);
 
 // Pages of 1024 entries, 2048 pages (16 MB): the rows a pivot reaches stay
 // in the cache from one pivot to the next.
-static model::RecordFile& MatFile() {
+static base::RecordFile& MatFile() {
     if (!matFileReady) {
-        model::RecordFileInit(matFile, "MAT.TMP", sizeof(double), 1024, 2048);
+        base::RecordFileInit(matFile, "MAT.TMP", sizeof(double), 1024, 2048);
         matFileReady = true;
     }
     return matFile;
@@ -65,7 +65,7 @@ static long FreeMemory() {
 
 void AllocateMatrixMemory() {
     // Entries beyond the new capacity map to other file records: forget MAT.TMP.
-    model::RecordFileClose(MatFile());
+    base::RecordFileClose(MatFile());
     for (int i = 0; i < blockCount; ++i) delete[] blocks[i];
     blockCount = 0;
     while (blockCount < blockLimit) {
@@ -108,7 +108,7 @@ void MAT_GET(int64_t p, double& value) {
         value = MemoryEntry(p);
         return;
     }
-    model::RecordFileRead(MatFile(), p - capacity, 1, &value, "MAT_GET");
+    model::StoreFileRead(MatFile(), p - capacity, 1, &value, "MAT_GET");
 }
 
 void MAT_PUT(int64_t p, double value) {
@@ -120,7 +120,7 @@ void MAT_PUT(int64_t p, double value) {
         MemoryEntry(p) = value;
         return;
     }
-    model::RecordFileWrite(MatFile(), p - capacity, 1, &value, "MAT_PUT");
+    model::StoreFileWrite(MatFile(), p - capacity, 1, &value, "MAT_PUT");
 }
 
 void GetEntry(int i, int j, double& value) { MAT_GET(LinearIndex(i, j), value); }
@@ -155,7 +155,7 @@ bool ReadEntries(int64_t p, int64_t count, double* out) {
         std::memcpy(out + at, src, n * sizeof(double));
     });
     if (done == count) return true;
-    return model::RecordFileRead(MatFile(), p + done - capacity, count - done, out + done,
+    return model::StoreFileRead(MatFile(), p + done - capacity, count - done, out + done,
                                  "MAT_GET");
 }
 
@@ -165,7 +165,7 @@ bool WriteEntries(int64_t p, int64_t count, const double* in) {
         std::memcpy(dst, in + at, n * sizeof(double));
     });
     if (done == count) return true;
-    return model::RecordFileWrite(MatFile(), p + done - capacity, count - done, in + done,
+    return model::StoreFileWrite(MatFile(), p + done - capacity, count - done, in + done,
                                   "MAT_PUT");
 }
 
@@ -176,7 +176,7 @@ bool ZeroEntries(int64_t p, int64_t count) {
     static const std::vector<double> zeros(65536, 0.0);
     while (done < count) {
         int64_t n = std::min<int64_t>(count - done, static_cast<int64_t>(zeros.size()));
-        if (!model::RecordFileWrite(MatFile(), p + done - capacity, n, zeros.data(), "MAT_PUT"))
+        if (!model::StoreFileWrite(MatFile(), p + done - capacity, n, zeros.data(), "MAT_PUT"))
             return false;
         done += n;
     }
@@ -192,12 +192,12 @@ void SizeMatrix(int64_t n) {
     int64_t disk = n - capacity + 1;
     Say(2, " На диске                " + Width(static_cast<long>(disk), 8) + " " +
                Width(static_cast<long>(disk * 8), 8) + "байт");
-    model::RecordFile& file = MatFile();
-    if (!model::RecordFileCreate(file, "MAT_PUT")) return;
+    base::RecordFile& file = MatFile();
+    if (!model::StoreFileCreate(file, "MAT_PUT")) return;
     // The file spans every entry beyond the capacity from the start.
     MAT_PUT(capacity + 1, 0.0);
     MAT_PUT(n, 0.0);
-    model::RecordFileFlush(file, "MAT_PUT");
+    model::StoreFileFlush(file, "MAT_PUT");
 }
 
 void ZeroPivotMessages(int i, int n) {

@@ -358,4 +358,10 @@ void WaitAnyKey() {
     Device.ReadKey();
 }
 
+void ShowError(const std::string& line1, const std::string& line2) {
+    MessageLine(0, line1);
+    if (!line2.empty()) MessageLine(1, line2);
+    WaitAnyKey();
+}
+
 }  // namespace console

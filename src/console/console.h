@@ -73,6 +73,9 @@ void DrawCornerIndicator();
 bool AskYesNo(const std::string& question);
 // "Нажмите любую клавишу" style wait: one ReadKey.
 void WaitAnyKey();
+// The error channel's handler in the window: the lines on rows 0 and 1 of
+// the message line, then one key.
+void ShowError(const std::string& line1, const std::string& line2);
 
 // Batch mode: messages go to standard error as UTF-8 lines instead of the
 // panel, and key waits return at once.

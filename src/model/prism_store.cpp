@@ -21,12 +21,12 @@ int NoStart(int) { return 0; }
 void NoGetPoint(int, float& x, float& y, float& z) { x = y = z = 0; }
 
 float memoryU[kPrismMemoryPoints + 1], memoryV[kPrismMemoryPoints + 1];
-RecordFile prismFile;
+base::RecordFile prismFile;
 bool prismFileReady = false;
 
-RecordFile& PrismFile() {
+base::RecordFile& PrismFile() {
     if (!prismFileReady) {
-        RecordFileInit(prismFile, "PRZ.TMP", 4, 1024, 2);
+        base::RecordFileInit(prismFile, "PRZ.TMP", 4, 1024, 2);
         prismFileReady = true;
     }
     return prismFile;
@@ -70,7 +70,7 @@ void PRZ_GET(int index, float& u, float& v) {
         return;
     }
     float uv[2];
-    if (!RecordFileRead(PrismFile(), RecordOf(index), 2, uv, "PRZ_GET")) return;
+    if (!StoreFileRead(PrismFile(), RecordOf(index), 2, uv, "PRZ_GET")) return;
     u = uv[0];
     v = uv[1];
 }
@@ -85,15 +85,15 @@ void PRZ_PUT(int index, float u, float v) {
         memoryV[index] = v;
         return;
     }
-    RecordFile& file = PrismFile();
-    if (!RecordFileIsOpen(file)) {
+    base::RecordFile& file = PrismFile();
+    if (!base::RecordFileIsOpen(file)) {
         if (StoreFailed()) return;
         console::MessageLine(0, base::cp866("PRZ_PUT-Открытие файла"));
         platform::Device.Delay(500);
-        if (!RecordFileCreate(file, "PRZ_PUT")) return;
+        if (!StoreFileCreate(file, "PRZ_PUT")) return;
     }
     float uv[2] = {u, v};
-    RecordFileWrite(file, RecordOf(index), 2, uv, "PRZ_PUT");
+    StoreFileWrite(file, RecordOf(index), 2, uv, "PRZ_PUT");
 }
 
 void StoreOutlines() {
@@ -196,8 +196,8 @@ void DrawPrismFaces() {
     PrismPicture.EndFigure();
 }
 
-bool PrismFileOpen() { return RecordFileIsOpen(PrismFile()); }
+bool PrismFileOpen() { return base::RecordFileIsOpen(PrismFile()); }
 
-void FlushPrismStore() { RecordFileFlush(PrismFile(), "PRZ_PUT"); }
+void FlushPrismStore() { StoreFileFlush(PrismFile(), "PRZ_PUT"); }
 
 }  // namespace model

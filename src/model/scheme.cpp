@@ -30,8 +30,8 @@ static void SetUpStore(PagedStore& store, const char* getName, const char* putNa
     store.putName = putName;
     store.limit = limit;
     store.memory = static_cast<unsigned char*>(memory);
-    RecordFileClose(store.file);
-    RecordFileInit(store.file, fileName, recordSize, 1024, 8);
+    base::RecordFileClose(store.file);
+    base::RecordFileInit(store.file, fileName, recordSize, 1024, 8);
 }
 
 static void SetUpStores() {
@@ -50,9 +50,9 @@ static void EnsureStores() {
 
 void FlushStores() {
     EnsureStores();
-    RecordFileFlush(nodeStore.file, "UZEL_PUT");
-    RecordFileFlush(elementStore.file, "ELEM_PUT");
-    RecordFileFlush(supportStore.file, "OPOR_PUT");
+    StoreFileFlush(nodeStore.file, "UZEL_PUT");
+    StoreFileFlush(elementStore.file, "ELEM_PUT");
+    StoreFileFlush(supportStore.file, "OPOR_PUT");
 }
 
 void InitScheme() {
@@ -94,7 +94,15 @@ bool SectionTypeInRange(int sectionType) {
            sectionType <= kMaxSectionTypes;
 }
 
-static bool IsPlate(int type) { return type == 3 || type == 4; }
+SchemeKind KindOf(int frameFlag, int dofPerNode) {
+    if (frameFlag == 0 && dofPerNode == 2) return SchemeKind::PlaneTruss;
+    if (frameFlag == 0 && dofPerNode == 3) return SchemeKind::SpaceTruss;
+    if (frameFlag == 1 && dofPerNode == 3) return SchemeKind::PlaneFrame;
+    if (frameFlag == 1 && dofPerNode == 6) return SchemeKind::SpaceFrame;
+    return SchemeKind::Other;
+}
+
+SchemeKind CurrentSchemeKind() { return KindOf(Scheme.FrameFlag, Scheme.DofPerNode); }
 
 static void ClearUnusedSlots(ElementRecord& e) {
     int count = e.nodeCount < 0 ? 0 : e.nodeCount;

@@ -22,8 +22,15 @@ struct NodeRecord {  // 80 bytes, also the record of UZEL.TMP
 };
 static_assert(sizeof(NodeRecord) == 80);
 
+// Element types.
+constexpr int kRod = 2;
+constexpr int kTrianglePlate = 3;
+constexpr int kQuadPlate = 4;
+constexpr int kSolid = 5;  // four-node tetrahedron
+inline bool IsPlate(int type) { return type == kTrianglePlate || type == kQuadPlate; }
+
 struct ElementRecord {  // 108 bytes, also the record of ELEM.TMP
-    int32_t type = 0;   // 2 rod, 3 triangle, 4 quadrilateral, 5 solid
+    int32_t type = 0;   // kRod, kTrianglePlate, kQuadPlate or kSolid
     int32_t nodeCount = 0;
     int32_t material = 0;
     int32_t colour = 0;
@@ -81,6 +88,16 @@ struct SchemeData {
     SectionTypeEntry SectionTypes[kMaxSectionTypes + 1];
 };
 extern SchemeData Scheme;
+
+// The kind of scheme: the pair (FrameFlag, DofPerNode). Only the first
+// three have element formulations; the space frame is carried through
+// files but not analysed.
+enum class SchemeKind { PlaneTruss, SpaceTruss, PlaneFrame, SpaceFrame, Other };
+SchemeKind KindOf(int frameFlag, int dofPerNode);
+SchemeKind CurrentSchemeKind();  // of Scheme
+inline bool IsTrussKind(SchemeKind kind) {
+    return kind == SchemeKind::PlaneTruss || kind == SchemeKind::SpaceTruss;
+}
 
 // Current records.
 extern NodeRecord CurNode;

@@ -1,8 +1,5 @@
 // The picture buffer: points, segment entries and texts of the figure under
 // construction, with the overflow files BUF.TMP and BUFN.TMP.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -12,6 +9,8 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/record_file.h"
+#include "base/report.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "picture/picture.h"
@@ -32,133 +31,61 @@ PictureText texts[kMaxTexts + 1];
 
 bool failed = false;
 
-// A file of 4-byte records reached through one cached page. Figures are
-// built and read in order, so one page keeps the file transfers few; only
-// the records actually written go to the file (a dirty range per page).
-constexpr int kPageRecords = 3 * 1024;
-
-struct OverflowFile {
-    const char* name = "";
-    int fd = -1;
-    std::vector<uint32_t> page;
-    int64_t pageNumber = -1;
-    int dirtyLo = 1, dirtyHi = 0;
-};
-
-OverflowFile NamedFile(const char* name) {
-    OverflowFile f;
-    f.name = name;
-    return f;
-}
-
 // An entry of the figure is three 4-byte values: a point's x, y, z (the
 // bits of the floats) or a segment's start, kind and colour. Entries
-// 0..memoryEntries live in memory, the later ones in the overflow file.
+// 0..memoryEntries live in memory, the later ones in the overflow file of
+// 4-byte records. Figures are built and read in order, so one cached page
+// keeps the file transfers few.
+constexpr int kPageRecords = 3 * 1024;
+
 struct EntryStore {
     const char* putName;
     const char* getName;
     int memoryEntries;
     int firstRecord;  // file record of the first entry past memory; those before stay unused
     uint32_t (*memory)[3];
-    OverflowFile file;
+    base::RecordFile file;
 };
+
+base::RecordFile OverflowFile(const char* name) {
+    base::RecordFile file;
+    base::RecordFileInit(file, name, 4, kPageRecords, 1);
+    return file;
+}
 
 uint32_t pointMemory[kMemoryPoints + 1][3];
 uint32_t segmentMemory[kMemorySegments + 1][3];
-EntryStore points = {"BUF_PUT", "BUF_GET", kMemoryPoints, 4, pointMemory, NamedFile("BUF.TMP")};
-EntryStore segments = {"BUF_PUTNA", "BUF_GETNA",   kMemorySegments,
-                       3,           segmentMemory, NamedFile("BUFN.TMP")};
+EntryStore points = {"BUF_PUT", "BUF_GET", kMemoryPoints, 4, pointMemory, OverflowFile("BUF.TMP")};
+EntryStore segments = {"BUF_PUTNA", "BUF_GETNA", kMemorySegments, 3, segmentMemory,
+                       OverflowFile("BUFN.TMP")};
 
 void Report(const std::string& text) {
     if (failed) return;  // one message per failing operation
     failed = true;
-    console::MessageLine(0, text);
-    platform::Device.ReadKey();
+    base::ReportError(text);
 }
 
-void ReportFile(const char* op, const char* whatUtf8, const OverflowFile& file) {
-    Report(std::string(op) + "-" + base::cp866(whatUtf8) + " " + file.name);
-}
-
-bool FlushPage(OverflowFile& f, const char* op) {
-    if (f.fd < 0 || f.pageNumber < 0 || f.dirtyLo > f.dirtyHi) return true;
-    const char* data = reinterpret_cast<const char*>(f.page.data() + f.dirtyLo);
-    size_t left = static_cast<size_t>(f.dirtyHi - f.dirtyLo + 1) * 4;
-    off_t offset = static_cast<off_t>(f.pageNumber * kPageRecords + f.dirtyLo) * 4;
-    f.dirtyLo = 1;
-    f.dirtyHi = 0;
-    while (left > 0) {
-        ssize_t done = ::pwrite(f.fd, data, left, offset);
-        if (done <= 0) {
-            f.pageNumber = -1;
-            ReportFile(op, "Ошибка записи файла", f);
-            return false;
-        }
-        data += done;
-        left -= static_cast<size_t>(done);
-        offset += done;
-    }
-    return true;
-}
-
-bool LoadPage(OverflowFile& f, int64_t number, const char* op) {
-    if (f.pageNumber == number) return true;
-    if (!FlushPage(f, op)) return false;
-    f.page.assign(kPageRecords, 0);
-    char* data = reinterpret_cast<char*>(f.page.data());
-    size_t size = kPageRecords * 4, got = 0;
-    off_t offset = static_cast<off_t>(number * kPageRecords) * 4;
-    while (got < size) {
-        ssize_t n = ::pread(f.fd, data + got, size - got, offset + static_cast<off_t>(got));
-        if (n < 0) {
-            f.pageNumber = -1;
-            ReportFile(op, "Ошибка чтения файла", f);
-            return false;
-        }
-        if (n == 0) break;  // beyond the end: zeros
-        got += static_cast<size_t>(n);
-    }
-    f.pageNumber = number;
-    return true;
+bool Checked(bool ok, const EntryStore& store, const char* op) {
+    if (!ok) Report(std::string(op) + "-" + base::cp866(store.file.failure) + " " + store.file.fileName);
+    return ok;
 }
 
 // Created on first use; the notice comes before the file, as it always did.
-bool OpenOverflow(OverflowFile& f, const char* op) {
-    if (f.fd >= 0) return true;
+bool OpenOverflow(EntryStore& store) {
+    if (base::RecordFileIsOpen(store.file)) return true;
     if (failed) return false;
-    console::MessageLine(0, std::string(op) + base::cp866("-Открытие файла"));
+    console::MessageLine(0, std::string(store.putName) + base::cp866("-Открытие файла"));
     platform::Device.Delay(500);
-    f.fd = ::open(f.name, O_RDWR | O_CREAT | O_TRUNC, 0644);
-    f.pageNumber = -1;
-    f.dirtyLo = 1;
-    f.dirtyHi = 0;
-    if (f.fd < 0) {
-        ReportFile(op, "Ошибка создания файла", f);
-        return false;
-    }
-    return true;
+    return Checked(base::RecordFileCreate(store.file), store, store.putName);
 }
 
-bool WriteRecords(OverflowFile& f, int64_t first, const uint32_t* values, int count,
-                  const char* op) {
-    for (int k = 0; k < count; k++) {
-        int64_t pos = first + k;
-        if (!LoadPage(f, pos / kPageRecords, op)) return false;
-        int at = static_cast<int>(pos % kPageRecords);
-        f.page[at] = values[k];
-        f.dirtyLo = f.dirtyLo > f.dirtyHi ? at : std::min(f.dirtyLo, at);
-        f.dirtyHi = std::max(f.dirtyHi, at);
+// Records never written read as zeros, as the file extended over them.
+bool ReadRecords(EntryStore& store, int64_t first, uint32_t* values, int count) {
+    if (first + count > store.file.recordEnd) {
+        std::fill(values, values + count, 0u);
+        return true;
     }
-    return true;
-}
-
-bool ReadRecords(OverflowFile& f, int64_t first, uint32_t* values, int count, const char* op) {
-    for (int k = 0; k < count; k++) {
-        int64_t pos = first + k;
-        if (!LoadPage(f, pos / kPageRecords, op)) return false;
-        values[k] = f.page[pos % kPageRecords];
-    }
-    return true;
+    return Checked(base::RecordFileRead(store.file, first, count, values), store, store.getName);
 }
 
 uint32_t Bits(float v) {
@@ -191,8 +118,9 @@ bool PutEntry(EntryStore& store, int index, const uint32_t v[3]) {
         std::copy(v, v + 3, store.memory[index]);
         return true;
     }
-    if (!OpenOverflow(store.file, store.putName)) return false;
-    return WriteRecords(store.file, FileRecord(store, index), v, 3, store.putName);
+    if (!OpenOverflow(store)) return false;
+    return Checked(base::RecordFileWrite(store.file, FileRecord(store, index), 3, v), store,
+                   store.putName);
 }
 
 // An entry past memory needs the file open; the callers see to that first.
@@ -205,7 +133,7 @@ bool GetEntry(EntryStore& store, int index, uint32_t v[3]) {
         std::copy(store.memory[index], store.memory[index] + 3, v);
         return true;
     }
-    return ReadRecords(store.file, FileRecord(store, index), v, 3, store.getName);
+    return ReadRecords(store, FileRecord(store, index), v, 3);
 }
 
 bool PutPoint(int index, float x, float y, float z) {
@@ -229,12 +157,11 @@ void ArcPoint(const float c[3], const float u[3], const float v[3], double cr, d
 void BUF_PUT(int index, float x, float y, float z) { PutPoint(index, x, y, z); }
 
 void BUF_GET(int index, float& x, float& y, float& z) {
-    if (index > points.memoryEntries && points.file.fd < 0) {
+    if (index > points.memoryEntries && !base::RecordFileIsOpen(points.file)) {
         if (failed) return;
-        console::MessageLine(0, base::cp866("BUF_GET-Файл не открыт ") + base::FormatInt(index, 4));
+        failed = true;  // the dump reads points too
         DumpFigure("BUF.ZBF");
-        failed = true;
-        platform::Device.ReadKey();
+        base::ReportError(base::cp866("BUF_GET-Файл не открыт ") + base::FormatInt(index, 4));
         return;
     }
     uint32_t v[3];
@@ -249,7 +176,7 @@ void BUF_PUTNA(int index, int start, int kind, int colour) {
 }
 
 void BUF_GETNA(int index, int& start, int& kind, int& colour) {
-    if (index > segments.memoryEntries && segments.file.fd < 0) {
+    if (index > segments.memoryEntries && !base::RecordFileIsOpen(segments.file)) {
         console::MessageLine(0, base::cp866("BUF_GETNA-Файл не открыт"));
         platform::Device.Delay(500);
         return;
@@ -400,7 +327,7 @@ void AddArrow(const float a[3], const float b[3]) {
 bool DumpFigure(const std::string& fileName) {
     std::FILE* f = std::fopen(fileName.c_str(), "wb");
     if (!f) {
-        console::MessageLine(0, fileName + base::cp866(" - файл не создан"));
+        base::ReportError(fileName + base::cp866(" - файл не создан"));
         return false;
     }
     std::string out = base::FormatInt(SegCount, 1) + " " + base::FormatInt(BufCount, 1) + "\r\n";
@@ -428,23 +355,18 @@ bool DumpFigure(const std::string& fileName) {
 }
 
 void FreePictureBuffer() {
-    for (OverflowFile* f : {&points.file, &segments.file}) {
-        if (f->fd < 0) continue;
-        ::close(f->fd);
-        f->fd = -1;
-        f->pageNumber = -1;
-        ::unlink(f->name);
-    }
+    base::RecordFileDelete(points.file);
+    base::RecordFileDelete(segments.file);
 }
 
 bool PictureFailed() { return failed; }
 void ClearPictureError() { failed = false; }
-bool PointFileOpen() { return points.file.fd >= 0; }
-bool SegmentFileOpen() { return segments.file.fd >= 0; }
+bool PointFileOpen() { return base::RecordFileIsOpen(points.file); }
+bool SegmentFileOpen() { return base::RecordFileIsOpen(segments.file); }
 
 void FlushPictureFiles() {
-    FlushPage(points.file, points.putName);
-    FlushPage(segments.file, segments.putName);
+    Checked(base::RecordFileFlush(points.file), points, points.putName);
+    Checked(base::RecordFileFlush(segments.file), segments, segments.putName);
 }
 
 }  // namespace picture

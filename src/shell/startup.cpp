@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "base/numbers.h"
+#include "base/report.h"
 #include "base/text.h"
 #include "console/banner.h"
 #include "console/console.h"
@@ -98,6 +99,8 @@ int RunInteractive(const CommandLine& line) {
         std::fprintf(stderr, "pelora: %s\n", error.c_str());
         return 2;
     }
+
+    base::SetErrorHandler(console::ShowError);
 
     // 2. Start values of the scheme.
     SetSchemeStartValues();

@@ -8,6 +8,7 @@
 
 #include "picture/picture.h"
 #include "recording_device.h"
+#include "support/error_recorder.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ protected:
     }
     TempDirectory dir;
     RecordingDevice device;
+    testsupport::ErrorRecorder errors;
 };
 
 std::vector<float> FileFloats(const char* name) {
@@ -102,7 +104,9 @@ TEST_F(PictureBuffer, AFailingTemporaryFileIsReportedOnceAndCutsTheFigureShort) 
     EXPECT_TRUE(picture::PictureFailed());
     EXPECT_FALSE(picture::PointFileOpen());
     EXPECT_EQ(picture::BufCount, 2000);
-    EXPECT_EQ(device.rec.keyReads, 1);  // the message waits for one key, once
+    ASSERT_EQ(errors.count(), 1u);  // reported once
+    EXPECT_EQ(errors.last(), "BUF_PUT-Открытие файла BUF.TMP");
+    EXPECT_EQ(device.rec.keyReads, 0);  // the buffer itself never waits for a key
     int start = 0, last = 0, kind = 0, colour = 0;
     picture::GetSegment(1, start, last, kind, colour);
     EXPECT_EQ(last, 2000);
@@ -129,6 +133,7 @@ TEST_F(PictureBuffer, ImpossibleIndicesAreReportedNotObeyed) {
     picture::BUF_GET(2500, x, y, z);
     EXPECT_EQ(x, 7);
     EXPECT_TRUE(std::filesystem::exists("BUF.ZBF"));
+    EXPECT_EQ(errors.last(), "BUF_GET-Файл не открыт 2500");
 }
 
 TEST_F(PictureBuffer, TextsStopAtOneHundredTwentyFourAndTheLastIsOverwritten) {

@@ -1,0 +1,33 @@
+#include "base/report.h"
+
+#include <cstdio>
+
+#include "base/text.h"
+
+namespace base {
+
+namespace {
+ErrorHandler handler = PrintErrorToStderr;
+long reports = 0;
+}  // namespace
+
+void PrintErrorToStderr(const std::string& line1, const std::string& line2) {
+    for (const std::string* line : {&line1, &line2})
+        if (line->find_first_not_of(' ') != std::string::npos)
+            std::fprintf(stderr, "%s\n", Utf8FromCp866(*line).c_str());
+}
+
+void ReportError(const std::string& line1, const std::string& line2) {
+    ++reports;
+    handler(line1, line2);
+}
+
+ErrorHandler SetErrorHandler(ErrorHandler next) {
+    ErrorHandler previous = handler;
+    handler = next ? next : PrintErrorToStderr;
+    return previous;
+}
+
+long ErrorCount() { return reports; }
+
+}  // namespace base
