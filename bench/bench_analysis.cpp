@@ -11,14 +11,14 @@
 #include <chrono>
 
 #include "analysis/analysis.h"
+#include "model/builder.h"
 #include "model/scheme.h"
-#include "scheme_builder.h"
 
 namespace {
 
-using bench::AddNode;
-using bench::AddRod;
-using bench::AddSupport;
+using model::AddNode;
+using model::AddRod;
+using model::AddSupport;
 
 // A girder of two chords with verticals and diagonals, nodes bottom/top
 // pair by pair, loaded on the top chord; pinned at one end, on a roller at

@@ -30,10 +30,14 @@
 #include "base/text.h"
 #include "files/scheme_file.h"
 #include "large_schemes.h"
+#include "model/builder.h"
 #include "model/scheme.h"
-#include "scheme_builder.h"
 
 namespace bench {
+
+using model::AddNode;
+using model::AddRod;
+using model::AddSupport;
 
 namespace {
 
@@ -76,7 +80,8 @@ bool ReadScheme(const std::string& path) {
     model::InitScheme();
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    bool ok = files::ReadSchemeFile(f, base::cp866(path), model::Scheme.SchemeTitle);
+    bool ok =
+        files::ReadSchemeFile(f, base::cp866(path), model::Scheme.SchemeTitle, files::KeepFileKind);
     std::fclose(f);
     return ok;
 }

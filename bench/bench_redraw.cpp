@@ -16,12 +16,12 @@
 #include "console/banner.h"
 #include "display/display.h"
 #include "menu/menu.h"
+#include "model/builder.h"
 #include "model/scheme.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 #include "platform/device.h"
 #include "platform/platform.h"
-#include "scheme_builder.h"
 #include "view/view.h"
 
 namespace {
@@ -29,15 +29,15 @@ namespace {
 // A node displaced along Y and a rod with its force, for the deformed
 // shape and the stress colours.
 void AddNode(float x, float y, float z, float uy) {
-    model::NodeRecord node = bench::MakeNode(x, y, z);
+    model::NodeRecord node = model::MakeNode(x, y, z);
     node.UY = uy;
-    bench::StoreNode(node);
+    model::AppendNode(node);
 }
 
 void AddRod(int a, int b, float force) {
-    model::ElementRecord rod = bench::MakeElement(2, {a, b}, 10);
+    model::ElementRecord rod = model::MakeElement(model::kRod, {a, b}, 10);
     rod.N = force;
-    bench::StoreElement(rod);
+    model::AppendElement(rod);
 }
 
 // A two-layer grid of n by n nodes per layer with rods along both directions

@@ -23,16 +23,17 @@ int EquationCount() { return Scheme.DofPerNode * Scheme.NodeCount; }
 // Only shapes that the formulation of the current scheme kind divides by.
 static const char* DegenerateShape(const model::ElementRecord& el,
                                    const std::vector<NodeData>& nodes) {
-    bool truss = Scheme.FrameFlag == 0;
-    bool frame = Scheme.FrameFlag == 1 && Scheme.DofPerNode == 3;
+    model::SchemeKind kind = model::CurrentSchemeKind();
+    bool truss = model::IsTrussKind(kind);
+    bool frame = kind == model::SchemeKind::PlaneFrame;
     double P[4][3];
     int count = std::min(el.nodeCount, 4);
     for (int slot = 0; slot < count; ++slot) TablePoint(nodes, el.nodes[slot], P[slot]);
-    if (truss && el.type == 3) {
+    if (truss && el.type == model::kTrianglePlate) {
         TriangleFrame f;
         MakeTriangleFrame(P[0], P[1], P[2], f);
         if (f.doubleArea == 0 || f.determinant == 0) return "  Нулевая площадь";
-    } else if (truss && el.type == 4) {
+    } else if (truss && el.type == model::kQuadPlate) {
         double a, b, d;
         QuadDimensions(P, a, b, d);
         double d13[3], d24[3], n[3];
@@ -49,10 +50,10 @@ static const char* DegenerateShape(const model::ElementRecord& el,
                 if (f.doubleArea == 0) return "  Нулевая площадь";
             }
         }
-    } else if (truss && el.type == 5 && Scheme.DofPerNode == 3) {
+    } else if (kind == model::SchemeKind::SpaceTruss && el.type == model::kSolid) {
         double dN[4][3];
         if (TetrahedronDerivatives(P, dN) == 0) return "  Нулевой объем";
-    } else if (frame && el.type == 2) {
+    } else if (frame && el.type == model::kRod) {
         double d[3];
         Sub3(P[1], P[0], d);
         if (Length3(d) == 0) return "  Нулевая длина";
@@ -64,10 +65,9 @@ bool ReadNodeTable(std::vector<NodeData>& nodes, NodeValues values) {
     int count = std::max(Scheme.NodeCount, 0);
     nodes.assign(static_cast<size_t>(count) + 1, NodeData{0, 0, 0, {0, 0, 0}});
     // In a plane truss UZ holds the copied load PZ, not a displacement.
-    bool planeTruss = Scheme.FrameFlag == 0 && Scheme.DofPerNode == 2;
+    bool planeTruss = model::CurrentSchemeKind() == model::SchemeKind::PlaneTruss;
     for (int n = 1; n <= count && !model::StoreFailed(); ++n) {
-        model::UZEL_GET(n);
-        const model::NodeRecord& r = model::CurNode;
+        const model::NodeRecord r = model::Node(n);
         if (values == NodeValues::Loads)
             nodes[n] = NodeData{r.X, r.Y, r.Z, {r.PX, r.PY, r.PZ}};
         else
@@ -101,8 +101,7 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes) {
     int errors = 0;
     std::vector<int> marks(static_cast<size_t>(std::max(Scheme.NodeCount, 0)) + 1, 0);
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        model::ELEM_GET(e);
-        const model::ElementRecord el = model::CurElem;
+        const model::ElementRecord el = model::Element(e);
         std::string element = " Элемент" + Width(e, 5);
         int slots = std::clamp(el.nodeCount, 0, 8);
         bool nodesValid = true;
@@ -112,7 +111,8 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes) {
             if (n >= 1 && n <= Scheme.NodeCount) {
                 marks[n] = static_cast<int>(n);
             } else {
-                SayAndWait(0, element + "  Узел" + Width(n, 5) + "  Номер узла выходит за границы");
+                ReportAnalysisError(element + "  Узел" + Width(n, 5) +
+                                    "  Номер узла выходит за границы");
                 ++errors;
                 nodesValid = false;
             }
@@ -120,32 +120,32 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes) {
         int needed = NodesNeeded(el.type);
         if (needed == 0) continue;  // no formulation: nothing to divide by
         if (el.nodeCount < needed || el.nodeCount > 4) {
-            SayAndWait(0, element + "  Неверное число узлов" + Width(el.nodeCount, 5));
+            ReportAnalysisError(element + "  Неверное число узлов" + Width(el.nodeCount, 5));
             ++errors;
             continue;
         }
         if (!model::SectionTypeInRange(el.sectionType)) {
-            SayAndWait(0, element + "  Сечение" + Width(el.sectionType, 5) +
-                              "  Номер сечения выходит за границы");
+            ReportAnalysisError(element + "  Сечение" + Width(el.sectionType, 5) +
+                                "  Номер сечения выходит за границы");
             ++errors;
         }
         if (!model::MaterialInRange(el.material)) {
-            SayAndWait(0, element + "  Материал" + Width(el.material, 5) +
-                              "  Номер материала выходит за границы");
+            ReportAnalysisError(element + "  Материал" + Width(el.material, 5) +
+                                "  Номер материала выходит за границы");
             ++errors;
         }
         if (!nodesValid) continue;
         if (const char* shape = DegenerateShape(el, nodes)) {
-            SayAndWait(0, element + shape);
+            ReportAnalysisError(element + shape);
             ++errors;
         }
     }
     for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
-        model::UZEL_GET(n);
-        model::CurNode.mark = marks[n];
-        model::UZEL_PUT(n);
+        model::NodeRecord node = model::Node(n);
+        node.mark = marks[n];
+        model::PutNode(n, node);
         if (marks[n] == 0) {
-            SayAndWait(0, " Узел" + Width(n, 5) + " не связан с элементами");
+            ReportAnalysisError(" Узел" + Width(n, 5) + " не связан с элементами");
             ++errors;
         }
     }
@@ -184,11 +184,7 @@ static void AddElementMatrix(const model::ElementRecord& el, const ElementMatrix
     }
 }
 
-void AssembleElement(int e, const ElementMatrix& k) {
-    model::ELEM_GET(e);
-    const model::ElementRecord el = model::CurElem;
-    AddElementMatrix(el, k);
-}
+void AssembleElement(int e, const ElementMatrix& k) { AddElementMatrix(model::Element(e), k); }
 
 bool SupportApplies(const model::SupportRecord& s, int neq) {
     return s.direction >= 1 && s.direction <= Scheme.DofPerNode && s.equation >= 1 &&
@@ -196,9 +192,9 @@ bool SupportApplies(const model::SupportRecord& s, int neq) {
 }
 
 void ReportSupportError(int s, const model::SupportRecord& sup) {
-    Say(0, " ***   Ошибка в граничных условиях   ***");
-    SayAndWait(1, " Опора " + Width(s, 4) + " Узел " + Width(sup.node, 4) + " Направление " +
-                      Width(sup.direction, 4));
+    ReportAnalysisError(" ***   Ошибка в граничных условиях   ***",
+                        " Опора " + Width(s, 4) + " Узел " + Width(sup.node, 4) + " Направление " +
+                            Width(sup.direction, 4));
 }
 
 bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
@@ -214,12 +210,10 @@ bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& 
     }
     // Only these kinds have element formulations; anything else would give
     // meaningless numbers.
-    bool planeTruss = Scheme.FrameFlag == 0 && Scheme.DofPerNode == 2;
-    bool spaceTruss = Scheme.FrameFlag == 0 && Scheme.DofPerNode == 3;
-    bool planeFrame = Scheme.FrameFlag == 1 && Scheme.DofPerNode == 3;
-    if (!planeTruss && !spaceTruss && !planeFrame) {
-        SayAndWait(0, Scheme.DofPerNode == 6 ? " Расчет пространственной рамы не предусмотрен"
-                                             : " Расчет схемы этого типа не предусмотрен");
+    model::SchemeKind kind = model::CurrentSchemeKind();
+    if (!model::IsTrussKind(kind) && kind != model::SchemeKind::PlaneFrame) {
+        ReportAnalysisError(Scheme.DofPerNode == 6 ? " Расчет пространственной рамы не предусмотрен"
+                                                   : " Расчет схемы этого типа не предусмотрен");
         return Fail(outcome, AnalysisOutcome::Refused);
     }
     if (neq64 > INT_MAX / 2) {
@@ -254,8 +248,7 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
     // One walk of the elements; the node coordinates come from the table.
     ElementMatrix k;
     for (int e = 1; e <= Scheme.ElementCount; ++e) {
-        model::ELEM_GET(e);
-        const model::ElementRecord el = model::CurElem;
+        const model::ElementRecord el = model::Element(e);
         TableElementStiffness(el, nodes, k);
         AddElementMatrix(el, k);
         if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
@@ -264,18 +257,17 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
 
     // Right-hand side: the nodal loads.
     for (int n = 1; n <= Scheme.NodeCount; ++n) {
-        model::UZEL_GET(n);
-        model::CurNode.UX = model::CurNode.PX;
-        model::CurNode.UY = model::CurNode.PY;
-        model::CurNode.UZ = model::CurNode.PZ;
-        model::UZEL_PUT(n);
+        model::NodeRecord node = model::Node(n);
+        node.UX = node.PX;
+        node.UY = node.PY;
+        node.UZ = node.PZ;
+        model::PutNode(n, node);
     }
 
     // Supports: keep the assembled row, replace it by a unit row.
     std::vector<double> row(neq);
     for (int s = 1; s <= supports; ++s) {
-        model::OPOR_GET(s);
-        const model::SupportRecord sup = model::CurSupport;
+        const model::SupportRecord sup = model::Support(s);
         if (!SupportApplies(sup, neq)) {
             ReportSupportError(s, sup);
             continue;
@@ -288,9 +280,8 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
         if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     }
     for (int s = 1; s <= supports; ++s) {
-        model::OPOR_GET(s);
-        if (SupportApplies(model::CurSupport, neq))
-            PutEquationValueHook(model::CurSupport.equation, model::CurSupport.displacement);
+        const model::SupportRecord sup = model::Support(s);
+        if (SupportApplies(sup, neq)) PutEquationValueHook(sup.equation, sup.displacement);
     }
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     return true;
@@ -318,8 +309,19 @@ static AnalysisOutcome RunSparse() {
     return outcome;
 }
 
+// After a temporary file failed half way: the results of the analysis
+// before come back, so that no record holds half of one analysis.
+static void KeepFormerResults(const model::ResultsSnapshot& before) {
+    bool restored = model::RestoreResults(before);
+    ReportAnalysisError(
+        " Расчет прерван: ошибка временного файла",
+        restored ? " Прежние результаты сохранены" : " Результаты неполные - повторите расчет");
+}
+
 AnalysisOutcome RunAnalysis() {
     model::ClearStoreError();
+    model::ResultsSnapshot before;
+    if (!model::TakeResults(before)) return AnalysisOutcome::StorageFailed;
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
     int64_t neq = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
     if (neq > 0 && UsesSparsePath(neq, Scheme.SupportCount)) {
@@ -329,6 +331,7 @@ AnalysisOutcome RunAnalysis() {
         lastPath = SolverChoice::Dense;
         if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
     }
+    if (outcome == AnalysisOutcome::StorageFailed) KeepFormerResults(before);
     Say(0, kEndMessage);
     return outcome;
 }

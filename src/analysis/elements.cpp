@@ -17,10 +17,10 @@ int NodeIndex(int n) {
 }
 
 void NodePoint(int n, double P[3]) {
-    model::UZEL_GET(NodeIndex(n));
-    P[0] = model::CurNode.X;
-    P[1] = model::CurNode.Y;
-    P[2] = model::CurNode.Z;
+    const model::NodeRecord node = model::Node(NodeIndex(n));
+    P[0] = node.X;
+    P[1] = node.Y;
+    P[2] = node.Z;
 }
 
 // Degrees of freedom per node that element matrices use (a 12 x 12 matrix
@@ -298,8 +298,18 @@ static void FrameBeam(const double P1[3], const double P2[3], bool hinge1, bool 
 }
 
 int NodesNeeded(int type) {
-    static const int needed[6] = {0, 0, 2, 3, 4, 4};
-    return type >= 2 && type <= 5 ? needed[type] : 0;
+    switch (type) {
+        case model::kRod:
+            return 2;
+        case model::kTrianglePlate:
+            return 3;
+        case model::kQuadPlate:
+            return 4;
+        case model::kSolid:
+            return 4;
+        default:
+            return 0;
+    }
 }
 
 int FormulationNodes(const model::ElementRecord& el) {
@@ -317,17 +327,16 @@ void ElementStiffnessOf(const model::ElementRecord& el, const double P[4][3], El
     if (FormulationNodes(el) == 0) return;
     double E = model::MaterialModulus(el.material);
     double F = el.F;
-    int dof = Scheme.DofPerNode;
-
-    if (Scheme.FrameFlag == 0 && (dof == 2 || dof == 3)) {
+    model::SchemeKind kind = model::CurrentSchemeKind();
+    if (model::IsTrussKind(kind)) {
         switch (el.type) {
-            case 2:
+            case model::kRod:
                 AddRodStiffness(1, 2, P[0], P[1], E, F, k);
                 break;
-            case 3:
+            case model::kTrianglePlate:
                 MembraneTriangle(1, 2, 3, P[0], P[1], P[2], E, F, k);
                 break;
-            case 4:
+            case model::kQuadPlate:
                 if (Scheme.PlateMode == 0)
                     ShearPanel(P, E, F, k);
                 else if (Scheme.PlateMode == 1)
@@ -335,18 +344,17 @@ void ElementStiffnessOf(const model::ElementRecord& el, const double P[4][3], El
                 else if (Scheme.PlateMode == 2)
                     PlateOfTriangles(P, E, F, k);
                 break;
-            case 5:
+            case model::kSolid:
                 Tetrahedron(P, E, k);
                 break;
         }
-    } else if (Scheme.FrameFlag == 1 && dof == 3 && el.type == 2) {
+    } else if (kind == model::SchemeKind::PlaneFrame && el.type == model::kRod) {
         FrameBeam(P[0], P[1], el.nodes[0] < 0, el.nodes[1] < 0, E, F, el.Jx, k);
     }
 }
 
 void ElementStiffness(int e, ElementMatrix& k) {
-    model::ELEM_GET(e);
-    const model::ElementRecord el = model::CurElem;
+    const model::ElementRecord el = model::Element(e);
     double P[4][3];
     int count = FormulationNodes(el);
     for (int slot = 0; slot < count; ++slot) NodePoint(el.nodes[slot], P[slot]);

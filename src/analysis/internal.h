@@ -21,10 +21,10 @@ bool ReadEntries(int64_t p, int64_t count, double* out);
 bool WriteEntries(int64_t p, int64_t count, const double* in);
 bool ZeroEntries(int64_t p, int64_t count);
 
-// Message helpers: UTF-8 text to the message line, and the key wait after
-// an error message.
+// Message helpers: progress in UTF-8 text on the message line, and errors
+// through the error channel.
 void Say(int row, const std::string& utf8);
-void SayAndWait(int row, const std::string& utf8);
+void ReportAnalysisError(const std::string& utf8, const std::string& secondUtf8 = "");
 std::string Width(long value, int width);
 
 // The two messages of a zero pivot at equation i of n.

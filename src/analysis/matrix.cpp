@@ -8,11 +8,11 @@
 
 #include "analysis/internal.h"
 #include "base/numbers.h"
+#include "base/report.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "model/scheme.h"
 #include "model/store.h"
-#include "platform/device.h"
 
 namespace analysis {
 
@@ -29,9 +29,8 @@ static bool matFileReady = false;
 
 void Say(int row, const std::string& utf8) { console::MessageLine(row, base::cp866(utf8)); }
 
-void SayAndWait(int row, const std::string& utf8) {
-    Say(row, utf8);
-    platform::Device.ReadKey();
+void ReportAnalysisError(const std::string& utf8, const std::string& secondUtf8) {
+    base::ReportError(base::cp866(utf8), base::cp866(secondUtf8));
 }
 
 std::string Width(long value, int width) { return base::FormatInt(value, width); }
@@ -156,7 +155,7 @@ bool ReadEntries(int64_t p, int64_t count, double* out) {
     });
     if (done == count) return true;
     return model::StoreFileRead(MatFile(), p + done - capacity, count - done, out + done,
-                                 "MAT_GET");
+                                "MAT_GET");
 }
 
 bool WriteEntries(int64_t p, int64_t count, const double* in) {
@@ -166,7 +165,7 @@ bool WriteEntries(int64_t p, int64_t count, const double* in) {
     });
     if (done == count) return true;
     return model::StoreFileWrite(MatFile(), p + done - capacity, count - done, in + done,
-                                  "MAT_PUT");
+                                 "MAT_PUT");
 }
 
 bool ZeroEntries(int64_t p, int64_t count) {

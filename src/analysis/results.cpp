@@ -27,15 +27,14 @@ void ComputeReactions() {
     for (int j = 1; j <= neq; ++j) GetEquationValueHook(j, u[j]);
     std::vector<double> row(neq + 1);
     for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
-        model::OPOR_GET(s);
+        model::SupportRecord sup = model::Support(s);
         float R = 0;
-        if (SupportApplies(model::CurSupport, neq) &&
-            ReadEntries(LinearIndex(neq + s, 1), neq, row.data() + 1)) {
+        if (SupportApplies(sup, neq) && ReadEntries(LinearIndex(neq + s, 1), neq, row.data() + 1)) {
             for (int j = 1; j <= neq; ++j)
                 R = static_cast<float>(R + row[j] * static_cast<long double>(u[j]));
         }
-        model::CurSupport.reaction = R;
-        model::OPOR_PUT(s);
+        sup.reaction = R;
+        model::PutSupport(s, sup);
     }
 }
 
@@ -118,21 +117,20 @@ static void FrameRodForces(model::ElementRecord& el, double E, const double P[4]
 enum class ForceKind { None, TrussRod, Triangle, Quadrilateral, FrameRod };
 
 static ForceKind ForceKindOf(const model::ElementRecord& el) {
-    bool truss = Scheme.FrameFlag == 0;
-    bool planeFrame = Scheme.FrameFlag == 1 && Scheme.DofPerNode == 3;
-    if (el.type < 2 || el.type > 4 || FormulationNodes(el) == 0) return ForceKind::None;
-    if (planeFrame && el.type == 2) return ForceKind::FrameRod;
-    if (truss && el.type == 2) return ForceKind::TrussRod;
-    if (truss && el.type == 3) return ForceKind::Triangle;
-    if (truss && el.type == 4) return ForceKind::Quadrilateral;
+    model::SchemeKind kind = model::CurrentSchemeKind();
+    bool truss = model::IsTrussKind(kind);
+    if (FormulationNodes(el) == 0) return ForceKind::None;
+    if (kind == model::SchemeKind::PlaneFrame && el.type == model::kRod) return ForceKind::FrameRod;
+    if (truss && el.type == model::kRod) return ForceKind::TrussRod;
+    if (truss && el.type == model::kTrianglePlate) return ForceKind::Triangle;
+    if (truss && el.type == model::kQuadPlate) return ForceKind::Quadrilateral;
     return ForceKind::None;
 }
 
 void RecoverElementForces(Progress progress, void (*nodeMotion)(int n, double P[3], double U[3])) {
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
         if (progress.Due()) Say(0, " Усилия в элементах " + Width(e, 4));
-        model::ELEM_GET(e);
-        model::ElementRecord el = model::CurElem;
+        model::ElementRecord el = model::Element(e);
         ForceKind kind = ForceKindOf(el);
         if (kind == ForceKind::None) continue;
         double P[4][3], U[4][3];
@@ -155,8 +153,7 @@ void RecoverElementForces(Progress progress, void (*nodeMotion)(int n, double P[
             case ForceKind::None:
                 break;
         }
-        model::CurElem = el;
-        model::ELEM_PUT(e);
+        model::PutElement(e, el);
     }
 }
 

@@ -76,7 +76,7 @@ int64_t Bytes(const std::vector<T>& v) {
 // Memory that the factorisation cannot have: reported, and the analysis
 // ends in order.
 bool OutOfMemory(AnalysisOutcome* outcome) {
-    SayAndWait(0, " Недостаточно памяти для разреженной матрицы");
+    ReportAnalysisError(" Недостаточно памяти для разреженной матрицы");
     return Fail(outcome, AnalysisOutcome::StorageFailed);
 }
 
@@ -85,8 +85,7 @@ bool OutOfMemory(AnalysisOutcome* outcome) {
 bool CollectTriplets(std::vector<Triplet>& triplets) {
     ElementMatrix k;
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        model::ELEM_GET(e);
-        const model::ElementRecord el = model::CurElem;
+        const model::ElementRecord el = model::Element(e);
         if (FormulationNodes(el) == 0) continue;  // no formulation: an all-zero matrix
         TableElementStiffness(el, state.nodes, k);
         int list[13];
@@ -161,8 +160,7 @@ bool ReadSupports(std::vector<char>& supported) {
     supported.assign(neq, 0);
     state.imposed.assign(neq, 0.0);
     for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
-        model::OPOR_GET(s);
-        const model::SupportRecord sup = model::CurSupport;
+        const model::SupportRecord sup = model::Support(s);
         if (!SupportApplies(sup, neq)) {
             ReportSupportError(s, sup);
             continue;
@@ -468,12 +466,12 @@ bool SparseRecover(AnalysisOutcome* outcome) {
     // Displacements; in a plane truss UZ keeps the load PZ, as the dense
     // path leaves it.
     for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
-        model::UZEL_GET(n);
+        model::NodeRecord node = model::Node(n);
         int base = (n - 1) * dof;
-        model::CurNode.UX = static_cast<float>(u[base]);
-        model::CurNode.UY = static_cast<float>(u[base + 1]);
-        model::CurNode.UZ = dof == 3 ? static_cast<float>(u[base + 2]) : model::CurNode.PZ;
-        model::UZEL_PUT(n);
+        node.UX = static_cast<float>(u[base]);
+        node.UY = static_cast<float>(u[base + 1]);
+        node.UZ = dof == 3 ? static_cast<float>(u[base + 2]) : node.PZ;
+        model::PutNode(n, node);
     }
 
     // Reactions: the saved row times the solution; a second support on the
@@ -481,10 +479,10 @@ bool SparseRecover(AnalysisOutcome* outcome) {
     Say(0, " Реакции");
     std::vector<char> rowUsed(neq, 0);
     for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
-        model::OPOR_GET(s);
+        model::SupportRecord sup = model::Support(s);
         double R = 0;
-        if (SupportApplies(model::CurSupport, neq)) {
-            int q = model::CurSupport.equation - 1;
+        if (SupportApplies(sup, neq)) {
+            int q = sup.equation - 1;
             if (!rowUsed[q]) {
                 rowUsed[q] = 1;
                 int r = state.savedRow[q];
@@ -494,8 +492,8 @@ bool SparseRecover(AnalysisOutcome* outcome) {
                 R = u[q];
             }
         }
-        model::CurSupport.reaction = static_cast<float>(R);
-        model::OPOR_PUT(s);
+        sup.reaction = static_cast<float>(R);
+        model::PutSupport(s, sup);
     }
 
     // Element forces, with progress every hundredth of the elements.

@@ -43,10 +43,9 @@ bool Convert(std::string_view number, double& value) {
         plain += c == ',' ? '.' : c;
     }
     double v = 0;
-    auto result = std::from_chars(plain.data(), plain.data() + plain.size(), v,
-                                  std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size() ||
-        !std::isfinite(v))
+    auto result =
+        std::from_chars(plain.data(), plain.data() + plain.size(), v, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size() || !std::isfinite(v))
         return false;
     value = v;
     return true;
@@ -77,8 +76,7 @@ bool ParseFloat(std::string_view token, float& value) {
     return true;
 }
 
-size_t ParseLeadingDouble(std::string_view text, double& value, bool decimalComma,
-                          bool exponent) {
+size_t ParseLeadingDouble(std::string_view text, double& value, bool decimalComma, bool exponent) {
     size_t length = NumberLength(text, decimalComma, exponent);
     if (length == 0 || !Convert(text.substr(0, length), value)) return 0;
     return length;

@@ -19,7 +19,6 @@ bool ParseFloat(std::string_view token, float& value);    // finite, within floa
 // "7x" as 7). decimalComma: a ',' also marks the decimal point; exponent:
 // whether an exponent is part of the number. Returns the characters used,
 // 0 when text does not start with digits (after an optional sign).
-size_t ParseLeadingDouble(std::string_view text, double& value, bool decimalComma,
-                          bool exponent);
+size_t ParseLeadingDouble(std::string_view text, double& value, bool decimalComma, bool exponent);
 
 }  // namespace base

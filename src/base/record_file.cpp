@@ -47,7 +47,10 @@ bool FlushSlot(RecordFile& file, int slot) {
     while (left > 0) {
         ssize_t done = allowed ? ::pwrite(file.fd, data, left, offset) : -1;
         if (done <= 0) {
-            file.slotPage[slot] = -1;  // the page's contents are lost with the write
+            // The page stays in the cache, still dirty: nothing written before
+            // is lost, and a later flush writes it when the disk has room.
+            file.dirtyLo[slot] = lo;
+            file.dirtyHi[slot] = hi;
             return Failed(file, "Запись файла");
         }
         data += done;
@@ -158,7 +161,7 @@ bool RecordFileRead(RecordFile& file, int64_t first, int64_t count, void* out) {
 
 bool RecordFileWrite(RecordFile& file, int64_t first, int64_t count, const void* in) {
     if (file.fd < 0) return Failed(file, "Файл не открыт");
-    if (first < 0 || count < 0 || !WriteAllowed()) return Failed(file, "Запись файла");
+    if (first < 0 || count < 0) return Failed(file, "Запись файла");
     const unsigned char* src = static_cast<const unsigned char*>(in);
     size_t size = static_cast<size_t>(file.recordSize);
     return ForPageChunks(file, first, count,

@@ -20,8 +20,8 @@ struct RecordFile {
     int pageRecords = 0;        // records per cache page
     int pageSlots = 0;          // pages held in the cache (direct-mapped)
 
-    int fd = -1;             // open file, -1 before the first create
-    int64_t recordEnd = 0;   // records 0..recordEnd-1 have been written or span a gap
+    int fd = -1;            // open file, -1 before the first create
+    int64_t recordEnd = 0;  // records 0..recordEnd-1 have been written or span a gap
     std::vector<unsigned char> cache;
     std::vector<int64_t> slotPage;      // page held by each slot, -1 none
     std::vector<int> dirtyLo, dirtyHi;  // dirty record range within the page, lo > hi clean
@@ -42,13 +42,14 @@ void RecordFileDelete(RecordFile& file);
 // never created or for records at or beyond recordEnd.
 bool RecordFileRead(RecordFile& file, int64_t first, int64_t count, void* out);
 bool RecordFileWrite(RecordFile& file, int64_t first, int64_t count, const void* in);
-// Writes every dirty page back to the file.
+// Writes every dirty page back to the file. A page whose write fails stays
+// cached and dirty, so a failure never loses records written before it.
 bool RecordFileFlush(RecordFile& file);
 
-// Tests only: the k-th write-side operation from now on (a create, a write
-// request or a page written to disk, in any record file) fails as a full
-// disk would; 0 switches the fault off. RecordFileWriteCount counts those
-// operations, so a test can walk k over everything a command writes.
+// Tests only: the k-th disk write from now on (the creation of a file or
+// a page written back, in any record file) fails as on a full disk; 0
+// switches the fault off. RecordFileWriteCount counts those writes, so a
+// test can walk k over everything a command writes.
 void SetRecordFileFault(long k);
 long RecordFileWriteCount();
 

@@ -25,8 +25,27 @@ bool NotProvidedSchemeReader(std::FILE*, const std::string&, std::string&) {
 }
 void NotProvidedPrinter() { menu::NotInThisVersion(); }
 
+int AskMergedKind(int) {
+    console::MessageLine(0, cp866(" ***   Объединяется рама с фермой "));
+    console::MessageLine(1, cp866(" Тип объединенной схемы: 1 - рама, 0 - ферма "));
+    return platform::Device.ReadKey() == '1' ? 1 : 0;
+}
+
+bool ReadSchemeAsking(std::FILE* file, const std::string& fileName, std::string& title) {
+    return ReadSchemeFile(file, fileName, title, AskMergedKind);
+}
+
+void CorrectCount(const char* prompt, int& count) {
+    int status = 0;
+    console::IntegerEntry(prompt, count, status);
+}
+
+bool ReadRmpAsking(std::FILE* file, const std::string& fileName, std::string& title) {
+    return ReadRmpFile(file, fileName, title, CorrectCount);
+}
+
 SchemeWriter WriteSchemeSlot = WriteSchemeFile;
-SchemeReader ReadSchemeSlot = ReadSchemeFile;
+SchemeReader ReadSchemeSlot = ReadSchemeAsking;
 void (*ClearSchemeSlot)() = ClearScheme;
 SchemeReader ReadOldFormatSlot = NotProvidedSchemeReader;
 FileProcedure ImportSgaSlot = NotProvidedFile;
@@ -310,7 +329,7 @@ void WriteRmpCommand(char& key) {
 }
 
 void ReadRmpCommand() {
-    if (ReadChosenFile(".RMP", true, ReadRmpFile)) menu::WID_RIS();
+    if (ReadChosenFile(".RMP", true, ReadRmpAsking)) menu::WID_RIS();
 }
 
 void ReadMkhCommand() { ReadChosenFile(".MKH", true, ReadMkh); }

@@ -37,6 +37,16 @@ extern FileProcedure WriteGeoSlot;  // coordinate file
 extern FileProcedure WriteDxfSlot;
 extern void (*PrintPictureSlot)();
 
+// The window's answer when a frame file joins a truss scheme or the other
+// way round: the question on the message line, "1" frame, any other key truss.
+int AskMergedKind(int fileFrameFlag);
+// ReadSchemeFile with that question (the default of ReadSchemeSlot).
+bool ReadSchemeAsking(std::FILE* file, const std::string& fileName, std::string& title);
+
+// ReadRmpFile with the number entries that let the user correct the counts.
+void CorrectCount(const char* prompt, int& count);
+bool ReadRmpAsking(std::FILE* file, const std::string& fileName, std::string& title);
+
 // The defaults of the slots above (what a slot holds until a unit fills it).
 void NotProvidedFile(std::FILE* file, const std::string& fileName);
 bool NotProvidedSchemeReader(std::FILE* file, const std::string& fileName, std::string& title);

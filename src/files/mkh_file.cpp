@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "files/rmp_file.h"
+#include "files/exchange_reader.h"
 #include "model/scheme.h"
 
 namespace files {
@@ -40,7 +40,7 @@ bool ReadElementLines(ExchangeReader& r, MkhData& d) {
         for (int& node : nodes)
             if (!ReadInt(r, node)) return false;
         if (!ReadReal(r, F) || !ReadReal(r, N) || !ReadInt(r, material)) return false;
-        if (type < 2 || type > 5) {
+        if (type < model::kRod || type > model::kSolid) {
             ReaderFail(r, r.lineNumber, "неизвестный тип элемента");
             return false;
         }
@@ -49,7 +49,7 @@ bool ReadElementLines(ExchangeReader& r, MkhData& d) {
         e = model::ElementRecord{};
         e.type = type;
         // The type is the node count, except for the solid: a tetrahedron of four.
-        e.nodeCount = type == 5 ? 4 : type;
+        e.nodeCount = type == model::kSolid ? 4 : type;
         for (int k = 0; k < e.nodeCount; k++) e.nodes[k] = nodes[k];
         e.F = F;
         e.N = N;
@@ -96,14 +96,10 @@ bool ParseMkh(ExchangeReader& r, MkhData& d) {
 void ApplyMkh(const MkhData& d) {
     model::SchemeData& s = model::Scheme;
     s.DofPerNode = d.dof;
-    for (int i = 1; i <= d.nodeCount; i++) {
-        model::CurNode = d.nodes[static_cast<size_t>(i)];
-        model::UZEL_PUT(i);
-    }
-    for (int i = 1; i <= d.elementCount; i++) {
-        model::CurElem = d.elements[static_cast<size_t>(i)];
-        model::ELEM_PUT(i);
-    }
+    for (int i = 1; i <= d.nodeCount && !model::StoreFailed(); i++)
+        model::PutNode(i, d.nodes[static_cast<size_t>(i)]);
+    for (int i = 1; i <= d.elementCount && !model::StoreFailed(); i++)
+        model::PutElement(i, d.elements[static_cast<size_t>(i)]);
     s.NodeCount = d.nodeCount;
     s.ElementCount = d.elementCount;
     s.SupportCount = 0;
@@ -113,7 +109,8 @@ void ApplyMkh(const MkhData& d) {
 }  // namespace
 
 bool ReadMkhFile(std::FILE* file, const std::string& fileName) {
-    return ReadExchangeFile(file, fileName, ParseMkh, ApplyMkh);
+    MkhData data;
+    return ReadExchangeFile(file, fileName, data, ParseMkh, ApplyMkh);
 }
 
 }  // namespace files

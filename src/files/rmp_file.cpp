@@ -1,15 +1,11 @@
 #include "files/rmp_file.h"
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "base/numbers.h"
 #include "base/text.h"
-#include "console/console.h"
-#include "console/prompts.h"
+#include "files/exchange_reader.h"
 #include "model/scheme.h"
 
 namespace files {
@@ -17,109 +13,6 @@ namespace files {
 using base::cp866;
 using base::FormatFixed;
 using base::FormatInt;
-
-// ---------------------------------------------------------------------------
-// Line reader
-
-bool NextLine(ExchangeReader& r) {
-    r.line.clear();
-    r.pos = 0;
-    int ch = std::fgetc(r.file);
-    if (ch == EOF) {
-        ReaderFail(r, r.lineNumber + 1, "неожиданный конец файла");
-        return false;
-    }
-    r.lineNumber++;
-    while (ch != EOF && ch != '\n') {
-        r.line += static_cast<char>(ch);
-        ch = std::fgetc(r.file);
-    }
-    if (!r.line.empty() && r.line.back() == '\r') r.line.pop_back();
-    return true;
-}
-
-// Next blank-separated token of the current line; empty at its end.
-static std::string NextToken(ExchangeReader& r) {
-    const std::string& s = r.line;
-    while (r.pos < s.size() && (s[r.pos] == ' ' || s[r.pos] == '\t')) r.pos++;
-    size_t start = r.pos;
-    while (r.pos < s.size() && s[r.pos] != ' ' && s[r.pos] != '\t') r.pos++;
-    return s.substr(start, r.pos - start);
-}
-
-bool ReadInt(ExchangeReader& r, int& value) {
-    std::string token = NextToken(r);
-    if (token.empty()) {
-        ReaderFail(r, r.lineNumber, "в строке не хватает чисел");
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(token.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
-        ReaderFail(r, r.lineNumber, "неверное целое число");
-        return false;
-    }
-    value = static_cast<int>(v);
-    return true;
-}
-
-bool ReadReal(ExchangeReader& r, float& value) {
-    std::string token = NextToken(r);
-    if (token.empty()) {
-        ReaderFail(r, r.lineNumber, "в строке не хватает чисел");
-        return false;
-    }
-    // Only plain decimal notation: strtof would also take "nan", "inf" and hex.
-    for (char c : token) {
-        bool ok =
-            (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
-        if (!ok) {
-            ReaderFail(r, r.lineNumber, "неверное число");
-            return false;
-        }
-    }
-    char* end = nullptr;
-    float v = std::strtof(token.c_str(), &end);
-    if (*end != '\0' || end == token.c_str() || !std::isfinite(v)) {
-        ReaderFail(r, r.lineNumber, "неверное число");
-        return false;
-    }
-    value = v;
-    return true;
-}
-
-bool ReadReals(ExchangeReader& r, float* values, int count) {
-    for (int k = 0; k < count; k++)
-        if (!ReadReal(r, values[k])) return false;
-    return true;
-}
-
-bool ReadNumberedReals(ExchangeReader& r, float* values, int count) {
-    int number;
-    return NextLine(r) && ReadInt(r, number) && ReadReals(r, values, count);
-}
-
-void ReaderFail(ExchangeReader& r, int line, const char* whatUtf8) {
-    if (!r.error.empty()) return;
-    r.errorLine = line;
-    r.error = cp866(whatUtf8);
-}
-
-void ReportReaderError(const ExchangeReader& r) {
-    console::MessageLine(0, cp866(" Ошибка в файле ") + r.fileName + cp866(", строка ") +
-                                std::to_string(r.errorLine) + ": " + r.error);
-    console::MessageLine(1, cp866(" Схема не изменена"));
-    console::WaitAnyKey();
-}
-
-bool NodesExist(const model::ElementRecord& e, int nodeCount) {
-    for (int k = 0; k < e.nodeCount; k++) {
-        long node = std::labs(static_cast<long>(e.nodes[k]));
-        if (node < 1 || node > nodeCount) return false;
-    }
-    return true;
-}
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -135,7 +28,9 @@ static std::string Sp(double value, int width, int decimals) {
 
 static bool IsRod(const model::ElementRecord& e) { return e.nodeCount == 2; }
 // Quadrilateral plates only: a four-node solid is no panel of a frame program.
-static bool IsPanel(const model::ElementRecord& e) { return e.type == 4 && e.nodeCount == 4; }
+static bool IsPanel(const model::ElementRecord& e) {
+    return e.type == model::kQuadPlate && e.nodeCount == 4;
+}
 
 bool WriteRmpFile(std::FILE* file, const std::string& title) {
     using model::CurElem;
@@ -233,6 +128,7 @@ struct RmpSection {
 };
 
 struct RmpData {
+    CountCorrection correctCount = nullptr;
     std::vector<model::NodeRecord> nodes = std::vector<model::NodeRecord>(1);
     std::vector<model::ElementRecord> rods = std::vector<model::ElementRecord>(1);
     std::vector<int> rodLines = std::vector<int>(1);
@@ -250,9 +146,8 @@ struct RmpData {
 };
 
 // The count entries between the sections; what the user leaves is used.
-void CountEntry(const char* prompt, int& count) {
-    int status = 0;
-    console::IntegerEntry(prompt, count, status);
+void CountEntry(const RmpData& d, const char* prompt, int& count) {
+    if (d.correctCount) d.correctCount(prompt, count);
 }
 
 bool SkipLine(ExchangeReader& r) { return NextLine(r); }
@@ -341,19 +236,19 @@ bool ReadSupports(ExchangeReader& r, RmpData& d) {
 
 bool ReadLoadCase(ExchangeReader& r, RmpData& d) {
     if (!ReadNodes(r, d)) return false;
-    CountEntry(" NY", d.nodeCount);
+    CountEntry(d, " NY", d.nodeCount);
     if (!ReadNodeResults(r, d)) return false;
-    CountEntry(" NY", d.nodeCount);
+    CountEntry(d, " NY", d.nodeCount);
     if (!ReadRods(r, d)) return false;
-    CountEntry(" NAMKE", d.rodCount);
+    CountEntry(d, " NAMKE", d.rodCount);
     if (!ReadRodForces(r, d)) return false;
-    CountEntry(" NAMKE", d.rodCount);
+    CountEntry(d, " NAMKE", d.rodCount);
     if (!SkipLine(r)) return false;
     for (int i = 1; i <= d.panelCount; i++)  // panels are not taken over
         if (!SkipLine(r)) return false;
-    CountEntry(" NP", d.panelCount);
+    CountEntry(d, " NP", d.panelCount);
     if (!ReadSupports(r, d)) return false;
-    CountEntry(" NG", d.supportCount);
+    CountEntry(d, " NG", d.supportCount);
     return true;
 }
 
@@ -363,7 +258,7 @@ bool ReadMaterialsAndSections(ExchangeReader& r, RmpData& d) {
         if (!ReadNumberedReals(r, &TableAt(d.moduli, k), 1)) return false;
         d.materialsRead = k;
     }
-    CountEntry(" NM", d.materialCount);
+    CountEntry(d, " NM", d.materialCount);
 
     if (!SkipLine(r) || !NextLine(r) || !ReadInt(r, d.sectionCount)) return false;
     if (d.sectionCount < 0 || d.sectionCount > model::kMaxSectionTypes) {
@@ -379,7 +274,7 @@ bool ReadMaterialsAndSections(ExchangeReader& r, RmpData& d) {
             return false;
         d.sectionsRead = k;
     }
-    CountEntry(" NTMKE", d.sectionCount);
+    CountEntry(d, " NTMKE", d.sectionCount);
     return true;
 }
 
@@ -440,22 +335,16 @@ bool ParseRmp(ExchangeReader& r, RmpData& d) {
 void ApplyRmp(const RmpData& d) {
     model::SchemeData& s = model::Scheme;
     s.DofPerNode = 6;  // the RMP file is a space frame
-    for (int i = 1; i <= d.nodeCount; i++) {
-        model::CurNode = d.nodes[static_cast<size_t>(i)];
-        model::UZEL_PUT(i);
-    }
+    for (int i = 1; i <= d.nodeCount && !model::StoreFailed(); i++)
+        model::PutNode(i, d.nodes[static_cast<size_t>(i)]);
     for (int k = 0; k < 3; k++) {
         if (d.nodesRead > 0) s.MomentLoad[k] = d.moments[k];
         if (d.haveRotations) s.Rotation[k] = d.rotations[k];
     }
-    for (int i = 1; i <= d.rodCount; i++) {
-        model::CurElem = d.rods[static_cast<size_t>(i)];
-        model::ELEM_PUT(i);
-    }
-    for (int i = 1; i <= d.supportCount; i++) {
-        model::CurSupport = d.supports[static_cast<size_t>(i)];
-        model::OPOR_PUT(i);
-    }
+    for (int i = 1; i <= d.rodCount && !model::StoreFailed(); i++)
+        model::PutElement(i, d.rods[static_cast<size_t>(i)]);
+    for (int i = 1; i <= d.supportCount && !model::StoreFailed(); i++)
+        model::PutSupport(i, d.supports[static_cast<size_t>(i)]);
     for (int k = 1; k <= d.materialCount; k++) s.Materials[k] = d.moduli[static_cast<size_t>(k)];
     for (int k = 1; k <= d.sectionCount; k++) {
         const RmpSection& t = d.sections[static_cast<size_t>(k)];
@@ -477,8 +366,11 @@ void ApplyRmp(const RmpData& d) {
 }  // namespace
 
 // The title line of an RMP file is not taken over.
-bool ReadRmpFile(std::FILE* file, const std::string& fileName, std::string&) {
-    return ReadExchangeFile(file, fileName, ParseRmp, ApplyRmp);
+bool ReadRmpFile(std::FILE* file, const std::string& fileName, std::string&,
+                 CountCorrection correctCount) {
+    RmpData data;
+    data.correctCount = correctCount;
+    return ReadExchangeFile(file, fileName, data, ParseRmp, ApplyRmp);
 }
 
 }  // namespace files

@@ -1,7 +1,5 @@
 #include "files/scheme_file.h"
 
-#include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -9,10 +7,10 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/parse.h"
+#include "base/report.h"
 #include "base/text.h"
-#include "console/console.h"
 #include "model/scheme.h"
-#include "platform/device.h"
 
 namespace files {
 
@@ -258,80 +256,17 @@ void FailNumber(Reader& r) { Fail(r, r.tokenLine, "неверное число")
 int ReadInt(Reader& r) {
     std::string_view t;
     if (!NextToken(r, t)) return 0;
-    size_t i = 0;
-    bool negative = false;
-    if (t[0] == '+' || t[0] == '-') {
-        negative = t[0] == '-';
-        i = 1;
-    }
-    if (i == t.size()) {
-        FailNumber(r);
-        return 0;
-    }
-    int64_t value = 0;
-    for (; i < t.size(); ++i) {
-        if (t[i] < '0' || t[i] > '9' || value > INT_MAX) {
-            FailNumber(r);
-            return 0;
-        }
-        value = value * 10 + (t[i] - '0');
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX || value < INT_MIN) {
-        FailNumber(r);
-        return 0;
-    }
-    return static_cast<int>(value);
-}
-
-bool SameLetters(std::string_view a, const char* lower) {
-    size_t n = 0;
-    for (; lower[n]; ++n)
-        if (n >= a.size() || (a[n] | 0x20) != lower[n]) return false;
-    return n == a.size();
+    int value = 0;
+    if (!base::ParseInt(t, value)) FailNumber(r);
+    return value;
 }
 
 float ReadReal(Reader& r) {
     std::string_view t;
     if (!NextToken(r, t)) return 0;
-    std::string_view body = t;
-    bool negative = false;
-    if (body[0] == '+' || body[0] == '-') {
-        negative = body[0] == '-';
-        body.remove_prefix(1);
-    }
-    // The C library writes non-finite results this way; our own files must
-    // read back.
-    if (SameLetters(body, "nan")) return std::nanf("");
-    if (SameLetters(body, "inf") || SameLetters(body, "infinity"))
-        return negative ? -INFINITY : INFINITY;
-    // Plain decimal notation only: digits, one point, an exponent.
-    size_t i = 0, digits = 0;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
-    if (i < body.size() && body[i] == '.') {
-        ++i;
-        while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
-    }
-    if (digits > 0 && i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
-        ++i;
-        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-        size_t expDigits = 0;
-        while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++expDigits;
-        if (expDigits == 0) digits = 0;
-    }
-    if (digits == 0 || i != body.size()) {
-        FailNumber(r);
-        return 0;
-    }
-    double value = 0;
-    auto result =
-        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != body.data() + body.size() ||
-        !std::isfinite(value) || std::fabs(value) > FLT_MAX) {
-        FailNumber(r);
-        return 0;
-    }
-    return static_cast<float>(negative ? -value : value);
+    float value = 0;
+    if (!base::ParseFloat(t, value)) FailNumber(r);
+    return value;
 }
 
 // A count from the counts line: 0..limit.
@@ -428,9 +363,9 @@ void ReadSection(Reader& r, int count, ReadFields readFields) {
     }
 }
 
-bool ReadBody(Reader& r, FileScheme& f) {
+// Node lines; from version 2 on a second section with the results.
+void ReadNodes(Reader& r, FileScheme& f) {
     bool newLayout = f.version >= 2;
-
     ReadSection(r, f.nodeCount, [&](int) {
         model::NodeRecord n;
         n.X = ReadReal(r);
@@ -448,90 +383,100 @@ bool ReadBody(Reader& r, FileScheme& f) {
         }
         f.nodes.push_back(n);
     });
-    if (newLayout) {
-        ReadSection(r, f.nodeCount, [&](int i) {
-            model::NodeRecord& n = f.nodes[i];
-            n.UX = ReadReal(r);
-            n.UY = ReadReal(r);
-            n.UZ = ReadReal(r);
-            for (float& a : f.rotation) a = ReadReal(r);
-            if (f.version >= 3) {
-                n.M0 = ReadReal(r);
-                n.MM = ReadReal(r);
-            }
-        });
-    }
-
-    ReadSection(r, f.elementCount, [&](int) {
-        model::ElementRecord e;
-        if (f.version == 0) {
-            e.nodeCount = ReadInt(r);
-            e.type = e.nodeCount;
-        } else {
-            e.type = ReadInt(r);
-            e.nodeCount = ReadInt(r);
+    if (!newLayout) return;
+    ReadSection(r, f.nodeCount, [&](int i) {
+        model::NodeRecord& n = f.nodes[i];
+        n.UX = ReadReal(r);
+        n.UY = ReadReal(r);
+        n.UZ = ReadReal(r);
+        for (float& a : f.rotation) a = ReadReal(r);
+        if (f.version >= 3) {
+            n.M0 = ReadReal(r);
+            n.MM = ReadReal(r);
         }
-        CheckIndex(r, e.nodeCount, 0, 4, "недопустимое количество");
-        for (int k = 0; k < 4; ++k) {
-            if (k < e.nodeCount)
-                e.nodes[k] = ReadNodeRef(r, f.nodeCount, true);
-            else
-                e.nodes[k] = ReadInt(r);
-        }
-        if (newLayout) {
-            e.aux = ReadInt(r);
-            e.sectionType = ReadInt(r);
-            CheckIndex(r, e.sectionType, INT_MIN, model::kMaxSectionTypes,
-                       "номер типа сечения вне диапазона");
-            e.material = ReadInt(r);
-            CheckIndex(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
-            e.colour = ReadInt(r);
-        } else {
-            e.F = ReadReal(r);
-            e.N = ReadReal(r);
-            e.material = ReadInt(r);
-            CheckIndex(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
-            e.colour = 15;
-        }
-        f.elements.push_back(e);
     });
-    if (newLayout) {
-        ReadSection(r, f.elementCount, [&](int i) {
-            model::ElementRecord& e = f.elements[i];
-            e.F = ReadReal(r);
-            e.Jx = ReadReal(r);
-            e.Jy = ReadReal(r);
-            e.Jk = ReadReal(r);
-        });
-        ReadSection(r, f.elementCount, [&](int i) {
-            model::ElementRecord& e = f.elements[i];
-            e.N = ReadReal(r);
-            e.QX = ReadReal(r);
-            e.QY = ReadReal(r);
-            e.MX = ReadReal(r);
-            e.MY = ReadReal(r);
-            e.MK = ReadReal(r);
-        });
+}
 
-        // A section type line ends in its name: the rest of the line is kept.
-        ReadLine(r, nullptr);
-        for (int k = 0; k < f.sectionCount && !r.failed; ++k) {
-            SectionRead s;
-            ReadInt(r);
-            s.shapeKind = ReadInt(r);
-            s.material = ReadInt(r);
-            CheckIndex(r, s.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
-            for (float& d : s.d) d = ReadReal(r);
-            s.F = ReadReal(r);
-            s.Jx = ReadReal(r);
-            s.Jy = ReadReal(r);
-            s.Jk = ReadReal(r);
-            RestOfLine(r, &s.text, false);
-            if (s.text.size() > 80) s.text.resize(80);
-            f.sections.push_back(std::move(s));
-        }
+// One element line: type, nodes and, by layout, the section and material
+// (new) or the area, force and material (old).
+model::ElementRecord ReadElementLine(Reader& r, const FileScheme& f) {
+    model::ElementRecord e;
+    if (f.version == 0) {
+        e.nodeCount = ReadInt(r);
+        e.type = e.nodeCount;
+    } else {
+        e.type = ReadInt(r);
+        e.nodeCount = ReadInt(r);
     }
+    CheckIndex(r, e.nodeCount, 0, 4, "недопустимое количество");
+    for (int k = 0; k < 4; ++k) {
+        if (k < e.nodeCount)
+            e.nodes[k] = ReadNodeRef(r, f.nodeCount, true);
+        else
+            e.nodes[k] = ReadInt(r);
+    }
+    if (f.version >= 2) {
+        e.aux = ReadInt(r);
+        e.sectionType = ReadInt(r);
+        CheckIndex(r, e.sectionType, INT_MIN, model::kMaxSectionTypes,
+                   "номер типа сечения вне диапазона");
+        e.material = ReadInt(r);
+        CheckIndex(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
+        e.colour = ReadInt(r);
+    } else {
+        e.F = ReadReal(r);
+        e.N = ReadReal(r);
+        e.material = ReadInt(r);
+        CheckIndex(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
+        e.colour = 15;
+    }
+    return e;
+}
 
+// Element lines; from version 2 on two more sections with the section
+// values and the forces.
+void ReadElements(Reader& r, FileScheme& f) {
+    ReadSection(r, f.elementCount, [&](int) { f.elements.push_back(ReadElementLine(r, f)); });
+    if (f.version < 2) return;
+    ReadSection(r, f.elementCount, [&](int i) {
+        model::ElementRecord& e = f.elements[i];
+        e.F = ReadReal(r);
+        e.Jx = ReadReal(r);
+        e.Jy = ReadReal(r);
+        e.Jk = ReadReal(r);
+    });
+    ReadSection(r, f.elementCount, [&](int i) {
+        model::ElementRecord& e = f.elements[i];
+        e.N = ReadReal(r);
+        e.QX = ReadReal(r);
+        e.QY = ReadReal(r);
+        e.MX = ReadReal(r);
+        e.MY = ReadReal(r);
+        e.MK = ReadReal(r);
+    });
+}
+
+// A section type line ends in its name: the rest of the line is kept.
+void ReadSectionTypes(Reader& r, FileScheme& f) {
+    ReadLine(r, nullptr);
+    for (int k = 0; k < f.sectionCount && !r.failed; ++k) {
+        SectionRead s;
+        ReadInt(r);
+        s.shapeKind = ReadInt(r);
+        s.material = ReadInt(r);
+        CheckIndex(r, s.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
+        for (float& d : s.d) d = ReadReal(r);
+        s.F = ReadReal(r);
+        s.Jx = ReadReal(r);
+        s.Jy = ReadReal(r);
+        s.Jk = ReadReal(r);
+        RestOfLine(r, &s.text, false);
+        if (s.text.size() > 80) s.text.resize(80);
+        f.sections.push_back(std::move(s));
+    }
+}
+
+void ReadSupports(Reader& r, FileScheme& f) {
     ReadSection(r, f.supportCount, [&](int) {
         model::SupportRecord s;
         s.node = ReadNodeRef(r, f.nodeCount, false);
@@ -540,19 +485,29 @@ bool ReadBody(Reader& r, FileScheme& f) {
         s.reaction = ReadReal(r);
         f.supports.push_back(s);
     });
-    ReadSection(r, f.materialCount, [&](int) { f.materials.push_back(ReadReal(r)); });
+}
 
-    if (newLayout) {
-        ReadLine(r, nullptr);
-        model::DisplaySettings& d = f.display;
-        d.stressLimit = ReadReal(r);
-        d.diagramScale = ReadReal(r);
-        d.forceScale = ReadReal(r);
-        d.spare = ReadReal(r);
-        d.displacementScale = ReadReal(r);
-        d.supportSize = ReadReal(r);
-    }
-    // The closing line of the old layout carries nothing; it may be missing.
+void ReadDisplaySettings(Reader& r, FileScheme& f) {
+    ReadLine(r, nullptr);
+    model::DisplaySettings& d = f.display;
+    d.stressLimit = ReadReal(r);
+    d.diagramScale = ReadReal(r);
+    d.forceScale = ReadReal(r);
+    d.spare = ReadReal(r);
+    d.displacementScale = ReadReal(r);
+    d.supportSize = ReadReal(r);
+}
+
+// The sections in file order; the old layout has no section types and no
+// display settings, and its closing line carries nothing (it may be missing).
+bool ReadBody(Reader& r, FileScheme& f) {
+    bool newLayout = f.version >= 2;
+    ReadNodes(r, f);
+    ReadElements(r, f);
+    if (newLayout) ReadSectionTypes(r, f);
+    ReadSupports(r, f);
+    ReadSection(r, f.materialCount, [&](int) { f.materials.push_back(ReadReal(r)); });
+    if (newLayout) ReadDisplaySettings(r, f);
     return !r.failed;
 }
 
@@ -630,8 +585,7 @@ bool Merge(const FileScheme& f, int frameFlag, int dimension, std::string& title
 
 void ReportReadError(const std::string& fileName, int line, const std::string& whatUtf8) {
     std::string where = line > 0 ? base::cp866(", строка ") + std::to_string(line) : "";
-    console::MessageLine(0, " " + fileName + where + ": " + base::cp866(whatUtf8));
-    platform::Device.ReadKey();
+    base::ReportError(" " + fileName + where + ": " + base::cp866(whatUtf8));
 }
 
 bool ReadWholeFile(std::FILE* file, std::string& text) {
@@ -643,7 +597,10 @@ bool ReadWholeFile(std::FILE* file, std::string& text) {
 
 }  // namespace
 
-bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& title) {
+int KeepFileKind(int fileFrameFlag) { return fileFrameFlag; }
+
+bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& title,
+                    MergedKindAnswer mergedKind) {
     if (!file) {
         ReportReadError(fileName, 0, "файл не открыт");
         return false;
@@ -664,19 +621,13 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
 
     // The old layout knows only trusses.
     int frameFlag = f.version >= 2 ? f.frameFlag : 0;
-    if (f.version >= 2 && f.frameFlag != oldFrame) {
-        console::MessageLine(0, base::cp866(" ***   Объединяется рама с фермой "));
-        console::MessageLine(1, base::cp866(" Тип объединенной схемы: 1 - рама, 0 - ферма "));
-        frameFlag = platform::Device.ReadKey() == '1' ? 1 : 0;
-    }
+    if (f.version >= 2 && f.frameFlag != oldFrame) frameFlag = mergedKind(f.frameFlag) == 1 ? 1 : 0;
 
     if (f.dimension > oldDimension && oldNodes > 0) {
-        console::MessageLine(
-            0, base::cp866(" ***   Пространственная схема не может присоединяться к плоской "));
-        console::MessageLine(1, base::cp866(" Размерность исходной схемы ") +
-                                    base::FormatInt(oldDimension, 4) + base::cp866(", новой - ") +
-                                    base::FormatInt(f.dimension, 4));
-        platform::Device.ReadKey();
+        base::ReportError(
+            base::cp866(" ***   Пространственная схема не может присоединяться к плоской "),
+            base::cp866(" Размерность исходной схемы ") + base::FormatInt(oldDimension, 4) +
+                base::cp866(", новой - ") + base::FormatInt(f.dimension, 4));
         return false;
     }
     // A plane file joins a space scheme with the scheme's degrees of freedom.

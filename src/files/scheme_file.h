@@ -22,7 +22,15 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title);
 // and title stay exactly as they were. The refusal to join a scheme with
 // more degrees of freedom per node to one with fewer leaves them as well.
 // Returns true when the file was taken over.
-bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& title);
+//
+// When a frame file joins a truss scheme or the other way round, mergedKind
+// answers which kind the merged scheme gets (1 frame, 0 truss) from the
+// file's own flag: the window asks the user (AskMergedKind of the file
+// menu), batch mode keeps the file's kind (KeepFileKind).
+using MergedKindAnswer = int (*)(int fileFrameFlag);
+int KeepFileKind(int fileFrameFlag);
+bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& title,
+                    MergedKindAnswer mergedKind);
 
 // Empties the scheme before another file is loaded in its place: three
 // degrees of freedom per node, no nodes, elements, supports or materials.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace model {
 
@@ -99,7 +100,19 @@ inline bool IsTrussKind(SchemeKind kind) {
     return kind == SchemeKind::PlaneTruss || kind == SchemeKind::SpaceTruss;
 }
 
-// Current records.
+// Records by value: what the analysis and the files use. A record that
+// cannot be read (the store failed, reported once) comes back as a default
+// record; the put operations apply the same rules as the XXX_PUT ones.
+NodeRecord Node(int i);
+void PutNode(int i, const NodeRecord& node);
+// The fetch rules of ELEM_GET applied; shape (when given) receives d1..d4.
+ElementRecord Element(int i, float shape[4] = nullptr);
+void PutElement(int i, const ElementRecord& element);
+SupportRecord Support(int i);
+void PutSupport(int i, const SupportRecord& support);  // the equation is recomputed
+
+// Current records: the idiom of the interactive commands, XXX_GET(i)
+// copies record i into the current record and XXX_PUT(i) back.
 extern NodeRecord CurNode;
 extern ElementRecord CurElem;  // after ELEM_GET: the fetch rules applied
 extern float CurShape[4];      // section shape dimensions d1..d4 of CurElem
@@ -134,6 +147,42 @@ constexpr int kSupportMemoryLimit = 10;
 // operation.
 bool StoreFailed();
 void ClearStoreError();
+
+// Tests only: the page size and the number of cached pages of the three
+// stores' overflow files from the next InitScheme on (0, 0: the defaults),
+// so that a small scheme can exercise page write-backs.
+void SetStorePaging(int pageRecords, int pageSlots);
+
+// A copy of the whole scheme (the scheme-wide values and every record in
+// use), taken before a command replaces the scheme, so that a failure half
+// way can put it back. Take returns false (reported) when a store fails.
+struct SchemeSnapshot {
+    SchemeData scheme;
+    std::vector<NodeRecord> nodes;  // raw records 1..count at [0..count-1]
+    std::vector<ElementRecord> elements;
+    std::vector<SupportRecord> supports;
+};
+bool TakeSnapshot(SchemeSnapshot& snapshot);
+// Writes everything back; false (reported) when a store fails again.
+bool RestoreSnapshot(const SchemeSnapshot& snapshot);
+
+// The fields an analysis writes: node marks and displacements, element
+// forces, support reactions. Kept before an analysis so that one that
+// fails half way leaves the former values.
+struct ResultsSnapshot {
+    struct NodeValues {
+        int32_t mark;
+        float UX, UY, UZ;
+    };
+    struct ElementForces {
+        float N, QX, QY, MX, MY, MK;
+    };
+    std::vector<NodeValues> nodes;
+    std::vector<ElementForces> elements;
+    std::vector<float> reactions;
+};
+bool TakeResults(ResultsSnapshot& snapshot);
+bool RestoreResults(const ResultsSnapshot& snapshot);
 
 // Material numbers 1..MaterialCount (at most kMaxMaterials) are valid.
 bool MaterialInRange(int material);

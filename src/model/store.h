@@ -18,8 +18,7 @@ namespace model {
 // the store error flag is cleared) and the flag set. The prism store and
 // the matrix store use them for their own files.
 bool StoreFileCreate(base::RecordFile& file, const char* op);
-bool StoreFileRead(base::RecordFile& file, int64_t first, int64_t count, void* out,
-                   const char* op);
+bool StoreFileRead(base::RecordFile& file, int64_t first, int64_t count, void* out, const char* op);
 bool StoreFileWrite(base::RecordFile& file, int64_t first, int64_t count, const void* in,
                     const char* op);
 bool StoreFileFlush(base::RecordFile& file, const char* op);

@@ -56,8 +56,8 @@ base::RecordFile OverflowFile(const char* name) {
 uint32_t pointMemory[kMemoryPoints + 1][3];
 uint32_t segmentMemory[kMemorySegments + 1][3];
 EntryStore points = {"BUF_PUT", "BUF_GET", kMemoryPoints, 4, pointMemory, OverflowFile("BUF.TMP")};
-EntryStore segments = {"BUF_PUTNA", "BUF_GETNA", kMemorySegments, 3, segmentMemory,
-                       OverflowFile("BUFN.TMP")};
+EntryStore segments = {"BUF_PUTNA", "BUF_GETNA",   kMemorySegments,
+                       3,           segmentMemory, OverflowFile("BUFN.TMP")};
 
 void Report(const std::string& text) {
     if (failed) return;  // one message per failing operation
@@ -66,7 +66,8 @@ void Report(const std::string& text) {
 }
 
 bool Checked(bool ok, const EntryStore& store, const char* op) {
-    if (!ok) Report(std::string(op) + "-" + base::cp866(store.file.failure) + " " + store.file.fileName);
+    if (!ok)
+        Report(std::string(op) + "-" + base::cp866(store.file.failure) + " " + store.file.fileName);
     return ok;
 }
 

@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "base/report.h"
 #include "base/text.h"
 #include "console/console.h"
+#include "files/safe_output.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
-#include "platform/device.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -22,29 +23,27 @@ bool WriteReport(std::FILE* out) {
     using model::Scheme;
     std::fprintf(out, "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F\n");
     for (int i = 1; i <= Scheme.NodeCount; i++) {
-        model::UZEL_GET(i);
+        const model::NodeRecord n = model::Node(i);
         std::fprintf(out, "node,%d,,,", i);
-        PrintNumber(out, model::CurNode.UX);
-        PrintNumber(out, model::CurNode.UY);
-        PrintNumber(out, model::CurNode.UZ);
+        PrintNumber(out, n.UX);
+        PrintNumber(out, n.UY);
+        PrintNumber(out, n.UZ);
         std::fprintf(out, ",,,,,\n");
     }
     for (int i = 1; i <= Scheme.SupportCount; i++) {
-        model::OPOR_GET(i);
-        std::fprintf(out, "support,%d,,%d,%d,,,", i, model::CurSupport.node,
-                     model::CurSupport.direction);
-        PrintNumber(out, model::CurSupport.reaction);
+        const model::SupportRecord s = model::Support(i);
+        std::fprintf(out, "support,%d,,%d,%d,,,", i, s.node, s.direction);
+        PrintNumber(out, s.reaction);
         std::fprintf(out, ",,,,\n");
     }
     for (int i = 1; i <= Scheme.ElementCount; i++) {
-        model::ELEM_GET(i);
-        const model::ElementRecord& e = model::CurElem;
+        const model::ElementRecord e = model::Element(i);
         std::fprintf(out, "element,%d,%d,,,,,,", i, e.type);
         PrintNumber(out, e.N);
         PrintNumber(out, e.QX);
         PrintNumber(out, e.MX);
         // Normal stress of a rod, shear stress of a plate.
-        bool hasStress = (e.type >= 2 && e.type <= 4) && e.F != 0;
+        bool hasStress = (e.type == model::kRod || model::IsPlate(e.type)) && e.F != 0;
         if (hasStress)
             PrintNumber(out, static_cast<double>(e.N) / e.F);
         else
@@ -55,17 +54,34 @@ bool WriteReport(std::FILE* out) {
     return !std::ferror(out);
 }
 
-// The batch scheme is empty before the read, so when the reader asks whether
-// the merged scheme is a frame or a truss (it asks only when the file's kind
-// differs from the empty truss) the file's own kind, a frame, is the answer.
-static uint8_t AnswerFrame() { return '1'; }
-
 static std::FILE* OpenUtf8(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
+static void CannotWrite(const std::string& path) {
+    std::fprintf(stderr, "pelora: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+}
+
+// The analysed scheme with its results, written through a temporary file so
+// that a failure leaves the file that was there.
+static bool WriteResultScheme(const std::string& path) {
+    files::SafeOutput out;
+    if (!files::OpenSafeOutput(out, path)) {
+        CannotWrite(path);
+        return false;
+    }
+    bool written = files::WriteSchemeFile(out.file, model::Scheme.SchemeTitle);
+    if (!files::CloseSafeOutput(out, written)) {
+        std::fprintf(stderr, "pelora: error writing %s; the file was not changed\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 int RunBatch(const CommandLine& line) {
+    // Messages and errors go to standard error; nothing waits for a key.
     console::BatchMode = true;
+    base::SetErrorHandler(console::ShowError);
     SetSchemeStartValues();
     analysis::AllocateMatrixMemory();
 
@@ -75,11 +91,9 @@ int RunBatch(const CommandLine& line) {
                      std::strerror(errno));
         return 2;
     }
-    uint8_t (*readKey)() = platform::Device.ReadKey;
-    platform::Device.ReadKey = AnswerFrame;
-    bool read =
-        files::ReadSchemeFile(in, base::Cp866FromUtf8(line.analyseFile), model::Scheme.SchemeTitle);
-    platform::Device.ReadKey = readKey;
+    // The empty batch scheme is a truss: a frame file keeps its own kind.
+    bool read = files::ReadSchemeFile(in, base::Cp866FromUtf8(line.analyseFile),
+                                      model::Scheme.SchemeTitle, files::KeepFileKind);
     std::fclose(in);
     if (!read) return 2;
 
@@ -91,30 +105,20 @@ int RunBatch(const CommandLine& line) {
         return 1;
     }
     if (outcome == analysis::AnalysisOutcome::StorageFailed) {
-        std::fprintf(stderr, "pelora: the analysis stopped on a temporary-file failure\n");
+        std::fprintf(stderr,
+                     "pelora: the analysis stopped on a temporary-file failure; nothing was "
+                     "written\n");
         return 2;
     }
 
     const std::string& outPath = line.outputFile.empty() ? line.analyseFile : line.outputFile;
-    std::FILE* out = OpenUtf8(outPath, "wb");
-    if (!out) {
-        std::fprintf(stderr, "pelora: cannot write %s: %s\n", outPath.c_str(),
-                     std::strerror(errno));
-        return 2;
-    }
-    bool written = files::WriteSchemeFile(out, model::Scheme.SchemeTitle);
-    if (std::fclose(out) != 0) written = false;
-    if (!written) {
-        std::fprintf(stderr, "pelora: error writing %s\n", outPath.c_str());
-        return 2;
-    }
+    if (!WriteResultScheme(outPath)) return 2;
 
     if (!line.reportFile.empty()) {
         bool toStdout = line.reportFile == "-";
         std::FILE* report = toStdout ? stdout : OpenUtf8(line.reportFile, "wb");
         if (!report) {
-            std::fprintf(stderr, "pelora: cannot write %s: %s\n", line.reportFile.c_str(),
-                         std::strerror(errno));
+            CannotWrite(line.reportFile);
             return 2;
         }
         bool ok = WriteReport(report);

@@ -82,7 +82,7 @@ static bool LoadCommandLineScheme() {
                      std::strerror(errno));
         return false;
     }
-    files::ReadSchemeFile(f, name, model::Scheme.SchemeTitle);
+    files::ReadSchemeAsking(f, name, model::Scheme.SchemeTitle);
     std::fclose(f);
     return true;
 }

@@ -1,4 +1,4 @@
-// Builds small schemes in code through the current-record idiom, and a
+// Builds small schemes in code with the model's builder, and a
 // fixture that runs every test in a fresh directory (the overflow files and
 // MAT.TMP go to the current directory).
 #pragma once
@@ -10,11 +10,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "../../bench/scheme_builder.h"
-#include "../support/temp_dir.h"
 #include "analysis/analysis.h"
 #include "console/console.h"
+#include "model/builder.h"
 #include "model/scheme.h"
+#include "support/error_recorder.h"
+#include "support/temp_dir.h"
 
 namespace build {
 
@@ -25,33 +26,27 @@ inline void NewScheme(int frameFlag, int dofPerNode) {
     model::Scheme.MaterialCount = 5;
 }
 
-// Nodes, elements and supports go in as the benchmarks put theirs.
-using bench::AddElement;
-using bench::AddNode;
-using bench::AddSupport;
+using model::AddElement;
+using model::AddNode;
+using model::AddSupport;
 
 inline void Fix(int node, std::initializer_list<int> directions) {
     for (int d : directions) AddSupport(node, d);
 }
 
-inline model::NodeRecord NodeAt(int i) {
-    model::UZEL_GET(i);
-    return model::CurNode;
-}
-inline model::ElementRecord ElementAt(int i) {
-    model::ELEM_GET(i);
-    return model::CurElem;
-}
-inline float Reaction(int s) {
-    model::OPOR_GET(s);
-    return model::CurSupport.reaction;
-}
+inline model::NodeRecord NodeAt(int i) { return model::Node(i); }
+inline model::ElementRecord ElementAt(int i) { return model::Element(i); }
+inline float Reaction(int s) { return model::Support(s).reaction; }
 
-// Runs the analysis with its messages captured (UTF-8, one per line).
+// Runs the analysis with its messages captured (UTF-8, one per line): the
+// progress on the message line (standard error in batch mode) and then what
+// went through the error channel.
 inline analysis::AnalysisOutcome Analyse(std::string* messages = nullptr) {
+    testsupport::ErrorRecorder errors;
     testing::internal::CaptureStderr();
     analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
     std::string text = testing::internal::GetCapturedStderr();
+    for (const std::string& report : errors.reports()) text += report + "\n";
     if (messages) *messages = text;
     return outcome;
 }

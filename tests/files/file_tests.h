@@ -10,31 +10,15 @@
 #include <vector>
 
 #include "console/console.h"
+#include "model/builder.h"
 #include "model/scheme.h"
+#include "support/error_recorder.h"
 
 namespace filetest {
 
-// Records appended behind the scheme's own.
-inline void AppendNode(const model::NodeRecord& node) {
-    model::CurNode = node;
-    model::UZEL_PUT(++model::Scheme.NodeCount);
-}
-
-inline void AppendElement(const model::ElementRecord& element) {
-    model::CurElem = element;
-    model::ELEM_PUT(++model::Scheme.ElementCount);
-}
-
-inline void AppendSupport(int node, int direction) {
-    model::CurSupport = model::SupportRecord{};
-    model::CurSupport.node = node;
-    model::CurSupport.direction = direction;
-    model::OPOR_PUT(++model::Scheme.SupportCount);
-}
-
 inline model::ElementRecord Rod(int node1, int node2) {
     model::ElementRecord e;
-    e.type = 2;
+    e.type = model::kRod;
     e.nodeCount = 2;
     e.nodes[0] = node1;
     e.nodes[1] = node2;
@@ -83,15 +67,14 @@ bool ReadText(const std::string& text, Read read) {
     return ok;
 }
 
-// Runs read() with the message line going to standard error; ok receives
-// what read returned, the messages are returned.
+// Runs read() with the error channel recorded; ok receives what read
+// returned, the reports are returned one per line.
 template <typename Read>
 std::string Messages(Read read, bool& ok) {
-    console::BatchMode = true;
-    testing::internal::CaptureStderr();
+    testsupport::ErrorRecorder errors;
     ok = read();
-    std::string messages = testing::internal::GetCapturedStderr();
-    console::BatchMode = false;
+    std::string messages;
+    for (const std::string& report : errors.reports()) messages += report + "\n";
     return messages;
 }
 

@@ -55,15 +55,15 @@ void BuildOldScheme() {
         model::NodeRecord n;
         n.X = static_cast<float>(i);
         n.M0 = 3;
-        filetest::AppendNode(n);
+        model::AppendNode(n);
     }
     for (int i = 1; i <= 3; i++) {
         model::ElementRecord e = filetest::Rod(1, i + 1);
         e.F = 1;
         e.material = 1;
-        filetest::AppendElement(e);
+        model::AppendElement(e);
     }
-    filetest::AppendSupport(1, 1);
+    model::AddSupport(1, 1);
     model::Scheme.MaterialCount = 3;
     filetest::MakeCurrentRecordsStale();
 }

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "file_tests.h"
+#include "files/file_menu.h"
 #include "files/rmp_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
@@ -46,8 +47,9 @@ std::string WriteToText(const std::string& title) {
 }
 
 bool ReadFromText(const std::string& text, const std::string& name = "IN.RMP") {
-    return filetest::ReadText(
-        text, [&](std::FILE* f) { return files::ReadRmpFile(f, name, model::Scheme.SchemeTitle); });
+    return filetest::ReadText(text, [&](std::FILE* f) {
+        return files::ReadRmpFile(f, name, model::Scheme.SchemeTitle, files::CorrectCount);
+    });
 }
 
 void AddNode(float x, float y, float py = 0) {
@@ -56,7 +58,7 @@ void AddNode(float x, float y, float py = 0) {
     n.Y = y;
     n.PY = py;
     n.UX = 1.5f;  // results are never written
-    filetest::AppendNode(n);
+    model::AppendNode(n);
 }
 
 void AddElement(int type, std::vector<int> nodes, float F, int material) {
@@ -68,7 +70,7 @@ void AddElement(int type, std::vector<int> nodes, float F, int material) {
     e.Jx = 99;  // the file carries F*F/12 instead
     e.material = material;
     e.N = 7;
-    filetest::AppendElement(e);
+    model::AppendElement(e);
 }
 
 // Rods 1 and 3 around a quadrilateral panel 2.
@@ -82,7 +84,7 @@ void BuildPanelScheme() {
     AddElement(2, {1, 2}, 6, 1);
     AddElement(4, {1, 2, 3, 4}, 0.5f, 2);
     AddElement(2, {3, 4}, 2, 1);
-    filetest::AppendSupport(1, 2);
+    model::AddSupport(1, 2);
     model::Scheme.MaterialCount = 2;
 }
 

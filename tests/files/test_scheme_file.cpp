@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_dir.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "file_tests.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"
+#include "support/error_recorder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -73,25 +74,23 @@ std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n"
     return base::Cp866FromUtf8(text);
 }
 
+// The answer to the frame/truss question, and how often it was asked.
 uint8_t gKey = ' ';
 int gKeyCalls = 0;
-uint8_t StubReadKey() {
+int StubKindAnswer(int) {
     ++gKeyCalls;
-    return gKey;
+    return gKey == '1' ? 1 : 0;
 }
 
 class SchemeFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         console::BatchMode = true;
-        savedReadKey_ = platform::Device.ReadKey;
-        platform::Device.ReadKey = StubReadKey;
         gKey = ' ';
         gKeyCalls = 0;
         model::InitScheme();
     }
     void TearDown() override {
-        platform::Device.ReadKey = savedReadKey_;
         model::InitScheme();  // lets go of overflow files in the directory
     }
 
@@ -105,7 +104,7 @@ protected:
         f = files::OpenFile866(name, "rb");
         EXPECT_NE(f, nullptr);
         if (!f) return false;
-        bool ok = files::ReadSchemeFile(f, name, Scheme.SchemeTitle);
+        bool ok = files::ReadSchemeFile(f, name, Scheme.SchemeTitle, StubKindAnswer);
         std::fclose(f);
         return ok;
     }
@@ -143,13 +142,13 @@ protected:
             model::NodeRecord n;
             n.X = 10.0f * i;
             n.PZ = -1;
-            filetest::AppendNode(n);
+            model::AppendNode(n);
         }
         model::ElementRecord rod = filetest::Rod(1, 2);
         rod.material = 1;
         rod.F = 3;
-        filetest::AppendElement(rod);
-        filetest::AppendSupport(1, 3);
+        model::AppendElement(rod);
+        model::AddSupport(1, 3);
         Scheme.MaterialCount = 3;
         Scheme.Materials[1] = 1234;
         Scheme.SectionTypes[1].name = base::cp866("Своё");
@@ -160,7 +159,7 @@ protected:
     }
 
     testsupport::TempDirectory dir_{"pelora-files"};
-    uint8_t (*savedReadKey_)() = nullptr;
+    testsupport::ErrorRecorder errors;
 };
 
 TEST_F(SchemeFileTest, Version3ReadsAndWritesBackTheSameBytes) {
@@ -298,9 +297,9 @@ TEST_F(SchemeFileTest, MergeAppendsNodesAndShiftsReferences) {
     for (int i = 1; i <= 10; ++i) {
         model::NodeRecord n;
         n.X = static_cast<float>(i);
-        filetest::AppendNode(n);
+        model::AppendNode(n);
     }
-    filetest::AppendElement(filetest::Rod(9, 10));
+    model::AppendElement(filetest::Rod(9, 10));
     Scheme.MaterialCount = 7;
     Scheme.Materials[6] = 555;
 
@@ -368,21 +367,18 @@ TEST_F(SchemeFileTest, SpaceFileIsRefusedByANonEmptyPlaneScheme) {
     Scheme.DofPerNode = 2;
     model::OPOR_PUT(1);
     const std::string before = Snapshot();
-    testing::internal::CaptureStderr();
     EXPECT_FALSE(Read(Join(kVersion3)));
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Пространственная схема не может присоединяться к плоской"),
-              std::string::npos);
-    EXPECT_NE(err.find(" Размерность исходной схемы    2, новой -    3"), std::string::npos);
-    EXPECT_EQ(gKeyCalls, 1);
+    ASSERT_EQ(errors.count(), 1u);
+    EXPECT_TRUE(errors.saw("Пространственная схема не может присоединяться к плоской"));
+    EXPECT_TRUE(errors.saw(" Размерность исходной схемы    2, новой -    3"));
     EXPECT_EQ(Snapshot(), before);
 
     // An empty plane scheme simply takes the space file's dimension.
     model::InitScheme();
     Scheme.DofPerNode = 2;
-    testing::internal::CaptureStderr();
+    errors.clear();
     EXPECT_TRUE(Read(Join(kVersion3)));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(errors.count(), 0u);
     EXPECT_EQ(Scheme.DofPerNode, 3);
 }
 
@@ -404,12 +400,10 @@ TEST_F(SchemeFileTest, FrameAndTrussMergeAsksForTheKind) {
         gKeyCalls = 0;
         std::vector<std::string> lines = kVersion3;
         lines[3][0] = static_cast<char>('0' + c.fileFrame);
-        testing::internal::CaptureStderr();
         ASSERT_TRUE(Read(Join(lines)));
-        std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Scheme.FrameFlag, c.frame);
         EXPECT_EQ(gKeyCalls, c.questions);
-        EXPECT_EQ(err.find("Объединяется рама с фермой") != std::string::npos, c.questions > 0);
+        EXPECT_EQ(errors.count(), 0u);
     }
 }
 
@@ -507,12 +501,10 @@ TEST_F(SchemeFileTest, MalformedFilesLeaveTheSchemeAsItWas) {
         model::InitScheme();
         BuildOwnScheme();
         const std::string before = Snapshot();
-        gKeyCalls = 0;
-        testing::internal::CaptureStderr();
+        errors.clear();
         EXPECT_FALSE(Read(c.bytes));
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(c.message), std::string::npos) << err;
-        EXPECT_EQ(gKeyCalls, 1);
+        ASSERT_EQ(errors.count(), 1u);  // one report, one acknowledgement
+        EXPECT_NE(errors.last().find(c.message), std::string::npos) << errors.last();
         EXPECT_EQ(Snapshot(), before);
     }
 }

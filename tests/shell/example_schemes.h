@@ -1,6 +1,5 @@
 // The example schemes of examples/, read into the scheme by tests that work
-// in a fresh directory of their own (the overflow files land there) with a
-// key reader of their choosing.
+// in a fresh directory of their own (the overflow files land there).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,12 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "../support/temp_dir.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
-#include "platform/device.h"
+#include "support/temp_dir.h"
 
 inline std::filesystem::path ExamplePath(const std::string& name) {
     return std::filesystem::path(PELORA_SOURCE_DIR) / "examples" / name;
@@ -24,17 +22,12 @@ inline std::filesystem::path ExamplePath(const std::string& name) {
 
 class ExampleSchemeTest : public testing::Test {
 protected:
-    void SetUp() override {
-        console::BatchMode = true;
-        savedReadKey_ = platform::Device.ReadKey;
-    }
-    void TearDown() override {
-        platform::Device.ReadKey = savedReadKey_;
-        model::InitScheme();
-    }
+    void SetUp() override { console::BatchMode = true; }
+    void TearDown() override { model::InitScheme(); }
 
-    // Reads a scheme file into an empty scheme of the given kind; messages
-    // name the file without its directory.
+    // Reads a scheme file into an empty scheme of the given kind (a file of
+    // the other kind keeps its own); messages name the file without its
+    // directory.
     static bool Load(const std::filesystem::path& path, int frameFlag = 0) {
         model::InitScheme();
         model::Scheme.FrameFlag = frameFlag;
@@ -42,12 +35,11 @@ protected:
         EXPECT_NE(f, nullptr) << path;
         if (!f) return false;
         bool ok = files::ReadSchemeFile(f, base::cp866(path.filename().string()),
-                                        model::Scheme.SchemeTitle);
+                                        model::Scheme.SchemeTitle, files::KeepFileKind);
         std::fclose(f);
         return ok;
     }
 
 private:
     testsupport::TempDirectory dir_{"pelora-examples"};
-    uint8_t (*savedReadKey_)() = nullptr;
 };

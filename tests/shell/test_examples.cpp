@@ -14,18 +14,12 @@
 #include "example_schemes.h"
 #include "files/scheme_file.h"
 #include "model/scheme.h"
-#include "platform/device.h"
+#include "support/error_recorder.h"
 
 namespace {
 
 using analysis::AnalysisOutcome;
 using model::Scheme;
-
-int gKeyCalls = 0;
-uint8_t CountingReadKey() {
-    ++gKeyCalls;
-    return ' ';
-}
 
 std::string FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,28 +37,20 @@ protected:
 
     void SetUp() override {
         ExampleSchemeTest::SetUp();
-        platform::Device.ReadKey = CountingReadKey;
-        gKeyCalls = 0;
+        errors.clear();
     }
 
     // Reads an example into an empty scheme of the given kind.
     static bool Load(const std::string& name, int frameFlag = 0) {
         return ExampleSchemeTest::Load(ExamplePath(name), frameFlag);
     }
+
+    testsupport::ErrorRecorder errors;
 };
 
-model::NodeRecord Node(int i) {
-    model::UZEL_GET(i);
-    return model::CurNode;
-}
-model::ElementRecord Element(int i) {
-    model::ELEM_GET(i);
-    return model::CurElem;
-}
-float Reaction(int s) {
-    model::OPOR_GET(s);
-    return model::CurSupport.reaction;
-}
+using model::Element;
+using model::Node;
+float Reaction(int s) { return model::Support(s).reaction; }
 
 // Results are 32-bit floats: compare to one part in 10^4 of the scale.
 void ExpectClose(double actual, double expected, double scale, const char* what, int index) {
@@ -77,7 +63,7 @@ TEST_F(ExamplesTest, EveryExampleReadsBackToTheSameBytes) {
     for (const char* name : names) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(Load(name, std::string(name) == "FRAME.RMK" ? 1 : 0));
-        EXPECT_EQ(gKeyCalls, 0);
+        EXPECT_EQ(errors.count(), 0u);
         EXPECT_FALSE(Scheme.SchemeTitle.empty());
         std::FILE* out = std::fopen("OUT.RMK", "wb");
         ASSERT_NE(out, nullptr);

@@ -10,18 +10,13 @@
 #include "../analysis/results_compare.h"
 #include "analysis/analysis.h"
 #include "example_schemes.h"
-#include "platform/device.h"
 
 namespace {
-
-// The reader asks whether a frame file joins the empty truss as a frame.
-uint8_t AnswerFrame() { return '1'; }
 
 class SparseExamples : public ExampleSchemeTest {
 protected:
     void SetUp() override {
         ExampleSchemeTest::SetUp();
-        platform::Device.ReadKey = AnswerFrame;
         testing::internal::CaptureStderr();
         analysis::SetMatrixBlockLimit(analysis::kMaxBlocks);
         analysis::AllocateMatrixMemory();

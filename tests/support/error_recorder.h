@@ -13,7 +13,10 @@ namespace testsupport {
 
 class ErrorRecorder {
 public:
-    ErrorRecorder() { previous_ = base::SetErrorHandler(Record); }
+    ErrorRecorder() {
+        Reports().clear();
+        previous_ = base::SetErrorHandler(Record);
+    }
     ~ErrorRecorder() { base::SetErrorHandler(previous_); }
     ErrorRecorder(const ErrorRecorder&) = delete;
     ErrorRecorder& operator=(const ErrorRecorder&) = delete;

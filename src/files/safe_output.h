@@ -1,0 +1,24 @@
+// An output file written under a temporary name beside its own ("X.RMK"
+// is written as "X.RMK.tmp") and renamed over it only when everything was
+// written: a write that fails half way (a full disk, a store that fails
+// while the records are read) leaves the file that was there before, never
+// a half-written one.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace files {
+
+struct SafeOutput {
+    std::FILE* file = nullptr;   // open for writing while the output runs
+    std::string path, tempPath;  // UTF-8
+};
+
+// Opens the temporary file; false when it cannot be created.
+bool OpenSafeOutput(SafeOutput& out, const std::string& pathUtf8);
+// Closes the temporary file. When written is true and the close succeeds
+// it replaces the file at path (true); otherwise it is removed (false).
+bool CloseSafeOutput(SafeOutput& out, bool written);
+
+}  // namespace files
