@@ -141,7 +141,8 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes) {
         }
     }
     for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
-        model::NodeRecord node = model::Node(n);
+        model::NodeRecord node;
+        if (!model::ReadNode(n, node)) break;
         node.mark = marks[n];
         model::PutNode(n, node);
         if (marks[n] == 0) {
@@ -257,7 +258,8 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
 
     // Right-hand side: the nodal loads.
     for (int n = 1; n <= Scheme.NodeCount; ++n) {
-        model::NodeRecord node = model::Node(n);
+        model::NodeRecord node;
+        if (!model::ReadNode(n, node)) break;
         node.UX = node.PX;
         node.UY = node.PY;
         node.UZ = node.PZ;

@@ -27,7 +27,8 @@ void ComputeReactions() {
     for (int j = 1; j <= neq; ++j) GetEquationValueHook(j, u[j]);
     std::vector<double> row(neq + 1);
     for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
-        model::SupportRecord sup = model::Support(s);
+        model::SupportRecord sup;
+        if (!model::ReadSupport(s, sup)) break;
         float R = 0;
         if (SupportApplies(sup, neq) && ReadEntries(LinearIndex(neq + s, 1), neq, row.data() + 1)) {
             for (int j = 1; j <= neq; ++j)
@@ -130,7 +131,8 @@ static ForceKind ForceKindOf(const model::ElementRecord& el) {
 void RecoverElementForces(Progress progress, void (*nodeMotion)(int n, double P[3], double U[3])) {
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
         if (progress.Due()) Say(0, " Усилия в элементах " + Width(e, 4));
-        model::ElementRecord el = model::Element(e);
+        model::ElementRecord el;
+        if (!model::ReadElement(e, el)) break;
         ForceKind kind = ForceKindOf(el);
         if (kind == ForceKind::None) continue;
         double P[4][3], U[4][3];

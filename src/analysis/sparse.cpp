@@ -466,7 +466,8 @@ bool SparseRecover(AnalysisOutcome* outcome) {
     // Displacements; in a plane truss UZ keeps the load PZ, as the dense
     // path leaves it.
     for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
-        model::NodeRecord node = model::Node(n);
+        model::NodeRecord node;
+        if (!model::ReadNode(n, node)) break;
         int base = (n - 1) * dof;
         node.UX = static_cast<float>(u[base]);
         node.UY = static_cast<float>(u[base + 1]);
@@ -479,7 +480,8 @@ bool SparseRecover(AnalysisOutcome* outcome) {
     Say(0, " Реакции");
     std::vector<char> rowUsed(neq, 0);
     for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
-        model::SupportRecord sup = model::Support(s);
+        model::SupportRecord sup;
+        if (!model::ReadSupport(s, sup)) break;
         double R = 0;
         if (SupportApplies(sup, neq)) {
             int q = sup.equation - 1;

@@ -525,20 +525,17 @@ bool Merge(const FileScheme& f, int frameFlag, int dimension, std::string& title
 
     model::ClearStoreError();
     Scheme.DofPerNode = dimension;  // support equations are numbered with it
-    for (int i = 0; i < f.nodeCount && !model::StoreFailed(); ++i) {
-        model::CurNode = f.nodes[i];
-        model::UZEL_PUT(oldNodes + 1 + i);
-    }
+    for (int i = 0; i < f.nodeCount && !model::StoreFailed(); ++i)
+        model::PutNode(oldNodes + 1 + i, f.nodes[i]);
     for (int i = 0; i < f.elementCount && !model::StoreFailed(); ++i) {
-        model::CurElem = f.elements[i];
-        for (int k = 0; k < model::CurElem.nodeCount; ++k)
-            model::CurElem.nodes[k] = Shift(model::CurElem.nodes[k], oldNodes);
-        model::ELEM_PUT(oldElements + 1 + i);
+        model::ElementRecord e = f.elements[i];
+        for (int k = 0; k < e.nodeCount; ++k) e.nodes[k] = Shift(e.nodes[k], oldNodes);
+        model::PutElement(oldElements + 1 + i, e);
     }
     for (int i = 0; i < f.supportCount && !model::StoreFailed(); ++i) {
-        model::CurSupport = f.supports[i];
-        model::CurSupport.node += oldNodes;
-        model::OPOR_PUT(oldSupports + 1 + i);
+        model::SupportRecord s = f.supports[i];
+        s.node += oldNodes;
+        model::PutSupport(oldSupports + 1 + i, s);
     }
     if (model::StoreFailed()) {
         Scheme.DofPerNode = oldDimension;
@@ -634,7 +631,11 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
     int dimension = f.dimension;
     if (f.dimension < oldDimension && oldNodes > 0) dimension = oldDimension;
 
-    return Merge(f, frameFlag, dimension, title);
+    if (Merge(f, frameFlag, dimension, title)) return true;
+    // The records written behind the scheme's own are left unused.
+    base::ReportError(base::cp866(" Ошибка временного файла при вводе ") + fileName,
+                      base::cp866(" Схема не изменена"));
+    return false;
 }
 
 void ClearScheme() {

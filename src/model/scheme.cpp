@@ -163,9 +163,18 @@ bool SectionTypeInRange(int sectionType) {
            sectionType <= kMaxSectionTypes;
 }
 
+bool ReadNode(int i, NodeRecord& node) { return StoreGet(NodeStore(), i, &node); }
+
+bool ReadElement(int i, ElementRecord& element, float shape[4]) {
+    float unused[4];
+    return FetchElement(i, element, shape ? shape : unused);
+}
+
+bool ReadSupport(int i, SupportRecord& support) { return StoreGet(SupportStore(), i, &support); }
+
 NodeRecord Node(int i) {
     NodeRecord node;
-    StoreGet(NodeStore(), i, &node);
+    ReadNode(i, node);
     return node;
 }
 
@@ -173,8 +182,7 @@ void PutNode(int i, const NodeRecord& node) { StorePut(NodeStore(), i, &node); }
 
 ElementRecord Element(int i, float shape[4]) {
     ElementRecord element;
-    float unused[4];
-    FetchElement(i, element, shape ? shape : unused);
+    ReadElement(i, element, shape);
     return element;
 }
 
@@ -187,7 +195,7 @@ void PutElement(int i, const ElementRecord& element) {
 
 SupportRecord Support(int i) {
     SupportRecord support;
-    StoreGet(SupportStore(), i, &support);
+    ReadSupport(i, support);
     return support;
 }
 
@@ -300,7 +308,8 @@ bool RestoreResults(const ResultsSnapshot& snapshot) {
     ClearStoreError();
     for (size_t i = 0; i < snapshot.nodes.size() && !StoreFailed(); ++i) {
         int index = static_cast<int>(i) + 1;
-        NodeRecord n = Node(index);
+        NodeRecord n;
+        if (!ReadNode(index, n)) break;
         const ResultsSnapshot::NodeValues& v = snapshot.nodes[i];
         n.mark = v.mark;
         n.UX = v.UX;

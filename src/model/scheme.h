@@ -103,6 +103,12 @@ inline bool IsTrussKind(SchemeKind kind) {
 // Records by value: what the analysis and the files use. A record that
 // cannot be read (the store failed, reported once) comes back as a default
 // record; the put operations apply the same rules as the XXX_PUT ones.
+// Code that changes a record and puts it back reads it with ReadXxx, which
+// says whether the read worked: a default record must never be put back
+// over the real one.
+bool ReadNode(int i, NodeRecord& node);
+bool ReadElement(int i, ElementRecord& element, float shape[4] = nullptr);
+bool ReadSupport(int i, SupportRecord& support);
 NodeRecord Node(int i);
 void PutNode(int i, const NodeRecord& node);
 // The fetch rules of ELEM_GET applied; shape (when given) receives d1..d4.
