@@ -61,22 +61,8 @@ std::string Apart(std::string field) {
     return field;
 }
 
-}  // namespace
-
-bool WriteSchemeFile(std::FILE* file, const std::string& title) {
-    if (!file) return false;
-    if (Scheme.MaterialCount <= 0) Scheme.MaterialCount = 1;
-    // The tables cannot hold more; never index beyond them.
-    int materialCount =
-        Scheme.MaterialCount > model::kMaxMaterials ? model::kMaxMaterials : Scheme.MaterialCount;
-    int sectionCount = Scheme.SectionTypeCount;
-    if (sectionCount < 0) sectionCount = 0;
-    if (sectionCount > model::kMaxSectionTypes) sectionCount = model::kMaxSectionTypes;
-
-    Output out;
-    out.file = file;
-    model::ClearStoreError();
-
+// Title, version, the counts line.
+void WriteHead(Output& out, const std::string& title, int materialCount, int sectionCount) {
     // A line break inside the title would split the file's first line.
     std::string titleLine = title;
     for (char& c : titleLine)
@@ -88,37 +74,39 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
                      Apart(Int(Scheme.NodeCount, 8)) + Apart(Int(Scheme.ElementCount, 8)) +
                      Apart(Int(Scheme.SupportCount, 8)) + Apart(Int(materialCount, 8)) +
                      Apart(Int(sectionCount, 8)) + Apart(Int(Scheme.PlateMode, 8)));
+}
 
+// Coordinates and loads, then displacements; the scheme-wide moments and
+// rotations on every line.
+void WriteNodes(Output& out) {
     PutLine(out,
             base::cp866(
                 " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ"));
     for (int i = 1; i <= Scheme.NodeCount; ++i) {
-        model::UZEL_GET(i);
-        const model::NodeRecord& n = model::CurNode;
+        const model::NodeRecord n = model::Node(i);
         PutLine(out, Int(i, 4) + SpFix(n.X, 7, 1) + SpFix(n.Y, 7, 1) + SpFix(n.Z, 7, 1) +
                          SpFix(n.PX, 8, 1) + SpFix(n.PY, 8, 1) + SpFix(n.PZ, 8, 1) +
                          SpFix(Scheme.MomentLoad[0], 8, 1) + SpFix(Scheme.MomentLoad[1], 8, 1) +
                          SpFix(Scheme.MomentLoad[2], 8, 1));
     }
-
     PutLine(out,
             base::cp866(" Узел    UX       UY       UZ       AX       AY       AZ    M0     MM"));
     for (int i = 1; i <= Scheme.NodeCount; ++i) {
-        model::UZEL_GET(i);
-        const model::NodeRecord& n = model::CurNode;
+        const model::NodeRecord n = model::Node(i);
         PutLine(out, Int(i, 4) + SpFix(n.UX, 8, 4) + SpFix(n.UY, 8, 4) + SpFix(n.UZ, 8, 5) +
                          SpFix(Scheme.Rotation[0], 8, 4) + SpFix(Scheme.Rotation[1], 8, 4) +
                          SpFix(Scheme.Rotation[2], 8, 5) + Apart(Fix(n.M0, 8, 3)) +
                          SpFix(n.MM, 8, 3));
     }
+}
 
-    // Three element sections, filled in one pass over the elements.
+// Three element sections, filled in one pass over the elements.
+void WriteElements(Output& out) {
     std::string properties, forces;
     PutLine(out,
             base::cp866(" Элемент  Тип           Узлы           Тип сечения   Материал   Цвет"));
     for (int i = 1; i <= Scheme.ElementCount; ++i) {
-        model::ELEM_GET(i);
-        const model::ElementRecord& e = model::CurElem;
+        const model::ElementRecord e = model::Element(i);
         PutLine(out, Int(i, 4) + SpInt(e.type, 3) + SpInt(e.nodeCount, 2) + SpInt(e.nodes[0], 4) +
                          SpInt(e.nodes[1], 4) + SpInt(e.nodes[2], 4) + SpInt(e.nodes[3], 4) +
                          SpInt(e.aux, 3) + SpInt(e.sectionType, 3) + SpInt(e.material, 3) +
@@ -136,7 +124,9 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     Flush(out);
     out.text = std::move(forces);
     Flush(out);
+}
 
+void WriteSectionTypes(Output& out, int sectionCount) {
     PutLine(out, base::cp866(" Типы сечений"));
     for (int k = 1; k <= sectionCount; ++k) {
         const model::SectionTypeEntry& s = Scheme.SectionTypes[k];
@@ -145,24 +135,50 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
                          SpFix(s.d[3], 6, 2) + SpFix(s.F, 6, 2) + SpFix(s.Jx, 9, 2) +
                          SpFix(s.Jy, 9, 2) + SpFix(s.Jk, 9, 2) + " " + s.name);
     }
+}
 
+void WriteSupports(Output& out) {
     PutLine(out, base::cp866(" Опора  Узел  Направление  Смещение  Реакция "));
     for (int i = 1; i <= Scheme.SupportCount; ++i) {
-        model::OPOR_GET(i);
-        const model::SupportRecord& s = model::CurSupport;
+        const model::SupportRecord s = model::Support(i);
         PutLine(out, Int(i, 6) + Apart(Int(s.node, 6)) + Apart(Int(s.direction, 6)) +
                          SpFix(s.displacement, 11, 2) + SpFix(s.reaction, 12, 2));
     }
+}
 
+// Materials, the closing rule and the display settings.
+void WriteTail(Output& out, int materialCount) {
     PutLine(out, base::cp866(" Материал  Модуль упругости "));
     for (int k = 1; k <= materialCount; ++k)
         PutLine(out, Int(k, 6) + Apart(Fix(Scheme.Materials[k], 12, 2)));
-
     PutLine(out, std::string(47, '='));
     const model::DisplaySettings& d = Scheme.Display;
     PutLine(out, Fix(d.stressLimit, 6, 3) + SpFix(d.diagramScale, 6, 3) +
                      SpFix(d.forceScale, 6, 3) + SpFix(d.spare, 6, 3) +
                      SpFix(d.displacementScale, 6, 3) + SpFix(d.supportSize, 6, 3));
+}
+
+}  // namespace
+
+bool WriteSchemeFile(std::FILE* file, const std::string& title) {
+    if (!file) return false;
+    if (Scheme.MaterialCount <= 0) Scheme.MaterialCount = 1;
+    // The tables cannot hold more; never index beyond them.
+    int materialCount =
+        Scheme.MaterialCount > model::kMaxMaterials ? model::kMaxMaterials : Scheme.MaterialCount;
+    int sectionCount = Scheme.SectionTypeCount;
+    if (sectionCount < 0) sectionCount = 0;
+    if (sectionCount > model::kMaxSectionTypes) sectionCount = model::kMaxSectionTypes;
+
+    Output out;
+    out.file = file;
+    model::ClearStoreError();
+    WriteHead(out, title, materialCount, sectionCount);
+    WriteNodes(out);
+    WriteElements(out);
+    WriteSectionTypes(out, sectionCount);
+    WriteSupports(out);
+    WriteTail(out, materialCount);
     Flush(out);
     if (!out.failed && std::fflush(file) != 0) out.failed = true;
     if (std::ferror(file) || model::StoreFailed()) out.failed = true;
