@@ -114,7 +114,12 @@ TEST(Program, SdlWindowTakesTypedKeys) {
         // that runs side by side do not meet on one display.
         "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 & "
         "XPID=$!; for i in $(seq 1 100); do [ -s display.txt ] && break; sleep 0.1; done; "
-        "export DISPLAY=:$(head -1 display.txt); " +
+        "export DISPLAY=:$(head -1 display.txt); "
+        // The X and D-Bus client libraries behind a real window keep start-up
+        // allocations that a sanitized build would call leaks (some from a
+        // library already unloaded, beyond any suppression); the headless
+        // runs keep leak detection.
+        "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " +
         Quote(PELORA_BINARY) +
         " >out.txt 2>err.txt & PID=$!; "
         "W=; for i in $(seq 1 50); do W=$(xdotool search --pid $PID 2>/dev/null | head -1); "
