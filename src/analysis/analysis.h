@@ -74,7 +74,8 @@ void ElementStiffness(int e, ElementMatrix& k);
 // sparse path otherwise; Dense and Sparse force one. Auto at start; the
 // command line's --solver sets it.
 enum class SolverChoice { Auto, Dense, Sparse };
-extern SolverChoice Solver;
+void SetSolverChoice(SolverChoice choice);
+SolverChoice CurrentSolverChoice();
 // True when an analysis of this many equations and supports takes the
 // sparse path under the current choice and matrix capacity.
 bool UsesSparsePath(int64_t equations, int supports);

@@ -289,19 +289,26 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
     return true;
 }
 
-SolverChoice Solver = SolverChoice::Auto;
-static SolverChoice lastPath = SolverChoice::Dense;
+// The solver chosen (the command line's --solver) and the path the last
+// analysis took.
+static struct {
+    SolverChoice choice = SolverChoice::Auto;
+    SolverChoice lastPath = SolverChoice::Dense;
+} paths;
+
+void SetSolverChoice(SolverChoice choice) { paths.choice = choice; }
+SolverChoice CurrentSolverChoice() { return paths.choice; }
 
 bool UsesSparsePath(int64_t equations, int supports) {
-    if (Solver == SolverChoice::Dense) return false;
-    if (Solver == SolverChoice::Sparse) return true;
+    if (paths.choice == SolverChoice::Dense) return false;
+    if (paths.choice == SolverChoice::Sparse) return true;
     // The dense store needs the square matrix and one saved row per support
     // in the blocks; MAT.TMP would make it a matter of hours.
     int64_t entries = (equations + std::max(supports, 0)) * equations;
     return entries > MatrixCapacity();
 }
 
-SolverChoice LastPath() { return lastPath; }
+SolverChoice LastPath() { return paths.lastPath; }
 
 static AnalysisOutcome RunSparse() {
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
@@ -327,10 +334,10 @@ AnalysisOutcome RunAnalysis() {
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
     int64_t neq = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
     if (neq > 0 && UsesSparsePath(neq, Scheme.SupportCount)) {
-        lastPath = SolverChoice::Sparse;
+        paths.lastPath = SolverChoice::Sparse;
         outcome = RunSparse();
     } else {
-        lastPath = SolverChoice::Dense;
+        paths.lastPath = SolverChoice::Dense;
         if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
     }
     if (outcome == AnalysisOutcome::StorageFailed) KeepFormerResults(before);

@@ -19,13 +19,17 @@ namespace analysis {
 void (*GetEquationValueHook)(int k, float& value) = model::GetEquationValue;
 void (*PutEquationValueHook)(int k, float value) = model::PutEquationValue;
 
-static double* blocks[kMaxBlocks];
-static int blockCount = 0;
-static int blockLimit = kMaxBlocks;
-static int64_t capacity = -1;  // 16380 * blocks - 1
-static int columnFirst = 1, columnLast = 1;
-static base::RecordFile matFile;
-static bool matFileReady = false;
+// The matrix store: memory blocks taken once, MAT.TMP beyond them.
+struct MatrixState {
+    double* blocks[kMaxBlocks] = {};
+    int blockCount = 0;
+    int blockLimit = kMaxBlocks;
+    int64_t capacity = -1;  // 16380 * blocks - 1
+    int columnFirst = 1, columnLast = 1;
+    base::RecordFile file;
+    bool fileReady = false;
+};
+static MatrixState matrix;
 
 void Say(int row, const std::string& utf8) { console::MessageLine(row, base::cp866(utf8)); }
 
@@ -38,17 +42,17 @@ std::string Width(long value, int width) { return base::FormatInt(value, width);
 // Pages of 1024 entries, 2048 pages (16 MB): the rows a pivot reaches stay
 // in the cache from one pivot to the next.
 static base::RecordFile& MatFile() {
-    if (!matFileReady) {
-        base::RecordFileInit(matFile, "MAT.TMP", sizeof(double), 1024, 2048);
-        matFileReady = true;
+    if (!matrix.fileReady) {
+        base::RecordFileInit(matrix.file, "MAT.TMP", sizeof(double), 1024, 2048);
+        matrix.fileReady = true;
     }
-    return matFile;
+    return matrix.file;
 }
 
-void SetMatrixBlockLimit(int count) { blockLimit = std::clamp(count, 1, kMaxBlocks); }
+void SetMatrixBlockLimit(int count) { matrix.blockLimit = std::clamp(count, 1, kMaxBlocks); }
 
-int MatrixBlockCount() { return blockCount; }
-long MatrixCapacity() { return static_cast<long>(capacity); }
+int MatrixBlockCount() { return matrix.blockCount; }
+long MatrixCapacity() { return static_cast<long>(matrix.capacity); }
 
 // Memory the system could still give, in bytes (MemAvailable), or 0.
 static long FreeMemory() {
@@ -65,36 +69,37 @@ static long FreeMemory() {
 void AllocateMatrixMemory() {
     // Entries beyond the new capacity map to other file records: forget MAT.TMP.
     base::RecordFileClose(MatFile());
-    for (int i = 0; i < blockCount; ++i) delete[] blocks[i];
-    blockCount = 0;
-    while (blockCount < blockLimit) {
+    for (int i = 0; i < matrix.blockCount; ++i) delete[] matrix.blocks[i];
+    matrix.blockCount = 0;
+    while (matrix.blockCount < matrix.blockLimit) {
         double* block = new (std::nothrow) double[kBlockEntries];
         if (!block) break;
-        blocks[blockCount++] = block;
+        matrix.blocks[matrix.blockCount++] = block;
     }
-    capacity = static_cast<int64_t>(kBlockEntries) * blockCount - 1;
+    matrix.capacity = static_cast<int64_t>(kBlockEntries) * matrix.blockCount - 1;
     long free = FreeMemory();
     Say(1, " Свободно " + Width(free, 8));
-    Say(0, Width(blockCount, 4) + " Выделено " + Width(static_cast<long>(capacity * 8), 8) +
-               " Свободно " + Width(free, 8));
+    Say(0, Width(matrix.blockCount, 4) + " Выделено " +
+               Width(static_cast<long>(matrix.capacity * 8), 8) + " Свободно " + Width(free, 8));
 }
 
 void SetColumnRange(int c1, int c2) {
-    columnFirst = c1;
-    columnLast = c2;
+    matrix.columnFirst = c1;
+    matrix.columnLast = c2;
 }
 
 int64_t LinearIndex(int i, int j) {
-    int64_t width = static_cast<int64_t>(columnLast) - columnFirst + 1;
-    return (static_cast<int64_t>(i) - 1) * width + (static_cast<int64_t>(j) - columnFirst + 1);
+    int64_t width = static_cast<int64_t>(matrix.columnLast) - matrix.columnFirst + 1;
+    return (static_cast<int64_t>(i) - 1) * width +
+           (static_cast<int64_t>(j) - matrix.columnFirst + 1);
 }
 
 static inline double& MemoryEntry(int64_t p) {
-    return blocks[p / kBlockEntries][p % kBlockEntries];
+    return matrix.blocks[p / kBlockEntries][p % kBlockEntries];
 }
 
 double* EntryInMemory(int64_t p) {
-    if (p < 1 || p > capacity) return nullptr;
+    if (p < 1 || p > matrix.capacity) return nullptr;
     return &MemoryEntry(p);
 }
 
@@ -103,11 +108,11 @@ void MAT_GET(int64_t p, double& value) {
         model::ReportStoreError("MAT_GET", "Номер записи вне границ");
         return;
     }
-    if (p <= capacity) {
+    if (p <= matrix.capacity) {
         value = MemoryEntry(p);
         return;
     }
-    model::StoreFileRead(MatFile(), p - capacity, 1, &value, "MAT_GET");
+    model::StoreFileRead(MatFile(), p - matrix.capacity, 1, &value, "MAT_GET");
 }
 
 void MAT_PUT(int64_t p, double value) {
@@ -115,11 +120,11 @@ void MAT_PUT(int64_t p, double value) {
         model::ReportStoreError("MAT_PUT", "Номер записи вне границ");
         return;
     }
-    if (p <= capacity) {
+    if (p <= matrix.capacity) {
         MemoryEntry(p) = value;
         return;
     }
-    model::StoreFileWrite(MatFile(), p - capacity, 1, &value, "MAT_PUT");
+    model::StoreFileWrite(MatFile(), p - matrix.capacity, 1, &value, "MAT_PUT");
 }
 
 void GetEntry(int i, int j, double& value) { MAT_GET(LinearIndex(i, j), value); }
@@ -130,11 +135,11 @@ void PutEntry(int i, int j, double value) { MAT_PUT(LinearIndex(i, j), value); }
 template <typename Chunk>
 static int64_t ForMemoryChunks(int64_t p, int64_t count, Chunk chunk) {
     int64_t done = 0;
-    while (done < count && p + done <= capacity) {
+    while (done < count && p + done <= matrix.capacity) {
         int64_t q = p + done;
         int64_t slot = q % kBlockEntries;
-        int64_t n = std::min({count - done, kBlockEntries - slot, capacity - q + 1});
-        chunk(&blocks[q / kBlockEntries][slot], done, n);
+        int64_t n = std::min({count - done, kBlockEntries - slot, matrix.capacity - q + 1});
+        chunk(&matrix.blocks[q / kBlockEntries][slot], done, n);
         done += n;
     }
     return done;
@@ -154,7 +159,7 @@ bool ReadEntries(int64_t p, int64_t count, double* out) {
         std::memcpy(out + at, src, n * sizeof(double));
     });
     if (done == count) return true;
-    return model::StoreFileRead(MatFile(), p + done - capacity, count - done, out + done,
+    return model::StoreFileRead(MatFile(), p + done - matrix.capacity, count - done, out + done,
                                 "MAT_GET");
 }
 
@@ -164,7 +169,7 @@ bool WriteEntries(int64_t p, int64_t count, const double* in) {
         std::memcpy(dst, in + at, n * sizeof(double));
     });
     if (done == count) return true;
-    return model::StoreFileWrite(MatFile(), p + done - capacity, count - done, in + done,
+    return model::StoreFileWrite(MatFile(), p + done - matrix.capacity, count - done, in + done,
                                  "MAT_PUT");
 }
 
@@ -175,7 +180,8 @@ bool ZeroEntries(int64_t p, int64_t count) {
     static const std::vector<double> zeros(65536, 0.0);
     while (done < count) {
         int64_t n = std::min<int64_t>(count - done, static_cast<int64_t>(zeros.size()));
-        if (!model::StoreFileWrite(MatFile(), p + done - capacity, n, zeros.data(), "MAT_PUT"))
+        if (!model::StoreFileWrite(MatFile(), p + done - matrix.capacity, n, zeros.data(),
+                                   "MAT_PUT"))
             return false;
         done += n;
     }
@@ -184,17 +190,17 @@ bool ZeroEntries(int64_t p, int64_t count) {
 
 void SizeMatrix(int64_t n) {
     Say(0, " Объем матрицы " + Width(static_cast<long>(n), 8));
-    int64_t m = std::max<int64_t>(0, std::min(n, capacity));
+    int64_t m = std::max<int64_t>(0, std::min(n, matrix.capacity));
     Say(1, " В основной памяти       " + Width(static_cast<long>(m), 8) + " " +
                Width(static_cast<long>(m * 8), 8) + "байт");
-    if (n <= capacity) return;
-    int64_t disk = n - capacity + 1;
+    if (n <= matrix.capacity) return;
+    int64_t disk = n - matrix.capacity + 1;
     Say(2, " На диске                " + Width(static_cast<long>(disk), 8) + " " +
                Width(static_cast<long>(disk * 8), 8) + "байт");
     base::RecordFile& file = MatFile();
     if (!model::StoreFileCreate(file, "MAT_PUT")) return;
     // The file spans every entry beyond the capacity from the start.
-    MAT_PUT(capacity + 1, 0.0);
+    MAT_PUT(matrix.capacity + 1, 0.0);
     MAT_PUT(n, 0.0);
     model::StoreFileFlush(file, "MAT_PUT");
 }
@@ -224,7 +230,7 @@ int FirstNonZero(int k, int n, std::vector<double>& buffer) {
     int64_t chunk = static_cast<int64_t>(buffer.size());
     for (int j0 = 1; j0 <= n; j0 += static_cast<int>(chunk)) {
         int64_t count = std::min<int64_t>(chunk, n - j0 + 1);
-        if (base + j0 + count - 1 <= capacity) {
+        if (base + j0 + count - 1 <= matrix.capacity) {
             for (int64_t j = j0; j < j0 + count; ++j)
                 if (MemoryEntry(base + j) != 0) return static_cast<int>(j);
             continue;
@@ -294,7 +300,7 @@ int Solve(int n) {
             if (k <= i) continue;  // row k has been a pivot
             active[kept++] = k;
             int64_t rowBase = LinearIndex(k, 0);
-            if (rowBase + lastColumn <= capacity) {
+            if (rowBase + lastColumn <= matrix.capacity) {
                 const long double f = MemoryEntry(rowBase + i);
                 if (f == 0) continue;
                 for (int j : columns) {

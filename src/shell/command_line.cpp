@@ -97,7 +97,7 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
                 error = "bad --solver '" + value + "' (expected auto, dense or sparse)";
                 return false;
             }
-            analysis::Solver = line.solver;
+            analysis::SetSolverChoice(line.solver);
         } else if (a == "--help" || a == "-h") {
             line.wantHelp = true;
         } else if (a.size() > 1 && a[0] == '-') {

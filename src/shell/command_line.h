@@ -18,7 +18,7 @@ struct CommandLine {
     std::string outputFile;              // -o; empty: the analysed file itself
     std::string reportFile;              // --report; "-" for standard output
     bool wantHelp = false;
-    // --solver; ParseArguments also sets analysis::Solver, for the window
+    // --solver; ParseArguments also passes it to analysis::SetSolverChoice, for the window
     // and batch mode alike.
     analysis::SolverChoice solver = analysis::SolverChoice::Auto;
 };

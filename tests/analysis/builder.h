@@ -65,13 +65,13 @@ protected:
         console::BatchMode = true;
         // The tests of the dense store and solver force that path; the
         // sparse ones choose their own.
-        analysis::Solver = analysis::SolverChoice::Dense;
+        analysis::SetSolverChoice(analysis::SolverChoice::Dense);
         UseBlocks(kBlocks);
         build::NewScheme(0, 3);
     }
     void TearDown() override {
         model::InitScheme();
-        analysis::Solver = analysis::SolverChoice::Auto;
+        analysis::SetSolverChoice(analysis::SolverChoice::Auto);
         analysis::GetEquationValueHook = model::GetEquationValue;
         analysis::PutEquationValueHook = model::PutEquationValue;
     }

@@ -29,7 +29,7 @@ constexpr double kForceTolerance = 5e-5;
 class Sparse : public InTempDir {
 protected:
     static AnalysisOutcome Run(SolverChoice path, std::string* messages = nullptr) {
-        analysis::Solver = path;
+        analysis::SetSolverChoice(path);
         return Analyse(messages);
     }
 };
@@ -302,7 +302,7 @@ TEST_F(Sparse, MechanismIsReportedAndNothingWritten) {
 }
 
 TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
-    analysis::Solver = SolverChoice::Auto;
+    analysis::SetSolverChoice(SolverChoice::Auto);
     NewScheme(0, 2);
     AddNode(0, 0);
     AddNode(3, 0);
@@ -329,7 +329,7 @@ TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
     EXPECT_FALSE(std::filesystem::exists("MAT.TMP"));
     ResultSet sparse = TakeResults();
-    analysis::Solver = SolverChoice::Dense;
+    analysis::SetSolverChoice(SolverChoice::Dense);
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     EXPECT_TRUE(std::filesystem::exists("MAT.TMP"));
     ExpectAgree(TakeResults(), sparse, "girder on disk", kForceTolerance);

@@ -175,7 +175,7 @@ protected:
         base::SetRecordFileFault(0);
         model::SetStorePaging(0, 0);
         model::InitScheme();
-        analysis::Solver = analysis::SolverChoice::Auto;
+        analysis::SetSolverChoice(analysis::SolverChoice::Auto);
     }
 
     // Walks k = 1, 2, ... over the disk writes of command, each run from the
@@ -253,7 +253,7 @@ TEST_F(FailingDisk, AnAnalysisLeavesCompleteResultsOrTheFormerOnes) {
     for (analysis::SolverChoice path :
          {analysis::SolverChoice::Dense, analysis::SolverChoice::Sparse}) {
         SCOPED_TRACE(path == analysis::SolverChoice::Dense ? "dense" : "sparse");
-        analysis::Solver = path;
+        analysis::SetSolverChoice(path);
         int faults =
             Walk([] { BuildWall(30, 20, 10); },
                  [] { return analysis::RunAnalysis() == analysis::AnalysisOutcome::Solved; });

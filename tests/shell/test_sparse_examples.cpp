@@ -23,12 +23,12 @@ protected:
         testing::internal::GetCapturedStderr();
     }
     void TearDown() override {
-        analysis::Solver = analysis::SolverChoice::Auto;
+        analysis::SetSolverChoice(analysis::SolverChoice::Auto);
         ExampleSchemeTest::TearDown();
     }
 
     static analysis::AnalysisOutcome Run(analysis::SolverChoice path) {
-        analysis::Solver = path;
+        analysis::SetSolverChoice(path);
         testing::internal::CaptureStderr();
         analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
         testing::internal::GetCapturedStderr();
