@@ -4,7 +4,10 @@ ASAN_BUILD := build-asan
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE    := examples/BRIDGE.RMK
 
-.PHONY: all deps build build-asan run test bench clean
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build build-asan run test bench fuzz-build fuzz fuzz-ci clean
 
 all: build
 
@@ -34,5 +37,18 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target pelora_bench
 	@cd $(BUILD)-bench && ./bench/pelora_bench
 
+# The libFuzzer targets of fuzz/, built with clang: make fuzz runs each for
+# FUZZ_SECONDS; make fuzz-ci (part of CI) replays the seeds and runs briefly.
+fuzz-build: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DPELORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-ci: fuzz-build
+	@scripts/run-fuzz $(FUZZ_BUILD) --ci
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-bench $(FUZZ_BUILD)

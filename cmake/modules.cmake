@@ -18,6 +18,11 @@ pelora_module(shell display view picture files analysis model menu console platf
 add_executable(pelora ${CMAKE_SOURCE_DIR}/src/shell/main.cpp)
 target_link_libraries(pelora PRIVATE shell)
 
+if(PELORA_FUZZ)
+  add_subdirectory(fuzz)
+  return()
+endif()
+
 pelora_tests(base base)
 pelora_tests(platform platform)
 pelora_tests(console console)
