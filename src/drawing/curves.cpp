@@ -277,7 +277,7 @@ void OffsetPolyline(int n, const float x[], const float y[], float d, float outX
         std::copy(y, y + n, outY);
         return;
     }
-    // The point of edge e moved sideways, from its start (end false) or end.
+    // Point at moved sideways along the left normal of edge e.
     auto moved = [&](int e, int at) { return Point2{x[at] - d * u[e].y, y[at] + d * u[e].x}; };
     // Where moved edges e1 and e2 meet at vertex v; beside v when parallel.
     auto corner = [&](int e1, int e2, int v) {

@@ -64,7 +64,8 @@ using PlanePolyline = std::vector<PlanePoint>;
 std::vector<PlanePoint> HatchBoundary(const std::vector<PlanePolyline>& boundary, float step,
                                       float angleDegrees);
 
-// Lines per hatching pass never exceed this: a finer step is widened.
+// Lines per hatching pass never exceed this (fewer for a boundary of very
+// many edges): a finer step is widened.
 constexpr int kMaxHatchLines = 10000;
 
 }  // namespace drawing

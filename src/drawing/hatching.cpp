@@ -24,6 +24,11 @@ namespace {
 
 constexpr int kPlaneWords = 13;  // O, U, V, size along U, size along V, step, angle
 constexpr double kRightAngle = 90;
+// Lines times boundary edges of one pass stay below this: a boundary of
+// many edges gets fewer lines rather than a hatching that never ends.
+constexpr double kHatchWork = 2e7;
+// The boundary takes in named objects until it has this many points.
+constexpr int kMaxBoundaryPoints = 100000;
 
 struct Crossing {
     double along;
@@ -36,15 +41,18 @@ void HatchPass(const std::vector<PlanePolyline>& boundary, double step, double a
     double sn = std::sin(radians), cs = std::cos(radians);
     auto across = [&](const PlanePoint& p) { return p.y * cs - p.x * sn; };
     double lo = INFINITY, hi = -INFINITY;
-    for (const PlanePolyline& line : boundary)
+    double edges = 0;
+    for (const PlanePolyline& line : boundary) {
+        edges += static_cast<double>(line.size());
         for (const PlanePoint& p : line) {
             lo = std::min(lo, across(p));
             hi = std::max(hi, across(p));
         }
+    }
     double spread = hi - lo;
     if (!(spread > 0)) return;  // no boundary, or all of it on one line
     if (step == 0) step = spread;
-    step = std::max(step, spread / kMaxHatchLines);
+    step = std::max(step, spread / std::clamp(kHatchWork / edges, 1.0, 1.0 * kMaxHatchLines));
     int lines = static_cast<int>(std::trunc(spread / step)) + 2;
     if (spread + step < lines * step) lines--;
     lines = std::max(lines, 1);
@@ -140,6 +148,7 @@ std::vector<PlanePolyline> PlaneBoundary(const std::vector<int>& objects, const 
                                          const Vector& u, const Vector& v) {
     picture::ResetFigure();
     for (int address : objects) {
+        if (picture::BufCount > kMaxBoundaryPoints) break;
         int status, type, colour, level;
         GetObjectFields(address, status, type, colour, level);
         FigureBuilder build = ObjectTypeEntry(type).build;

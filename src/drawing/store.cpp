@@ -99,7 +99,7 @@ float& MemoryWord(int address) {
 bool PutTextBytes(int position, const unsigned char* data, int count) {
     TextStore& s = state.texts;
     int inMemory = std::clamp(kTextMemory - position, 0, count);
-    std::memcpy(s.memory + position, data, inMemory);
+    if (inMemory > 0) std::memcpy(s.memory + position, data, inMemory);
     if (inMemory == count) return true;
     if (!base::RecordFileIsOpen(s.file) &&
         !Checked(base::RecordFileCreate(s.file), s.file, "TXT_PUT"))
@@ -113,7 +113,7 @@ bool PutTextBytes(int position, const unsigned char* data, int count) {
 bool GetTextBytes(int position, unsigned char* data, int count) {
     TextStore& s = state.texts;
     int inMemory = std::clamp(kTextMemory - position, 0, count);
-    std::memcpy(data, s.memory + position, inMemory);
+    if (inMemory > 0) std::memcpy(data, s.memory + position, inMemory);
     if (inMemory == count) return true;
     return Checked(base::RecordFileRead(s.file, position + inMemory - kTextMemory, count - inMemory,
                                         data + inMemory),

@@ -202,7 +202,7 @@ TEST_F(DrawingFile, AFileWithoutObjectsKeepsTheDrawing) {
     EXPECT_EQ(base::Utf8FromCp866(title), "Пусто");
     drawing_test::Snapshot after = drawing_test::TakeSnapshot();
     EXPECT_EQ(after.count, before.count);
-    EXPECT_EQ(after.end, before.end + 0);
+    EXPECT_EQ(after.words, before.words);
     EXPECT_EQ(after.lastType, 0);
 }
 
@@ -247,15 +247,13 @@ TEST_F(DrawingFile, MalformedAndTruncatedFilesChangeNothing) {
         {"no end mark", cut(40), "T.SGA, строка 41: неожиданный конец файла"},
         {"nothing but a title", cut(1), "T.SGA, строка 2: неожиданный конец файла"},
     };
-    drawing_test::Line(0, 0, 1, 1);
-    drawing::SetCurrentObjectColour(5);
-    std::string title = "before";
-    std::string dummy;
-    ASSERT_TRUE(Read(good, dummy)) << errors.last();  // the good file reads
+    std::string title;
+    ASSERT_TRUE(Read(good, title)) << errors.last();  // the file as it should be reads
     drawing::InitDrawing();
     drawing_test::Line(0, 0, 1, 1);
     drawing::SetCurrentObjectColour(5);
     drawing_test::Snapshot before = drawing_test::TakeSnapshot();
+    title = "before";
     applied.clear();
     for (const Case& c : cases) {
         errors.clear();
