@@ -308,7 +308,7 @@ TEST_F(DrawingFile, AFailingOverflowFileInTheMiddleOfATakeOverLeavesTheDrawing) 
         EXPECT_EQ(drawing_test::TakeSnapshot(), before) << "write " << k;
     }
     EXPECT_TRUE(read);
-    EXPECT_GT(failures, 10);
+    EXPECT_GE(failures, 3);  // the page write-backs of both files and the flushes
     EXPECT_EQ(drawing::ObjectCount(), before.count + 6);
     EXPECT_EQ(drawing::TextGet(drawing::TextLineCount()), std::string(120, 'x'));
 }

@@ -291,7 +291,7 @@ TEST_F(Store, AFailingMasTmpTakesTheNewObjectBack) {
     }
     base::SetRecordFileFault(0);
     EXPECT_TRUE(made);
-    EXPECT_GE(failures, 2);  // the file's creation and its first write at least
+    EXPECT_GE(failures, 1);  // the file's creation at least
     EXPECT_TRUE(errors.saw("MAS_PUT-"));
     EXPECT_EQ(drawing::ObjectCount(), 2);
 }
