@@ -15,6 +15,11 @@ namespace {
 bool started = false;
 Backend running = Backend::Headless;
 
+// What shaded rendering picks its ramp entries with; set by the start.
+struct Shading {
+    int base = 0, stride = 0, range = 12;
+} shading;
+
 }  // namespace
 
 bool HeadlessRunning() { return started && running == Backend::Headless; }
@@ -33,11 +38,13 @@ bool StartPlatform(const Options& options, std::string& error) {
     InstallScreenDrawing();
     InstallScreenInput();
     InstallScreenFileList();
-    ShadeBase = 26;
-    ShadeStride = 64;
-    ShadeRange = 50;
+    shading = Shading{26, 64, 50};
     return true;
 }
+
+int ShadeBase() { return shading.base; }
+int ShadeStride() { return shading.stride; }
+int ShadeRange() { return shading.range; }
 
 bool AskExitQuestion() {
     if (SdlRunning()) return SdlAskExitQuestion();
