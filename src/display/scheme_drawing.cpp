@@ -135,7 +135,7 @@ void InitDisplay() { SetDisplayStartValues(); }
 
 void SetDrawingColour(int colour) {
     console::SetColour(colour);
-    picture::LineStyleValue = console::CurrentHue;
+    picture::LineStyleValue = console::CurrentHue();
 }
 
 float StressRatio(float N, float F, float limit) {

@@ -69,7 +69,7 @@ bool OverwriteAllowed(const std::string& name, char& key) {
 // Edits the file name in the Latin layout. An emptied or refused entry
 // writes nothing: a file called only by its extension is no one's intent.
 bool NameEntry(const char* promptUtf8, std::string& name) {
-    console::KeyboardLayout = 0;
+    console::SetKeyboardLayout(0);
     console::EditLine(cp866(promptUtf8), name);
     return !name.empty();
 }
@@ -77,9 +77,9 @@ bool NameEntry(const char* promptUtf8, std::string& name) {
 // The title goes into the file only; the scheme keeps its own.
 std::string TitleEntry() {
     std::string title = model::Scheme.SchemeTitle;
-    console::KeyboardLayout = 1;
+    console::SetKeyboardLayout(1);
     console::EditLine(cp866("Заголовок файла : "), title);
-    console::KeyboardLayout = 0;
+    console::SetKeyboardLayout(0);
     return title;
 }
 

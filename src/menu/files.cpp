@@ -87,8 +87,8 @@ void ListFileNames(const std::string& mask) {
 
 void DrawFileList(int top, int& rows) {
     using namespace console;
-    const ScreenMetrics& m = Metrics;
-    TextEscapeMode = 2;
+    const ScreenMetrics& m = Metrics();
+    SetTextEscapeMode(2);
     std::string header =
         CurrentDirectory() + base::cp866(BrowseMode == 0 ? "   Файлов " : "  Каталогов ") +
         base::FormatInt(FileNameCount, 3) + base::cp866(" Стрелки,Enter-Выбор, TAB-") +
@@ -96,25 +96,26 @@ void DrawFileList(int top, int& rows) {
     rows = (FileNameCount + 1) / 2;
     ClearPanel();
     int last = top + 2 < rows ? top + 2 : rows;
-    TextOut(header, 90, m.h, m.c, m.cw);
+    TextOut(header, 90, m.rowHeight, m.charHeight, m.charWidth);
     for (int r = top; r <= last; ++r) {
         for (int k = 1; k <= 2; ++k) {
             int i = (r - 1) * 2 + k;
             if (i > FileNameCount) continue;
-            int y = (r - top) * (m.h + 1) + 2 * m.h - 1;
-            int x0 = (k - 1) * (m.Ws / 2);
+            int y = (r - top) * (m.rowHeight + 1) + 2 * m.rowHeight - 1;
+            int x0 = (k - 1) * (m.screenWidth / 2);
             // The platform lists names in code page 866 already.
-            TextOut(FileNames[i], x0 + 10, y, m.c, m.cw);
+            TextOut(FileNames[i], x0 + 10, y, m.charHeight, m.charWidth);
             if (BrowseMode == 0)
-                TextOut(DescriptionLine(FileFoundNames[i]), x0 + 11 * m.cw, y, m.c, m.cw);
+                TextOut(DescriptionLine(FileFoundNames[i]), x0 + 11 * m.charWidth, y, m.charHeight,
+                        m.charWidth);
         }
     }
-    TextEscapeMode = 0;
+    SetTextEscapeMode(0);
 }
 
 std::string SelectFile(const std::string& mask) {
     using namespace console;
-    const ScreenMetrics& m = Metrics;
+    const ScreenMetrics& m = Metrics();
     BrowseMode = 0;
     SelectedFoundName.clear();
     std::string result;
@@ -128,16 +129,17 @@ std::string SelectFile(const std::string& mask) {
     };
     auto drawMarks = [&](int colour) {
         SetColour(colour);
-        int x = (column - 1) * (m.Ws / 2), y = (row - top) * (m.h + 1) + 2 * m.h;
-        TextOut("[", x, y, m.c, m.cw);
-        TextOut("]", x + 10 * m.cw, y, m.c, m.cw);
+        int x = (column - 1) * (m.screenWidth / 2),
+            y = (row - top) * (m.rowHeight + 1) + 2 * m.rowHeight;
+        TextOut("[", x, y, m.charHeight, m.charWidth);
+        TextOut("]", x + 10 * m.charWidth, y, m.charHeight, m.charWidth);
     };
     setUp();
     for (;;) {
-        drawMarks(PanelTextColour);
+        drawMarks(PanelTextColour());
         unsigned char key = Device.ReadKey();
-        drawMarks(PanelBackColour);
-        SetColour(PanelTextColour);
+        drawMarks(PanelBackColour());
+        SetColour(PanelTextColour());
         if (key == 0) {
             unsigned char code = Device.ReadKey();
             if (code == 75 && column > 1) --column;
@@ -195,7 +197,7 @@ std::string SelectFile(const std::string& mask) {
 char FileExistsQuestion(const std::string& name) {
     console::MessageLine(0, base::cp866("Файл ") + name + base::cp866(" уже есть."));
     console::MessageLine(1, base::cp866("Выводить в старый файл? (Y/N)"));
-    if (console::BatchMode) return 'N';
+    if (console::BatchMode()) return 'N';
     return static_cast<char>(Device.ReadKey());
 }
 

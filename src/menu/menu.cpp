@@ -24,7 +24,7 @@ constexpr size_t kItemTextLimit = 50;
 void AddButton(int x1, int x2, int y1, int y2, char key, char extKey, const std::string& label) {
     if (PanelButtonCount >= 32) return;
     PanelButton& b = PanelButtons[++PanelButtonCount];
-    int g = console::Metrics.G;
+    int g = console::Metrics().graphicsHeight;
     b.x1 = x1;
     b.x2 = x2;
     b.y1 = y1 + g;
@@ -70,9 +70,9 @@ void SetMenuItemNumber(int index, const std::string& text, float value, int widt
     if (index < 0 || index > 9 || width <= 0) return;
     MenuItem& item = MenuItems[index];
     std::string number = base::FormatReal(value, width, decimals);
-    const console::ScreenMetrics& m = console::Metrics;
+    const console::ScreenMetrics& m = console::Metrics();
     int pad = index == 0 ? 1
-                         : m.W / m.cw - static_cast<int>(item.text.size()) -
+                         : m.columnWidth / m.charWidth - static_cast<int>(item.text.size()) -
                                static_cast<int>(number.size()) - 3;
     item.valueText =
         (pad >= 1 ? std::string(static_cast<size_t>(pad), ' ') : std::string()) + number;
@@ -97,8 +97,8 @@ void GetMenuValueRounded(int index, int& value) {
 }
 
 void RebuildPanelButtons() {
-    const console::ScreenMetrics& m = console::Metrics;
-    int h = m.h, W = m.W;
+    const console::ScreenMetrics& m = console::Metrics();
+    int h = m.rowHeight, W = m.columnWidth;
     PanelButtonCount = -1;
     AddButton(0, 2 * W, -1, h, 13, 0, "");
     for (int i = 1; i <= 9; ++i) {
@@ -119,7 +119,7 @@ void RebuildPanelButtons() {
         {'B', 0, "B"}, {0, 72, ""},   {0, 73, "Up"}, {0, 75, ""},   {'R', 0, "R"},
         {0, 77, ""},   {'Z', 0, "Z"}, {0, 80, ""},   {0, 81, "Dn"},
     };
-    int s = m.H / 3;
+    int s = m.panelHeight / 3;
     for (int i = 0; i < 9; ++i) {
         int row = i / 3, column = i % 3;
         AddButton(3 * W + column * s, 3 * W + (column + 1) * s, row * s, (row + 1) * s, kPad[i].key,
@@ -136,33 +136,35 @@ static void Polyline3(int x1, int y1, int x2, int y2, int x3, int y3) {
 void DrawMenu() {
     using namespace console;
     RebuildPanelButtons();
-    const ScreenMetrics& m = Metrics;
-    Device.SetViewport(0, m.G, m.Ws, m.Hs);
-    Bar(0, 0, m.Ws, m.H);
-    int d = ScreenScheme > 1 ? 1 : 0;
+    const ScreenMetrics& m = Metrics();
+    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
+    Bar(0, 0, m.screenWidth, m.panelHeight);
+    int d = ScreenScheme() > 1 ? 1 : 0;
     for (int i = 0; i <= PanelButtonCount; ++i) {
         const PanelButton& b = PanelButtons[i];
-        int x1 = b.x1, x2 = b.x2, y1 = b.y1 - m.G, y2 = b.y2 - m.G;
-        SetColour(BevelLightColour);
+        int x1 = b.x1, x2 = b.x2, y1 = b.y1 - m.graphicsHeight, y2 = b.y2 - m.graphicsHeight;
+        SetColour(BevelLightColour());
         Polyline3(x1 + d, y2 - d, x1 + d, y1 + d, x2 - d, y1 + d);
-        SetColour(BevelDarkColour);
+        SetColour(BevelDarkColour());
         Polyline3(x2 - d, y1 + d, x2 - d, y2 - d, x1 + d, y2 - d);
-        SetColour(PanelTextColour);
-        TextOut(b.label, x1 + 4, y2 - 4, m.c, m.cw);
+        SetColour(PanelTextColour());
+        TextOut(b.label, x1 + 4, y2 - 4, m.charHeight, m.charWidth);
     }
-    int s = m.H / 3, q = s / 4, x0 = 3 * m.W;
-    SetColour(PanelTextColour);
+    int s = m.panelHeight / 3, q = s / 4, x0 = 3 * m.columnWidth;
+    SetColour(PanelTextColour());
     Polyline3(x0 + s - q, s + q, x0 + q, s + 2 * q, x0 + s - q, 2 * s - q);
     Polyline3(x0 + 2 * s + q, s + q, x0 + 3 * s - q, s + 2 * q, x0 + 2 * s + q, 2 * s - q);
     Polyline3(x0 + s + q, s - q, x0 + s + 2 * q, q, x0 + 2 * s - q, s - q);
-    Polyline3(x0 + s + q, 2 * s + q, x0 + s + 2 * q, m.H - q, x0 + 2 * s - q, 2 * s + q);
-    TextOut(MenuItems[0].text + MenuItems[0].valueText, 70, m.h - 3, m.c, m.cw);
+    Polyline3(x0 + s + q, 2 * s + q, x0 + s + 2 * q, m.panelHeight - q, x0 + 2 * s - q, 2 * s + q);
+    TextOut(MenuItems[0].text + MenuItems[0].valueText, 70, m.rowHeight - 3, m.charHeight,
+            m.charWidth);
     // An item line is kept within its cell: a longer one is squeezed to W - cw.
     for (int i = 1; i <= MenuItemCount && i <= 9; ++i) {
         const PanelButton& b = PanelButtons[i];
         std::string line = std::string(" ") + static_cast<char>('0' + i) + " " + MenuItems[i].text +
                            MenuItems[i].valueText;
-        TextOutFit(line, b.x1 + 1, b.y2 - m.G - 5, m.c, m.cw, m.W - m.cw);
+        TextOutFit(line, b.x1 + 1, b.y2 - m.graphicsHeight - 5, m.charHeight, m.charWidth,
+                   m.columnWidth - m.charWidth);
     }
     SetInnerViewport();
     SetColour(15);

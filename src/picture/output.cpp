@@ -61,7 +61,7 @@ void GetPoint(int index, float p[3]) { BUF_GET(index, p[0], p[1], p[2]); }
 // The device colour number to give SetColor so that it shows `shown` again:
 // the inverse of the device's remapping for light backgrounds.
 int LogicalColour(int shown) {
-    switch (console::ScreenScheme) {
+    switch (console::ScreenScheme()) {
         case 2:
             return shown == 7 ? 0 : shown == 0 ? 7 : shown;
         case 3:
@@ -145,8 +145,8 @@ void (*DxfFigureHook)(int) = NoWriter;
 void (*RedrawPictureHook)() = NoRedraw;
 
 void ProjectToScreen(float x, float y, float z, int& sx, int& sy, int& sz) {
-    const console::WorldMapping& w = console::World;
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::WorldMapping& w = console::World();
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     double vx = P[0][0] * x + P[0][1] * y + P[0][2] * z;
     double vy = P[1][0] * x + P[1][1] * y + P[1][2] * z;
     double vz = P[2][0] * x + P[2][1] * y + P[2][2] * z;
@@ -211,7 +211,7 @@ void DrawMarker(int style, float x, float y, float z) {
 }
 
 int ShadeColour(const float a[3], const float b[3], const float c[3]) {
-    int ramp = console::CurrentHue;  // 0: colour 0 or a shade, no ramp
+    int ramp = console::CurrentHue();  // 0: colour 0 or a shade, no ramp
     if (ramp <= 0 || ramp > 7) return -1;
     double u[3], v[3];
     for (int k = 0; k < 3; k++) {

@@ -65,7 +65,7 @@ static std::FILE* OpenUtf8(const std::string& path, const char* mode) {
 }
 
 int RunBatch(const CommandLine& line) {
-    console::BatchMode = true;
+    console::SetBatchMode(true);
     SetSchemeStartValues();
     analysis::AllocateMatrixMemory();
 

@@ -78,7 +78,7 @@ bool IsCursorViewKey(unsigned char k) {
 
 // Window pixel of the inner viewport under client pixel (px, py).
 void WindowPixel(int px, int py, int& wx, int& wy) {
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     wx = std::clamp(px - g.x - g.border, 1, g.width);
     wy = std::clamp(py - g.y - g.border, 1, g.height);
 }
@@ -94,7 +94,7 @@ void LocalToScreen(const float local[3], int& sx, int& sy) {
 }
 
 bool InsideWindow(int sx, int sy) {
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     return sx >= 0 && sy >= 0 && sx < g.width - 2 * g.border && sy < g.height - 2 * g.border;
 }
 
@@ -115,8 +115,8 @@ void SetGridStep(float step) {
 }
 
 void UnprojectToPlane(int sx, int sy, float& x, float& y, float& z) {
-    const console::WorldMapping& w = console::World;
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::WorldMapping& w = console::World();
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     double vx = (sx - g.centreX) * w.kx + w.cx;
     double vy = w.cy - (sy - g.centreY) * w.ky;
     double q[3], e[3];
@@ -159,7 +159,7 @@ void DrawCrosshair(float x, float y, float z) {
         ModelFromLocal(p, m);
         ModelLine(AnchorPoint, m);
     }
-    float L = static_cast<float>(console::GraphicsWindow.width * console::World.kx);
+    float L = static_cast<float>(console::GraphicsWindow().width * console::World().kx);
     float c = static_cast<float>(offsetCos), s = static_cast<float>(offsetSin);
     float a[3] = {x - L * c, y - L * s, z}, b[3] = {x + L * c, y + L * s, z};
     LocalLine(a, b);
@@ -171,18 +171,19 @@ void DrawCrosshair(float x, float y, float z) {
 }
 
 void ShowCursorCoordinates(float x, float y, float z) {
-    const console::ScreenMetrics& m = console::Metrics;
+    const console::ScreenMetrics& m = console::Metrics();
     float local[3] = {x, y, z}, model[3];
     ModelFromLocal(local, model);
     static const char* const kLocal[3] = {"Xr", "Yr", "Zr"};
     static const char* const kModel[3] = {" X", " Y", " Z"};
-    Device.SetViewport(0, m.G, m.Ws, m.Hs);
-    int x0 = m.Ws - 20 * (m.cw + 1);
-    console::Bar(x0, 0, m.Ws, m.H);
+    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
+    int x0 = m.screenWidth - 20 * (m.charWidth + 1);
+    console::Bar(x0, 0, m.screenWidth, m.panelHeight);
     for (int k = 0; k < 3; k++) {
         std::string line = std::string(kLocal[k]) + base::FormatFixed(local[k], 9, 4) + kModel[k] +
                            base::FormatFixed(model[k], 9, 4);
-        console::TextOut(line, x0 + 1, (m.h + 1) * (k + 1) + m.h, m.c, m.cw);
+        console::TextOut(line, x0 + 1, (m.rowHeight + 1) * (k + 1) + m.rowHeight, m.charHeight,
+                         m.charWidth);
     }
     console::SetInnerViewport();
 }
@@ -192,7 +193,7 @@ void CursorInput(float& x, float& y, float& z, char& key) {
     offsetSin = std::sin(static_cast<double>(OffsetAngle));
     offsetCos = std::cos(static_cast<double>(OffsetAngle));
     if (CursorStep[0] == 0) SetCursorStep(10);
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
 
     float l[3];
     LocalFromModel(RememberedPoint, l);
@@ -290,19 +291,19 @@ void CursorInput(float& x, float& y, float& z, char& key) {
                 continue;
             }
             // The Ctrl-arrows shift here whatever the arrow mode.
-            console::WorldMapping& w = console::World;
+            const console::WorldMapping& w = console::World();
             switch (code) {
                 case 115:
-                    w.cx += ShiftStepX * w.kx;
+                    console::PanWorld(ShiftStepX * w.kx, 0);
                     break;
                 case 116:
-                    w.cx -= ShiftStepX * w.kx;
+                    console::PanWorld(-ShiftStepX * w.kx, 0);
                     break;
                 case 141:
-                    w.cy -= ShiftStepY * w.ky;
+                    console::PanWorld(0, -ShiftStepY * w.ky);
                     break;
                 case 145:
-                    w.cy += ShiftStepY * w.ky;
+                    console::PanWorld(0, ShiftStepY * w.ky);
                     break;
                 default:
                     ScaleStep(code);
@@ -361,8 +362,8 @@ void CursorInput(float& x, float& y, float& z, char& key) {
 
 void DrawGrid(int colour) {
     if (!GridOn) return;
-    const console::WorldMapping& w = console::World;
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::WorldMapping& w = console::World();
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     float spacingX = GridStep[1], spacingY = GridStep[2];
     if (!(spacingX > 1.2 * w.kx && spacingY > 1.2 * w.kx)) return;
     float c[3] = {0, 0, 0};

@@ -23,15 +23,10 @@ namespace {
 constexpr char kCtrlB = 2, kCtrlD = 4, kCtrlE = 5, kTab = 9, kCtrlK = 11, kCtrlN = 14, kCtrlQ = 17,
                kCtrlR = 18, kCtrlS = 19, kCtrlV = 22;
 
-void Pan(double dx, double dy) {
-    console::World.cx += dx;
-    console::World.cy += dy;
-}
-
-void PanUp() { Pan(0, -ShiftStepY * console::World.ky); }
-void PanDown() { Pan(0, ShiftStepY * console::World.ky); }
-void PanLeft() { Pan(ShiftStepX * console::World.kx, 0); }
-void PanRight() { Pan(-ShiftStepX * console::World.kx, 0); }
+void PanUp() { console::PanWorld(0, -ShiftStepY * console::World().ky); }
+void PanDown() { console::PanWorld(0, ShiftStepY * console::World().ky); }
+void PanLeft() { console::PanWorld(ShiftStepX * console::World().kx, 0); }
+void PanRight() { console::PanWorld(-ShiftStepX * console::World().kx, 0); }
 
 // Each window of the current layout in turn, then the current one again.
 void ForEachLayoutWindow(void (*action)()) {
@@ -59,21 +54,21 @@ void RotateStep(int axis, int sign) { RotateView(axis, sign * RotationSin, Rotat
 // Prompt in the first panel row and the nine view previews under it.
 void ViewPrompt(const char* promptUtf8, int kind) {
     console::MessageLine(0, base::cp866(promptUtf8));
-    const console::ScreenMetrics& m = console::Metrics;
-    Device.SetViewport(0, m.G, m.Ws, m.Hs);
+    const console::ScreenMetrics& m = console::Metrics();
+    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
     double keep[3][3];
     std::copy(&W[0][0], &W[0][0] + 9, &keep[0][0]);
-    int digitY = m.h + m.c + 4, triadY = digitY + 16;
+    int digitY = m.rowHeight + m.charHeight + 4, triadY = digitY + 16;
     for (int i = 1; i <= 9; i++) {
-        console::SetColour(console::PanelTextColour);
-        console::TextOut(std::string(1, static_cast<char>('0' + i)), 70 * i - 50, digitY, m.c,
-                         m.cw);
+        console::SetColour(console::PanelTextColour());
+        console::TextOut(std::string(1, static_cast<char>('0' + i)), 70 * i - 50, digitY,
+                         m.charHeight, m.charWidth);
         if (kind == 0) {
             StandardView(i, W);
         } else {
             for (int k = 0; k < 9; k++) W[k / 3][k % 3] = SavedViews[i].rotation[k];
         }
-        DrawAxesTriad(70 * i - 50 + m.cw / 2, triadY, 12, false);
+        DrawAxesTriad(70 * i - 50 + m.charWidth / 2, triadY, 12, false);
     }
     std::copy(&keep[0][0], &keep[0][0] + 9, &W[0][0]);
     console::SetInnerViewport();
@@ -98,7 +93,7 @@ void WindowCrosshair(float x, float y, float z) {
     float local[3] = {x, y, z};
     int sx, sy;
     LocalToScreen(local, sx, sy);
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     console::SetColour(15);
     Device.SetWriteMode(1);
     Device.SetLineStyle(1, 0x7777, 1);
@@ -133,16 +128,10 @@ bool EndsZoom(char key) { return key == 13 || key == 27 || key == '[' || key == 
 }  // namespace
 
 void ScaleStep(int code) {
-    console::WorldMapping& w = console::World;
-    if (code == 73 && w.kx > 0.00001) {
-        w.kx /= 1.5;
-        w.ky /= 1.5;
-        w.kz /= 1.5;
-    } else if (code == 81) {
-        w.kx *= 1.5;
-        w.ky *= 1.5;
-        w.kz *= 1.5;
-    }
+    if (code == 73 && console::World().kx > 0.00001)
+        console::ZoomWorldIn(1.5);
+    else if (code == 81)
+        console::ZoomWorldOut(1.5);
 }
 
 void ExtendedViewKey(int code) {
@@ -226,13 +215,13 @@ void ViewKey(char key) {
             break;
         case '>':
             ArrowMode = 0;
-            ShiftStepX = console::GraphicsWindow.width / 8;
-            ShiftStepY = console::GraphicsWindow.height / 8;
+            ShiftStepX = console::GraphicsWindow().width / 8;
+            ShiftStepY = console::GraphicsWindow().height / 8;
             break;
         case '.':
             ArrowMode = 0;
-            ShiftStepX = console::GraphicsWindow.width / 4;
-            ShiftStepY = console::GraphicsWindow.height / 4;
+            ShiftStepX = console::GraphicsWindow().width / 4;
+            ShiftStepY = console::GraphicsWindow().height / 4;
             break;
         case 'B':
         case 'b':
@@ -311,7 +300,8 @@ void ViewKey(char key) {
             ForEachLayoutWindow(RedrawWindow);
             break;
         case kCtrlK:
-            console::LanguageIndex = console::LanguageIndex >= 3 ? 1 : console::LanguageIndex + 1;
+            console::SetLanguageIndex(console::LanguageIndex() >= 3 ? 1
+                                                                    : console::LanguageIndex() + 1);
             RedrawWindow();
             break;
         case kCtrlQ:

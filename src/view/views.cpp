@@ -101,7 +101,7 @@ void StandardView(int number, double rows[3][3]) {
 
 void WindowRect(int number, int& x, int& y, int& width, int& height) {
     int X = Device.GetMaxX();
-    int G = Device.GetMaxY() - console::Metrics.H;
+    int G = Device.GetMaxY() - console::Metrics().panelHeight;
     switch (number) {
         case 2:
             x = 0;
@@ -168,12 +168,12 @@ void SetupViewScreen() {
         console::SetupGraphicsScreen();
     } else {
         LayOutWindow(CurrentWindow);
-        const console::GraphicsWindowRect& g = console::GraphicsWindow;
+        const console::GraphicsWindowRect& g = console::GraphicsWindow();
         console::SetWindowViewport();
-        Device.SetBackground(console::ScreenScheme);
+        Device.SetBackground(console::ScreenScheme());
         Device.ClearViewport();
         Device.ClearDepthBuffer();
-        console::SetColour(console::FrameColour);
+        console::SetColour(console::FrameColour());
         Device.SetLineStyle(0, 0, 1);
         Device.MoveToPoint(0, 0);
         Device.LineToPoint(g.width - 2, 0);
@@ -190,8 +190,7 @@ void InitViews() {
     console::InitScreen();
     console::ScreenSetupHook = SetupViewScreen;
     Device.EnablePixelPlot();
-    console::World.kx = console::World.ky = console::World.kz = 1;
-    console::World.cx = console::World.cy = console::World.cz = 0;
+    console::SetWorldView(1, 1, 0, 0);
     for (ViewSlot& s : SavedViews) s = ViewSlot{};
     for (ViewSlot& s : WindowSlots) s = ViewSlot{};
     CurrentWindow = 1;
@@ -204,8 +203,8 @@ void InitViews() {
         for (int j = 0; j < 3; j++) PlaneRotation[i][j] = i == j ? 1 : 0;
     for (float& o : PlaneOrigin) o = 0;
     PlaneDepth = 0;
-    ShiftStepX = console::GraphicsWindow.width / 4;
-    ShiftStepY = console::GraphicsWindow.height / 4;
+    ShiftStepX = console::GraphicsWindow().width / 4;
+    ShiftStepY = console::GraphicsWindow().height / 4;
     ArrowMode = 1;
     RotationSin = std::sin(15 * M_PI / 180);
     RotationCos = std::cos(15 * M_PI / 180);
@@ -258,10 +257,10 @@ void RotateView(int axis, double s, double c) {
 void StoreView(int kind, int number) {
     ViewSlot* slot = Slot(kind, number);
     if (!slot) return;
-    slot->scaleX = static_cast<float>(console::World.kx);
-    slot->scaleY = static_cast<float>(console::World.ky);
-    slot->panX = static_cast<float>(console::World.cx);
-    slot->panY = static_cast<float>(console::World.cy);
+    slot->scaleX = static_cast<float>(console::World().kx);
+    slot->scaleY = static_cast<float>(console::World().ky);
+    slot->panX = static_cast<float>(console::World().cx);
+    slot->panY = static_cast<float>(console::World().cy);
     for (int i = 0; i < 9; i++) slot->rotation[i] = static_cast<float>(W[i / 3][i % 3]);
 }
 
@@ -274,11 +273,7 @@ void LoadView(int kind, int number) {
     }
     const ViewSlot* slot = Slot(kind, number);
     if (!slot) return;
-    console::World.kx = slot->scaleX;
-    console::World.ky = slot->scaleY;
-    console::World.kz = slot->scaleX;
-    console::World.cx = slot->panX;
-    console::World.cy = slot->panY;
+    console::SetWorldView(slot->scaleX, slot->scaleY, slot->panX, slot->panY);
     for (int i = 0; i < 9; i++) W[i / 3][i % 3] = slot->rotation[i];
     RefreshProjection();
 }
@@ -287,12 +282,12 @@ void SelectWindow(int number) {
     if (number < 1 || number > 7) return;
     // The status mark belongs to the current window only. The box reaches
     // over the level number too, which grows with the character size.
-    int c = console::Metrics.c;
+    int c = console::Metrics().charHeight;
     console::SetColour(0);
     console::FillRows(2, 2, std::max(25, 2 * c + 4), std::max(10, c + 3));
     LayOutWindow(number);
-    ShiftStepX = console::GraphicsWindow.width / 4;
-    ShiftStepY = console::GraphicsWindow.height / 4;
+    ShiftStepX = console::GraphicsWindow().width / 4;
+    ShiftStepY = console::GraphicsWindow().height / 4;
     console::SetInnerViewport();
     if (number != 1) LoadView(2, number);
     CurrentWindow = number;
@@ -318,7 +313,7 @@ void RedrawWindow() {
 void DrawAxesTriad(int x, int y, int size, bool labels) {
     static const int kColours[3] = {11, 10, 14};
     static const char* const kNames[3] = {"X", "Y", "Z"};
-    const console::ScreenMetrics& m = console::Metrics;
+    const console::ScreenMetrics& m = console::Metrics();
     for (int k = 0; k < 3; k++) {
         double ax = W[0][k], ay = W[1][k];
         console::SetColour(kColours[k]);
@@ -326,7 +321,7 @@ void DrawAxesTriad(int x, int y, int size, bool labels) {
         Device.LineToPoint(x + Round(size * ax), y - Round(size * ay));
         if (labels) {
             int lx = x + Round(1.25 * size * ax) - 2, ly = y - Round(1.25 * size * ay) + 3;
-            console::TextOut(kNames[k], lx, ly, m.c * 2 / 3, m.cw * 2 / 3);
+            console::TextOut(kNames[k], lx, ly, m.charHeight * 2 / 3, m.charWidth * 2 / 3);
         }
     }
     console::SetColour(15);
@@ -334,7 +329,7 @@ void DrawAxesTriad(int x, int y, int size, bool labels) {
 
 void DrawPlaneMarker() {
     static const char* const kNames[3] = {"Xr", "Yr", "Zr"};
-    const console::ScreenMetrics& m = console::Metrics;
+    const console::ScreenMetrics& m = console::Metrics();
     int ox, oy, oz;
     ProjectToScreen(PlaneOrigin[0], PlaneOrigin[1], PlaneOrigin[2], ox, oy, oz);
     console::SetColour(15);
@@ -351,41 +346,33 @@ void DrawPlaneMarker() {
         if (ex == ox && ey == oy) continue;  // seen end-on
         Device.DrawLine(ox, oy, ex, ey);
         Device.PutPixel(ex, ey, 15);
-        console::TextOut(kNames[k], ex + 2, ey + 3, m.c * 2 / 3, m.cw * 2 / 3);
+        console::TextOut(kNames[k], ex + 2, ey + 3, m.charHeight * 2 / 3, m.charWidth * 2 / 3);
     }
     Device.SetWriteMode(0);
     console::SetColour(15);
 }
 
 void DrawOverlays() {
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     if (TriadShown) DrawAxesTriad(50, g.height - 50, 40, true);
     DrawGrid(15);
     if (PlaneMarkerShown) DrawPlaneMarker();
 }
 
 void ApplyColourScheme(int scheme) {
-    struct Colours {
-        int text, back, frame, light, dark;
-    };
-    static const Colours kSchemes[5] = {
+    // Panel text, panel back, frame, bevel light, bevel dark.
+    static const console::PanelColours kSchemes[5] = {
         {15, 0, 9, 9, 9},  {15, 0, 9, 9, 9},   {15, 8, 8, 0, 15},
         {15, 7, 8, 0, 15}, {15, 15, 15, 7, 8},
     };
     if (scheme < 0 || scheme > 4) scheme = 0;
-    const Colours& c = kSchemes[scheme];
-    console::ScreenScheme = scheme;
-    console::PanelTextColour = c.text;
-    console::PanelBackColour = c.back;
-    console::FrameColour = c.frame;
-    console::BevelLightColour = c.light;
-    console::BevelDarkColour = c.dark;
+    console::SetColourScheme(scheme, kSchemes[scheme]);
     Device.SetBackground(scheme);
 }
 
 void NextColourScheme() {
-    int next = console::ScreenScheme + 1;
-    if (console::ScreenScheme > 3) next = 0;
+    int next = console::ScreenScheme() + 1;
+    if (console::ScreenScheme() > 3) next = 0;
     ApplyColourScheme(next);
 }
 
@@ -434,16 +421,11 @@ bool ReadViewRecord(std::FILE* file) {
         return false;
     // A scale of zero would make every projection divide by zero.
     if (!(scales[0] > 0) || !(scales[1] > 0)) return false;
-    console::IndicatorObjectColour = b;
-    console::IndicatorObjectLevel = c;
+    console::SetCornerIndicator(b, c);
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) W[i][j] = rows[i][j];
     // The stored aspect is that of the screen the file was made on; ours stays.
-    console::World.kx = scales[0];
-    console::World.ky = scales[1];
-    console::World.kz = scales[0];
-    console::World.cx = pans[0];
-    console::World.cy = pans[1];
+    console::SetWorldView(scales[0], scales[1], pans[0], pans[1]);
     RefreshProjection();
     if (b == 0) StoreView(1, c);
     return true;

@@ -280,7 +280,7 @@ TEST_F(SchemeDrawing, AWaitingKeyStopsTheRedrawAtOnce) {
     EXPECT_EQ(device.Count('l'), 0);
     EXPECT_EQ(platform::KeyQueueCount(), 1);
     EXPECT_EQ(device.rec.colour, 15);
-    EXPECT_EQ(console::CurrentHue, 7);
+    EXPECT_EQ(console::CurrentHue(), 7);
     platform::ClearKeyQueue();
 
     // A key pressed while the rods are drawn: the rod being drawn is the last.

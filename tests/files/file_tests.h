@@ -87,11 +87,11 @@ bool ReadText(const std::string& text, Read read) {
 // what read returned, the messages are returned.
 template <typename Read>
 std::string Messages(Read read, bool& ok) {
-    console::BatchMode = true;
+    console::SetBatchMode(true);
     testing::internal::CaptureStderr();
     ok = read();
     std::string messages = testing::internal::GetCapturedStderr();
-    console::BatchMode = false;
+    console::SetBatchMode(false);
     return messages;
 }
 

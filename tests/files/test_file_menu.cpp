@@ -144,7 +144,7 @@ TEST_F(FileMenuTest, WriteAsksBeforeOverwritingAndKeepsTheTitle) {
         EXPECT_EQ(Run('4', c.keys), 27) << c.keys;  // the menu came back and was left
         EXPECT_EQ(ReadText("T1.RMK"), c.content) << c.keys;
         EXPECT_EQ(model::Scheme.SchemeTitle, cp866(" Ферма ")) << c.keys;
-        EXPECT_EQ(console::KeyboardLayout, 0) << c.keys;
+        EXPECT_EQ(console::KeyboardLayout(), 0) << c.keys;
         if (!c.content.empty()) {
             EXPECT_EQ(files::SchemeFileName, "T1") << c.keys;
         }
@@ -201,11 +201,11 @@ TEST_F(FileMenuTest, ReadAndAnotherFile) {
 
 TEST_F(FileMenuTest, UnfilledSlotsSayNotInThisVersionAndLeaveNoFile) {
     WriteText("A.RMK", "OLD");
-    console::BatchMode = true;
+    console::SetBatchMode(true);
     testing::internal::CaptureStderr();
     Run('4', std::string("8\r") + "52" + "\x1b" + "51" + "\x1b" + "73\r" + "\x1b");
     std::string messages = testing::internal::GetCapturedStderr();
-    console::BatchMode = false;
+    console::SetBatchMode(false);
     // Old format, plotter file and printer each show the notice once.
     std::string notice = "Реализовано в другой версии программы";
     size_t count = 0;

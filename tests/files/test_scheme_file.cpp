@@ -83,7 +83,7 @@ uint8_t StubReadKey() {
 class SchemeFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        console::BatchMode = true;
+        console::SetBatchMode(true);
         savedReadKey_ = platform::Device.ReadKey;
         platform::Device.ReadKey = StubReadKey;
         gKey = ' ';

@@ -145,11 +145,11 @@ TEST(OutputPrompts, QuestionReturnsTheKeyAndFinishedWaits) {
     platform::AppendKey('k');
     menu::OutputFinished();
     EXPECT_EQ(platform::KeyQueueCount(), 0);
-    console::BatchMode = true;
+    console::SetBatchMode(true);
     testing::internal::CaptureStderr();
     EXPECT_EQ(menu::FileExistsQuestion("OUT.RMK"), 'N');
     std::string out = testing::internal::GetCapturedStderr();
-    console::BatchMode = false;
+    console::SetBatchMode(false);
     EXPECT_EQ(out, "Файл OUT.RMK уже есть.\nВыводить в старый файл? (Y/N)\n");
 }
 

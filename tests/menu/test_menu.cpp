@@ -86,16 +86,16 @@ TEST_F(MenuTest, ClicksBecomeTheButtonsKeys) {
 
 TEST_F(MenuTest, PanelButtonsFollowTheMetrics) {
     menu::RebuildPanelButtons();
-    const console::ScreenMetrics& m = console::Metrics;
+    const console::ScreenMetrics& m = console::Metrics();
     const menu::PanelButton& item5 = menu::PanelButtons[5];
-    EXPECT_EQ(item5.x1, m.W);
-    EXPECT_EQ(item5.y1, m.G + 2 * (m.h + 1) - 1);
+    EXPECT_EQ(item5.x1, m.columnWidth);
+    EXPECT_EQ(item5.y1, m.graphicsHeight + 2 * (m.rowHeight + 1) - 1);
     EXPECT_EQ(item5.key, '5');
     const menu::PanelButton& pgDn = menu::PanelButtons[30];
     EXPECT_EQ(pgDn.key, 0);
     EXPECT_EQ(pgDn.extKey, 81);
     EXPECT_EQ(pgDn.label, "Dn");
-    EXPECT_EQ(pgDn.x2, 3 * m.W + 3 * (m.H / 3));
+    EXPECT_EQ(pgDn.x2, 3 * m.columnWidth + 3 * (m.panelHeight / 3));
     EXPECT_EQ(menu::PanelButtons[21].key, ';');
 }
 
@@ -119,15 +119,15 @@ TEST_F(MenuTest, EditableItemRefusalKeepsTheMenuOpen) {
 }
 
 TEST_F(MenuTest, ItemTextsAndNumbers) {
-    const console::ScreenMetrics& m = console::Metrics;
-    int columns = m.W / m.cw;
-    console::LanguageIndex = 1;
+    const console::ScreenMetrics& m = console::Metrics();
+    int columns = m.columnWidth / m.charWidth;
+    console::SetLanguageIndex(1);
     menu::SetMenuItem(1, base::cp866("Изменить;Change"));
     EXPECT_EQ(menu::MenuItems[1].text, "Change");
-    console::LanguageIndex = 2;
+    console::SetLanguageIndex(2);
     menu::SetMenuItem(1, base::cp866("Изменить;Change"));
     EXPECT_EQ(menu::MenuItems[1].text, base::cp866("Изменить"));
-    console::LanguageIndex = 0;
+    console::SetLanguageIndex(0);
     menu::SetMenuItem(1, std::string(60, 'x'));
     EXPECT_EQ(menu::MenuItems[1].text.size(), 50u);
 
@@ -145,7 +145,7 @@ TEST_F(MenuTest, ItemTextsAndNumbers) {
 
 TEST(CommandHooks, StubsNameTheMissingCommand) {
     StartHeadless();
-    console::BatchMode = true;
+    console::SetBatchMode(true);
     testing::internal::CaptureStderr();
     menu::WID_RIS();
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -153,7 +153,7 @@ TEST(CommandHooks, StubsNameTheMissingCommand) {
     menu::WID_DELLAST();
     menu::NotInThisVersion();
     std::string out = testing::internal::GetCapturedStderr();
-    console::BatchMode = false;
+    console::SetBatchMode(false);
     EXPECT_EQ(out,
               "Не определена процедура WID_RIS\n"
               "Не определена процедура WID_GRAN\n"

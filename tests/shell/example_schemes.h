@@ -25,7 +25,7 @@ inline std::filesystem::path ExamplePath(const std::string& name) {
 class ExampleSchemeTest : public testing::Test {
 protected:
     void SetUp() override {
-        console::BatchMode = true;
+        console::SetBatchMode(true);
         savedReadKey_ = platform::Device.ReadKey;
     }
     void TearDown() override {

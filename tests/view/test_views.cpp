@@ -33,7 +33,7 @@ protected:
         view::ArrowMode = 1;
         view::StandardView(1, view::W);
         view::LoadView(0, 1);
-        console::LanguageIndex = 0;
+        console::SetLanguageIndex(0);
     }
     void TearDown() override {
         menu::WID_RIS = savedRis_;
@@ -51,15 +51,14 @@ TEST_F(Views, ProjectionUsesTheRotationTheScalesAndTheWindowCentre) {
     EXPECT_EQ(sx, 510);
     EXPECT_EQ(sy, 280);
     EXPECT_EQ(sz, 5);
-    console::World.kx = console::World.ky = console::World.kz = 2;
-    console::World.cx = 4;
+    console::SetWorldView(2, 2, 4, 0);
     view::ProjectToScreen(10, 20, 5, sx, sy, sz);
     EXPECT_EQ(sx, 503);
     EXPECT_EQ(sy, 290);
     EXPECT_EQ(sz, 2);  // 2.5 rounds to even
 
     // A quarter turn about the viewing direction: the model X axis points up.
-    console::World = console::WorldMapping{};
+    console::SetWorldView(1, 1, 0, 0);
     view::RotateView(3, 1, 0);
     view::ProjectToScreen(10, 0, 0, sx, sy, sz);
     EXPECT_EQ(sx, 500);
@@ -87,38 +86,38 @@ TEST_F(Views, ArrowKeysRotateAboutTheScreenAxesAndStoreTheView) {
 
     view::ArrowMode = 0;  // arrows shift by a quarter window
     view::ShiftStepX = 100;
-    console::World.kx = 2;
+    console::SetWorldView(2, 1, 0, 0);
     view::ExtendedViewKey(75);
-    EXPECT_EQ(console::World.cx, 200);
+    EXPECT_EQ(console::World().cx, 200);
 }
 
 TEST_F(Views, PageUpStopsAtTheSmallestScalePageDownHasNoLimit) {
-    console::World.kx = console::World.ky = console::World.kz = 0.000009;
+    console::SetWorldView(0.000009, 0.000009, 0, 0);
     view::ExtendedViewKey(73);
-    EXPECT_EQ(console::World.kx, 0.000009);
-    console::World.kx = console::World.ky = console::World.kz = 1.5;
+    EXPECT_EQ(console::World().kx, 0.000009);
+    console::SetWorldView(1.5, 1.5, 0, 0);
     view::ExtendedViewKey(73);
-    EXPECT_DOUBLE_EQ(console::World.kx, 1);
-    EXPECT_DOUBLE_EQ(console::World.kz, 1);
-    console::World.kx = console::World.ky = console::World.kz = 1e30;
+    EXPECT_DOUBLE_EQ(console::World().kx, 1);
+    EXPECT_DOUBLE_EQ(console::World().kz, 1);
+    console::SetWorldView(1e30, 1e30, 0, 0);
     view::ExtendedViewKey(81);
-    EXPECT_DOUBLE_EQ(console::World.ky, 1.5e30);
+    EXPECT_DOUBLE_EQ(console::World().ky, 1.5e30);
     EXPECT_EQ(redraws, 3);
 }
 
 TEST_F(Views, FittingTheWholePictureAndADegenerateBox) {
     view::ZoomAll();  // an empty picture: the box 0, 0, 420, 300
     // Window 1 of a 1024 x 768 screen: 1024 by 664 pixels, margins of 7.
-    EXPECT_DOUBLE_EQ(console::World.ky, 300.0 / 657);
-    EXPECT_DOUBLE_EQ(console::World.kx, console::World.ky * console::PixelAspect);
-    EXPECT_DOUBLE_EQ(console::World.cx, 210);
-    EXPECT_DOUBLE_EQ(console::World.cy, 150);
+    EXPECT_DOUBLE_EQ(console::World().ky, 300.0 / 657);
+    EXPECT_DOUBLE_EQ(console::World().kx, console::World().ky * console::PixelAspect());
+    EXPECT_DOUBLE_EQ(console::World().cx, 210);
+    EXPECT_DOUBLE_EQ(console::World().cy, 150);
     EXPECT_FLOAT_EQ(view::WindowSlots[1].scaleY, static_cast<float>(300.0 / 657));
     EXPECT_EQ(redraws, 2);  // the extents run and the redraw
 
     console::SetWorldWindow(5, 5, 5, 5);
-    EXPECT_EQ(console::World.ky, 1);
-    EXPECT_EQ(console::World.cx, 5);
+    EXPECT_EQ(console::World().ky, 1);
+    EXPECT_EQ(console::World().cx, 5);
 }
 
 TEST_F(Views, TabGoesRoundTheWindowsOfTheLayout) {
@@ -131,7 +130,7 @@ TEST_F(Views, TabGoesRoundTheWindowsOfTheLayout) {
 }
 
 TEST_F(Views, FourWindowsKeepTheirStoredScales) {
-    console::World.kx = console::World.ky = 5;
+    console::SetWorldView(5, 5, 0, 0);
     view::ViewKey('$');
     EXPECT_EQ(view::CurrentWindow, 4);
     EXPECT_EQ(view::WindowSlots[1].scaleX, 5);  // the view it came from
@@ -142,21 +141,21 @@ TEST_F(Views, FourWindowsKeepTheirStoredScales) {
         for (int k = 0; k < 9; k++)
             EXPECT_FLOAT_EQ(view::WindowSlots[w].rotation[k], rows[k / 3][k % 3]);
     }
-    EXPECT_EQ(console::World.kx, 1);  // window 4 is current with its own slot
+    EXPECT_EQ(console::World().kx, 1);  // window 4 is current with its own slot
     EXPECT_EQ(redraws, 4);
     int x, y, w, h;
     view::WindowRect(7, x, y, w, h);
-    EXPECT_EQ(console::GraphicsWindow.width, 1024 / 2 - 2);
+    EXPECT_EQ(console::GraphicsWindow().width, 1024 / 2 - 2);
     EXPECT_EQ(x, 512);
     EXPECT_EQ(y, 332);
 }
 
 TEST_F(Views, SavingAViewFillsTheWindowSlotOnlyForOneToSeven) {
-    console::World.kx = 3;
+    console::SetWorldView(3, 1, 0, 0);
     device.rec.keys = {'8'};
     view::ViewKey(22);
     EXPECT_EQ(view::SavedViews[8].scaleX, 3);
-    console::World.kx = 4;
+    console::SetWorldView(4, 1, 0, 0);
     device.rec.keys = {'3'};
     view::ViewKey(22);
     EXPECT_EQ(view::SavedViews[3].scaleX, 4);
@@ -167,23 +166,23 @@ TEST_F(Views, SavingAViewFillsTheWindowSlotOnlyForOneToSeven) {
     }
 
     // Recalling: saved view 3, then standard view 5's rotation only.
-    console::World.kx = 1;
+    console::SetWorldView(1, 1, 0, 0);
     device.rec.keys = {'3'};
     view::ViewKey('V');
-    EXPECT_EQ(console::World.kx, 4);
+    EXPECT_EQ(console::World().kx, 4);
     device.rec.keys = {'0', '5'};
     view::ViewKey('v');
     EXPECT_NEAR(view::W[1][2], -0.433, 1e-12);
-    EXPECT_EQ(console::World.kx, 4);
+    EXPECT_EQ(console::World().kx, 4);
 }
 
 TEST_F(Views, LanguageSolidViewAndShadingKeys) {
     const int languages[4] = {1, 2, 3, 1};
     for (int expected : languages) {
         view::ViewKey(11);
-        EXPECT_EQ(console::LanguageIndex, expected);
+        EXPECT_EQ(console::LanguageIndex(), expected);
     }
-    console::LanguageIndex = 0;
+    console::SetLanguageIndex(0);
 
     int before = redraws;
     view::ViewKey(19);
@@ -228,7 +227,7 @@ TEST_F(Views, ViewRecordsOfADrawingFile) {
     EXPECT_EQ(view::SavedViews[6].scaleX, 2.5f);
     EXPECT_EQ(view::SavedViews[6].panY, -50);
     EXPECT_EQ(view::W[0][2], 1);
-    EXPECT_EQ(console::World.kz, 2.5);
+    EXPECT_EQ(console::World().kz, 2.5);
     ASSERT_TRUE(view::ReadViewRecord(f));
     EXPECT_EQ(view::GridStep[1], 25);
     EXPECT_EQ(view::CursorStep[2], 5);
