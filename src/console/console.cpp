@@ -33,45 +33,45 @@ struct ConsoleState {
     bool batchMode = false;
 };
 
-ConsoleState console;
+ConsoleState state;
 
 }  // namespace
 
-const ScreenMetrics& Metrics() { return console.metrics; }
-const GraphicsWindowRect& GraphicsWindow() { return console.graphicsWindow; }
-double PixelAspect() { return console.pixelAspect; }
-void SetPixelAspect(double aspect) { console.pixelAspect = aspect; }
-const WorldMapping& World() { return console.world; }
-int ScreenScheme() { return console.screenScheme; }
-int PanelTextColour() { return console.colours.text; }
-int PanelBackColour() { return console.colours.back; }
-int FrameColour() { return console.colours.frame; }
-int BevelLightColour() { return console.colours.bevelLight; }
-int BevelDarkColour() { return console.colours.bevelDark; }
-int CurrentHue() { return console.currentHue; }
-int LanguageIndex() { return console.languageIndex; }
-void SetLanguageIndex(int index) { console.languageIndex = index; }
-int TextEscapeMode() { return console.textEscapeMode; }
-void SetTextEscapeMode(int mode) { console.textEscapeMode = mode; }
-int KeyboardLayout() { return console.keyboardLayout; }
-void SetKeyboardLayout(int layout) { console.keyboardLayout = layout; }
-bool BatchMode() { return console.batchMode; }
-void SetBatchMode(bool on) { console.batchMode = on; }
+const ScreenMetrics& Metrics() { return state.metrics; }
+const GraphicsWindowRect& GraphicsWindow() { return state.graphicsWindow; }
+double PixelAspect() { return state.pixelAspect; }
+void SetPixelAspect(double aspect) { state.pixelAspect = aspect; }
+const WorldMapping& World() { return state.world; }
+int ScreenScheme() { return state.screenScheme; }
+int PanelTextColour() { return state.colours.text; }
+int PanelBackColour() { return state.colours.back; }
+int FrameColour() { return state.colours.frame; }
+int BevelLightColour() { return state.colours.bevelLight; }
+int BevelDarkColour() { return state.colours.bevelDark; }
+int CurrentHue() { return state.currentHue; }
+int LanguageIndex() { return state.languageIndex; }
+void SetLanguageIndex(int index) { state.languageIndex = index; }
+int TextEscapeMode() { return state.textEscapeMode; }
+void SetTextEscapeMode(int mode) { state.textEscapeMode = mode; }
+int KeyboardLayout() { return state.keyboardLayout; }
+void SetKeyboardLayout(int layout) { state.keyboardLayout = layout; }
+bool BatchMode() { return state.batchMode; }
+void SetBatchMode(bool on) { state.batchMode = on; }
 
 void SetColourScheme(int scheme, const PanelColours& colours) {
-    console.screenScheme = scheme;
-    console.colours = colours;
+    state.screenScheme = scheme;
+    state.colours = colours;
 }
 
 void SetCornerIndicator(int objectColour, int objectLevel) {
-    console.indicatorObjectColour = objectColour;
-    console.indicatorObjectLevel = objectLevel;
+    state.indicatorObjectColour = objectColour;
+    state.indicatorObjectLevel = objectLevel;
 }
 
 void ComputeMetrics() {
     int maxX = Device.GetMaxX();
     int maxY = Device.GetMaxY();
-    ScreenMetrics& m = console.metrics;
+    ScreenMetrics& m = state.metrics;
     m.charHeight = maxY / 50 - 2;
     if (m.charHeight < 7) m.charHeight = 7;
     m.rowHeight = 2 * m.charHeight - 1;
@@ -88,7 +88,7 @@ void ComputeMetrics() {
 }
 
 void SetGraphicsWindow(int x, int y, int width, int height) {
-    GraphicsWindowRect& g = console.graphicsWindow;
+    GraphicsWindowRect& g = state.graphicsWindow;
     g.x = x;
     g.y = y;
     g.width = width;
@@ -105,9 +105,9 @@ void InitScreen() {
     Device.InitDevice();
     ComputeMetrics();
     const ScreenMetrics& m = Metrics();
-    console.pixelAspect = (172.0 / m.screenWidth) / (130.0 / m.screenHeight);
+    state.pixelAspect = (172.0 / m.screenWidth) / (130.0 / m.screenHeight);
     SetupGraphicsScreen();
-    console.world = WorldMapping{};
+    state.world = WorldMapping{};
     SetCornerIndicator(15, 0);
     SetKeyboardLayout(0);
 }
@@ -157,11 +157,11 @@ void Bar(int x1, int y1, int x2, int y2) {
 
 void SetColour(int colour) {
     if (colour >= 16 || colour < 0)
-        console.currentHue = 0;
+        state.currentHue = 0;
     else if (colour == 8)
-        console.currentHue = 7;
+        state.currentHue = 7;
     else
-        console.currentHue = colour % 8;
+        state.currentHue = colour % 8;
     Device.SetColor(colour);
 }
 
@@ -355,7 +355,7 @@ void SetWorldWindow(double x1, double y1, double x2, double y2) {
     double ky = (y2 - y1) / h;
     if (PixelAspect() * ky < kx) ky = kx / PixelAspect();
     if (ky == 0) ky = 1;
-    WorldMapping& world = console.world;
+    WorldMapping& world = state.world;
     world.kx = ky * PixelAspect();
     world.ky = ky;
     world.cx = (x1 + x2) / 2;
@@ -364,7 +364,7 @@ void SetWorldWindow(double x1, double y1, double x2, double y2) {
 }
 
 void SetWorldView(double kx, double ky, double cx, double cy) {
-    WorldMapping& world = console.world;
+    WorldMapping& world = state.world;
     world.kx = kx;
     world.ky = ky;
     world.kz = kx;
@@ -373,19 +373,19 @@ void SetWorldView(double kx, double ky, double cx, double cy) {
 }
 
 void PanWorld(double dx, double dy) {
-    console.world.cx += dx;
-    console.world.cy += dy;
+    state.world.cx += dx;
+    state.world.cy += dy;
 }
 
 void ZoomWorldIn(double factor) {
-    WorldMapping& world = console.world;
+    WorldMapping& world = state.world;
     world.kx /= factor;
     world.ky /= factor;
     world.kz /= factor;
 }
 
 void ZoomWorldOut(double factor) {
-    WorldMapping& world = console.world;
+    WorldMapping& world = state.world;
     world.kx *= factor;
     world.ky *= factor;
     world.kz *= factor;
@@ -403,11 +403,11 @@ void DrawCornerIndicator() {
     int b = GraphicsWindow().border;
     SetColour(0);
     FillRows(b + 1, b + 1, b + 24, b + 9);
-    SetColour(console.indicatorObjectColour);
+    SetColour(state.indicatorObjectColour);
     FillRows(b + 1, b + 1, b + 7, b + 8);
     SetColour(15);
     int c = Metrics().charHeight;
-    TextOut(std::to_string(console.indicatorObjectLevel), b + c + 1, b + c + 1, c, c);
+    TextOut(std::to_string(state.indicatorObjectLevel), b + c + 1, b + c + 1, c, c);
 }
 
 bool AskYesNo(const std::string& question) {

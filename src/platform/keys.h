@@ -19,6 +19,7 @@ constexpr uint8_t kKeyCtrlEnter = 10;
 constexpr uint8_t kKeyCtrlBackspace = 127;
 constexpr uint8_t kKeyCtrlA = 1;
 constexpr uint8_t kKeyCtrlD = 4;
+constexpr uint8_t kKeyCtrlE = 5;
 constexpr uint8_t kKeyCtrlN = 14;
 constexpr uint8_t kKeyCtrlQ = 17;
 constexpr uint8_t kKeyCtrlS = 19;
