@@ -103,12 +103,12 @@ void Redraw(benchmark::State& state, int standardView, bool solid) {
     TheScheme();
     view::LoadView(0, standardView);
     view::SolidView = solid ? 1 : 0;
-    picture::ShadingOn = solid;
+    picture::SetShading(solid);
     view::ZoomAll();
     for (auto _ : state) view::RedrawWindow();
     state.counters["rods"] = model::Scheme.ElementCount;
     view::SolidView = 0;
-    picture::ShadingOn = false;
+    picture::SetShading(false);
 }
 
 void BM_RedrawPlan(benchmark::State& state) { Redraw(state, 1, false); }

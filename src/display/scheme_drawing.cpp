@@ -135,7 +135,7 @@ void InitDisplay() { SetDisplayStartValues(); }
 
 void SetDrawingColour(int colour) {
     console::SetColour(colour);
-    picture::LineStyleValue = console::CurrentHue();
+    picture::SetLineStyleValue(console::CurrentHue());
 }
 
 float StressRatio(float N, float F, float limit) {
@@ -320,10 +320,10 @@ void ShowElement(int element) {
             else
                 colour = e.colour >= 1 && e.colour <= 15 ? e.colour : 15;
             SetDrawingColour(colour);
-            picture::LineStyleValue = (drawnStressColour + 6) % 7;
+            picture::SetLineStyleValue((drawnStressColour + 6) % 7);
         } else if (highlighted) {
             SetDrawingColour(12);
-            picture::LineStyleValue = 3;
+            picture::SetLineStyleValue(3);
         } else {
             SetDrawingColour(15);
         }
@@ -337,7 +337,7 @@ void ShowElement(int element) {
         DrawForceDiagram(element, colour);
         picture::OutputFigure();
     }
-    picture::LineStyleValue = 0;
+    picture::SetLineStyleValue(0);
 }
 
 void RedrawScheme() {

@@ -10,7 +10,7 @@ namespace display {
 
 namespace {
 
-int SegmentCount() { return picture::SegCount; }
+int SegmentCount() { return picture::SegCount(); }
 
 int SegmentStart(int index) {
     int start = 0, kind = 0, colour = 0;

@@ -305,7 +305,7 @@ void ViewKey(char key) {
             RedrawWindow();
             break;
         case kCtrlQ:
-            picture::ShadingOn = !picture::ShadingOn;
+            picture::SetShading(!picture::ShadingOn());
             RefreshDrawingHook();
             RedrawWindow();
             break;

@@ -41,7 +41,6 @@ float CoincidenceTolerance = 0.0001f;
 namespace {
 
 void NoRefresh() {}
-void RunWidRis() { menu::WID_RIS(); }
 
 // Rows of the standard views; 0.7071 = sqrt(2)/2, 0.866 = sqrt(3)/2, 0.433 = sqrt(3)/4.
 const double kStandardViews[10][3][3] = {
@@ -57,10 +56,7 @@ const double kStandardViews[10][3][3] = {
     {{0.866, -0.5, 0}, {0.25, 0.433, 0.866}, {-0.433, -0.75, 0.5}},
 };
 
-void RefreshProjection() {
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) picture::P[i][j] = W[i][j];
-}
+void RefreshProjection() { picture::SetProjection(W); }
 
 void LayOutWindow(int number) {
     int x, y, w, h;
@@ -216,7 +212,6 @@ void InitViews() {
     menu::ViewKeyHook = ViewKey;
     menu::GridStepHook = GridStepCommand;
     menu::WID_GRAN = picture::PictureExtents;
-    picture::RedrawPictureHook = RunWidRis;
 }
 
 void SetStartValues() {

@@ -47,7 +47,7 @@ protected:
         view::SolidView = 0;
         view::LoadView(0, 1);
         picture::ClearPictureError();
-        picture::OutputTarget = picture::kTargetScreen;
+        picture::SetOutputTarget(picture::kTargetScreen);
     }
     void TearDown() override { view::SolidView = 0; }
 
@@ -108,7 +108,7 @@ TEST_F(SchemeDrawing, ARodAndItsDeformedShape) {
     AddElement(2, {-1, 2});  // a hinge mark: still node 1
     model::Scheme.Display.displacementScale = 3;
     display::DrawElement(1);
-    ASSERT_EQ(picture::SegCount, 2);
+    ASSERT_EQ(picture::SegCount(), 2);
     auto rod = SegmentPoints(1), deformed = SegmentPoints(2);
     ASSERT_EQ(rod.size(), 2u);
     ExpectPoint(rod[0], 0, 0, 0);
@@ -127,7 +127,7 @@ TEST_F(SchemeDrawing, PanelsShowTheSignOfTheShearFlowAndSolidsFourFaces) {
     AddElement(5, {1, 2, 4, 5});
 
     display::DrawElement(1);
-    ASSERT_EQ(picture::SegCount, 2);
+    ASSERT_EQ(picture::SegCount(), 2);
     auto outline = SegmentPoints(1);
     ASSERT_EQ(outline.size(), 5u);
     ExpectPoint(outline[0], 10, 90, 0);  // the last corner pulled 20 % to the centre
@@ -143,17 +143,17 @@ TEST_F(SchemeDrawing, PanelsShowTheSignOfTheShearFlowAndSolidsFourFaces) {
     ExpectPoint(diagonal[1], 10, 90, 0);
 
     display::DrawElement(3);
-    EXPECT_EQ(picture::SegCount, 1);
+    EXPECT_EQ(picture::SegCount(), 1);
 
     display::DrawElement(4);
-    ASSERT_EQ(picture::SegCount, 4);
+    ASSERT_EQ(picture::SegCount(), 4);
     for (int s = 1; s <= 4; s++) EXPECT_EQ(SegmentPoints(s).size(), 4u);
     // Face (1, 2, 3) of the solid: nodes 1, 2, 4 of the scheme; starts at its third corner.
     ExpectPoint(SegmentPoints(1)[0], 0.8f * 0 + 0.2f * 100 / 3, 0.8f * 100 + 0.2f * 100 / 3, 0);
 
     display::PlatesShown = 0;
     display::DrawElement(1);
-    EXPECT_EQ(picture::SegCount, 0);
+    EXPECT_EQ(picture::SegCount(), 0);
 }
 
 TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
@@ -164,7 +164,7 @@ TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
     AddSupport(n, 4, 4);
     display::DrawSupport(1);
     EXPECT_EQ(model::Scheme.Display.supportSize, 5);
-    ASSERT_EQ(picture::SegCount, 6);  // line, two bars, arrow of three
+    ASSERT_EQ(picture::SegCount(), 6);  // line, two bars, arrow of three
     ExpectPoint(SegmentPoints(1)[1], 5, 20, 30);
     auto bar = SegmentPoints(2);
     ExpectPoint(bar[0], 5, 17.5f, 30);  // along Y from -w to +w
@@ -173,7 +173,7 @@ TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
     ExpectPoint(bar[0], 5, 20, 32.5f);             // along Z from +w to -w
     ExpectPoint(SegmentPoints(4)[1], 13, 20, 30);  // reaction 4 at force scale 2
     display::DrawSupport(2);
-    EXPECT_EQ(picture::SegCount, 0);
+    EXPECT_EQ(picture::SegCount(), 0);
 
     model::Scheme.Display.forceScale = 1;
     model::UZEL_GET(n);
@@ -181,7 +181,7 @@ TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
     model::CurNode.PZ = -1;
     model::UZEL_PUT(n);
     display::DrawNode(n);
-    ASSERT_EQ(picture::SegCount, 4);  // the node and one arrow: PX * 1 is below 1
+    ASSERT_EQ(picture::SegCount(), 4);  // the node and one arrow: PX * 1 is below 1
     ExpectPoint(SegmentPoints(2)[1], 10, 20, 29);
 }
 
@@ -191,7 +191,7 @@ TEST_F(SchemeDrawing, SolidRodsArePrismsOfTheirSection) {
     AddElement(2, {1, 2}, 10);
     view::SolidView = 1;
     display::DrawElement(1);
-    ASSERT_EQ(picture::SegCount, 4);  // no section type: a 5 by 5 square, four faces
+    ASSERT_EQ(picture::SegCount(), 4);  // no section type: a 5 by 5 square, four faces
     auto face = SegmentPoints(1);
     ASSERT_EQ(face.size(), 4u);
     // Outline (u, v) lies at P1 + u*c1 + v*c2 + w*a with c1 = Z, c2 = Y, a = X.
@@ -219,7 +219,7 @@ TEST_F(SchemeDrawing, SolidRodsArePrismsOfTheirSection) {
     for (const Case& c : cases) {
         s.shapeKind = c.shape;
         display::DrawElement(1);
-        EXPECT_EQ(picture::SegCount, c.faces) << c.shape;
+        EXPECT_EQ(picture::SegCount(), c.faces) << c.shape;
     }
 }
 
@@ -237,7 +237,7 @@ TEST_F(SchemeDrawing, RodColoursByStressHighlightAndDiagrams) {
     device.rec.calls.clear();
     display::ShowElement(1);
     EXPECT_EQ(device.Only('l')[0].colour, 12);
-    EXPECT_EQ(picture::LineStyleValue, 0);
+    EXPECT_EQ(picture::LineStyleValue(), 0);
 
     display::HighlightedSectionType = -1;
     display::DiagramMode = 1;  // own colour (none: 15), then the diagram in 10 for N >= 0

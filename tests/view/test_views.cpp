@@ -25,7 +25,6 @@ protected:
         savedGran_ = menu::WID_GRAN;
         menu::WID_RIS = CountRedraw;
         menu::WID_GRAN = picture::PictureExtents;
-        picture::RedrawPictureHook = [] { menu::WID_RIS(); };
         redraws = 0;
         for (view::ViewSlot& s : view::SavedViews) s = view::ViewSlot{};
         for (view::ViewSlot& s : view::WindowSlots) s = view::ViewSlot{};
@@ -76,7 +75,7 @@ TEST_F(Views, ArrowKeysRotateAboutTheScreenAxesAndStoreTheView) {
     EXPECT_NEAR(view::W[1][2], s, 1e-12);  // row 2 = c*(0,1,0) - (-s)*(0,0,1)... = (0, c, s)
     EXPECT_NEAR(view::W[2][1], -s, 1e-12);
     EXPECT_EQ(view::W[0][0], 1);
-    EXPECT_EQ(picture::P[1][2], view::W[1][2]);
+    EXPECT_EQ(picture::Projection()[1][2], view::W[1][2]);
     EXPECT_FLOAT_EQ(view::WindowSlots[1].rotation[5], static_cast<float>(view::W[1][2]));
     EXPECT_EQ(redraws, 1);
 
@@ -190,9 +189,9 @@ TEST_F(Views, LanguageSolidViewAndShadingKeys) {
     view::ViewKey(19);
     EXPECT_EQ(view::SolidView, 0);
     view::ViewKey(17);
-    EXPECT_TRUE(picture::ShadingOn);
+    EXPECT_TRUE(picture::ShadingOn());
     view::ViewKey(17);
-    EXPECT_FALSE(picture::ShadingOn);
+    EXPECT_FALSE(picture::ShadingOn());
     EXPECT_EQ(redraws, before + 4);
 }
 
