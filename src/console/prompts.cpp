@@ -14,6 +14,7 @@
 namespace console {
 
 using platform::Device;
+using namespace platform::keys;
 
 namespace {
 
@@ -56,18 +57,18 @@ void NumberEntry(const std::string& prompt, float& value, int& status) {
     for (;;) {
         uint8_t key = Device.ReadKey();
         int n = static_cast<int>(input.size());
-        if (key == platform::kKeyExtended) {
+        if (key == kKeyExtended) {
             Device.ReadKey();  // extended keys change nothing here
             continue;
         }
-        if (key == platform::kKeyBackspace) {
+        if (key == kKeyBackspace) {
             if (n == 0) continue;
             Device.SetWriteMode(0);
             PanelText(input.substr(n - 1, 1), column(n), m.rowHeight, PanelBackColour());
             input.pop_back();
             continue;
         }
-        if (key == platform::kKeyEnter || key == ']' || key == ' ') {
+        if (key == kKeyEnter || key == ']' || key == ' ') {
             TextOut(input, column(n + 3), m.rowHeight, m.charHeight, m.charWidth);
             Device.Delay(100);
             ParseNumber(input, value, status);
@@ -78,7 +79,7 @@ void NumberEntry(const std::string& prompt, float& value, int& status) {
             }
             break;
         }
-        if (key == platform::kKeyEscape || key == '[') {
+        if (key == kKeyEscape || key == '[') {
             status = -1;
             break;
         }
@@ -142,20 +143,20 @@ void EditLine(const std::string& prompt, std::string& text) {
     DrawLayoutHelp(KeyboardLayout(), PanelTextColour());
     for (;;) {
         uint8_t key = Device.ReadRawKey();
-        if (key == platform::kKeyExtended) {
+        if (key == kKeyExtended) {
             uint8_t code = Device.ReadRawKey();
-            if (code == platform::kExtLeft && k > 1) {
+            if (code == kExtLeft && k > 1) {
                 drawCursor(PanelBackColour());
                 --k;
                 drawCursor(PanelTextColour());
-            } else if (code == platform::kExtRight && k <= static_cast<int>(text.size())) {
+            } else if (code == kExtRight && k <= static_cast<int>(text.size())) {
                 drawCursor(PanelBackColour());
                 ++k;
                 drawCursor(PanelTextColour());
             }
             continue;
         }
-        if (key == platform::kKeyBackspace) {
+        if (key == kKeyBackspace) {
             if (k > 1) {
                 drawText(PanelBackColour());
                 drawCursor(PanelBackColour());
@@ -166,16 +167,16 @@ void EditLine(const std::string& prompt, std::string& text) {
             }
             continue;
         }
-        if (key == platform::kKeyEnter) {
+        if (key == kKeyEnter) {
             TextOut(text, (q + k + 3) * m.charWidth, m.rowHeight, m.charHeight, m.charWidth);
             Device.Delay(100);
             break;
         }
-        if (key == platform::kKeyEscape) {
+        if (key == kKeyEscape) {
             text.clear();
             break;
         }
-        if (key == platform::kKeyCtrlA) {
+        if (key == kKeyCtrlA) {
             DrawLayoutHelp(KeyboardLayout(), PanelBackColour());
             SetKeyboardLayout(1 - KeyboardLayout());
             DrawLayoutHelp(KeyboardLayout(), PanelTextColour());
@@ -256,15 +257,15 @@ void ChooseColour(const std::string& title, int showValues, int& colour, int val
             SmallText(ValuesRow(values), 70, 39);
             SetColour(PanelTextColour());
         }
-        if (key == platform::kKeyExtended) {
+        if (key == kKeyExtended) {
             uint8_t code = Device.ReadKey();
-            if (code == platform::kExtLeft && cur > 0) --cur;
-            if (code == platform::kExtRight && cur < 15) ++cur;
-            if (code == platform::kExtUp) ++values[cur];
-            if (code == platform::kExtDown) --values[cur];
+            if (code == kExtLeft && cur > 0) --cur;
+            if (code == kExtRight && cur < 15) ++cur;
+            if (code == kExtUp) ++values[cur];
+            if (code == kExtDown) --values[cur];
         }
-        if (key == platform::kKeyEscape || key == '[') break;
-        if (key == platform::kKeyEnter || key == ']' || (key == ' ' && showValues == 0)) {
+        if (key == kKeyEscape || key == '[') break;
+        if (key == kKeyEnter || key == ']' || (key == ' ' && showValues == 0)) {
             colour = cur;
             break;
         }

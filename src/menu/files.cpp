@@ -15,8 +15,7 @@
 namespace menu {
 
 using platform::Device;
-using platform::kExtDown, platform::kExtLeft, platform::kExtRight, platform::kExtUp,
-    platform::kKeyEnter, platform::kKeyEscape, platform::kKeyExtended, platform::kKeyTab;
+using namespace platform::keys;
 
 namespace {
 

@@ -12,9 +12,7 @@
 namespace menu {
 
 using platform::Device;
-using platform::kExtDown, platform::kExtLeft, platform::kExtPageDown, platform::kExtPageUp,
-    platform::kExtRight, platform::kExtUp, platform::kKeyCtrlE, platform::kKeyCtrlZ,
-    platform::kKeyExtended, platform::kKeySpace;
+using namespace platform::keys;
 
 namespace {
 

@@ -245,6 +245,12 @@ void GetSegment(int index, int& start, int& last, int& kind, int& colour) {
     last = std::abs(next) - 1;
 }
 
+int SegmentEntryStart(int index) {
+    int start = 0, kind = 0, colour = 0;
+    BUF_GETNA(index, start, kind, colour);
+    return start;
+}
+
 void AddText(const std::string& text, const float p0[3], const float p1[3], const float p2[3],
              int style) {
     if (state.textCount < kMaxTexts) state.textCount++;

@@ -44,6 +44,9 @@ void AddPoint(float x, float y, float z);
 void EndFigure();
 // start as stored (negative for line pairs); last = |start of the next entry| - 1.
 void GetSegment(int index, int& start, int& last, int& kind, int& colour);
+// The start of segment entry index as stored (negative for line pairs);
+// entry SegCount + 1 is the end marker.
+int SegmentEntryStart(int index);
 
 struct PictureText {
     std::string text;         // code page 866, at most 120 characters

@@ -7,6 +7,7 @@
 
 #include "../picture/recording_device.h"
 #include "display/display.h"
+#include "model/prism_store.h"
 #include "model/scheme.h"
 #include "picture/output.h"
 #include "picture/picture.h"
@@ -44,12 +45,16 @@ protected:
     void SetUp() override {
         model::InitScheme();
         display::SetDisplayStartValues();
-        view::SolidView = 0;
+        view::SetSolidView(0);
         view::LoadView(0, 1);
+        // The prism store reaches the picture buffer as the wiring lets it.
+        model::PrismPicture = {
+            picture::ResetFigure, picture::BeginSegment,      picture::AddPoint, picture::EndFigure,
+            picture::SegCount,    picture::SegmentEntryStart, picture::BUF_GET};
         picture::ClearPictureError();
         picture::SetOutputTarget(picture::kTargetScreen);
     }
-    void TearDown() override { view::SolidView = 0; }
+    void TearDown() override { view::SetSolidView(0); }
 
     int AddNode(float x, float y, float z) {
         model::CurNode = model::NodeRecord{};
@@ -151,7 +156,7 @@ TEST_F(SchemeDrawing, PanelsShowTheSignOfTheShearFlowAndSolidsFourFaces) {
     // Face (1, 2, 3) of the solid: nodes 1, 2, 4 of the scheme; starts at its third corner.
     ExpectPoint(SegmentPoints(1)[0], 0.8f * 0 + 0.2f * 100 / 3, 0.8f * 100 + 0.2f * 100 / 3, 0);
 
-    display::PlatesShown = 0;
+    display::SetPlatesShown(0);
     display::DrawElement(1);
     EXPECT_EQ(picture::SegCount(), 0);
 }
@@ -189,7 +194,7 @@ TEST_F(SchemeDrawing, SolidRodsArePrismsOfTheirSection) {
     AddNode(0, 0, 0);
     AddNode(100, 0, 0);
     AddElement(2, {1, 2}, 10);
-    view::SolidView = 1;
+    view::SetSolidView(1);
     display::DrawElement(1);
     ASSERT_EQ(picture::SegCount(), 4);  // no section type: a 5 by 5 square, four faces
     auto face = SegmentPoints(1);
@@ -227,20 +232,20 @@ TEST_F(SchemeDrawing, RodColoursByStressHighlightAndDiagrams) {
     AddNode(0, 0, 0);
     AddNode(100, 0, 0);
     AddElement(2, {1, 2}, 1, 360);  // r = 1.2: light green
-    display::DiagramMode = 0;
+    display::SetDiagramMode(0);
     display::ShowElement(1);
     auto lines = device.Only('l');
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].colour, 10);
 
-    display::HighlightedSectionType = 0;
+    display::SetHighlightedSectionType(0);
     device.rec.calls.clear();
     display::ShowElement(1);
     EXPECT_EQ(device.Only('l')[0].colour, 12);
     EXPECT_EQ(picture::LineStyleValue(), 0);
 
-    display::HighlightedSectionType = -1;
-    display::DiagramMode = 1;  // own colour (none: 15), then the diagram in 10 for N >= 0
+    display::SetHighlightedSectionType(-1);
+    display::SetDiagramMode(1);  // own colour (none: 15), then the diagram in 10 for N >= 0
     device.rec.calls.clear();
     display::ShowElement(1);
     lines = device.Only('l');
@@ -268,7 +273,7 @@ TEST_F(SchemeDrawing, TheForceDiagramIsABandAlongTheRod) {
 TEST_F(SchemeDrawing, AWaitingKeyStopsTheRedrawAtOnce) {
     for (int i = 0; i <= 600; i++) AddNode(static_cast<float>(i), 0, 0);
     for (int i = 1; i <= 600; i++) AddElement(2, {i, i + 1}, 1, 1);
-    display::DiagramMode = 0;
+    display::SetDiagramMode(0);
 
     display::RedrawScheme();  // the whole scheme, for comparison
     int all = device.Count('l');

@@ -26,12 +26,7 @@ protected:
         menu::WID_RIS = CountRedraw;
         menu::WID_GRAN = picture::PictureExtents;
         redraws = 0;
-        for (view::ViewSlot& s : view::SavedViews) s = view::ViewSlot{};
-        for (view::ViewSlot& s : view::WindowSlots) s = view::ViewSlot{};
-        view::CurrentWindow = 1;
-        view::ArrowMode = 1;
-        view::StandardView(1, view::W);
-        view::LoadView(0, 1);
+        view::ResetViewState();  // empty slots, window 1, plan view
         console::SetLanguageIndex(0);
     }
     void TearDown() override {
@@ -69,22 +64,24 @@ TEST_F(Views, ProjectionUsesTheRotationTheScalesAndTheWindowCentre) {
 }
 
 TEST_F(Views, ArrowKeysRotateAboutTheScreenAxesAndStoreTheView) {
-    double s = view::RotationSin, c = view::RotationCos;
+    double s = view::RotationSin(), c = view::RotationCos();
     view::ExtendedViewKey(72);  // Up: axis 1 by -s
-    EXPECT_NEAR(view::W[1][1], c, 1e-12);
-    EXPECT_NEAR(view::W[1][2], s, 1e-12);  // row 2 = c*(0,1,0) - (-s)*(0,0,1)... = (0, c, s)
-    EXPECT_NEAR(view::W[2][1], -s, 1e-12);
-    EXPECT_EQ(view::W[0][0], 1);
-    EXPECT_EQ(picture::Projection()[1][2], view::W[1][2]);
-    EXPECT_FLOAT_EQ(view::WindowSlots[1].rotation[5], static_cast<float>(view::W[1][2]));
+    EXPECT_NEAR(view::ViewRotation()[1][1], c, 1e-12);
+    EXPECT_NEAR(view::ViewRotation()[1][2], s,
+                1e-12);  // row 2 = c*(0,1,0) - (-s)*(0,0,1)... = (0, c, s)
+    EXPECT_NEAR(view::ViewRotation()[2][1], -s, 1e-12);
+    EXPECT_EQ(view::ViewRotation()[0][0], 1);
+    EXPECT_EQ(picture::Projection()[1][2], view::ViewRotation()[1][2]);
+    EXPECT_FLOAT_EQ(view::WindowSlots(1).rotation[5],
+                    static_cast<float>(view::ViewRotation()[1][2]));
     EXPECT_EQ(redraws, 1);
 
     view::ExtendedViewKey(80);  // Down undoes it
-    EXPECT_NEAR(view::W[1][2], 0, 1e-12);
-    EXPECT_NEAR(view::W[1][1], 1, 1e-12);
+    EXPECT_NEAR(view::ViewRotation()[1][2], 0, 1e-12);
+    EXPECT_NEAR(view::ViewRotation()[1][1], 1, 1e-12);
 
-    view::ArrowMode = 0;  // arrows shift by a quarter window
-    view::ShiftStepX = 100;
+    view::SetArrowMode(0);  // arrows shift
+    view::SetShiftSteps(100, 100);
     console::SetWorldView(2, 1, 0, 0);
     view::ExtendedViewKey(75);
     EXPECT_EQ(console::World().cx, 200);
@@ -111,7 +108,7 @@ TEST_F(Views, FittingTheWholePictureAndADegenerateBox) {
     EXPECT_DOUBLE_EQ(console::World().kx, console::World().ky * console::PixelAspect());
     EXPECT_DOUBLE_EQ(console::World().cx, 210);
     EXPECT_DOUBLE_EQ(console::World().cy, 150);
-    EXPECT_FLOAT_EQ(view::WindowSlots[1].scaleY, static_cast<float>(300.0 / 657));
+    EXPECT_FLOAT_EQ(view::WindowSlots(1).scaleY, static_cast<float>(300.0 / 657));
     EXPECT_EQ(redraws, 2);  // the extents run and the redraw
 
     console::SetWorldWindow(5, 5, 5, 5);
@@ -124,21 +121,21 @@ TEST_F(Views, TabGoesRoundTheWindowsOfTheLayout) {
     for (int w = 1; w <= 7; w++) {
         view::SelectWindow(w);
         view::ViewKey(9);
-        EXPECT_EQ(view::CurrentWindow, next[w]) << "from window " << w;
+        EXPECT_EQ(view::CurrentWindow(), next[w]) << "from window " << w;
     }
 }
 
 TEST_F(Views, FourWindowsKeepTheirStoredScales) {
     console::SetWorldView(5, 5, 0, 0);
     view::ViewKey('$');
-    EXPECT_EQ(view::CurrentWindow, 4);
-    EXPECT_EQ(view::WindowSlots[1].scaleX, 5);  // the view it came from
+    EXPECT_EQ(view::CurrentWindow(), 4);
+    EXPECT_EQ(view::WindowSlots(1).scaleX, 5);  // the view it came from
     for (int w = 4; w <= 6; w++) {
-        EXPECT_EQ(view::WindowSlots[w].scaleX, 1) << w;
+        EXPECT_EQ(view::WindowSlots(w).scaleX, 1) << w;
         double rows[3][3];
         view::StandardView(w - 3, rows);
         for (int k = 0; k < 9; k++)
-            EXPECT_FLOAT_EQ(view::WindowSlots[w].rotation[k], rows[k / 3][k % 3]);
+            EXPECT_FLOAT_EQ(view::WindowSlots(w).rotation[k], rows[k / 3][k % 3]);
     }
     EXPECT_EQ(console::World().kx, 1);  // window 4 is current with its own slot
     EXPECT_EQ(redraws, 4);
@@ -153,15 +150,15 @@ TEST_F(Views, SavingAViewFillsTheWindowSlotOnlyForOneToSeven) {
     console::SetWorldView(3, 1, 0, 0);
     device.rec.keys = {'8'};
     view::ViewKey(22);
-    EXPECT_EQ(view::SavedViews[8].scaleX, 3);
+    EXPECT_EQ(view::SavedViews(8).scaleX, 3);
     console::SetWorldView(4, 1, 0, 0);
     device.rec.keys = {'3'};
     view::ViewKey(22);
-    EXPECT_EQ(view::SavedViews[3].scaleX, 4);
-    EXPECT_EQ(view::WindowSlots[3].scaleX, 4);
+    EXPECT_EQ(view::SavedViews(3).scaleX, 4);
+    EXPECT_EQ(view::WindowSlots(3).scaleX, 4);
     for (int w = 1; w <= 7; w++) {
         if (w == 3) continue;
-        EXPECT_EQ(view::WindowSlots[w].scaleX, 1) << w;
+        EXPECT_EQ(view::WindowSlots(w).scaleX, 1) << w;
     }
 
     // Recalling: saved view 3, then standard view 5's rotation only.
@@ -171,7 +168,7 @@ TEST_F(Views, SavingAViewFillsTheWindowSlotOnlyForOneToSeven) {
     EXPECT_EQ(console::World().kx, 4);
     device.rec.keys = {'0', '5'};
     view::ViewKey('v');
-    EXPECT_NEAR(view::W[1][2], -0.433, 1e-12);
+    EXPECT_NEAR(view::ViewRotation()[1][2], -0.433, 1e-12);
     EXPECT_EQ(console::World().kx, 4);
 }
 
@@ -185,9 +182,9 @@ TEST_F(Views, LanguageSolidViewAndShadingKeys) {
 
     int before = redraws;
     view::ViewKey(19);
-    EXPECT_EQ(view::SolidView, 1);
+    EXPECT_EQ(view::SolidView(), 1);
     view::ViewKey(19);
-    EXPECT_EQ(view::SolidView, 0);
+    EXPECT_EQ(view::SolidView(), 0);
     view::ViewKey(17);
     EXPECT_TRUE(picture::ShadingOn());
     view::ViewKey(17);
@@ -197,17 +194,16 @@ TEST_F(Views, LanguageSolidViewAndShadingKeys) {
 
 TEST_F(Views, TheDrawingPlaneFollowsTheViewAndItsDepth) {
     view::LoadView(0, 3);  // front view: depth along -Y
-    view::RememberedPoint[0] = 1;
-    view::RememberedPoint[1] = 7;
-    view::RememberedPoint[2] = 2;
+    const float remembered[3] = {1, 7, 2};
+    view::SetRememberedPoint(remembered);
     view::ViewKey('E');
-    EXPECT_EQ(view::PlaneRotation[2][1], -1);
-    EXPECT_EQ(view::RememberedPoint[1], 0);  // dropped onto the plane
+    EXPECT_EQ(view::Plane().rotation[2][1], -1);
+    EXPECT_EQ(view::RememberedPoint()[1], 0);  // dropped onto the plane
     device.rec.keys = {'5', 13};
     view::ViewKey('G');
-    EXPECT_EQ(view::PlaneDepth, 5);
-    EXPECT_EQ(view::PlaneOrigin[1], -5);
-    EXPECT_EQ(view::RememberedPoint[1], -5);
+    EXPECT_EQ(view::Plane().depth, 5);
+    EXPECT_EQ(view::Plane().origin[1], -5);
+    EXPECT_EQ(view::RememberedPoint()[1], -5);
     float local[3] = {1, 2, 0}, model[3];
     view::ModelFromLocal(local, model);
     EXPECT_EQ(model[0], 1);
@@ -223,16 +219,16 @@ TEST_F(Views, ViewRecordsOfADrawingFile) {
     std::fputs("0 0 2\n1 0 0\n0 1 0\n0 0 1\n0 x 1\n1 2\n", f);
     std::rewind(f);
     ASSERT_TRUE(view::ReadViewRecord(f));
-    EXPECT_EQ(view::SavedViews[6].scaleX, 2.5f);
-    EXPECT_EQ(view::SavedViews[6].panY, -50);
-    EXPECT_EQ(view::W[0][2], 1);
+    EXPECT_EQ(view::SavedViews(6).scaleX, 2.5f);
+    EXPECT_EQ(view::SavedViews(6).panY, -50);
+    EXPECT_EQ(view::ViewRotation()[0][2], 1);
     EXPECT_EQ(console::World().kz, 2.5);
     ASSERT_TRUE(view::ReadViewRecord(f));
-    EXPECT_EQ(view::GridStep[1], 25);
-    EXPECT_EQ(view::CursorStep[2], 5);
+    EXPECT_EQ(view::GridStep(1), 25);
+    EXPECT_EQ(view::CursorStep(2), 5);
     EXPECT_FALSE(view::ReadViewRecord(f));  // a bad number: nothing taken
-    EXPECT_EQ(view::W[0][2], 1);
-    EXPECT_EQ(view::SavedViews[2].scaleX, 1);
+    EXPECT_EQ(view::ViewRotation()[0][2], 1);
+    EXPECT_EQ(view::SavedViews(2).scaleX, 1);
     std::fclose(f);
 }
 
