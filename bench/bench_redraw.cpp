@@ -35,7 +35,7 @@ void AddNode(float x, float y, float z, float uy) {
 }
 
 void AddRod(int a, int b, float force) {
-    model::ElementRecord rod = bench::MakeElement(2, {a, b}, 10);
+    model::ElementRecord rod = bench::MakeElement(model::kRod, {a, b}, 10);
     rod.N = force;
     bench::StoreElement(rod);
 }

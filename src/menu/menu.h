@@ -40,7 +40,7 @@ void DrawMenu();
 void UndefinedCommand(const std::string& name);
 void NotInThisVersion();
 
-// Command hooks filled by later modules and the shell (shell/wiring.cpp).
+// Command hooks filled by higher modules and the shell (shell/wiring.cpp).
 // Each starts as a stub that names its command through UndefinedCommand.
 extern void (*WID_RIS)();
 extern void (*WID_GRAN)(float& x1, float& y1, float& x2, float& y2);

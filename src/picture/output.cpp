@@ -27,6 +27,7 @@ struct OutputState {
     int lineStyleValue = 0;
     double projection[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     ExtentsBox extents;
+    std::chrono::steady_clock::time_point lastPoll;  // of the window system, while drawing
 };
 
 OutputState state;
@@ -199,11 +200,9 @@ bool DrawingInterrupted() {
     if (platform::KeyQueueCount() > 0) return true;
     // Asking the window system costs far more than drawing a rod; a few
     // milliseconds between the questions are not noticed by a person.
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point lastPoll;
-    Clock::time_point now = Clock::now();
-    if (now - lastPoll < std::chrono::milliseconds(2)) return false;
-    lastPoll = now;
+    auto now = std::chrono::steady_clock::now();
+    if (now - state.lastPoll < std::chrono::milliseconds(2)) return false;
+    state.lastPoll = now;
     return platform::Device.KeyPressed();
 }
 

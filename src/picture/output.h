@@ -46,7 +46,7 @@ void ScreenMoveTo3D(float x, float y, float z);
 void ScreenLineTo3D(float x, float y, float z);
 
 // Writers of the other targets, called after the screen drawing with the
-// current drawing colour; NoFigureWriter until the exporters are there.
+// current drawing colour; NoFigureWriter where no exporter is installed.
 extern void (*PlotFigureHook)(int colour);
 extern void (*CoordinateFigureHook)(int colour);
 extern void (*DxfFigureHook)(int colour);

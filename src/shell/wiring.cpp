@@ -1,8 +1,8 @@
 // How the program is put together: every replaceable procedure slot of every
 // module, installed here and nowhere else. A lower module reaches a higher
 // one only through these slots; each slot has a default body of its own
-// module, which a slot keeps (named here) until a module provides the real
-// one. The device table is the platform's own: StartPlatform fills it.
+// module, which the wiring names where no module provides the real one. The
+// device table is the platform's own: StartPlatform fills it.
 //
 // WireHooks runs first thing in the window and headless runs alike. Batch
 // mode keeps the defaults (its errors go to standard error).
@@ -37,7 +37,7 @@ void WireHooks() {
     // The menu's commands and the keys it routes to the views.
     menu::WID_RIS = RedrawAll;
     menu::WID_GRAN = picture::PictureExtents;
-    menu::WID_DELLAST = menu::StubWidDellast;  // the drawing database's, when it comes
+    menu::WID_DELLAST = menu::StubWidDellast;  // no drawing database: the stub
     menu::ViewExtendedKeyHook = view::ExtendedViewKey;
     menu::ViewKeyHook = view::ViewKey;
     menu::GridStepHook = view::GridStepCommand;
@@ -48,7 +48,7 @@ void WireHooks() {
     view::RefreshDrawingHook = view::NoDrawingRefresh;
 
     // The picture output: the pen in model coordinates, and the writers of
-    // the plotter, coordinate and DXF targets (the exporters, when they come).
+    // the plotter, coordinate and DXF targets (no exporter: nothing written).
     picture::MoveTo3D = picture::ScreenMoveTo3D;
     picture::LineTo3D = picture::ScreenLineTo3D;
     picture::PlotFigureHook = picture::NoFigureWriter;
@@ -85,13 +85,13 @@ void WireHooks() {
     files::PrintPictureSlot = files::NotProvidedPrinter;
 
     // The main menu's commands and the two halves of a redraw.
-    DefineSchemeHook = DefineSchemeStub;  // the scheme editor's, when it comes
-    ResultsMenuHook = ResultsMenuStub;    // the results menu's, when it comes
+    DefineSchemeHook = DefineSchemeStub;  // no scheme editor: the stub
+    ResultsMenuHook = ResultsMenuStub;    // no results menu: the stub
     FileMenuHook = files::FileMenu;
     WriteRmpHook = files::WriteRmpCommand;
     ReadRmpHook = files::ReadRmpCommand;
     ReadMkhHook = files::ReadMkhCommand;
-    RedrawDrawingHook = RedrawNoDrawing;  // the drawing database's, when it comes
+    RedrawDrawingHook = RedrawNoDrawing;  // no drawing database: the screen set-up alone
     RedrawSchemeHook = display::RedrawScheme;
 }
 

@@ -110,7 +110,7 @@ TEST_F(SchemeDrawing, ARodAndItsDeformedShape) {
     model::CurNode.UX = 1;
     model::CurNode.UY = -2;
     model::UZEL_PUT(n2);
-    AddElement(2, {-1, 2});  // a hinge mark: still node 1
+    AddElement(model::kRod, {-1, 2});  // a hinge mark: still node 1
     model::Scheme.Display.displacementScale = 3;
     display::DrawElement(1);
     ASSERT_EQ(picture::SegCount(), 2);
@@ -126,10 +126,10 @@ TEST_F(SchemeDrawing, PanelsShowTheSignOfTheShearFlowAndSolidsFourFaces) {
     for (auto p : {P3{0, 0, 0}, P3{100, 0, 0}, P3{100, 100, 0}, P3{0, 100, 0}})
         AddNode(p.x, p.y, p.z);
     AddNode(0, 0, 100);
-    AddElement(4, {1, 2, 3, 4}, 1, 5);
-    AddElement(4, {1, 2, 3, 4}, 1, -5);
-    AddElement(4, {1, 2, 3, 4}, 1, 0);
-    AddElement(5, {1, 2, 4, 5});
+    AddElement(model::kQuadPlate, {1, 2, 3, 4}, 1, 5);
+    AddElement(model::kQuadPlate, {1, 2, 3, 4}, 1, -5);
+    AddElement(model::kQuadPlate, {1, 2, 3, 4}, 1, 0);
+    AddElement(model::kSolid, {1, 2, 4, 5});
 
     display::DrawElement(1);
     ASSERT_EQ(picture::SegCount(), 2);
@@ -193,7 +193,7 @@ TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
 TEST_F(SchemeDrawing, SolidRodsArePrismsOfTheirSection) {
     AddNode(0, 0, 0);
     AddNode(100, 0, 0);
-    AddElement(2, {1, 2}, 10);
+    AddElement(model::kRod, {1, 2}, 10);
     view::SetSolidView(1);
     display::DrawElement(1);
     ASSERT_EQ(picture::SegCount(), 4);  // no section type: a 5 by 5 square, four faces
@@ -231,7 +231,7 @@ TEST_F(SchemeDrawing, SolidRodsArePrismsOfTheirSection) {
 TEST_F(SchemeDrawing, RodColoursByStressHighlightAndDiagrams) {
     AddNode(0, 0, 0);
     AddNode(100, 0, 0);
-    AddElement(2, {1, 2}, 1, 360);  // r = 1.2: light green
+    AddElement(model::kRod, {1, 2}, 1, 360);  // r = 1.2: light green
     display::SetDiagramMode(0);
     display::ShowElement(1);
     auto lines = device.Only('l');
@@ -257,7 +257,7 @@ TEST_F(SchemeDrawing, RodColoursByStressHighlightAndDiagrams) {
 TEST_F(SchemeDrawing, TheForceDiagramIsABandAlongTheRod) {
     AddNode(0, 0, 0);
     AddNode(100, 0, 0);
-    AddElement(2, {1, 2}, 1, -50);
+    AddElement(model::kRod, {1, 2}, 1, -50);
     model::Scheme.DofPerNode = 2;
     model::Scheme.Display.diagramScale = 0.1f;
     int colour = 0;
@@ -272,7 +272,7 @@ TEST_F(SchemeDrawing, TheForceDiagramIsABandAlongTheRod) {
 
 TEST_F(SchemeDrawing, AWaitingKeyStopsTheRedrawAtOnce) {
     for (int i = 0; i <= 600; i++) AddNode(static_cast<float>(i), 0, 0);
-    for (int i = 1; i <= 600; i++) AddElement(2, {i, i + 1}, 1, 1);
+    for (int i = 1; i <= 600; i++) AddElement(model::kRod, {i, i + 1}, 1, 1);
     display::SetDiagramMode(0);
 
     display::RedrawScheme();  // the whole scheme, for comparison
