@@ -7,7 +7,6 @@
 
 #include "analysis/analysis.h"
 #include "base/numbers.h"
-#include "base/report.h"
 #include "base/text.h"
 #include "console/banner.h"
 #include "console/console.h"
@@ -16,13 +15,11 @@
 #include "files/scheme_file.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
-#include "picture/output.h"
 #include "picture/picture.h"
 #include "platform/device.h"
 #include "platform/platform.h"
 #include "shell/internal.h"
 #include "shell/shell.h"
-#include "view/cursor.h"
 #include "view/view.h"
 
 namespace shell {

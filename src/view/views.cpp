@@ -6,7 +6,6 @@
 
 #include "base/numbers.h"
 #include "base/parse.h"
-#include "console/banner.h"
 #include "console/console.h"
 #include "menu/menu.h"
 #include "picture/output.h"
