@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
     // Progress messages would flood the output: the panel is not drawn
     // without a window, so keep the console out of batch mode.
-    console::BatchMode = false;
+    console::SetBatchMode(false);
     int status = bench::WriteSchemeCommand(argc, argv);
     if (status >= 0) return status;
 

@@ -13,15 +13,15 @@
 #include <filesystem>
 #include <string>
 
-#include "console/banner.h"
+#include "base/report.h"
 #include "display/display.h"
-#include "menu/menu.h"
 #include "model/builder.h"
 #include "model/scheme.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 #include "platform/device.h"
 #include "platform/platform.h"
+#include "shell/shell.h"
 #include "view/view.h"
 
 namespace {
@@ -45,7 +45,7 @@ void AddRod(int a, int b, float force) {
 void SpaceGrid(int n) {
     model::InitScheme();
     display::SetDisplayStartValues();
-    display::DiagramMode = 0;  // stress colours and the deformed shape
+    display::SetDiagramMode(0);  // stress colours and the deformed shape
     for (int layer = 0; layer < 2; layer++)
         for (int i = 0; i < n; i++)
             for (int j = 0; j < n; j++)
@@ -62,11 +62,6 @@ void SpaceGrid(int n) {
         for (int j = 0; j < n; j++) AddRod(node(0, i, j), node(1, i, j), 0);
 }
 
-void RedrawAll() {
-    console::ScreenSetupHook();
-    display::RedrawScheme();
-}
-
 struct Setup {
     std::filesystem::path dir;
     Setup() {
@@ -81,9 +76,10 @@ struct Setup {
             std::fprintf(stderr, "cannot start: %s\n", error.c_str());
             std::exit(2);
         }
+        shell::WireHooks();              // the redraw is the program's own RedrawAll
+        base::SetErrorHandler(nullptr);  // errors to standard error, as in batch mode
         view::InitViews();
         view::SetStartValues();
-        menu::WID_RIS = RedrawAll;
         SpaceGrid(64);  // 20,224 rods
         std::fprintf(stderr, "scheme: %d nodes, %d rods\n", model::Scheme.NodeCount,
                      model::Scheme.ElementCount);
@@ -102,13 +98,13 @@ Setup& TheScheme() {
 void Redraw(benchmark::State& state, int standardView, bool solid) {
     TheScheme();
     view::LoadView(0, standardView);
-    view::SolidView = solid ? 1 : 0;
-    picture::ShadingOn = solid;
+    view::SetSolidView(solid ? 1 : 0);
+    picture::SetShading(solid);
     view::ZoomAll();
     for (auto _ : state) view::RedrawWindow();
     state.counters["rods"] = model::Scheme.ElementCount;
-    view::SolidView = 0;
-    picture::ShadingOn = false;
+    view::SetSolidView(0);
+    picture::SetShading(false);
 }
 
 void BM_RedrawPlan(benchmark::State& state) { Redraw(state, 1, false); }

@@ -13,7 +13,7 @@ namespace console {
 
 using platform::Device;
 
-static void DefaultScreenSetup() {
+void DefaultScreenSetup() {
     SetupGraphicsScreen();
     Device.EnablePixelPlot();
 }
@@ -108,8 +108,8 @@ void DrawBlockRow(const char* row, int r, int wb, int hb) {
 void ShowBanner(const std::string& title, float version, int year) {
     ScreenSetupHook();
     SetColour(15);
-    int wb = static_cast<int>(base::RoundHalfEven((GraphicsWindow.width - 20) / 80.0));
-    int hb = static_cast<int>(base::RoundHalfEven(GraphicsWindow.height / 50.0));
+    int wb = static_cast<int>(base::RoundHalfEven((GraphicsWindow().width - 20) / 80.0));
+    int hb = static_cast<int>(base::RoundHalfEven(GraphicsWindow().height / 50.0));
     auto row = [&](int r, const std::string& text) { TextOut(text, 1, 2 * hb * r, hb, wb); };
     for (int r = 1; r <= 5; ++r) row(r, " ");
     for (int r = 6; r <= 14; ++r) DrawBlockRow(kBlockName[r - 6], r, wb, hb);
@@ -130,18 +130,18 @@ void ShowBanner(const std::string& title, float version, int year) {
 
 void ShowHelpPage() {
     SetupGraphicsScreen();
-    const ScreenMetrics& m = Metrics;
-    int wh = (m.Ws / 2 + 310) / 78;
-    int x0 = (m.Ws - (m.Ws / 2 + 310)) / 2;
+    const ScreenMetrics& m = Metrics();
+    int wh = (m.screenWidth / 2 + 310) / 78;
+    int x0 = (m.screenWidth - (m.screenWidth / 2 + 310)) / 2;
     if (x0 < 2) x0 = 0;
-    bool english = LanguageIndex == 1;
+    bool english = LanguageIndex() == 1;
     const HelpLine* lines = english ? kEnglishHelp : kRussianHelp;
     int count = english ? static_cast<int>(std::size(kEnglishHelp))
                         : static_cast<int>(std::size(kRussianHelp));
     for (int i = 0; i < count; ++i) {
         std::string line =
             Blanks(lines[i].leading) + base::cp866(lines[i].text) + Blanks(lines[i].trailing);
-        TextOut(line, x0, 2 * m.h + 10 + i * m.h, m.c, wh);
+        TextOut(line, x0, 2 * m.rowHeight + 10 + i * m.rowHeight, m.charHeight, wh);
     }
     if (english) MessageLine(0, base::cp866(" Нажмите любую клавишу"));
 }

@@ -11,8 +11,10 @@ void ShowHelpPage();
 // (argumentCount: the command-line arguments after the program name).
 void StartupHelp(int argumentCount);
 
-// The screen set-up of the views (clears the graphics window, pixel plot on).
-// Until the views exist this is SetupGraphicsScreen plus EnablePixelPlot.
+// The screen set-up before a banner or a redraw (clears the graphics window,
+// pixel plot on). The views lay out their windows here; the default is
+// SetupGraphicsScreen plus EnablePixelPlot, the single window of the console.
 extern void (*ScreenSetupHook)();
+void DefaultScreenSetup();
 
 }  // namespace console

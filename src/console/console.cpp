@@ -15,78 +15,115 @@ namespace console {
 
 using platform::Device;
 
-ScreenMetrics Metrics;
-GraphicsWindowRect GraphicsWindow;
-double PixelAspect = (172.0 / 639) / (130.0 / 479);
-WorldMapping World;
+namespace {
 
-int PanelBackColour = 0;
-int PanelTextColour = 15;
-int BevelLightColour = 9;
-int BevelDarkColour = 9;
-int FrameColour = 9;
-int ScreenScheme = 0;
-int CurrentHue = 7;  // colour 15, the device's colour at start
-int LanguageIndex = 0;
-int TextEscapeMode = 0;
+struct ConsoleState {
+    ScreenMetrics metrics;
+    GraphicsWindowRect graphicsWindow;
+    double pixelAspect = (172.0 / 639) / (130.0 / 479);
+    WorldMapping world;
+    int screenScheme = 0;
+    PanelColours colours;
+    int currentHue = 7;  // colour 15, the device's colour at start
+    int languageIndex = 0;
+    int textEscapeMode = 0;
+    int keyboardLayout = 0;
+    int indicatorObjectColour = 15;
+    int indicatorObjectLevel = 0;
+    bool batchMode = false;
+};
 
-int IndicatorObjectColour = 15;
-int IndicatorObjectLevel = 0;
+ConsoleState state;
 
-bool BatchMode = false;
+}  // namespace
+
+const ScreenMetrics& Metrics() { return state.metrics; }
+const GraphicsWindowRect& GraphicsWindow() { return state.graphicsWindow; }
+double PixelAspect() { return state.pixelAspect; }
+void SetPixelAspect(double aspect) { state.pixelAspect = aspect; }
+const WorldMapping& World() { return state.world; }
+int ScreenScheme() { return state.screenScheme; }
+int PanelTextColour() { return state.colours.text; }
+int PanelBackColour() { return state.colours.back; }
+int FrameColour() { return state.colours.frame; }
+int BevelLightColour() { return state.colours.bevelLight; }
+int BevelDarkColour() { return state.colours.bevelDark; }
+int CurrentHue() { return state.currentHue; }
+int LanguageIndex() { return state.languageIndex; }
+void SetLanguageIndex(int index) { state.languageIndex = index; }
+int TextEscapeMode() { return state.textEscapeMode; }
+void SetTextEscapeMode(int mode) { state.textEscapeMode = mode; }
+int KeyboardLayout() { return state.keyboardLayout; }
+void SetKeyboardLayout(int layout) { state.keyboardLayout = layout; }
+bool BatchMode() { return state.batchMode; }
+void SetBatchMode(bool on) { state.batchMode = on; }
+
+void SetColourScheme(int scheme, const PanelColours& colours) {
+    state.screenScheme = scheme;
+    state.colours = colours;
+}
+
+void SetCornerIndicator(int objectColour, int objectLevel) {
+    state.indicatorObjectColour = objectColour;
+    state.indicatorObjectLevel = objectLevel;
+}
+
+int CornerIndicatorColour() { return state.indicatorObjectColour; }
+int CornerIndicatorLevel() { return state.indicatorObjectLevel; }
 
 void ComputeMetrics() {
     int maxX = Device.GetMaxX();
     int maxY = Device.GetMaxY();
-    ScreenMetrics& m = Metrics;
-    m.c = maxY / 50 - 2;
-    if (m.c < 7) m.c = 7;
-    m.h = 2 * m.c - 1;
-    m.H = 8 * m.c;
-    m.W = (maxX - m.H) / 3;
-    m.cw = 7;
-    if (maxX > 800) m.cw = 10;
-    if (maxX > 1000) m.cw = 12;
-    if (maxX > 1200) m.cw = 14;
-    if (maxX > 1500) m.cw = 16;
-    m.Ws = maxX;
-    m.Hs = maxY;
-    m.G = maxY - m.H;
+    ScreenMetrics& m = state.metrics;
+    m.charHeight = maxY / 50 - 2;
+    if (m.charHeight < 7) m.charHeight = 7;
+    m.rowHeight = 2 * m.charHeight - 1;
+    m.panelHeight = 8 * m.charHeight;
+    m.columnWidth = (maxX - m.panelHeight) / 3;
+    m.charWidth = 7;
+    if (maxX > 800) m.charWidth = 10;
+    if (maxX > 1000) m.charWidth = 12;
+    if (maxX > 1200) m.charWidth = 14;
+    if (maxX > 1500) m.charWidth = 16;
+    m.screenWidth = maxX;
+    m.screenHeight = maxY;
+    m.graphicsHeight = maxY - m.panelHeight;
 }
 
 void SetGraphicsWindow(int x, int y, int width, int height) {
-    GraphicsWindow.x = x;
-    GraphicsWindow.y = y;
-    GraphicsWindow.width = width;
-    GraphicsWindow.height = height;
-    GraphicsWindow.centreX = width / 2 - GraphicsWindow.border;
-    GraphicsWindow.centreY = height / 2 - GraphicsWindow.border;
+    GraphicsWindowRect& g = state.graphicsWindow;
+    g.x = x;
+    g.y = y;
+    g.width = width;
+    g.height = height;
+    g.centreX = width / 2 - g.border;
+    g.centreY = height / 2 - g.border;
 }
 
 static void LayOutSingleWindow() {
-    SetGraphicsWindow(0, 0, Device.GetMaxX(), Device.GetMaxY() - Metrics.H);
+    SetGraphicsWindow(0, 0, Device.GetMaxX(), Device.GetMaxY() - Metrics().panelHeight);
 }
 
 void InitScreen() {
     Device.InitDevice();
     ComputeMetrics();
-    PixelAspect = (172.0 / Metrics.Ws) / (130.0 / Metrics.Hs);
+    const ScreenMetrics& m = Metrics();
+    state.pixelAspect = (172.0 / m.screenWidth) / (130.0 / m.screenHeight);
     SetupGraphicsScreen();
-    World = WorldMapping{};
-    IndicatorObjectColour = 15;
-    IndicatorObjectLevel = 0;
-    KeyboardLayout = 0;
+    state.world = WorldMapping{};
+    SetCornerIndicator(15, 0);
+    SetKeyboardLayout(0);
 }
 
 void SetupGraphicsScreen() {
     LayOutSingleWindow();
     SetWindowViewport();
-    Device.SetBackground(ScreenScheme);
+    Device.SetBackground(ScreenScheme());
     Device.ClearViewport();
     Device.ClearDepthBuffer();
-    SetColour(FrameColour);
+    SetColour(FrameColour());
     Device.SetLineStyle(0, 0, 1);
-    int w = GraphicsWindow.width, h = GraphicsWindow.height;
+    int w = GraphicsWindow().width, h = GraphicsWindow().height;
     Device.MoveToPoint(0, 0);
     Device.LineToPoint(w - 2, 0);
     Device.LineToPoint(w - 2, h - 3);
@@ -97,43 +134,43 @@ void SetupGraphicsScreen() {
 }
 
 void SetWindowViewport() {
-    const GraphicsWindowRect& g = GraphicsWindow;
+    const GraphicsWindowRect& g = GraphicsWindow();
     Device.SetViewport(g.x, g.y, g.x + g.width, g.y + g.height - 1);
 }
 
 void SetInnerViewport() {
-    const GraphicsWindowRect& g = GraphicsWindow;
+    const GraphicsWindowRect& g = GraphicsWindow();
     int b = g.border;
     Device.SetViewport(g.x + b, g.y + b, g.x + g.width - b, g.y + g.height - b);
 }
 
 void ClearPanel() {
-    const ScreenMetrics& m = Metrics;
-    Device.SetViewport(0, m.G, m.Ws, m.Hs);
+    const ScreenMetrics& m = Metrics();
+    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
     Device.ClearViewport();
-    Bar(0, 0, m.Ws, m.Hs - m.G);
+    Bar(0, 0, m.screenWidth, m.screenHeight - m.graphicsHeight);
 }
 
 void Bar(int x1, int y1, int x2, int y2) {
-    SetColour(PanelBackColour);
+    SetColour(PanelBackColour());
     int points[10] = {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1};
     Device.FillPolygon(-4, points);
-    SetColour(PanelTextColour);
+    SetColour(PanelTextColour());
 }
 
 void SetColour(int colour) {
     if (colour >= 16 || colour < 0)
-        CurrentHue = 0;
+        state.currentHue = 0;
     else if (colour == 8)
-        CurrentHue = 7;
+        state.currentHue = 7;
     else
-        CurrentHue = colour % 8;
+        state.currentHue = colour % 8;
     Device.SetColor(colour);
 }
 
 std::string SelectLanguage(const std::string& text) {
     if (text.find(';') == std::string::npos) return text;
-    int wanted = LanguageIndex < 0 || LanguageIndex > 3 ? 0 : LanguageIndex;
+    int wanted = LanguageIndex() < 0 || LanguageIndex() > 3 ? 0 : LanguageIndex();
     std::string parts[4];
     size_t start = 0;
     for (int i = 0; i <= wanted; ++i) {
@@ -226,7 +263,7 @@ static void DrawMark(const TextFrame& f, double a, double o, double s, int next)
 
 void DrawText(const std::string& text, double x1, double y1, double x2, double y2, double x3,
               double y3, int slot) {
-    EnsureStrokeFont();
+    const StrokeFontTable& font = StrokeFont();
     int n = static_cast<int>(text.size());
     double length = n > 0 ? 70.0 * n : 70.0;
     TextFrame f{x1, y1, (x2 - x1) / length, (y2 - y1) / length, (x3 - x1) / 70.0, (y3 - y1) / 70.0};
@@ -234,7 +271,7 @@ void DrawText(const std::string& text, double x1, double y1, double x2, double y
     double a = 0, o = 0, s = 70;
     for (int i = 0; i < n; ++i) {
         unsigned char ch = static_cast<unsigned char>(text[i]);
-        if ((ch == '\\' || ch == '|') && TextEscapeMode != 2) {
+        if ((ch == '\\' || ch == '|') && TextEscapeMode() != 2) {
             if (s == 70) {
                 s = 100;
                 o = ch == '\\' ? -17.5 : 52.5;
@@ -250,7 +287,6 @@ void DrawText(const std::string& text, double x1, double y1, double x2, double y
             continue;
         }
         int code = base + ch;
-        const StrokeFontTable& font = StrokeFont;
         int first = font.first[code];
         for (int p = first; p < first + font.count[code]; ++p)
             PlotFontPoint(f, a + 70.0 * font.x[p] / s, o + 70.0 * font.y[p] / s, font.pen[p] == 1);
@@ -271,16 +307,16 @@ void TextOutFit(const std::string& text, int x, int y, int height, int width, in
 
 void MessageLine(int row, const std::string& text) {
     std::string shown = SelectLanguage(text);
-    if (BatchMode) {
+    if (BatchMode()) {
         if (shown.find_first_not_of(' ') != std::string::npos)
             std::fprintf(stderr, "%s\n", base::Utf8FromCp866(shown).c_str());
         return;
     }
-    const ScreenMetrics& m = Metrics;
+    const ScreenMetrics& m = Metrics();
     if (row == 0) ClearPanel();
-    Device.SetViewport(0, m.G, m.Ws, m.Hs);
-    SetColour(PanelTextColour);
-    TextOut(shown, 1, (m.h + 1) * row + m.h, m.c, m.cw);
+    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
+    SetColour(PanelTextColour());
+    TextOut(shown, 1, (m.rowHeight + 1) * row + m.rowHeight, m.charHeight, m.charWidth);
     SetInnerViewport();
 }
 
@@ -302,29 +338,60 @@ std::string ToCodePage866(const std::string& text) {
 }
 
 void WorldToPixel(double wx, double wy, int& px, int& py) {
-    px = static_cast<int>(base::RoundHalfEven((wx - World.cx) / World.kx)) + GraphicsWindow.centreX;
-    py = GraphicsWindow.centreY - static_cast<int>(base::RoundHalfEven((wy - World.cy) / World.ky));
+    px = static_cast<int>(base::RoundHalfEven((wx - World().cx) / World().kx)) +
+         GraphicsWindow().centreX;
+    py = GraphicsWindow().centreY -
+         static_cast<int>(base::RoundHalfEven((wy - World().cy) / World().ky));
 }
 
 void PixelToWorld(int px, int py, double& wx, double& wy) {
-    wx = (px - GraphicsWindow.centreX) * World.kx + World.cx;
-    wy = World.cy - (py - GraphicsWindow.centreY) * World.ky;
+    wx = (px - GraphicsWindow().centreX) * World().kx + World().cx;
+    wy = World().cy - (py - GraphicsWindow().centreY) * World().ky;
 }
 
 void SetWorldWindow(double x1, double y1, double x2, double y2) {
     // A window narrower than the margin would divide by zero or less.
-    int w = GraphicsWindow.width - 7, h = GraphicsWindow.height - 7;
+    int w = GraphicsWindow().width - 7, h = GraphicsWindow().height - 7;
     if (w < 1) w = 1;
     if (h < 1) h = 1;
     double kx = (x2 - x1) / w;
     double ky = (y2 - y1) / h;
-    if (PixelAspect * ky < kx) ky = kx / PixelAspect;
+    if (PixelAspect() * ky < kx) ky = kx / PixelAspect();
     if (ky == 0) ky = 1;
-    World.kx = ky * PixelAspect;
-    World.ky = ky;
-    World.cx = (x1 + x2) / 2;
-    World.cy = (y1 + y2) / 2;
-    World.kz = World.kx;
+    WorldMapping& world = state.world;
+    world.kx = ky * PixelAspect();
+    world.ky = ky;
+    world.cx = (x1 + x2) / 2;
+    world.cy = (y1 + y2) / 2;
+    world.kz = world.kx;
+}
+
+void SetWorldView(double kx, double ky, double cx, double cy) {
+    WorldMapping& world = state.world;
+    world.kx = kx;
+    world.ky = ky;
+    world.kz = kx;
+    world.cx = cx;
+    world.cy = cy;
+}
+
+void PanWorld(double dx, double dy) {
+    state.world.cx += dx;
+    state.world.cy += dy;
+}
+
+void ZoomWorldIn(double factor) {
+    WorldMapping& world = state.world;
+    world.kx /= factor;
+    world.ky /= factor;
+    world.kz /= factor;
+}
+
+void ZoomWorldOut(double factor) {
+    WorldMapping& world = state.world;
+    world.kx *= factor;
+    world.ky *= factor;
+    world.kz *= factor;
 }
 
 // Fills rows y1..y2 from x1 to x2 inclusive (a move plots its own point).
@@ -336,25 +403,25 @@ void FillRows(int x1, int y1, int x2, int y2) {
 }
 
 void DrawCornerIndicator() {
-    int b = GraphicsWindow.border;
+    int b = GraphicsWindow().border;
     SetColour(0);
     FillRows(b + 1, b + 1, b + 24, b + 9);
-    SetColour(IndicatorObjectColour);
+    SetColour(state.indicatorObjectColour);
     FillRows(b + 1, b + 1, b + 7, b + 8);
     SetColour(15);
-    int c = Metrics.c;
-    TextOut(std::to_string(IndicatorObjectLevel), b + c + 1, b + c + 1, c, c);
+    int c = Metrics().charHeight;
+    TextOut(std::to_string(state.indicatorObjectLevel), b + c + 1, b + c + 1, c, c);
 }
 
 bool AskYesNo(const std::string& question) {
     MessageLine(0, question);
-    if (BatchMode) return false;
+    if (BatchMode()) return false;
     uint8_t key = Device.ReadKey();
     return key == 'Y' || key == 'y';
 }
 
 void WaitAnyKey() {
-    if (BatchMode) return;
+    if (BatchMode()) return;
     Device.ReadKey();
 }
 

@@ -6,50 +6,84 @@
 
 namespace console {
 
+// Screen layout, recomputed by ComputeMetrics from the device's client size.
 struct ScreenMetrics {
-    int c = 7;                        // character height
-    int h = 13;                       // row height; baseline of row 0
-    int H = 56;                       // panel height
-    int W = 194;                      // width of one menu column
-    int cw = 7;                       // character width
-    int Ws = 639, Hs = 479, G = 423;  // screen width, height, graphics-area height
+    int charHeight = 7;        // c
+    int rowHeight = 13;        // h: row height; baseline of row 0
+    int panelHeight = 56;      // H: four rows of 2 c
+    int columnWidth = 194;     // W: one of the three menu columns
+    int charWidth = 7;         // cw
+    int screenWidth = 639;     // Ws
+    int screenHeight = 479;    // Hs
+    int graphicsHeight = 423;  // G: the panel runs from here to the bottom
 };
-extern ScreenMetrics Metrics;
+const ScreenMetrics& Metrics();
 
 struct GraphicsWindowRect {
     int x = 0, y = 0, width = 639, height = 423;
     int border = 1;  // WindowBorder
     int centreX = 318, centreY = 210;
 };
-extern GraphicsWindowRect GraphicsWindow;
-extern double PixelAspect;
+const GraphicsWindowRect& GraphicsWindow();
+// GraphicsWindow := the rectangle, with its pixel centre.
+void SetGraphicsWindow(int x, int y, int width, int height);
 
-// World mapping of the graphics window.
+// The width of a pixel relative to its height; InitScreen measures it, a
+// test screen may set its own.
+double PixelAspect();
+void SetPixelAspect(double aspect);
+
+// World mapping of the graphics window: centre (cx, cy), world units per
+// pixel (kx, ky), and the depth centre, scale and offset of 3-D drawing.
 struct WorldMapping {
     double cx = 0, cy = 0, kx = 1, ky = 1;
     double cz = 0, kz = 1, z0 = 0;
 };
-extern WorldMapping World;
+const WorldMapping& World();
+// Fits the box into the graphics window (the aspect kept).
+void SetWorldWindow(double x1, double y1, double x2, double y2);
+// Scales and centre as a stored view holds them; the depth scale follows kx.
+void SetWorldView(double kx, double ky, double cx, double cy);
+void PanWorld(double dx, double dy);
+// Every scale divided (in) or multiplied (out) by factor.
+void ZoomWorldIn(double factor);
+void ZoomWorldOut(double factor);
+void WorldToPixel(double wx, double wy, int& px, int& py);
+void PixelToWorld(int px, int py, double& wx, double& wy);
 
-extern int PanelBackColour;
-extern int PanelTextColour;
-extern int BevelLightColour;
-extern int BevelDarkColour;
-extern int FrameColour;
-extern int ScreenScheme;
-extern int CurrentHue;
-extern int LanguageIndex;
-extern int TextEscapeMode;
+// Console colours of the colour scheme (ScreenScheme 0..4).
+struct PanelColours {
+    int text = 15, back = 0, frame = 9, bevelLight = 9, bevelDark = 9;
+};
+void SetColourScheme(int scheme, const PanelColours& colours);
+int ScreenScheme();
+int PanelTextColour();
+int PanelBackColour();
+int FrameColour();
+int BevelLightColour();
+int BevelDarkColour();
 
-// Corner indicator values (owned by the drawing store once it exists).
-extern int IndicatorObjectColour;
-extern int IndicatorObjectLevel;
+// The hue (0..7) of the colour SetColour last set; shading picks its ramp by it.
+int CurrentHue();
+
+// Which part of a "Russian;English;..." text is shown (0..3).
+int LanguageIndex();
+void SetLanguageIndex(int index);
+
+// 0: a backslash or "|" in a text switches to indices and exponents; 2:
+// both are drawn as they are (file names); 1 while the line editor runs.
+int TextEscapeMode();
+void SetTextEscapeMode(int mode);
+
+// The corner indicator's object colour and level, as a view record of a
+// drawing file sets them.
+void SetCornerIndicator(int objectColour, int objectLevel);
+int CornerIndicatorColour();
+int CornerIndicatorLevel();
 
 void InitScreen();
 void ComputeMetrics();
 void SetupGraphicsScreen();
-// GraphicsWindow := the rectangle, with its pixel centre.
-void SetGraphicsWindow(int x, int y, int width, int height);
 // Rows y1..y2 from x1 to x2 in the current colour (both ends drawn).
 void FillRows(int x1, int y1, int x2, int y2);
 void SetWindowViewport();
@@ -64,9 +98,6 @@ void TextOut(const std::string& text, int x, int y, int height, int width);
 void TextOutFit(const std::string& text, int x, int y, int height, int width, int maximum);
 void MessageLine(int row, const std::string& text);
 std::string ToCodePage866(const std::string& text);
-void WorldToPixel(double wx, double wy, int& px, int& py);
-void PixelToWorld(int px, int py, double& wx, double& wy);
-void SetWorldWindow(double x1, double y1, double x2, double y2);
 void DrawCornerIndicator();
 
 // Yes/no pattern: question on row 0, one ReadKey; true only for Y or y.
@@ -79,6 +110,7 @@ void ShowError(const std::string& line1, const std::string& line2);
 
 // Batch mode: messages go to standard error as UTF-8 lines instead of the
 // panel, and key waits return at once.
-extern bool BatchMode;
+bool BatchMode();
+void SetBatchMode(bool on);
 
 }  // namespace console

@@ -2,24 +2,27 @@
 // layout, and the colour chooser.
 #include "console/prompts.h"
 
+#include <string_view>
+
 #include "base/numbers.h"
+#include "base/parse.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "platform/device.h"
+#include "platform/keys.h"
 
 namespace console {
 
 using platform::Device;
-
-int KeyboardLayout = 0;
+using namespace platform::keys;
 
 namespace {
 
 // Draws one text in the panel in the given colour, then returns to the text colour.
 void PanelText(const std::string& text, int x, int y, int colour) {
     SetColour(colour);
-    TextOut(text, x, y, Metrics.c, Metrics.cw);
-    SetColour(PanelTextColour);
+    TextOut(text, x, y, Metrics().charHeight, Metrics().charWidth);
+    SetColour(PanelTextColour());
 }
 
 }  // namespace
@@ -29,67 +32,59 @@ void ParseNumber(const std::string& input, float& value, int& status) {
         status = 0;
         return;
     }
-    size_t i = 0, n = input.size();
-    while (i < n && (input[i] == ' ' || input[i] == ',')) ++i;
-    float v = 0, f = 1, sign = 1;
-    if (i < n && (input[i] == '-' || input[i] == '+')) {
-        if (input[i] == '-') sign = -1;
-        ++i;
-    }
-    while (i < n && input[i] >= '0' && input[i] <= '9') {
-        v = v * 10.0f + static_cast<float>(input[i] - '0');
-        ++i;
-    }
-    if (i < n && (input[i] == '.' || input[i] == ',')) {
-        ++i;
-        while (i < n && input[i] >= '0' && input[i] <= '9') {
-            f = f / 10.0f;
-            v = v + static_cast<float>(input[i] - '0') * f;
-            ++i;
-        }
-    }
+    // Entry fields read what they can: leading blanks and commas are passed
+    // over, a comma may be the decimal point, the number ends at the first
+    // character that does not belong to it, and no number at all reads as 0.
+    size_t start = input.find_first_not_of(" ,");
+    std::string_view rest =
+        start == std::string::npos ? std::string_view() : std::string_view(input).substr(start);
+    double number = 0;
+    if (base::ParseLeadingDouble(rest, number, /*decimalComma=*/true, /*exponent=*/false) == 0)
+        number = 0;
     status = 1;
-    value = v == 0 ? 0.0f : sign * v;  // "-B" reads as a plain zero
+    value = number == 0 ? 0.0f : static_cast<float>(number);  // "-B" and "-0" read as a plain zero
 }
 
 void NumberEntry(const std::string& prompt, float& value, int& status) {
-    const ScreenMetrics& m = Metrics;
+    const ScreenMetrics& m = Metrics();
     std::string p = SelectLanguage(prompt);
     ClearPanel();
-    TextOut(p + " " + base::FormatFixed(value, 12, 6) + " = ", 5, m.h, m.c, m.cw);
+    TextOut(p + " " + base::FormatFixed(value, 12, 6) + " = ", 5, m.rowHeight, m.charHeight,
+            m.charWidth);
     int q = static_cast<int>(p.size()) + 19;
-    auto column = [&](int k) { return (q + k) * (m.cw + 1); };
+    auto column = [&](int k) { return (q + k) * (m.charWidth + 1); };
     std::string input;
     for (;;) {
         uint8_t key = Device.ReadKey();
         int n = static_cast<int>(input.size());
-        if (key == 0) {
-            Device.ReadKey();
+        if (key == kKeyExtended) {
+            Device.ReadKey();  // extended keys change nothing here
             continue;
         }
-        if (key == 8) {
+        if (key == kKeyBackspace) {
             if (n == 0) continue;
             Device.SetWriteMode(0);
-            PanelText(input.substr(n - 1, 1), column(n), m.h, PanelBackColour);
+            PanelText(input.substr(n - 1, 1), column(n), m.rowHeight, PanelBackColour());
             input.pop_back();
             continue;
         }
-        if (key == 13 || key == ']' || key == ' ') {
-            TextOut(input, column(n + 3), m.h, m.c, m.cw);
+        if (key == kKeyEnter || key == ']' || key == ' ') {
+            TextOut(input, column(n + 3), m.rowHeight, m.charHeight, m.charWidth);
             Device.Delay(100);
             ParseNumber(input, value, status);
             if (status == 1) {
-                TextOut(base::FormatFixed(value, 10, 3), column(n + 8), m.h, m.c, m.cw);
+                TextOut(base::FormatFixed(value, 10, 3), column(n + 8), m.rowHeight, m.charHeight,
+                        m.charWidth);
                 Device.Delay(300);
             }
             break;
         }
-        if (key == 27 || key == '[') {
+        if (key == kKeyEscape || key == '[') {
             status = -1;
             break;
         }
         input += static_cast<char>(key);
-        TextOut(input.substr(n, 1), column(n + 1), m.h, m.c, m.cw);
+        TextOut(input.substr(n, 1), column(n + 1), m.rowHeight, m.charHeight, m.charWidth);
     }
     SetInnerViewport();
 }
@@ -114,72 +109,77 @@ unsigned char RussianLayout(unsigned char typed) {
 namespace {
 
 void DrawLayoutHelp(int layout, int colour) {
-    const ScreenMetrics& m = Metrics;
+    const ScreenMetrics& m = Metrics();
     SetColour(colour);
-    int y1 = 3 * m.h + 1, y2 = 4 * m.h + 1, x2 = 40 * m.cw + 5;
-    TextOut(base::cp866(layout == 0 ? "Латинский шрифт." : "Русский шрифт."), 5, y1, m.c, m.cw);
-    TextOut(base::cp866("Переключение - Ctrl-A."), 5, y2, m.c, m.cw);
+    int y1 = 3 * m.rowHeight + 1, y2 = 4 * m.rowHeight + 1, x2 = 40 * m.charWidth + 5;
+    TextOut(base::cp866(layout == 0 ? "Латинский шрифт." : "Русский шрифт."), 5, y1, m.charHeight,
+            m.charWidth);
+    TextOut(base::cp866("Переключение - Ctrl-A."), 5, y2, m.charHeight, m.charWidth);
     TextOut(base::cp866(layout == 0 ? "Знаки ! @ # $ % ^ & * ( )" : "Знаки ! \" № ; % : ? * ( )"),
-            x2, y1, m.c, m.cw);
-    TextOut("Shift 1 2 3 4 5 6 7 8 9 0", x2, y2, m.c, m.cw);
-    SetColour(PanelTextColour);
+            x2, y1, m.charHeight, m.charWidth);
+    TextOut("Shift 1 2 3 4 5 6 7 8 9 0", x2, y2, m.charHeight, m.charWidth);
+    SetColour(PanelTextColour());
 }
 
 }  // namespace
 
 void EditLine(const std::string& prompt, std::string& text) {
-    const ScreenMetrics& m = Metrics;
+    const ScreenMetrics& m = Metrics();
     std::string p = SelectLanguage(prompt);
-    TextEscapeMode = 1;
+    SetTextEscapeMode(1);
     int oldColour = Device.GetColor();
     ClearPanel();
-    TextOut(p + "    :", 5, m.h, m.c, m.cw);
+    TextOut(p + "    :", 5, m.rowHeight, m.charHeight, m.charWidth);
     int q = static_cast<int>(p.size()) + 5;
     int k = static_cast<int>(text.size()) + 1;
-    auto drawText = [&](int colour) { PanelText(text, (q + 1) * m.cw, m.h, colour); };
-    auto drawCursor = [&](int colour) { PanelText("-", (q + k) * m.cw, 2 * m.h + 1, colour); };
-    drawText(PanelTextColour);
-    drawCursor(PanelTextColour);
-    DrawLayoutHelp(KeyboardLayout, PanelTextColour);
+    auto drawText = [&](int colour) {
+        PanelText(text, (q + 1) * m.charWidth, m.rowHeight, colour);
+    };
+    auto drawCursor = [&](int colour) {
+        PanelText("-", (q + k) * m.charWidth, 2 * m.rowHeight + 1, colour);
+    };
+    drawText(PanelTextColour());
+    drawCursor(PanelTextColour());
+    DrawLayoutHelp(KeyboardLayout(), PanelTextColour());
     for (;;) {
         uint8_t key = Device.ReadRawKey();
-        if (key == 0) {
+        if (key == kKeyExtended) {
             uint8_t code = Device.ReadRawKey();
-            if (code == 75 && k > 1) {
-                drawCursor(PanelBackColour);
+            if (code == kExtLeft && k > 1) {
+                drawCursor(PanelBackColour());
                 --k;
-                drawCursor(PanelTextColour);
-            } else if (code == 77 && k <= static_cast<int>(text.size())) {
-                drawCursor(PanelBackColour);
+                drawCursor(PanelTextColour());
+            } else if (code == kExtRight && k <= static_cast<int>(text.size())) {
+                drawCursor(PanelBackColour());
                 ++k;
-                drawCursor(PanelTextColour);
+                drawCursor(PanelTextColour());
             }
             continue;
         }
-        if (key == 8) {
+        if (key == kKeyBackspace) {
             if (k > 1) {
-                drawText(PanelBackColour);
-                drawCursor(PanelBackColour);
+                drawText(PanelBackColour());
+                drawCursor(PanelBackColour());
                 text.erase(k - 2, 1);
                 --k;
-                drawText(PanelTextColour);
-                drawCursor(PanelTextColour);
+                drawText(PanelTextColour());
+                drawCursor(PanelTextColour());
             }
             continue;
         }
-        if (key == 13) {
-            TextOut(text, (q + k + 3) * m.cw, m.h, m.c, m.cw);
+        if (key == kKeyEnter) {
+            TextOut(text, (q + k + 3) * m.charWidth, m.rowHeight, m.charHeight, m.charWidth);
             Device.Delay(100);
             break;
         }
-        if (key == 27) {
+        if (key == kKeyEscape) {
             text.clear();
             break;
         }
-        if (key == 1) {
-            DrawLayoutHelp(KeyboardLayout, PanelBackColour);
-            KeyboardLayout = 1 - KeyboardLayout;
-            DrawLayoutHelp(KeyboardLayout, PanelTextColour);
+        if (key == kKeyCtrlA) {
+            DrawLayoutHelp(KeyboardLayout(), PanelBackColour());
+            SetKeyboardLayout(1 - KeyboardLayout());
+            DrawLayoutHelp(KeyboardLayout(), PanelTextColour());
             continue;
         }
         // Cyrillic typed with a Russian system layout arrives in code page
@@ -188,17 +188,17 @@ void EditLine(const std::string& prompt, std::string& text) {
         if (ch >= 128)
             ch =
                 static_cast<unsigned char>(ToCodePage866(std::string(1, static_cast<char>(ch)))[0]);
-        else if (KeyboardLayout == 1 && ch >= 32)
+        else if (KeyboardLayout() == 1 && ch >= 32)
             ch = RussianLayout(ch);
-        drawText(PanelBackColour);
-        drawCursor(PanelBackColour);
+        drawText(PanelBackColour());
+        drawCursor(PanelBackColour());
         text.insert(static_cast<size_t>(k - 1), 1, static_cast<char>(ch));
         ++k;
-        drawText(PanelTextColour);
-        drawCursor(PanelTextColour);
+        drawText(PanelTextColour());
+        drawCursor(PanelTextColour());
     }
     SetColour(oldColour);
-    TextEscapeMode = 0;
+    SetTextEscapeMode(0);
     SetInnerViewport();
 }
 
@@ -212,7 +212,7 @@ void DrawColourChooser(const std::string& title) {
         int x = 35 * i + 84;
         SetColour(i);
         for (int y = 2; y <= 16; ++y) Device.DrawLine(x + 2, y, x + 33, y);
-        SetColour(PanelTextColour);
+        SetColour(PanelTextColour());
         Device.MoveToPoint(x + 2, 2);
         Device.LineToPoint(x + 2, 16);
         Device.LineToPoint(x + 33, 16);
@@ -238,13 +238,13 @@ void ChooseColour(const std::string& title, int showValues, int& colour, int val
     colour = -1;
     DrawColourChooser(shownTitle);
     for (;;) {
-        SetColour(PanelTextColour);
+        SetColour(PanelTextColour());
         if (showValues == 1) SmallText(ValuesRow(values), 70, 39);
         SmallText("=====", 35 * cur + 86, 32);
         uint8_t key = Device.ReadKey();
-        SetColour(PanelBackColour);
+        SetColour(PanelBackColour());
         SmallText("=====", 35 * cur + 86, 32);
-        SetColour(PanelTextColour);
+        SetColour(PanelTextColour());
         if (key == ' ' && showValues == 1) {
             int status = 0;
             IntegerEntry(shownTitle + " = ", values[cur], status);
@@ -253,24 +253,24 @@ void ChooseColour(const std::string& title, int showValues, int& colour, int val
         }
         // The row is erased before Up or Down change it, so no old digit stays.
         if (showValues == 1) {
-            SetColour(PanelBackColour);
+            SetColour(PanelBackColour());
             SmallText(ValuesRow(values), 70, 39);
-            SetColour(PanelTextColour);
+            SetColour(PanelTextColour());
         }
-        if (key == 0) {
+        if (key == kKeyExtended) {
             uint8_t code = Device.ReadKey();
-            if (code == 'K' && cur > 0) --cur;
-            if (code == 'M' && cur < 15) ++cur;
-            if (code == 'H') ++values[cur];
-            if (code == 'P') --values[cur];
+            if (code == kExtLeft && cur > 0) --cur;
+            if (code == kExtRight && cur < 15) ++cur;
+            if (code == kExtUp) ++values[cur];
+            if (code == kExtDown) --values[cur];
         }
-        if (key == 27 || key == '[') break;
-        if (key == 13 || key == ']' || (key == ' ' && showValues == 0)) {
+        if (key == kKeyEscape || key == '[') break;
+        if (key == kKeyEnter || key == ']' || (key == ' ' && showValues == 0)) {
             colour = cur;
             break;
         }
     }
-    SetColour(PanelTextColour);
+    SetColour(PanelTextColour());
     SetInnerViewport();
 }
 

@@ -5,7 +5,9 @@
 
 namespace console {
 
-extern int KeyboardLayout;  // 0 Latin, 1 Russian
+// The line editor's layout: 0 Latin, 1 Russian (Ctrl+A switches it).
+int KeyboardLayout();
+void SetKeyboardLayout(int layout);
 
 // Status: -1 refused, 0 nothing typed (value unchanged), 1 accepted.
 void NumberEntry(const std::string& prompt, float& value, int& status);

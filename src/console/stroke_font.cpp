@@ -7,8 +7,6 @@
 
 namespace console {
 
-StrokeFontTable StrokeFont;
-
 namespace {
 
 // A glyph starts with (code, 255); a move is stored as 256 - x, a line as x.
@@ -219,7 +217,13 @@ const unsigned char kFontData[] = {
 #undef M
 #undef L
 
-bool loaded = false;
+// The built-in font, loaded on first use.
+struct LoadedFont {
+    StrokeFontTable table;
+    bool loaded = false;
+};
+
+LoadedFont builtIn;
 
 }  // namespace
 
@@ -261,12 +265,14 @@ int LoadStrokeFont(const unsigned char* data, int size, StrokeFontTable& font) {
     return glyphs;
 }
 
-void EnsureStrokeFont() {
-    if (loaded) return;
-    int size = 0;
-    const unsigned char* data = BuiltInFontData(size);
-    LoadStrokeFont(data, size, StrokeFont);
-    loaded = true;
+const StrokeFontTable& StrokeFont() {
+    if (!builtIn.loaded) {
+        int size = 0;
+        const unsigned char* data = BuiltInFontData(size);
+        LoadStrokeFont(data, size, builtIn.table);
+        builtIn.loaded = true;
+    }
+    return builtIn.table;
 }
 
 }  // namespace console

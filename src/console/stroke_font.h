@@ -20,8 +20,8 @@ struct StrokeFontTable {
     int pointCount;
 };
 
-// The font used by DrawText; EnsureStrokeFont loads it on first use.
-extern StrokeFontTable StrokeFont;
+// The font used by DrawText: the built-in one, loaded on first use.
+const StrokeFontTable& StrokeFont();
 
 // The built-in font as byte pairs: (code, 255) starts a glyph, (p, y) adds a
 // point (p > 127: move to x = 256 - p; otherwise draw to x = p; y signed),
@@ -31,8 +31,5 @@ const unsigned char* BuiltInFontData(int& size);
 // Reads byte-pair data into font (slot 1 becomes a copy of slot 0) and returns
 // the number of glyphs defined. A code defined twice keeps its first glyph.
 int LoadStrokeFont(const unsigned char* data, int size, StrokeFontTable& font);
-
-// Makes sure StrokeFont holds the built-in font.
-void EnsureStrokeFont();
 
 }  // namespace console

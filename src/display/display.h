@@ -9,9 +9,12 @@
 namespace display {
 
 // Display switches of the results menu.
-extern int DiagramMode;             // 0 rods by stress colour; above 0 own colours and diagrams
-extern int PlatesShown;             // above 0: plate panels and solid elements are drawn
-extern int HighlightedSectionType;  // -1 none; rods of this section type in colour 12
+int DiagramMode();  // 0 rods by stress colour; above 0 own colours and diagrams
+void SetDiagramMode(int mode);
+int PlatesShown();  // above 0: plate panels and solid elements are drawn
+void SetPlatesShown(int shown);
+int HighlightedSectionType();  // -1 none; rods of this section type in colour 12
+void SetHighlightedSectionType(int type);
 
 // Gives the display values their start values (SetDisplayStartValues).
 void InitDisplay();
@@ -37,7 +40,9 @@ void DrawForceDiagram(int element, int& colour);
 
 // Section outline of a shape kind in the plane z = 0 (a figure's segments).
 void DrawSectionOutline(int kind, const float d[4]);
-// The prism of a rod from p1 to p2 with that outline (a new figure).
+// The prism of a rod from p1 to p2 with that outline (a new figure). The
+// prism store reaches the picture buffer through model::PrismPicture,
+// which the wiring fills.
 void DrawSolidRod(const float p1[3], const float p2[3], int kind, const float d[4]);
 
 // Wrappers: colour, draw, emit.

@@ -12,15 +12,19 @@
 
 namespace display {
 
-int DiagramMode = 1;
-int PlatesShown = 1;
-int HighlightedSectionType = -1;
-
 namespace {
 
-// What DrawElement found, for its wrapper.
-model::ElementRecord drawnElement;
-int drawnStressColour = 8;
+struct DisplayState {
+    // Display switches of the results menu.
+    int diagramMode = 1;
+    int platesShown = 1;
+    int highlightedSectionType = -1;
+    // What DrawElement found, for its wrapper.
+    model::ElementRecord drawnElement;
+    int drawnStressColour = 8;
+};
+
+DisplayState state;
 
 struct Vec {
     float v[3];
@@ -114,10 +118,17 @@ bool Overstressed(int element) {
 
 bool OfHighlightedType(int element) {
     model::ELEM_GET(element);
-    return model::CurElem.sectionType == HighlightedSectionType;
+    return model::CurElem.sectionType == state.highlightedSectionType;
 }
 
 }  // namespace
+
+int DiagramMode() { return state.diagramMode; }
+void SetDiagramMode(int mode) { state.diagramMode = mode; }
+int PlatesShown() { return state.platesShown; }
+void SetPlatesShown(int shown) { state.platesShown = shown; }
+int HighlightedSectionType() { return state.highlightedSectionType; }
+void SetHighlightedSectionType(int type) { state.highlightedSectionType = type; }
 
 void SetDisplayStartValues() {
     model::DisplaySettings& d = model::Scheme.Display;
@@ -126,16 +137,16 @@ void SetDisplayStartValues() {
     d.displacementScale = 1;
     d.supportSize = 5;
     d.stressLimit = 300;
-    DiagramMode = 1;
-    PlatesShown = 1;
-    HighlightedSectionType = -1;
+    state.diagramMode = 1;
+    state.platesShown = 1;
+    state.highlightedSectionType = -1;
 }
 
 void InitDisplay() { SetDisplayStartValues(); }
 
 void SetDrawingColour(int colour) {
     console::SetColour(colour);
-    picture::LineStyleValue = console::CurrentHue;
+    picture::SetLineStyleValue(console::CurrentHue());
 }
 
 float StressRatio(float N, float F, float limit) {
@@ -178,14 +189,14 @@ void DrawElement(int element) {
     picture::ResetFigure();
     model::ELEM_GET(element);
     const model::ElementRecord e = model::CurElem;
-    drawnElement = e;
-    drawnStressColour = StressColour(ElementRatio(e));
+    state.drawnElement = e;
+    state.drawnStressColour = StressColour(ElementRatio(e));
     switch (e.type) {
-        case 2: {
+        case model::kRod: {
             float scale = NonZero(model::Scheme.Display.displacementScale, 1);
             NonZero(model::Scheme.Display.supportSize, 5);
             Vec p1 = NodePoint(e.nodes[0]), p2 = NodePoint(e.nodes[1]);
-            if (view::SolidView > 0) {
+            if (view::SolidView() > 0) {
                 SolidRod(e, p1, p2);
             } else {
                 Line(p1, p2);
@@ -193,10 +204,10 @@ void DrawElement(int element) {
             }
             break;
         }
-        case 3:
-        case 4: {
-            if (PlatesShown <= 0) break;
-            int n = e.type;
+        case model::kTrianglePlate:
+        case model::kQuadPlate: {
+            if (state.platesShown <= 0) break;
+            int n = e.type == model::kTrianglePlate ? 3 : 4;
             Vec corner[4], pulled[4];
             for (int i = 0; i < n; i++) corner[i] = NodePoint(e.nodes[i]);
             Panel(corner, n, pulled);
@@ -205,8 +216,8 @@ void DrawElement(int element) {
             if (n == 4 && e.N < 0) Line(pulled[1], pulled[3]);
             break;
         }
-        case 5: {
-            if (PlatesShown <= 0) break;
+        case model::kSolid: {
+            if (state.platesShown <= 0) break;
             Vec node[4];
             for (int i = 0; i < 4; i++) node[i] = NodePoint(e.nodes[i]);
             static const int kFaces[4][3] = {{0, 1, 2}, {3, 1, 2}, {0, 3, 2}, {0, 1, 3}};
@@ -258,17 +269,17 @@ void DrawForceDiagram(int element, int& colour) {
     picture::ResetFigure();
     model::ELEM_GET(element);
     const model::ElementRecord e = model::CurElem;
-    if (e.type != 2) {
+    if (e.type != model::kRod) {
         picture::EndFigure();
         return;
     }
     Vec p1 = NodePoint(e.nodes[0]), p2 = NodePoint(e.nodes[1]);
-    if (DiagramMode > 0) {
+    if (state.diagramMode > 0) {
         double u[3];
         for (int k = 0; k < 3; k++) u[k] = static_cast<double>(p2.v[k]) - p1.v[k];
         picture::Normalize(u);
         double v[3] = {0, 0, 1};
-        if (model::Scheme.DofPerNode != 2) {
+        if (model::CurrentSchemeKind() != model::SchemeKind::PlaneTruss) {
             double w[3] = {-u[2] - u[1] / 100, 0, u[0] - u[1] / 100};
             picture::Cross(u, w, v);
             picture::Normalize(v);
@@ -309,21 +320,23 @@ void ShowSupport(int support) {
 void ShowElement(int element) {
     SetDrawingColour(15);
     DrawElement(element);
-    const model::ElementRecord& e = drawnElement;
+    const model::ElementRecord& e = state.drawnElement;
     bool rod = e.nodeCount == 2;
-    bool highlighted = HighlightedSectionType != -1 && e.sectionType == HighlightedSectionType;
+    bool highlighted =
+        state.highlightedSectionType != -1 && e.sectionType == state.highlightedSectionType;
     if (rod) {
-        if (HighlightedSectionType == -1) {
+        if (state.highlightedSectionType == -1) {
             int colour;
-            if (DiagramMode == 0)
-                colour = view::SolidView > 0 ? (e.sectionType == 0 ? 9 : 15) : drawnStressColour;
+            if (state.diagramMode == 0)
+                colour =
+                    view::SolidView() > 0 ? (e.sectionType == 0 ? 9 : 15) : state.drawnStressColour;
             else
                 colour = e.colour >= 1 && e.colour <= 15 ? e.colour : 15;
             SetDrawingColour(colour);
-            picture::LineStyleValue = (drawnStressColour + 6) % 7;
+            picture::SetLineStyleValue((state.drawnStressColour + 6) % 7);
         } else if (highlighted) {
             SetDrawingColour(12);
-            picture::LineStyleValue = 3;
+            picture::SetLineStyleValue(3);
         } else {
             SetDrawingColour(15);
         }
@@ -331,13 +344,13 @@ void ShowElement(int element) {
         SetDrawingColour(highlighted ? 12 : 8);
     }
     picture::OutputFigure();
-    if (rod && DiagramMode > 0) {
+    if (rod && state.diagramMode > 0) {
         int colour = 10;
         SetDrawingColour(10);
         DrawForceDiagram(element, colour);
         picture::OutputFigure();
     }
-    picture::LineStyleValue = 0;
+    picture::SetLineStyleValue(0);
 }
 
 void RedrawScheme() {
@@ -347,8 +360,9 @@ void RedrawScheme() {
     bool going = ShowEach(s.NodeCount, ShowNode) && ShowEach(s.ElementCount, ShowElement) &&
                  ShowEach(s.SupportCount, ShowSupport);
     // Overstressed members again, on top of the rest.
-    if (going && DiagramMode == 0) going = ShowEach(s.ElementCount, ShowElement, Overstressed);
-    if (HighlightedSectionType != -1) {
+    if (going && state.diagramMode == 0)
+        going = ShowEach(s.ElementCount, ShowElement, Overstressed);
+    if (state.highlightedSectionType != -1) {
         SetDrawingColour(12);
         if (going) ShowEach(s.ElementCount, ShowElement, OfHighlightedType);
     }

@@ -10,27 +10,6 @@ namespace display {
 
 namespace {
 
-int SegmentCount() { return picture::SegCount; }
-
-int SegmentStart(int index) {
-    int start = 0, kind = 0, colour = 0;
-    picture::BUF_GETNA(index, start, kind, colour);
-    return start;
-}
-
-// The prism store reaches the picture buffer through these; set before
-// every use, so that no start-up order is needed.
-void InstallPrismHooks() {
-    model::PrismPictureHooks& h = model::PrismPicture;
-    h.ResetFigure = picture::ResetFigure;
-    h.BeginSegment = picture::BeginSegment;
-    h.AddPoint = picture::AddPoint;
-    h.EndFigure = picture::EndFigure;
-    h.SegmentCount = SegmentCount;
-    h.SegmentStart = SegmentStart;
-    h.GetPoint = picture::BUF_GET;
-}
-
 // A closed polyline through n points (x, y) of the section plane.
 void ClosedOutline(const float (*p)[2], int n) {
     picture::BeginSegment(picture::kPolyline);
@@ -92,7 +71,6 @@ void DrawSectionOutline(int kind, const float d[4]) {
 }
 
 void DrawSolidRod(const float p1[3], const float p2[3], int kind, const float d[4]) {
-    InstallPrismHooks();
     picture::ResetFigure();
     DrawSectionOutline(kind, d);
     picture::EndFigure();

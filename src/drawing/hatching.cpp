@@ -148,7 +148,7 @@ std::vector<PlanePolyline> PlaneBoundary(const std::vector<int>& objects, const 
                                          const Vector& u, const Vector& v) {
     picture::ResetFigure();
     for (int address : objects) {
-        if (picture::BufCount > kMaxBoundaryPoints) break;
+        if (picture::BufCount() > kMaxBoundaryPoints) break;
         int status, type, colour, level;
         GetObjectFields(address, status, type, colour, level);
         FigureBuilder build = ObjectTypeEntry(type).build;
@@ -165,7 +165,7 @@ std::vector<PlanePolyline> PlaneBoundary(const std::vector<int>& objects, const 
         return PlanePoint{static_cast<float>(Dot(d, u)), static_cast<float>(Dot(d, v))};
     };
     std::vector<PlanePolyline> boundary;
-    for (int s = 1; s <= picture::SegCount; s++) {
+    for (int s = 1; s <= picture::SegCount(); s++) {
         int start, last, kind, colour;
         picture::GetSegment(s, start, last, kind, colour);
         int first = std::abs(start);

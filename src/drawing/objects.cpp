@@ -67,7 +67,7 @@ void Unpacked(int word, int& status, int& type, int& colour, int& level) {
 
 void SetDrawingColour(int colour) {
     console::SetColour(colour);
-    picture::LineStyleValue = console::CurrentHue;
+    picture::SetLineStyleValue(console::CurrentHue());
 }
 
 // The words the object itself occupies (its cache, if behind it, not counted).
@@ -124,7 +124,7 @@ bool LoadCachedFigure(int link) {
 
 // Writes the figure in the picture buffer as a cache from address at.
 void WriteCache(int at) {
-    int segments = picture::SegCount, points = picture::BufCount;
+    int segments = picture::SegCount(), points = picture::BufCount();
     StorePut(at, static_cast<float>(segments));
     StorePut(at + 1, static_cast<float>(segments));
     for (int i = 1; i <= segments + 1; i++) {
@@ -204,8 +204,7 @@ void InitDrawing() {
     InitStores();
     ClearValueStack();
     state = ObjectState{};
-    console::IndicatorObjectColour = state.currentColour;
-    console::IndicatorObjectLevel = state.currentLevel;
+    console::SetCornerIndicator(state.currentColour, state.currentLevel);
     RegisterStandardTypes();
     const float origin[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
     AddFrame(0, 0, origin, x, y, z, 0, 1);
@@ -478,7 +477,7 @@ bool CacheFigure(int address, bool overwrite) {
     // A figure cut short by a failing picture file is not kept: the object
     // goes on being drawn from its own words.
     if (picture::PictureFailed()) return true;
-    int words = CacheWords(picture::SegCount, picture::BufCount);
+    int words = CacheWords(picture::SegCount(), picture::BufCount());
 
     static std::vector<CachedEntry> entries;
     int oldPoints = 0;
@@ -565,7 +564,7 @@ void DrawAllObjects() {
 
 void RedrawDrawing() {
     // Collecting the extents draws nothing; the screen stays as it is.
-    if (picture::OutputTarget != picture::kTargetExtents) console::ScreenSetupHook();
+    if (picture::OutputTarget() != picture::kTargetExtents) console::ScreenSetupHook();
     DrawAllObjects();
 }
 
@@ -611,12 +610,12 @@ void ForgetLastType() { state.lastType = 0; }
 
 void SetCurrentObjectColour(int colour) {
     state.currentColour = std::clamp(colour, 0, kMaxColour);
-    console::IndicatorObjectColour = state.currentColour;
+    console::SetCornerIndicator(state.currentColour, state.currentLevel);
 }
 
 void SetCurrentObjectLevel(int level) {
     state.currentLevel = std::clamp(level, 0, kMaxLevel);
-    console::IndicatorObjectLevel = state.currentLevel;
+    console::SetCornerIndicator(state.currentColour, state.currentLevel);
 }
 
 int CurrentObjectColour() { return state.currentColour; }

@@ -10,13 +10,27 @@
 #include "menu/menu.h"
 #include "model/scheme.h"
 #include "platform/device.h"
+#include "platform/keys.h"
 
 namespace files {
 
 using base::cp866;
 
-std::string SchemeFileName;
-std::string DefaultExtension = ".RMK";
+namespace {
+
+struct FileMenuState {
+    std::string schemeFileName;
+    std::string defaultExtension = ".RMK";
+};
+
+FileMenuState state;
+
+}  // namespace
+
+const std::string& SchemeFileName() { return state.schemeFileName; }
+void SetSchemeFileName(const std::string& name) { state.schemeFileName = name; }
+const std::string& DefaultExtension() { return state.defaultExtension; }
+void SetDefaultExtension(const std::string& extension) { state.defaultExtension = extension; }
 
 void NotProvidedFile(std::FILE*, const std::string&) { menu::NotInThisVersion(); }
 bool NotProvidedSchemeReader(std::FILE*, const std::string&, std::string&) {
@@ -60,7 +74,7 @@ void (*PrintPictureSlot)() = NotProvidedPrinter;
 
 namespace {
 
-const char kCtrlZ = 26;
+const char kCtrlZ = platform::kKeyCtrlZ;
 
 char ReadKey() { return static_cast<char>(platform::Device.ReadKey()); }
 bool IsYes(char key) { return key == 'Y' || key == 'y'; }
@@ -88,7 +102,7 @@ bool OverwriteAllowed(const std::string& name, char& key) {
 // Edits the file name in the Latin layout. An emptied or refused entry
 // writes nothing: a file called only by its extension is no one's intent.
 bool NameEntry(const char* promptUtf8, std::string& name) {
-    console::KeyboardLayout = 0;
+    console::SetKeyboardLayout(0);
     console::EditLine(cp866(promptUtf8), name);
     return !name.empty();
 }
@@ -96,9 +110,9 @@ bool NameEntry(const char* promptUtf8, std::string& name) {
 // The title goes into the file only; the scheme keeps its own.
 std::string TitleEntry() {
     std::string title = model::Scheme.SchemeTitle;
-    console::KeyboardLayout = 1;
+    console::SetKeyboardLayout(1);
     console::EditLine(cp866("Заголовок файла : "), title);
-    console::KeyboardLayout = 0;
+    console::SetKeyboardLayout(0);
     return title;
 }
 
@@ -114,9 +128,9 @@ bool FinishOutput(std::FILE* f, bool written, const std::string& name) {
 // the answer), title entry, then writer.
 void WriteOutput(const char* promptUtf8, const std::string& extension, bool checkExisting,
                  char& key, SchemeWriter writer) {
-    std::string name = SchemeFileName;
+    std::string name = SchemeFileName();
     if (!NameEntry(promptUtf8, name)) return;
-    SchemeFileName = name;
+    SetSchemeFileName(name);
     std::string full = name + extension;
     if (checkExisting && FileExists(full) && !OverwriteAllowed(full, key)) return;
     std::FILE* f = OpenFile866(full, "wb");
@@ -130,7 +144,7 @@ void WriteOutput(const char* promptUtf8, const std::string& extension, bool chec
 
 void WriteScheme(bool checkExisting) {
     char answer = 0;  // not wanted here
-    WriteOutput("Вывод в файл : ", DefaultExtension, checkExisting, answer, WriteSchemeSlot);
+    WriteOutput("Вывод в файл : ", DefaultExtension(), checkExisting, answer, WriteSchemeSlot);
 }
 
 // The scheme, old-format, RMP and MKH inputs: a file of the extension chosen
@@ -139,7 +153,7 @@ void WriteScheme(bool checkExisting) {
 bool ReadChosenFile(const std::string& extension, bool keepName, SchemeReader reader) {
     std::string name = menu::SelectFile("*" + extension);
     if (name.empty()) return false;
-    if (keepName) SchemeFileName = name;
+    if (keepName) SetSchemeFileName(name);
     std::string full = name + extension;
     std::FILE* f = OpenFile866(full, "rb");
     if (!f) return false;
@@ -149,7 +163,7 @@ bool ReadChosenFile(const std::string& extension, bool keepName, SchemeReader re
 }
 
 void ReadScheme() {
-    if (ReadChosenFile(DefaultExtension, true, ReadSchemeSlot)) menu::WID_RIS();
+    if (ReadChosenFile(DefaultExtension(), true, ReadSchemeSlot)) menu::WID_RIS();
 }
 
 // "Выход": true when the program is to end (key "~").
@@ -218,7 +232,7 @@ void WritePicture(const char* promptUtf8, const char* extension, FileProcedure w
         menu::NotInThisVersion();
         return;
     }
-    std::string name = SchemeFileName;
+    std::string name = SchemeFileName();
     if (!NameEntry(promptUtf8, name)) return;
     std::string full = name + extension;
     if (FileExists(full) && !IsYes(menu::FileExistsQuestion(full))) return;
@@ -261,7 +275,7 @@ void PictureOutputMenu(char& key) {
 }
 
 void ReadOldFormat() {
-    ReadChosenFile(DefaultExtension, false, ReadOldFormatSlot);
+    ReadChosenFile(DefaultExtension(), false, ReadOldFormatSlot);
     menu::WID_RIS();
 }
 

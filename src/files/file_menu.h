@@ -11,12 +11,15 @@
 namespace files {
 
 // Last scheme file name typed or chosen (code page 866, no directory, no
-// extension); the command line sets it too. The shell uses these two.
-extern std::string SchemeFileName;
-extern std::string DefaultExtension;  // ".RMK"
+// extension); the command line sets it too, and its extension (".RMK").
+const std::string& SchemeFileName();
+void SetSchemeFileName(const std::string& name);
+const std::string& DefaultExtension();
+void SetDefaultExtension(const std::string& extension);
 
-// Scheme-file slots; they start with WriteSchemeFile, ReadSchemeFile and
-// ClearScheme. Readers get the file name (code page 866) for their messages.
+// Scheme-file slots (installed in shell/wiring.cpp); they start with
+// WriteSchemeFile, ReadSchemeFile and ClearScheme. Readers get the file name
+// (code page 866) for their messages.
 using SchemeWriter = bool (*)(std::FILE* file, const std::string& title);
 using SchemeReader = bool (*)(std::FILE* file, const std::string& fileName, std::string& title);
 extern SchemeWriter WriteSchemeSlot;

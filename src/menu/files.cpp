@@ -10,22 +10,33 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "platform/device.h"
+#include "platform/keys.h"
 
 namespace menu {
 
 using platform::Device;
-
-std::string FileNames[101];
-std::string FileDiskNames[101];
-std::string FileFoundNames[101];
-std::string SelectedFoundName;
-int FileNameCount = 0;
-int BrowseMode = 0;
-std::string ListExtension;
+using namespace platform::keys;
 
 namespace {
 
 constexpr int kMaxFiles = 100;
+
+struct FileListState {
+    std::string names[kMaxFiles + 1];
+    std::string diskNames[kMaxFiles + 1];
+    std::string foundNames[kMaxFiles + 1];
+    std::string selectedFoundName;
+    int count = 0;
+    int browseMode = 0;
+    std::string listExtension;
+};
+
+FileListState state;
+
+const std::string& Entry(const std::string (&column)[kMaxFiles + 1], int index) {
+    static const std::string kNone;
+    return index >= 0 && index <= kMaxFiles ? column[index] : kNone;
+}
 constexpr size_t kNameLimit = 32;
 constexpr size_t kDescriptionLimit = 34;
 
@@ -52,71 +63,81 @@ std::string DescriptionLine(const std::string& foundName) {
 
 }  // namespace
 
+const std::string& FileNames(int index) { return Entry(state.names, index); }
+const std::string& FileDiskNames(int index) { return Entry(state.diskNames, index); }
+const std::string& FileFoundNames(int index) { return Entry(state.foundNames, index); }
+int FileNameCount() { return state.count; }
+const std::string& SelectedFoundName() { return state.selectedFoundName; }
+int BrowseMode() { return state.browseMode; }
+void SetBrowseMode(int mode) { state.browseMode = mode; }
+const std::string& ListExtension() { return state.listExtension; }
+
 void ListFileNames(const std::string& mask) {
     platform::FoundFile found;
-    Device.FindFirstFile(BrowseMode, mask, found);
-    ListExtension = found.extension.substr(0, 4);
-    FileNameCount = 0;
-    while (found.attributes != -1 && FileNameCount < kMaxFiles) {
-        bool skip = found.name.empty() || (BrowseMode == 1 && found.attributes != 16);
+    Device.FindFirstFile(state.browseMode, mask, found);
+    state.listExtension = found.extension.substr(0, 4);
+    state.count = 0;
+    while (found.attributes != -1 && state.count < kMaxFiles) {
+        bool skip = found.name.empty() || (state.browseMode == 1 && found.attributes != 16);
         if (!skip) {
             // The parent directory ".." has the base name "."; other names that
             // begin with a dot keep their own name, so that each shown name
             // leads where it says.
             bool parent = found.fullName == ".." || found.name == ".";
-            int last = ++FileNameCount;
-            FileDiskNames[last] = parent ? std::string("..") : found.name;
-            FileFoundNames[last] = parent ? std::string("..") : found.fullName;
-            FileNames[last] = base::UpperAscii(FileDiskNames[last]).substr(0, kNameLimit);
+            int last = ++state.count;
+            state.diskNames[last] = parent ? std::string("..") : found.name;
+            state.foundNames[last] = parent ? std::string("..") : found.fullName;
+            state.names[last] = base::UpperAscii(state.diskNames[last]).substr(0, kNameLimit);
             for (int j = 1; j < last; ++j) {
-                if (FileNames[last] < FileNames[j]) {
-                    std::swap(FileNames[last], FileNames[j]);
-                    std::swap(FileDiskNames[last], FileDiskNames[j]);
-                    std::swap(FileFoundNames[last], FileFoundNames[j]);
+                if (state.names[last] < state.names[j]) {
+                    std::swap(state.names[last], state.names[j]);
+                    std::swap(state.diskNames[last], state.diskNames[j]);
+                    std::swap(state.foundNames[last], state.foundNames[j]);
                 }
             }
         }
         Device.FindNextFile(found);
     }
-    for (int i = FileNameCount + 1; i <= kMaxFiles; ++i) {
-        FileNames[i].clear();
-        FileDiskNames[i].clear();
-        FileFoundNames[i].clear();
+    for (int i = state.count + 1; i <= kMaxFiles; ++i) {
+        state.names[i].clear();
+        state.diskNames[i].clear();
+        state.foundNames[i].clear();
     }
 }
 
 void DrawFileList(int top, int& rows) {
     using namespace console;
-    const ScreenMetrics& m = Metrics;
-    TextEscapeMode = 2;
+    const ScreenMetrics& m = Metrics();
+    SetTextEscapeMode(2);
     std::string header =
-        CurrentDirectory() + base::cp866(BrowseMode == 0 ? "   Файлов " : "  Каталогов ") +
-        base::FormatInt(FileNameCount, 3) + base::cp866(" Стрелки,Enter-Выбор, TAB-") +
-        base::cp866(BrowseMode == 0 ? "каталоги" : "файлы");
-    rows = (FileNameCount + 1) / 2;
+        CurrentDirectory() + base::cp866(state.browseMode == 0 ? "   Файлов " : "  Каталогов ") +
+        base::FormatInt(state.count, 3) + base::cp866(" Стрелки,Enter-Выбор, TAB-") +
+        base::cp866(state.browseMode == 0 ? "каталоги" : "файлы");
+    rows = (state.count + 1) / 2;
     ClearPanel();
     int last = top + 2 < rows ? top + 2 : rows;
-    TextOut(header, 90, m.h, m.c, m.cw);
+    TextOut(header, 90, m.rowHeight, m.charHeight, m.charWidth);
     for (int r = top; r <= last; ++r) {
         for (int k = 1; k <= 2; ++k) {
             int i = (r - 1) * 2 + k;
-            if (i > FileNameCount) continue;
-            int y = (r - top) * (m.h + 1) + 2 * m.h - 1;
-            int x0 = (k - 1) * (m.Ws / 2);
+            if (i > state.count) continue;
+            int y = (r - top) * (m.rowHeight + 1) + 2 * m.rowHeight - 1;
+            int x0 = (k - 1) * (m.screenWidth / 2);
             // The platform lists names in code page 866 already.
-            TextOut(FileNames[i], x0 + 10, y, m.c, m.cw);
-            if (BrowseMode == 0)
-                TextOut(DescriptionLine(FileFoundNames[i]), x0 + 11 * m.cw, y, m.c, m.cw);
+            TextOut(state.names[i], x0 + 10, y, m.charHeight, m.charWidth);
+            if (state.browseMode == 0)
+                TextOut(DescriptionLine(state.foundNames[i]), x0 + 11 * m.charWidth, y,
+                        m.charHeight, m.charWidth);
         }
     }
-    TextEscapeMode = 0;
+    SetTextEscapeMode(0);
 }
 
 std::string SelectFile(const std::string& mask) {
     using namespace console;
-    const ScreenMetrics& m = Metrics;
-    BrowseMode = 0;
-    SelectedFoundName.clear();
+    const ScreenMetrics& m = Metrics();
+    state.browseMode = 0;
+    state.selectedFoundName.clear();
     std::string result;
     int top = 1, rows = 0, column = 1, row = 1;
     auto setUp = [&]() {
@@ -128,21 +149,22 @@ std::string SelectFile(const std::string& mask) {
     };
     auto drawMarks = [&](int colour) {
         SetColour(colour);
-        int x = (column - 1) * (m.Ws / 2), y = (row - top) * (m.h + 1) + 2 * m.h;
-        TextOut("[", x, y, m.c, m.cw);
-        TextOut("]", x + 10 * m.cw, y, m.c, m.cw);
+        int x = (column - 1) * (m.screenWidth / 2),
+            y = (row - top) * (m.rowHeight + 1) + 2 * m.rowHeight;
+        TextOut("[", x, y, m.charHeight, m.charWidth);
+        TextOut("]", x + 10 * m.charWidth, y, m.charHeight, m.charWidth);
     };
     setUp();
     for (;;) {
-        drawMarks(PanelTextColour);
+        drawMarks(PanelTextColour());
         unsigned char key = Device.ReadKey();
-        drawMarks(PanelBackColour);
-        SetColour(PanelTextColour);
-        if (key == 0) {
+        drawMarks(PanelBackColour());
+        SetColour(PanelTextColour());
+        if (key == kKeyExtended) {
             unsigned char code = Device.ReadKey();
-            if (code == 75 && column > 1) --column;
-            if (code == 77 && column < 2) ++column;
-            if (code == 72) {
+            if (code == kExtLeft && column > 1) --column;
+            if (code == kExtRight && column < 2) ++column;
+            if (code == kExtUp) {
                 if (row > top) {
                     --row;
                 } else if (top > 1) {
@@ -151,7 +173,7 @@ std::string SelectFile(const std::string& mask) {
                     row = top;
                 }
             }
-            if (code == 80) {
+            if (code == kExtDown) {
                 if (row < top + 2) {
                     ++row;
                 } else if (row < rows) {
@@ -162,26 +184,26 @@ std::string SelectFile(const std::string& mask) {
             }
             continue;
         }
-        if (key == 27) {
+        if (key == kKeyEscape) {
             result.clear();
             break;
         }
-        if (key == 9) {
+        if (key == kKeyTab) {
             result.clear();
-            BrowseMode = 1 - BrowseMode;
+            state.browseMode = 1 - state.browseMode;
             setUp();
             continue;
         }
-        if (key == 13) {
+        if (key == kKeyEnter) {
             int i = (row - 1) * 2 + column;
-            bool listed = i >= 1 && i <= FileNameCount;
-            result = listed ? FileDiskNames[i] : std::string();
-            if (BrowseMode == 0) {
-                if (listed) SelectedFoundName = FileFoundNames[i];
+            bool listed = i >= 1 && i <= state.count;
+            result = listed ? state.diskNames[i] : std::string();
+            if (state.browseMode == 0) {
+                if (listed) state.selectedFoundName = state.foundNames[i];
                 break;
             }
-            if (listed && chdir(base::Utf8FromCp866(FileFoundNames[i]).c_str()) != 0) {
-                MessageLine(0, base::cp866("Нельзя перейти в каталог ") + FileNames[i]);
+            if (listed && chdir(base::Utf8FromCp866(state.foundNames[i]).c_str()) != 0) {
+                MessageLine(0, base::cp866("Нельзя перейти в каталог ") + state.names[i]);
                 WaitAnyKey();
             }
             result.clear();
@@ -195,7 +217,7 @@ std::string SelectFile(const std::string& mask) {
 char FileExistsQuestion(const std::string& name) {
     console::MessageLine(0, base::cp866("Файл ") + name + base::cp866(" уже есть."));
     console::MessageLine(1, base::cp866("Выводить в старый файл? (Y/N)"));
-    if (console::BatchMode) return 'N';
+    if (console::BatchMode()) return 'N';
     return static_cast<char>(Device.ReadKey());
 }
 

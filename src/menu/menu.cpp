@@ -7,24 +7,30 @@
 #include "console/console.h"
 #include "console/prompts.h"
 #include "platform/device.h"
+#include "platform/keys.h"
 
 namespace menu {
 
 using platform::Device;
-
-MenuItem MenuItems[10];
-int MenuItemCount = 0;
-PanelButton PanelButtons[33];
-int PanelButtonCount = -1;
+using namespace platform::keys;
 
 namespace {
+
+struct MenuState {
+    MenuItem items[10];
+    int itemCount = 0;
+    PanelButton buttons[33];
+    int buttonCount = -1;
+};
+
+MenuState state;
 
 constexpr size_t kItemTextLimit = 50;
 
 void AddButton(int x1, int x2, int y1, int y2, char key, char extKey, const std::string& label) {
-    if (PanelButtonCount >= 32) return;
-    PanelButton& b = PanelButtons[++PanelButtonCount];
-    int g = console::Metrics.G;
+    if (state.buttonCount >= 32) return;
+    PanelButton& b = state.buttons[++state.buttonCount];
+    int g = console::Metrics().graphicsHeight;
     b.x1 = x1;
     b.x2 = x2;
     b.y1 = y1 + g;
@@ -34,9 +40,6 @@ void AddButton(int x1, int x2, int y1, int y2, char key, char extKey, const std:
     b.label = label;
 }
 
-void DefaultWidRis() { UndefinedCommand("WID_RIS"); }
-void DefaultWidGran(float&, float&, float&, float&) { UndefinedCommand("WID_GRAN"); }
-void DefaultWidDellast() { UndefinedCommand("WID_DELLAST"); }
 void IgnoreExtendedKey(int) {}
 void IgnoreViewKey(char) {}
 void IgnoreGridStep() {}
@@ -50,16 +53,34 @@ bool IsViewKey(unsigned char key) {
 
 }  // namespace
 
-void (*WID_RIS)() = DefaultWidRis;
-void (*WID_GRAN)(float& x1, float& y1, float& x2, float& y2) = DefaultWidGran;
-void (*WID_DELLAST)() = DefaultWidDellast;
+void StubWidRis() { UndefinedCommand("WID_RIS"); }
+void StubWidGran(float&, float&, float&, float&) { UndefinedCommand("WID_GRAN"); }
+void StubWidDellast() { UndefinedCommand("WID_DELLAST"); }
+
+void (*WID_RIS)() = StubWidRis;
+void (*WID_GRAN)(float& x1, float& y1, float& x2, float& y2) = StubWidGran;
+void (*WID_DELLAST)() = StubWidDellast;
 void (*ViewExtendedKeyHook)(int code) = IgnoreExtendedKey;
 void (*ViewKeyHook)(char key) = IgnoreViewKey;
 void (*GridStepHook)() = IgnoreGridStep;
 
+const MenuItem& MenuItems(int index) {
+    static const MenuItem kNone;
+    return index >= 0 && index <= 9 ? state.items[index] : kNone;
+}
+
+int MenuItemCount() { return state.itemCount; }
+
+const PanelButton& PanelButtons(int index) {
+    static const PanelButton kNone;
+    return index >= 0 && index <= 32 ? state.buttons[index] : kNone;
+}
+
+int PanelButtonCount() { return state.buttonCount; }
+
 void SetMenuItem(int index, const std::string& text) {
     if (index < 0 || index > 9) return;
-    MenuItem& item = MenuItems[index];
+    MenuItem& item = state.items[index];
     item.text = console::SelectLanguage(text).substr(0, kItemTextLimit);
     item.valueText.clear();
     item.editable = 0;
@@ -68,11 +89,11 @@ void SetMenuItem(int index, const std::string& text) {
 void SetMenuItemNumber(int index, const std::string& text, float value, int width, int decimals) {
     SetMenuItem(index, text);
     if (index < 0 || index > 9 || width <= 0) return;
-    MenuItem& item = MenuItems[index];
+    MenuItem& item = state.items[index];
     std::string number = base::FormatReal(value, width, decimals);
-    const console::ScreenMetrics& m = console::Metrics;
+    const console::ScreenMetrics& m = console::Metrics();
     int pad = index == 0 ? 1
-                         : m.W / m.cw - static_cast<int>(item.text.size()) -
+                         : m.columnWidth / m.charWidth - static_cast<int>(item.text.size()) -
                                static_cast<int>(number.size()) - 3;
     item.valueText =
         (pad >= 1 ? std::string(static_cast<size_t>(pad), ' ') : std::string()) + number;
@@ -82,24 +103,24 @@ void SetMenuItemNumber(int index, const std::string& text, float value, int widt
 void SetMenuItemEditable(int index, const std::string& text, float value, int width, int decimals) {
     SetMenuItemNumber(index, text, value, width, decimals);
     if (index < 0 || index > 9) return;
-    MenuItems[index].value = value;
-    MenuItems[index].editable = 1;
+    state.items[index].value = value;
+    state.items[index].editable = 1;
 }
 
 void GetMenuValue(int index, float& value) {
     if (index < 0 || index > 9) return;
-    value = MenuItems[index].value;
+    value = state.items[index].value;
 }
 
 void GetMenuValueRounded(int index, int& value) {
     if (index < 0 || index > 9) return;
-    value = static_cast<int>(base::RoundHalfEven(MenuItems[index].value));
+    value = static_cast<int>(base::RoundHalfEven(state.items[index].value));
 }
 
 void RebuildPanelButtons() {
-    const console::ScreenMetrics& m = console::Metrics;
-    int h = m.h, W = m.W;
-    PanelButtonCount = -1;
+    const console::ScreenMetrics& m = console::Metrics();
+    int h = m.rowHeight, W = m.columnWidth;
+    state.buttonCount = -1;
     AddButton(0, 2 * W, -1, h, 13, 0, "");
     for (int i = 1; i <= 9; ++i) {
         int column = (i - 1) / 3, r = (i - 1) % 3 + 1;
@@ -116,10 +137,11 @@ void RebuildPanelButtons() {
         const char* label;
     };
     static const PadCell kPad[9] = {
-        {'B', 0, "B"}, {0, 72, ""},   {0, 73, "Up"}, {0, 75, ""},   {'R', 0, "R"},
-        {0, 77, ""},   {'Z', 0, "Z"}, {0, 80, ""},   {0, 81, "Dn"},
+        {'B', 0, "B"},     {0, kExtUp, ""},   {0, kExtPageUp, "Up"},
+        {0, kExtLeft, ""}, {'R', 0, "R"},     {0, kExtRight, ""},
+        {'Z', 0, "Z"},     {0, kExtDown, ""}, {0, kExtPageDown, "Dn"},
     };
-    int s = m.H / 3;
+    int s = m.panelHeight / 3;
     for (int i = 0; i < 9; ++i) {
         int row = i / 3, column = i % 3;
         AddButton(3 * W + column * s, 3 * W + (column + 1) * s, row * s, (row + 1) * s, kPad[i].key,
@@ -136,33 +158,35 @@ static void Polyline3(int x1, int y1, int x2, int y2, int x3, int y3) {
 void DrawMenu() {
     using namespace console;
     RebuildPanelButtons();
-    const ScreenMetrics& m = Metrics;
-    Device.SetViewport(0, m.G, m.Ws, m.Hs);
-    Bar(0, 0, m.Ws, m.H);
-    int d = ScreenScheme > 1 ? 1 : 0;
-    for (int i = 0; i <= PanelButtonCount; ++i) {
-        const PanelButton& b = PanelButtons[i];
-        int x1 = b.x1, x2 = b.x2, y1 = b.y1 - m.G, y2 = b.y2 - m.G;
-        SetColour(BevelLightColour);
+    const ScreenMetrics& m = Metrics();
+    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
+    Bar(0, 0, m.screenWidth, m.panelHeight);
+    int d = ScreenScheme() > 1 ? 1 : 0;
+    for (int i = 0; i <= state.buttonCount; ++i) {
+        const PanelButton& b = state.buttons[i];
+        int x1 = b.x1, x2 = b.x2, y1 = b.y1 - m.graphicsHeight, y2 = b.y2 - m.graphicsHeight;
+        SetColour(BevelLightColour());
         Polyline3(x1 + d, y2 - d, x1 + d, y1 + d, x2 - d, y1 + d);
-        SetColour(BevelDarkColour);
+        SetColour(BevelDarkColour());
         Polyline3(x2 - d, y1 + d, x2 - d, y2 - d, x1 + d, y2 - d);
-        SetColour(PanelTextColour);
-        TextOut(b.label, x1 + 4, y2 - 4, m.c, m.cw);
+        SetColour(PanelTextColour());
+        TextOut(b.label, x1 + 4, y2 - 4, m.charHeight, m.charWidth);
     }
-    int s = m.H / 3, q = s / 4, x0 = 3 * m.W;
-    SetColour(PanelTextColour);
+    int s = m.panelHeight / 3, q = s / 4, x0 = 3 * m.columnWidth;
+    SetColour(PanelTextColour());
     Polyline3(x0 + s - q, s + q, x0 + q, s + 2 * q, x0 + s - q, 2 * s - q);
     Polyline3(x0 + 2 * s + q, s + q, x0 + 3 * s - q, s + 2 * q, x0 + 2 * s + q, 2 * s - q);
     Polyline3(x0 + s + q, s - q, x0 + s + 2 * q, q, x0 + 2 * s - q, s - q);
-    Polyline3(x0 + s + q, 2 * s + q, x0 + s + 2 * q, m.H - q, x0 + 2 * s - q, 2 * s + q);
-    TextOut(MenuItems[0].text + MenuItems[0].valueText, 70, m.h - 3, m.c, m.cw);
+    Polyline3(x0 + s + q, 2 * s + q, x0 + s + 2 * q, m.panelHeight - q, x0 + 2 * s - q, 2 * s + q);
+    TextOut(state.items[0].text + state.items[0].valueText, 70, m.rowHeight - 3, m.charHeight,
+            m.charWidth);
     // An item line is kept within its cell: a longer one is squeezed to W - cw.
-    for (int i = 1; i <= MenuItemCount && i <= 9; ++i) {
-        const PanelButton& b = PanelButtons[i];
-        std::string line = std::string(" ") + static_cast<char>('0' + i) + " " + MenuItems[i].text +
-                           MenuItems[i].valueText;
-        TextOutFit(line, b.x1 + 1, b.y2 - m.G - 5, m.c, m.cw, m.W - m.cw);
+    for (int i = 1; i <= state.itemCount && i <= 9; ++i) {
+        const PanelButton& b = state.buttons[i];
+        std::string line = std::string(" ") + static_cast<char>('0' + i) + " " +
+                           state.items[i].text + state.items[i].valueText;
+        TextOutFit(line, b.x1 + 1, b.y2 - m.graphicsHeight - 5, m.charHeight, m.charWidth,
+                   m.columnWidth - m.charWidth);
     }
     SetInnerViewport();
     SetColour(15);
@@ -173,18 +197,18 @@ void ReadCommandKey(char& key) {
     unsigned char k = Device.ReadKey();
     Device.HidePointer();
     unsigned char ext = 0;
-    if (k == ' ' || k == 5) {
+    if (k == kKeySpace || k == kKeyCtrlE) {  // a click: the button under the pointer
         int x = 0, y = 0, button = 0;
         Device.GetPointerPos(x, y, button);
-        for (int i = 1; i <= PanelButtonCount; ++i) {
-            const PanelButton& b = PanelButtons[i];
+        for (int i = 1; i <= state.buttonCount; ++i) {
+            const PanelButton& b = state.buttons[i];
             if (b.x1 <= x && x < b.x2 && b.y1 <= y && y < b.y2) {
                 k = static_cast<unsigned char>(b.key);
                 ext = static_cast<unsigned char>(b.extKey);
             }
         }
     }
-    if (k == 0) {
+    if (k == kKeyExtended) {
         int code = ext != 0 ? ext : Device.ReadRawKey();
         ViewExtendedKeyHook(code);
         key = 0;
@@ -192,7 +216,7 @@ void ReadCommandKey(char& key) {
     }
     if (IsViewKey(k)) {
         ViewKeyHook(static_cast<char>(k));
-        key = k == 26 ? 26 : '0';
+        key = k == kKeyCtrlZ ? kKeyCtrlZ : '0';
         return;
     }
     if (k == 'X' || k == 'x') {
@@ -206,7 +230,7 @@ void ReadCommandKey(char& key) {
 void RunMenu(int count, char& key) {
     if (count < 1) count = 1;
     if (count > 9) count = 9;
-    MenuItemCount = count;
+    state.itemCount = count;
     for (;;) {
         DrawMenu();
         do {
@@ -214,9 +238,9 @@ void RunMenu(int count, char& key) {
         } while (key == 0);
         int d = key - '0';
         if (d == 0 || (d > count && d <= 9)) continue;
-        if (d >= 1 && d <= count && MenuItems[d].editable == 1) {
+        if (d >= 1 && d <= count && state.items[d].editable == 1) {
             int status = 0;
-            console::NumberEntry(MenuItems[d].text, MenuItems[d].value, status);
+            console::NumberEntry(state.items[d].text, state.items[d].value, status);
             if (status < 0) continue;
         }
         break;

@@ -19,17 +19,7 @@
 
 namespace picture {
 
-int BufCount = 0;
-int SegCount = 0;
-int TextCount = 0;
-int FigureColour = 15;
-ContourPointArray ContourPoints;
-
 namespace {
-
-PictureText texts[kMaxTexts + 1];
-
-bool failed = false;
 
 // An entry of the figure is three 4-byte values: a point's x, y, z (the
 // bits of the floats) or a segment's start, kind and colour. Entries
@@ -53,15 +43,29 @@ base::RecordFile OverflowFile(const char* name) {
     return file;
 }
 
-uint32_t pointMemory[kMemoryPoints + 1][3];
-uint32_t segmentMemory[kMemorySegments + 1][3];
-EntryStore points = {"BUF_PUT", "BUF_GET", kMemoryPoints, 4, pointMemory, OverflowFile("BUF.TMP")};
-EntryStore segments = {"BUF_PUTNA", "BUF_GETNA",   kMemorySegments,
-                       3,           segmentMemory, OverflowFile("BUFN.TMP")};
+// The figure under construction: counts, texts, the in-memory entries and
+// their overflow files, and the failure flag of the overflow files.
+struct BufferState {
+    int bufCount = 0;
+    int segCount = 0;
+    int textCount = 0;
+    int figureColour = 15;  // the drawing colour when the figure was reset
+    PictureText texts[kMaxTexts + 1];
+    bool failed = false;
+    uint32_t pointMemory[kMemoryPoints + 1][3] = {};
+    uint32_t segmentMemory[kMemorySegments + 1][3] = {};
+    EntryStore points = {"BUF_PUT", "BUF_GET",   kMemoryPoints,
+                         4,         pointMemory, OverflowFile("BUF.TMP")};
+    EntryStore segments = {"BUF_PUTNA", "BUF_GETNA",   kMemorySegments,
+                           3,           segmentMemory, OverflowFile("BUFN.TMP")};
+    ContourPointArray contourPoints = {};
+};
+
+BufferState state;
 
 void Report(const std::string& text) {
-    if (failed) return;  // one message per failing operation
-    failed = true;
+    if (state.failed) return;  // one message per failing operation
+    state.failed = true;
     base::ReportError(text);
 }
 
@@ -74,7 +78,7 @@ bool Checked(bool ok, const EntryStore& store, const char* op) {
 // Created on first use; the notice comes before the file, as it always did.
 bool OpenOverflow(EntryStore& store) {
     if (base::RecordFileIsOpen(store.file)) return true;
-    if (failed) return false;
+    if (state.failed) return false;
     console::MessageLine(0, std::string(store.putName) + base::cp866("-Открытие файла"));
     platform::Device.Delay(500);
     return Checked(base::RecordFileCreate(store.file), store, store.putName);
@@ -139,13 +143,13 @@ bool GetEntry(EntryStore& store, int index, uint32_t v[3]) {
 
 bool PutPoint(int index, float x, float y, float z) {
     uint32_t v[3] = {Bits(x), Bits(y), Bits(z)};
-    return PutEntry(points, index, v);
+    return PutEntry(state.points, index, v);
 }
 
 bool PutSegment(int index, int start, int kind, int colour) {
     uint32_t v[3] = {static_cast<uint32_t>(start), static_cast<uint32_t>(kind & 0xFF),
                      static_cast<uint32_t>(colour & 0xFF)};
-    return PutEntry(segments, index, v);
+    return PutEntry(state.segments, index, v);
 }
 
 void ArcPoint(const float c[3], const float u[3], const float v[3], double cr, double sr,
@@ -155,18 +159,24 @@ void ArcPoint(const float c[3], const float u[3], const float v[3], double cr, d
 
 }  // namespace
 
+int BufCount() { return state.bufCount; }
+int SegCount() { return state.segCount; }
+int TextCount() { return state.textCount; }
+int FigureColour() { return state.figureColour; }
+ContourPointArray& ContourPoints() { return state.contourPoints; }
+
 void BUF_PUT(int index, float x, float y, float z) { PutPoint(index, x, y, z); }
 
 void BUF_GET(int index, float& x, float& y, float& z) {
-    if (index > points.memoryEntries && !base::RecordFileIsOpen(points.file)) {
-        if (failed) return;
-        failed = true;  // the dump reads points too
+    if (index > state.points.memoryEntries && !base::RecordFileIsOpen(state.points.file)) {
+        if (state.failed) return;
+        state.failed = true;  // the dump reads points too
         DumpFigure("BUF.ZBF");
         base::ReportError(base::cp866("BUF_GET-Файл не открыт ") + base::FormatInt(index, 4));
         return;
     }
     uint32_t v[3];
-    if (!GetEntry(points, index, v)) return;
+    if (!GetEntry(state.points, index, v)) return;
     x = FromBits(v[0]);
     y = FromBits(v[1]);
     z = FromBits(v[2]);
@@ -177,50 +187,51 @@ void BUF_PUTNA(int index, int start, int kind, int colour) {
 }
 
 void BUF_GETNA(int index, int& start, int& kind, int& colour) {
-    if (index > segments.memoryEntries && !base::RecordFileIsOpen(segments.file)) {
+    if (index > state.segments.memoryEntries && !base::RecordFileIsOpen(state.segments.file)) {
         console::MessageLine(0, base::cp866("BUF_GETNA-Файл не открыт"));
         platform::Device.Delay(500);
         return;
     }
     uint32_t v[3];
-    if (!GetEntry(segments, index, v)) return;
+    if (!GetEntry(state.segments, index, v)) return;
     start = static_cast<int32_t>(v[0]);
     kind = static_cast<int>(v[1]);
     colour = static_cast<int>(v[2]);
 }
 
 void ResetFigure() {
-    BufCount = 0;
-    SegCount = 0;
-    segmentMemory[0][0] = 0;
-    TextCount = 0;
-    FigureColour = platform::Device.GetColor();
+    state.bufCount = 0;
+    state.segCount = 0;
+    state.segmentMemory[0][0] = 0;
+    state.textCount = 0;
+    state.figureColour = platform::Device.GetColor();
 }
 
 void BeginSegment(int kind) {
-    int start = BufCount + 1;
+    int start = state.bufCount + 1;
     if (kind == kLinePairs) start = -start;
-    if (!PutSegment(SegCount + 1, start, kind, FigureColour)) return;
-    SegCount++;
-    segmentMemory[0][0] = static_cast<uint32_t>(SegCount);
+    if (!PutSegment(state.segCount + 1, start, kind, state.figureColour)) return;
+    state.segCount++;
+    state.segmentMemory[0][0] = static_cast<uint32_t>(state.segCount);
 }
 
 void AddPoint(float x, float y, float z) {
-    if (BufCount == INT_MAX / 4) return;  // far beyond any figure the program builds
-    if (!PutPoint(BufCount + 1, x, y, z)) return;
-    BufCount++;
+    if (state.bufCount == INT_MAX / 4) return;  // far beyond any figure the program builds
+    if (!PutPoint(state.bufCount + 1, x, y, z)) return;
+    state.bufCount++;
 }
 
 void EndFigure() {
     int start = 0, kind = 0, colour = 0;
-    BUF_GETNA(SegCount, start, kind, colour);
+    BUF_GETNA(state.segCount, start, kind, colour);
     // Without its end marker the last segment could not be read back: drop it.
-    while (!PutSegment(SegCount + 1, BufCount + 1, kind, colour) && SegCount > 0) SegCount--;
-    segmentMemory[0][0] = static_cast<uint32_t>(SegCount);
+    while (!PutSegment(state.segCount + 1, state.bufCount + 1, kind, colour) && state.segCount > 0)
+        state.segCount--;
+    state.segmentMemory[0][0] = static_cast<uint32_t>(state.segCount);
 }
 
 void GetSegment(int index, int& start, int& last, int& kind, int& colour) {
-    if (index < 1 || index > SegCount) {
+    if (index < 1 || index > state.segCount) {
         BadIndex("GetSegment", index);
         return;
     }
@@ -234,26 +245,32 @@ void GetSegment(int index, int& start, int& last, int& kind, int& colour) {
     last = std::abs(next) - 1;
 }
 
+int SegmentEntryStart(int index) {
+    int start = 0, kind = 0, colour = 0;
+    BUF_GETNA(index, start, kind, colour);
+    return start;
+}
+
 void AddText(const std::string& text, const float p0[3], const float p1[3], const float p2[3],
              int style) {
-    if (TextCount < kMaxTexts) TextCount++;
-    PictureText& t = texts[TextCount];
+    if (state.textCount < kMaxTexts) state.textCount++;
+    PictureText& t = state.texts[state.textCount];
     t.text = text.substr(0, kMaxTextLength);
     for (int k = 0; k < 3; k++) {
         t.p0[k] = p0[k];
         t.p1[k] = p1[k];
         t.p2[k] = p2[k];
     }
-    t.colour = FigureColour;
+    t.colour = state.figureColour;
     t.style = style;
 }
 
 void GetText(int index, PictureText& text) {
-    if (index < 1 || index > TextCount) {
+    if (index < 1 || index > state.textCount) {
         BadIndex("GetText", index);
         return;
     }
-    text = texts[index];
+    text = state.texts[index];
 }
 
 int ArcSteps(float r, float a0, float a1, float t, int n) {
@@ -331,16 +348,17 @@ bool DumpFigure(const std::string& fileName) {
         base::ReportError(fileName + base::cp866(" - файл не создан"));
         return false;
     }
-    std::string out = base::FormatInt(SegCount, 1) + " " + base::FormatInt(BufCount, 1) + "\r\n";
+    std::string out =
+        base::FormatInt(state.segCount, 1) + " " + base::FormatInt(state.bufCount, 1) + "\r\n";
     auto segmentLine = [&](int i, int start, int last) {
         out += base::FormatInt(i, 9) + " " + base::FormatInt(start, 6) + " " +
                base::FormatInt(last, 6) + "\r\n";
     };
-    for (int i = 1; i <= SegCount; i++) {
+    for (int i = 1; i <= state.segCount; i++) {
         int start = 0, last = -1, kind = 0, colour = 0;
         GetSegment(i, start, last, kind, colour);
         segmentLine(i, start, last);
-        for (int j = std::abs(start); j <= last && j <= BufCount; j++) {
+        for (int j = std::abs(start); j <= last && j <= state.bufCount; j++) {
             float x = 0, y = 0, z = 0;
             BUF_GET(j, x, y, z);
             out += base::FormatInt(j, 6) + " " + base::FormatFixed(x, 9, 4) + " " +
@@ -348,26 +366,26 @@ bool DumpFigure(const std::string& fileName) {
         }
     }
     int start = 0, kind = 0, colour = 0;
-    BUF_GETNA(SegCount + 1, start, kind, colour);
-    segmentLine(SegCount + 1, start, BufCount);
+    BUF_GETNA(state.segCount + 1, start, kind, colour);
+    segmentLine(state.segCount + 1, start, state.bufCount);
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     ok = std::fclose(f) == 0 && ok;
     return ok;
 }
 
 void FreePictureBuffer() {
-    base::RecordFileDelete(points.file);
-    base::RecordFileDelete(segments.file);
+    base::RecordFileDelete(state.points.file);
+    base::RecordFileDelete(state.segments.file);
 }
 
-bool PictureFailed() { return failed; }
-void ClearPictureError() { failed = false; }
-bool PointFileOpen() { return base::RecordFileIsOpen(points.file); }
-bool SegmentFileOpen() { return base::RecordFileIsOpen(segments.file); }
+bool PictureFailed() { return state.failed; }
+void ClearPictureError() { state.failed = false; }
+bool PointFileOpen() { return base::RecordFileIsOpen(state.points.file); }
+bool SegmentFileOpen() { return base::RecordFileIsOpen(state.segments.file); }
 
 void FlushPictureFiles() {
-    Checked(base::RecordFileFlush(points.file), points, points.putName);
-    Checked(base::RecordFileFlush(segments.file), segments, segments.putName);
+    Checked(base::RecordFileFlush(state.points.file), state.points, state.points.putName);
+    Checked(base::RecordFileFlush(state.segments.file), state.segments, state.segments.putName);
 }
 
 }  // namespace picture

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 #include "picture/vector3.h"
@@ -15,19 +16,21 @@
 
 namespace picture {
 
-int OutputTarget = kTargetScreen;
-bool ShadingOn = false;
-int LineStyleValue = 0;
-double P[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-ExtentsBox Extents;
-
 void (*MoveTo3D)(float, float, float) = ScreenMoveTo3D;
 void (*LineTo3D)(float, float, float) = ScreenLineTo3D;
 
 namespace {
 
-void NoWriter(int) {}
-void NoRedraw() {}
+struct OutputState {
+    int outputTarget = kTargetScreen;
+    bool shadingOn = false;
+    int lineStyleValue = 0;
+    double projection[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    ExtentsBox extents;
+    std::chrono::steady_clock::time_point lastPoll;  // of the window system, while drawing
+};
+
+OutputState state;
 
 // Pixel coordinates far off the window are pinned so that the raster's
 // clipping still sees them on the right side.
@@ -61,7 +64,7 @@ void GetPoint(int index, float p[3]) { BUF_GET(index, p[0], p[1], p[2]); }
 // The device colour number to give SetColor so that it shows `shown` again:
 // the inverse of the device's remapping for light backgrounds.
 int LogicalColour(int shown) {
-    switch (console::ScreenScheme) {
+    switch (console::ScreenScheme()) {
         case 2:
             return shown == 7 ? 0 : shown == 0 ? 7 : shown;
         case 3:
@@ -139,14 +142,33 @@ void DrawPolyline(int first, int last) {
 
 }  // namespace
 
-void (*PlotFigureHook)(int) = NoWriter;
-void (*CoordinateFigureHook)(int) = NoWriter;
-void (*DxfFigureHook)(int) = NoWriter;
-void (*RedrawPictureHook)() = NoRedraw;
+void NoFigureWriter(int) {}
+
+void (*PlotFigureHook)(int) = NoFigureWriter;
+void (*CoordinateFigureHook)(int) = NoFigureWriter;
+void (*DxfFigureHook)(int) = NoFigureWriter;
+
+int OutputTarget() { return state.outputTarget; }
+void SetOutputTarget(int target) { state.outputTarget = target; }
+bool ShadingOn() { return state.shadingOn; }
+void SetShading(bool on) { state.shadingOn = on; }
+int LineStyleValue() { return state.lineStyleValue; }
+void SetLineStyleValue(int value) { state.lineStyleValue = value; }
+
+const ProjectionRows& Projection() { return state.projection; }
+
+void SetProjection(const double rows[3][3]) {
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) state.projection[i][j] = rows[i][j];
+}
+
+const ExtentsBox& Extents() { return state.extents; }
+void ResetExtents() { state.extents = ExtentsBox{}; }
 
 void ProjectToScreen(float x, float y, float z, int& sx, int& sy, int& sz) {
-    const console::WorldMapping& w = console::World;
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::WorldMapping& w = console::World();
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    const ProjectionRows& P = state.projection;
     double vx = P[0][0] * x + P[0][1] * y + P[0][2] * z;
     double vy = P[1][0] * x + P[1][1] * y + P[1][2] * z;
     double vz = P[2][0] * x + P[2][1] * y + P[2][2] * z;
@@ -156,6 +178,7 @@ void ProjectToScreen(float x, float y, float z, int& sx, int& sy, int& sz) {
 }
 
 void ProjectToView(float x, float y, float z, float& vx, float& vy) {
+    const ProjectionRows& P = state.projection;
     vx = static_cast<float>(P[0][0] * x + P[0][1] * y + P[0][2] * z);
     vy = static_cast<float>(P[1][0] * x + P[1][1] * y + P[1][2] * z);
 }
@@ -173,15 +196,13 @@ void ScreenLineTo3D(float x, float y, float z) {
 }
 
 bool DrawingInterrupted() {
-    if (OutputTarget != kTargetScreen) return false;
+    if (state.outputTarget != kTargetScreen) return false;
     if (platform::KeyQueueCount() > 0) return true;
     // Asking the window system costs far more than drawing a rod; a few
     // milliseconds between the questions are not noticed by a person.
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point lastPoll;
-    Clock::time_point now = Clock::now();
-    if (now - lastPoll < std::chrono::milliseconds(2)) return false;
-    lastPoll = now;
+    auto now = std::chrono::steady_clock::now();
+    if (now - state.lastPoll < std::chrono::milliseconds(2)) return false;
+    state.lastPoll = now;
     return platform::Device.KeyPressed();
 }
 
@@ -211,7 +232,7 @@ void DrawMarker(int style, float x, float y, float z) {
 }
 
 int ShadeColour(const float a[3], const float b[3], const float c[3]) {
-    int ramp = console::CurrentHue;  // 0: colour 0 or a shade, no ramp
+    int ramp = console::CurrentHue();  // 0: colour 0 or a shade, no ramp
     if (ramp <= 0 || ramp > 7) return -1;
     double u[3], v[3];
     for (int k = 0; k < 3; k++) {
@@ -222,6 +243,7 @@ int ShadeColour(const float a[3], const float b[3], const float c[3]) {
     Cross(u, v, n);
     Normalize(n);
     double r[3];
+    const ProjectionRows& P = state.projection;
     for (int i = 0; i < 3; i++) r[i] = P[i][0] * n[0] + P[i][1] * n[1] + P[i][2] * n[2];
     double light = 0.3 * r[0] + 0.3 * r[1] + 0.9 * r[2];
     // 50 levels on a ramp of 64 colours starting 27 above the ramp's base.
@@ -230,7 +252,7 @@ int ShadeColour(const float a[3], const float b[3], const float c[3]) {
 }
 
 void DrawTriangle(const float a[3], const float b[3], const float c[3]) {
-    if (!ShadingOn) {
+    if (!state.shadingOn) {
         const float* corners[3] = {a, b, c};
         DrawShrunkOutline(corners, 3);
         return;
@@ -239,7 +261,7 @@ void DrawTriangle(const float a[3], const float b[3], const float c[3]) {
 }
 
 void DrawQuad(const float a[3], const float b[3], const float c[3], const float d[3]) {
-    if (!ShadingOn) {
+    if (!state.shadingOn) {
         const float* corners[4] = {a, b, c, d};
         DrawShrunkOutline(corners, 4);
         return;
@@ -260,7 +282,7 @@ void DrawQuad(const float a[3], const float b[3], const float c[3], const float 
 }
 
 void RenderFigure() {
-    for (int i = 1; i <= SegCount; i++) {
+    for (int i = 1; i <= SegCount(); i++) {
         if (DrawingInterrupted()) break;
         int start = 0, last = -1, kind = 0, colour = 0;
         GetSegment(i, start, last, kind, colour);
@@ -297,7 +319,7 @@ void RenderFigure() {
         }
     }
     platform::Device.SetLineStyle(0, 0, 1);
-    for (int t = 1; t <= TextCount; t++) {
+    for (int t = 1; t <= TextCount(); t++) {
         if (DrawingInterrupted()) break;
         PictureText text;
         GetText(t, text);
@@ -316,13 +338,13 @@ void AccumulateExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
         ymin = std::min(ymin, vy);
         ymax = std::max(ymax, vy);
     };
-    if (Extents.first) {
+    if (state.extents.first) {
         float p[3];
         bool have = false;
-        if (SegCount > 0 && BufCount > 0) {
+        if (SegCount() > 0 && BufCount() > 0) {
             GetPoint(1, p);
             have = true;
-        } else if (TextCount > 0) {
+        } else if (TextCount() > 0) {
             PictureText text;
             GetText(1, text);
             std::copy(text.p0, text.p0 + 3, p);
@@ -332,14 +354,14 @@ void AccumulateExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
         ProjectToView(p[0], p[1], p[2], xmin, ymin);
         xmax = xmin;
         ymax = ymin;
-        Extents.first = false;
+        state.extents.first = false;
     }
     float p[3];
-    for (int j = 1; j <= BufCount; j++) {
+    for (int j = 1; j <= BufCount(); j++) {
         GetPoint(j, p);
         widen(p);
     }
-    for (int t = 1; t <= TextCount; t++) {
+    for (int t = 1; t <= TextCount(); t++) {
         PictureText text;
         GetText(t, text);
         float corner[3];
@@ -352,24 +374,25 @@ void AccumulateExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
 }
 
 void PictureExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
-    Extents = ExtentsBox{};
-    int previous = OutputTarget;
-    OutputTarget = kTargetExtents;
-    RedrawPictureHook();
-    OutputTarget = previous == kTargetExtents ? kTargetScreen : previous;
-    xmin = Extents.xmin;
-    ymin = Extents.ymin;
-    xmax = Extents.xmax;
-    ymax = Extents.ymax;
+    state.extents = ExtentsBox{};
+    int previous = state.outputTarget;
+    state.outputTarget = kTargetExtents;
+    menu::WID_RIS();
+    state.outputTarget = previous == kTargetExtents ? kTargetScreen : previous;
+    xmin = state.extents.xmin;
+    ymin = state.extents.ymin;
+    xmax = state.extents.xmax;
+    ymax = state.extents.ymax;
 }
 
 void OutputFigure() {
-    switch (OutputTarget) {
+    switch (state.outputTarget) {
         case kTargetScreen:
             RenderFigure();
             break;
         case kTargetExtents:
-            AccumulateExtents(Extents.xmin, Extents.ymin, Extents.xmax, Extents.ymax);
+            AccumulateExtents(state.extents.xmin, state.extents.ymin, state.extents.xmax,
+                              state.extents.ymax);
             break;
         case kTargetPlotter:
             RenderFigure();

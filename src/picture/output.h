@@ -12,24 +12,30 @@ constexpr int kTargetExtents = 1;
 constexpr int kTargetPlotter = 2;      // screen, then the plotter file
 constexpr int kTargetCoordinates = 3;  // screen, then the coordinate file
 constexpr int kTargetDxf = 4;          // screen, then the DXF file
-extern int OutputTarget;
+int OutputTarget();
+void SetOutputTarget(int target);
 
 // Shaded faces (Ctrl+Q); off at start.
-extern bool ShadingOn;
+bool ShadingOn();
+void SetShading(bool on);
 
 // The line-style value of the graphics state (0..7): setting a drawing
 // colour makes it the colour's hue; the scheme drawing sets it per rod.
 // Output devices may render it; the screen draws every line solid.
-extern int LineStyleValue;
+int LineStyleValue();
+void SetLineStyleValue(int value);
 
 // The projection matrix: a copy of the view rotation (rows: screen x,
-// screen y, depth). The scales, the shifts and the pixel centre are the
-// world mapping of the graphics window (console::World, GraphicsWindow).
-extern double P[3][3];
+// screen y, depth), which the views set. The scales, the shifts and the
+// pixel centre are the world mapping of the graphics window
+// (console::World, GraphicsWindow).
+using ProjectionRows = double[3][3];
+const ProjectionRows& Projection();
+void SetProjection(const double rows[3][3]);
 // Model point to integer pixel coordinates of the graphics viewport and
 // depth (larger is nearer; kept within the depth buffer's range).
 void ProjectToScreen(float x, float y, float z, int& sx, int& sy, int& sz);
-// Rows 1 and 2 of P only: view units without shift or scale.
+// Rows 1 and 2 of the projection only: view units without shift or scale.
 void ProjectToView(float x, float y, float z, float& vx, float& vy);
 
 // Pen hooks in model coordinates; the defaults project to the screen and
@@ -40,14 +46,11 @@ void ScreenMoveTo3D(float x, float y, float z);
 void ScreenLineTo3D(float x, float y, float z);
 
 // Writers of the other targets, called after the screen drawing with the
-// current drawing colour; they do nothing until the exporters are there.
+// current drawing colour; NoFigureWriter where no exporter is installed.
 extern void (*PlotFigureHook)(int colour);
 extern void (*CoordinateFigureHook)(int colour);
 extern void (*DxfFigureHook)(int colour);
-
-// The whole-picture redraw (the WID_RIS command) as the extents collection
-// runs it; installed by the views at start-up.
-extern void (*RedrawPictureHook)();
+void NoFigureWriter(int colour);
 
 // The figure-output hook: routes the current figure to OutputTarget.
 void OutputFigure();
@@ -66,10 +69,13 @@ struct ExtentsBox {
     float xmin = 0, ymin = 0, xmax = 420, ymax = 300;
     bool first = true;  // the next point starts the box afresh
 };
-extern ExtentsBox Extents;
+const ExtentsBox& Extents();
+void ResetExtents();
+// Widens the box by the current figure; the first point of the first figure
+// after ResetExtents starts the box.
 void AccumulateExtents(float& xmin, float& ymin, float& xmax, float& ymax);
-// The WID_GRAN command: runs the picture redraw into the extents; an empty
-// picture gives 0, 0, 420, 300.
+// The WID_GRAN command: runs the picture redraw (WID_RIS) into the extents;
+// an empty picture gives 0, 0, 420, 300.
 void PictureExtents(float& xmin, float& ymin, float& xmax, float& ymax);
 
 // True when a screen drawing should stop because a key is waiting (the key

@@ -26,10 +26,10 @@ constexpr int kTriangle = 3;
 constexpr int kQuad = 4;
 constexpr int kQuadStrip = 5;
 
-extern int BufCount;      // points 1..BufCount
-extern int SegCount;      // segments 1..SegCount
-extern int TextCount;     // texts 1..TextCount
-extern int FigureColour;  // the drawing colour when the figure was reset
+int BufCount();      // points 1..BufCount
+int SegCount();      // segments 1..SegCount
+int TextCount();     // texts 1..TextCount
+int FigureColour();  // the drawing colour when the figure was reset
 
 // Store access.
 void BUF_PUT(int index, float x, float y, float z);
@@ -44,6 +44,9 @@ void AddPoint(float x, float y, float z);
 void EndFigure();
 // start as stored (negative for line pairs); last = |start of the next entry| - 1.
 void GetSegment(int index, int& start, int& last, int& kind, int& colour);
+// The start of segment entry index as stored (negative for line pairs);
+// entry SegCount + 1 is the end marker.
+int SegmentEntryStart(int index);
 
 struct PictureText {
     std::string text;         // code page 866, at most 120 characters
@@ -86,7 +89,7 @@ bool SegmentFileOpen();
 // Writes the cached records of the overflow files to disk.
 void FlushPictureFiles();
 
-// Scratch 2-D points for the plotter writer and other users (indices
+// Scratch 2-D points lent to the plotter writer and other users (indices
 // 0..2000); users keep the count within 2000.
 constexpr int kContourPoints = 2000;
 struct ContourPointArray {
@@ -94,6 +97,6 @@ struct ContourPointArray {
     float y[kContourPoints + 1];
     int count;
 };
-extern ContourPointArray ContourPoints;
+ContourPointArray& ContourPoints();
 
 }  // namespace picture

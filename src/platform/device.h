@@ -65,12 +65,13 @@ extern DeviceTable Device;
 
 // Colour numbers 0..15 base colours, 16..527 eight shading ramps of 64 steps.
 constexpr int kColourCount = 528;
-extern uint32_t ColourTable[kColourCount];  // 0xRRGGBB
+// The colour table's 0xRRGGBB of a colour number; 0 for a number outside it.
+uint32_t ColourTable(int colour);
 
 // Shading constants used by shaded rendering (0, 0, 12 before StartPlatform).
-extern int ShadeBase;
-extern int ShadeStride;
-extern int ShadeRange;
+int ShadeBase();
+int ShadeStride();
+int ShadeRange();
 
 // The depth buffer exists only when the shell enables it before InitDevice.
 void EnableDepthBuffer(bool enabled);

@@ -21,8 +21,12 @@ struct ListedEntry {
 };
 
 // One listing at a time, as the browser uses it.
-std::vector<ListedEntry> listing;
-size_t listingNext = 0;
+struct Listing {
+    std::vector<ListedEntry> entries;
+    size_t next = 0;
+};
+
+Listing listing;
 
 char FoldAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
@@ -68,12 +72,12 @@ uint32_t DosDateTime(time_t when) {
 }
 
 void ReportNext(FoundFile& found) {
-    if (listingNext >= listing.size()) {
+    if (listing.next >= listing.entries.size()) {
         found.fullName.clear();
         found.attributes = -1;
         return;
     }
-    const ListedEntry& entry = listing[listingNext++];
+    const ListedEntry& entry = listing.entries[listing.next++];
     found.fullName = entry.name;
     found.attributes = entry.attributes;
     found.time = entry.time;
@@ -84,8 +88,8 @@ void ReportNext(FoundFile& found) {
 // directory; 2: pattern, any entry (hidden ones too); 3: pattern, files and
 // directories. Names starting with "." other than "." and ".." count as hidden.
 void ScreenFindFirstFile(int kind, const std::string& pattern, FoundFile& found) {
-    listing.clear();
-    listingNext = 0;
+    listing.entries.clear();
+    listing.next = 0;
     std::string path = kind == 1 ? std::string("*.*") : pattern;
     for (char& ch : path)
         if (ch == '\\') ch = '/';
@@ -110,12 +114,12 @@ void ScreenFindFirstFile(int kind, const std::string& pattern, FoundFile& found)
             bool isDir = S_ISDIR(st.st_mode);
             if (!isDir && !S_ISREG(st.st_mode)) continue;
             if (isDir && kind == 0) continue;
-            listing.push_back({name, isDir ? 16 : 0, DosDateTime(st.st_mtime)});
+            listing.entries.push_back({name, isDir ? 16 : 0, DosDateTime(st.st_mtime)});
         }
         closedir(d);
     }
     // The disk's order is arbitrary; a fixed order keeps listings repeatable.
-    std::sort(listing.begin(), listing.end(),
+    std::sort(listing.entries.begin(), listing.entries.end(),
               [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
     ReportNext(found);
 }

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "platform/internal.h"
+#include "platform/keys.h"
 
 namespace platform {
 
@@ -14,10 +15,15 @@ void (*PaintHook)() = [] {};
 
 namespace {
 
-uint8_t keyQueue[kKeyQueueSize];
-int keyCount = 0;
+struct InputState {
+    uint8_t keyQueue[kKeyQueueSize];
+    int keyCount = 0;
+    int pointerX = 0, pointerY = 0, pointerButton = 0;
+    // ReadKey's byte conversion, built when the program loads.
+    uint8_t keyConversion[256];
+};
 
-int pointerX = 0, pointerY = 0, pointerButton = 0;
+InputState input;
 
 struct ExtendedKey {
     VirtualKey key;
@@ -28,17 +34,19 @@ struct ExtendedKey {
 
 // Shift-arrows take the codes the BIOS gives to Alt-arrows.
 const ExtendedKey kExtendedKeyTable[18] = {
-    {VkLeft, false, false, 75},   {VkRight, false, false, 77},    {VkUp, false, false, 72},
-    {VkDown, false, false, 80},   {VkLeft, true, false, 115},     {VkRight, true, false, 116},
-    {VkUp, true, false, 141},     {VkDown, true, false, 145},     {VkLeft, false, true, 155},
-    {VkRight, false, true, 157},  {VkUp, false, true, 152},       {VkDown, false, true, 160},
-    {VkPageUp, false, false, 73}, {VkPageDown, false, false, 81}, {VkHome, false, false, 71},
-    {VkEnd, false, false, 79},    {VkHome, true, false, 119},     {VkEnd, true, false, 117},
+    {VkLeft, false, false, kExtLeft},     {VkRight, false, false, kExtRight},
+    {VkUp, false, false, kExtUp},         {VkDown, false, false, kExtDown},
+    {VkLeft, true, false, kExtCtrlLeft},  {VkRight, true, false, kExtCtrlRight},
+    {VkUp, true, false, kExtCtrlUp},      {VkDown, true, false, kExtCtrlDown},
+    {VkLeft, false, true, kExtShiftLeft}, {VkRight, false, true, kExtShiftRight},
+    {VkUp, false, true, kExtShiftUp},     {VkDown, false, true, kExtShiftDown},
+    {VkPageUp, false, false, kExtPageUp}, {VkPageDown, false, false, kExtPageDown},
+    {VkHome, false, false, kExtHome},     {VkEnd, false, false, kExtEnd},
+    {VkHome, true, false, kExtCtrlHome},  {VkEnd, true, false, kExtCtrlEnd},
 };
 
 // ReadKey's byte conversion: code page 1251 to 866, then a Cyrillic letter to
 // the capital Latin letter on the same key, so commands work in either layout.
-uint8_t keyConversion[256];
 
 void BuildKeyConversion() {
     for (int b = 0; b < 256; b++) {
@@ -47,7 +55,7 @@ void BuildKeyConversion() {
             c -= 16;
         else if (c >= 192)
             c -= 64;
-        keyConversion[b] = static_cast<uint8_t>(c);
+        input.keyConversion[b] = static_cast<uint8_t>(c);
     }
     const std::string capitals = base::cp866("ФИСВУАПРШОЛДЬТЩЗЙКЫЕГМЦЧНЯХЪ");
     const std::string smalls = base::cp866("фисвуапршолдьтщзйкыегмцчняхъ");
@@ -58,7 +66,7 @@ void BuildKeyConversion() {
         byPosition[static_cast<uint8_t>(capitals[i])] = static_cast<uint8_t>(latin[i]);
         byPosition[static_cast<uint8_t>(smalls[i])] = static_cast<uint8_t>(latin[i]);
     }
-    for (int b = 0; b < 256; b++) keyConversion[b] = byPosition[keyConversion[b]];
+    for (int b = 0; b < 256; b++) input.keyConversion[b] = byPosition[input.keyConversion[b]];
 }
 
 struct KeyConversionInit {
@@ -66,9 +74,9 @@ struct KeyConversionInit {
 } keyConversionInit;
 
 uint8_t TakeKey() {
-    uint8_t code = keyQueue[0];
-    keyCount--;
-    std::memmove(keyQueue, keyQueue + 1, keyCount);
+    uint8_t code = input.keyQueue[0];
+    input.keyCount--;
+    std::memmove(input.keyQueue, input.keyQueue + 1, input.keyCount);
     return code;
 }
 
@@ -79,13 +87,13 @@ void Pump() {
 
 bool ScreenKeyPressed() {
     Pump();
-    return keyCount > 0;
+    return input.keyCount > 0;
 }
 
 uint8_t ScreenReadRawKey() {
     for (;;) {
         Pump();
-        if (keyCount > 0) return TakeKey();
+        if (input.keyCount > 0) return TakeKey();
         if (ScriptActive()) {
             if (SdlRunning()) SdlPresent(false);
             FeedScriptUntilKey();
@@ -100,9 +108,9 @@ uint8_t ScreenReadRawKey() {
 uint8_t ScreenReadKey() { return ConvertKeyByte(ScreenReadRawKey()); }
 
 void ScreenGetPointerPos(int& x, int& y, int& button) {
-    x = pointerX;
-    y = pointerY;
-    button = pointerButton;
+    x = input.pointerX;
+    y = input.pointerY;
+    button = input.pointerButton;
 }
 
 // While a script replays, the pointer is the script's, so that a replay does
@@ -121,12 +129,12 @@ void ScreenGetClientOrigin(int, int, int& x, int& y) {
 void ScreenGetPointerScreenPos(int& x, int& y, int& button) {
     if (VirtualPointer()) {
         ScreenGetClientOrigin(0, 0, x, y);
-        x += pointerX;
-        y += pointerY;
+        x += input.pointerX;
+        y += input.pointerY;
     } else {
         SdlPointerScreenPos(x, y);
     }
-    button = pointerButton;
+    button = input.pointerButton;
 }
 
 void ScreenSetPointerScreenPos(int x, int y) {
@@ -159,25 +167,27 @@ void ScreenDelay(int ms) {
 }  // namespace
 
 void AppendKey(uint8_t code) {
-    if (keyCount == kKeyQueueSize) {
-        std::memmove(keyQueue, keyQueue + 1, kKeyQueueSize - 1);
-        keyCount--;
+    if (input.keyCount == kKeyQueueSize) {
+        std::memmove(input.keyQueue, input.keyQueue + 1, kKeyQueueSize - 1);
+        input.keyCount--;
     }
-    keyQueue[keyCount++] = code;
+    input.keyQueue[input.keyCount++] = code;
 }
 
-int KeyQueueCount() { return keyCount; }
+int KeyQueueCount() { return input.keyCount; }
 
-uint8_t KeyQueueAt(int index) { return index >= 0 && index < keyCount ? keyQueue[index] : 0; }
+uint8_t KeyQueueAt(int index) {
+    return index >= 0 && index < input.keyCount ? input.keyQueue[index] : 0;
+}
 
-void ClearKeyQueue() { keyCount = 0; }
+void ClearKeyQueue() { input.keyCount = 0; }
 
-uint8_t ConvertKeyByte(uint8_t raw) { return keyConversion[raw]; }
+uint8_t ConvertKeyByte(uint8_t raw) { return input.keyConversion[raw]; }
 
 void OnKeyDown(VirtualKey key, bool ctrl, bool shift) {
     for (const ExtendedKey& row : kExtendedKeyTable) {
         if (row.key == key && row.ctrl == ctrl && row.shift == shift) {
-            AppendKey(0);
+            AppendKey(kKeyExtended);
             AppendKey(row.code);
             return;
         }
@@ -188,26 +198,26 @@ void OnChar(uint8_t cp1251) { AppendKey(cp1251); }
 
 void OnMouseMove(int x, int y) {
     // The window system hands positions over as two unsigned 16-bit halves.
-    pointerX = x & 0xFFFF;
-    pointerY = y & 0xFFFF;
-    pointerButton = 0;
+    input.pointerX = x & 0xFFFF;
+    input.pointerY = y & 0xFFFF;
+    input.pointerButton = 0;
 }
 
 void OnMouseButton(int button, int x, int y, bool onlyMiddle) {
     if (button == 1 || button == 2) {
-        pointerX = x & 0xFFFF;
-        pointerY = y & 0xFFFF;
-        pointerButton = button;
-        AppendKey(button == 1 ? 32 : 13);
+        input.pointerX = x & 0xFFFF;
+        input.pointerY = y & 0xFFFF;
+        input.pointerButton = button;
+        AppendKey(button == 1 ? kKeySpace : kKeyEnter);
     } else if (button == 3 && onlyMiddle) {
-        AppendKey(66);
+        AppendKey('B');  // the middle button fits the whole picture
     }
 }
 
 void OnMouseWheel(int delta) {
     if (delta == 0) return;
-    AppendKey(0);
-    AppendKey(delta > 0 ? 81 : 73);
+    AppendKey(kKeyExtended);
+    AppendKey(delta > 0 ? kExtPageDown : kExtPageUp);
 }
 
 void OnCloseRequest() {
@@ -217,11 +227,11 @@ void OnCloseRequest() {
 int TypedCharOfKey(int plainCode, bool ctrl) {
     if (!ctrl) return plainCode;
     switch (plainCode) {
-        case 13:
-            return 10;  // Ctrl+Enter
-        case 8:
-            return 127;  // Ctrl+Backspace
-        case 9:
+        case kKeyEnter:
+            return kKeyCtrlEnter;
+        case kKeyBackspace:
+            return kKeyCtrlBackspace;
+        case kKeyTab:
             return -1;  // Ctrl+Tab types nothing
         default:
             return plainCode;

@@ -8,16 +8,29 @@
 
 namespace platform {
 
+// In a namespace of their own too, so that key-handling code can take the
+// names alone (using namespace platform::keys).
+inline namespace keys {
+
 // One-byte keys.
 constexpr uint8_t kKeyExtended = 0;  // the next byte is an extended code
 constexpr uint8_t kKeyBackspace = 8;
 constexpr uint8_t kKeyTab = 9;
 constexpr uint8_t kKeyEnter = 13;
 constexpr uint8_t kKeyEscape = 27;
+constexpr uint8_t kKeySpace = 32;
+constexpr uint8_t kKeyCtrlEnter = 10;
+constexpr uint8_t kKeyCtrlBackspace = 127;
+constexpr uint8_t kKeyCtrlA = 1;
+constexpr uint8_t kKeyCtrlB = 2;
 constexpr uint8_t kKeyCtrlD = 4;
+constexpr uint8_t kKeyCtrlE = 5;
+constexpr uint8_t kKeyCtrlK = 11;
 constexpr uint8_t kKeyCtrlN = 14;
 constexpr uint8_t kKeyCtrlQ = 17;
+constexpr uint8_t kKeyCtrlR = 18;
 constexpr uint8_t kKeyCtrlS = 19;
+constexpr uint8_t kKeyCtrlV = 22;
 constexpr uint8_t kKeyCtrlZ = 26;
 
 // Extended codes (the byte after kKeyExtended), as queued.
@@ -46,5 +59,7 @@ constexpr uint8_t kExtCtrlDownRead = 67;
 constexpr uint8_t kExtShiftUpRead = 73;
 constexpr uint8_t kExtShiftLeftRead = 83;
 constexpr uint8_t kExtShiftDownRead = 70;
+
+}  // namespace keys
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "platform/internal.h"
+#include "platform/keys.h"
 
 namespace platform {
 
@@ -23,9 +24,15 @@ struct ScriptEvent {
     std::string file;
 };
 
-std::vector<ScriptEvent> script;
-size_t scriptNext = 0;
-bool scriptActive = false;
+// The script being replayed: its events, the next one to hand over, and
+// whether a script was ever given (the pointer is then the script's).
+struct ReplayState {
+    std::vector<ScriptEvent> script;
+    size_t scriptNext = 0;
+    bool scriptActive = false;
+};
+
+ReplayState replay;
 
 bool SameName(const std::string& a, const char* b) {
     return base::UpperAscii(a) == base::UpperAscii(b);
@@ -83,7 +90,11 @@ bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::st
     static const struct {
         const char* name;
         int code;
-    } typed[] = {{"Enter", 13}, {"Esc", 27}, {"Tab", 9}, {"Bksp", 8}, {"Space", 32}};
+    } typed[] = {{"Enter", kKeyEnter},
+                 {"Esc", kKeyEscape},
+                 {"Tab", kKeyTab},
+                 {"Bksp", kKeyBackspace},
+                 {"Space", kKeySpace}};
     static const struct {
         const char* name;
         VirtualKey key;
@@ -205,11 +216,11 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
 }
 
 bool NextEvent(ScriptEvent& ev) {
-    if (scriptNext >= script.size()) return false;
-    ev = script[scriptNext++];
-    if (scriptNext == script.size()) {  // all consumed: drop them
-        script.clear();
-        scriptNext = 0;
+    if (replay.scriptNext >= replay.script.size()) return false;
+    ev = replay.script[replay.scriptNext++];
+    if (replay.scriptNext == replay.script.size()) {  // all consumed: drop them
+        replay.script.clear();
+        replay.scriptNext = 0;
     }
     return true;
 }
@@ -257,12 +268,12 @@ bool CheckKeyScript(const std::string& text, std::string& error) {
 bool QueueKeyScript(const std::string& text, std::string& error) {
     std::vector<ScriptEvent> events;
     if (!ParseScript(text, events, error)) return false;
-    script.insert(script.end(), events.begin(), events.end());
-    scriptActive = true;
+    replay.script.insert(replay.script.end(), events.begin(), events.end());
+    replay.scriptActive = true;
     return true;
 }
 
-bool ScriptActive() { return scriptActive; }
+bool ScriptActive() { return replay.scriptActive; }
 
 void FeedScriptUntilKey() {
     while (KeyQueueCount() == 0) {

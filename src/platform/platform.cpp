@@ -12,32 +12,43 @@ namespace platform {
 
 namespace {
 
-bool started = false;
-Backend running = Backend::Headless;
+// Which backend runs, and what shaded rendering picks its ramp entries
+// with (set by the start).
+struct StartState {
+    bool started = false;
+    Backend running = Backend::Headless;
+    int shadeBase = 0, shadeStride = 0, shadeRange = 12;
+};
+
+StartState start;
 
 }  // namespace
 
-bool HeadlessRunning() { return started && running == Backend::Headless; }
-bool SdlRunning() { return started && running == Backend::Sdl; }
+bool HeadlessRunning() { return start.started && start.running == Backend::Headless; }
+bool SdlRunning() { return start.started && start.running == Backend::Sdl; }
 
 bool StartPlatform(const Options& options, std::string& error) {
-    if (started) return true;  // the window is created once
+    if (start.started) return true;  // the window is created once
     if (options.hasKeyScript && !QueueKeyScript(options.keyScript, error)) return false;
     if (options.backend == Backend::Headless) {
         if (!HeadlessStart(options.width, options.height, error)) return false;
     } else if (!SdlStart(error)) {
         return false;
     }
-    running = options.backend;
-    started = true;
+    start.running = options.backend;
+    start.started = true;
     InstallScreenDrawing();
     InstallScreenInput();
     InstallScreenFileList();
-    ShadeBase = 26;
-    ShadeStride = 64;
-    ShadeRange = 50;
+    start.shadeBase = 26;
+    start.shadeStride = 64;
+    start.shadeRange = 50;
     return true;
 }
+
+int ShadeBase() { return start.shadeBase; }
+int ShadeStride() { return start.shadeStride; }
+int ShadeRange() { return start.shadeRange; }
 
 bool AskExitQuestion() {
     if (SdlRunning()) return SdlAskExitQuestion();

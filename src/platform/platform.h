@@ -12,7 +12,8 @@ struct Options {
     Backend backend = Backend::Sdl;
     int width = 1024;  // headless framebuffer size
     int height = 768;
-    // Key script (DESIGN.md syntax), already loaded as UTF-8 text; empty: none.
+    // Key script (syntax under "Key scripts" in the README), already loaded
+    // as UTF-8 text; empty: none.
     std::string keyScript;
     bool hasKeyScript = false;
 };

@@ -13,11 +13,6 @@
 
 namespace platform {
 
-uint32_t ColourTable[kColourCount];
-int ShadeBase = 0;
-int ShadeStride = 0;
-int ShadeRange = 12;
-
 namespace {
 
 // ---- defaults: what every slot does before StartPlatform ----
@@ -40,11 +35,48 @@ void DefaultFill(int, const int*) {}
 void DefaultFindFirst(int, const std::string&, FoundFile&) {}
 void DefaultFindNext(FoundFile&) {}
 
+// ---- module state of the screen implementation ----
+
+constexpr int kDepthBlockCells = 32761;
+constexpr int kDepthCellsUsed = 32760;
+constexpr int32_t kDepthEmpty = -32760;
+
+struct RasterState {
+    std::vector<uint32_t> frame;  // 0xRRGGBB, row by row
+    int frameWidth = 0, frameHeight = 0;
+    bool frameDirty = false;
+
+    int currentColour = 15;
+    uint32_t currentRgb = 0xFFFFFF;
+    // The pen lines are drawn with in copy mode. A new viewport gets a fresh
+    // drawing context whose pen is black until the next SetColor.
+    uint32_t penRgb = 0xFFFFFF;
+    int backgroundScheme = 0;
+    int16_t writeMode = 0;
+    int16_t lineStyle = 0;
+    int viewXMin = 0, viewYMin = 0, viewXMax = 639, viewYMax = 479;
+    // Clip region: the viewport without its right and bottom edges, cut to the
+    // framebuffer. Pixels are written only inside it: [clipX0, clipX1) x [clipY0, clipY1).
+    int regionX0 = 0, regionY0 = 0, regionX1 = INT_MAX, regionY1 = INT_MAX;
+    int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+    int currentX = 0, currentY = 0, currentZ = 0;
+    bool pixelPlotOn = false;
+    bool depthTest = false;
+
+    bool depthEnabled = false;
+    std::vector<std::unique_ptr<int32_t[]>> depthBlocks;
+
+    // Colour numbers to RGB; built once when the program loads.
+    uint32_t colourTable[kColourCount];
+};
+
+RasterState raster;
+
 void BuildColourTable() {
     static const uint32_t base[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
                                       0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
                                       0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-    for (int i = 0; i < 16; i++) ColourTable[i] = base[i];
+    for (int i = 0; i < 16; i++) raster.colourTable[i] = base[i];
     // Eight shading ramps; each channel is either the ramp value or a fixed 63.
     static const int hasRed[8] = {1, 0, 0, 0, 1, 1, 1, 1};
     static const int hasGreen[8] = {1, 0, 1, 1, 0, 0, 1, 1};
@@ -53,58 +85,29 @@ void BuildColourTable() {
         for (int i = 0; i < 64; i++) {
             uint32_t v = 3 * i + 63;
             uint32_t r = hasRed[k] ? v : 63, g = hasGreen[k] ? v : 63, b = hasBlue[k] ? v : 63;
-            ColourTable[16 + 64 * k + i] = (r << 16) | (g << 8) | b;
+            raster.colourTable[16 + 64 * k + i] = (r << 16) | (g << 8) | b;
         }
     }
 }
-
-// ---- module state of the screen implementation ----
-
-std::vector<uint32_t> frame;  // 0xRRGGBB, row by row
-int frameWidth = 0, frameHeight = 0;
-bool frameDirty = false;
-
-int currentColour = 15;
-uint32_t currentRgb = 0xFFFFFF;
-// The pen lines are drawn with in copy mode. A new viewport gets a fresh
-// drawing context whose pen is black until the next SetColor.
-uint32_t penRgb = 0xFFFFFF;
-int backgroundScheme = 0;
-int16_t writeMode = 0;
-int16_t lineStyle = 0;
-int viewXMin = 0, viewYMin = 0, viewXMax = 639, viewYMax = 479;
-// Clip region: the viewport without its right and bottom edges, cut to the
-// framebuffer. Pixels are written only inside it: [clipX0, clipX1) x [clipY0, clipY1).
-int regionX0 = 0, regionY0 = 0, regionX1 = INT_MAX, regionY1 = INT_MAX;
-int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
-int currentX = 0, currentY = 0, currentZ = 0;
-bool pixelPlotOn = false;
-bool depthTest = false;
-
-bool depthEnabled = false;
-constexpr int kDepthBlockCells = 32761;
-constexpr int kDepthCellsUsed = 32760;
-constexpr int32_t kDepthEmpty = -32760;
-std::vector<std::unique_ptr<int32_t[]>> depthBlocks;
 
 struct ColourTableInit {
     ColourTableInit() { BuildColourTable(); }
 } colourTableInit;
 
 void UpdateClip() {
-    clipX0 = std::max(regionX0, 0);
-    clipY0 = std::max(regionY0, 0);
-    clipX1 = std::min(regionX1, frameWidth);
-    clipY1 = std::min(regionY1, frameHeight);
+    raster.clipX0 = std::max(raster.regionX0, 0);
+    raster.clipY0 = std::max(raster.regionY0, 0);
+    raster.clipX1 = std::min(raster.regionX1, raster.frameWidth);
+    raster.clipY1 = std::min(raster.regionY1, raster.frameHeight);
 }
 
 inline bool Visible(int64_t x, int64_t y) {
-    return x >= clipX0 && x < clipX1 && y >= clipY0 && y < clipY1;
+    return x >= raster.clipX0 && x < raster.clipX1 && y >= raster.clipY0 && y < raster.clipY1;
 }
 
 inline uint32_t PresentColour(int64_t x, int64_t y) {
-    if (x < 0 || y < 0 || x >= frameWidth || y >= frameHeight) return 0;
-    return frame[static_cast<size_t>(y) * frameWidth + x];
+    if (x < 0 || y < 0 || x >= raster.frameWidth || y >= raster.frameHeight) return 0;
+    return raster.frame[static_cast<size_t>(y) * raster.frameWidth + x];
 }
 
 // a*b/d truncated towards zero, without overflow for any int32-derived input;
@@ -125,30 +128,31 @@ int64_t MulDiv(int64_t a, int64_t b, int64_t d) {
 // before they touch the depth buffer, so they cannot shadow a visible cell.
 void PlotPoint(int64_t x, int64_t y, int32_t z, uint32_t rgb, bool explicitColour) {
     if (!Visible(x, y)) return;
-    if (depthTest) {
-        int64_t i = static_cast<int64_t>(viewXMax - viewXMin + 1) * y + x;
+    if (raster.depthTest) {
+        int64_t i = static_cast<int64_t>(raster.viewXMax - raster.viewXMin + 1) * y + x;
         if (i < 0) return;
         int64_t block = i / kDepthCellsUsed;
-        if (block >= static_cast<int64_t>(depthBlocks.size())) return;
-        int32_t& cell = depthBlocks[block][i % kDepthCellsUsed];
+        if (block >= static_cast<int64_t>(raster.depthBlocks.size())) return;
+        int32_t& cell = raster.depthBlocks[block][i % kDepthCellsUsed];
         if (z < cell) return;
         cell = z;
     }
-    if (!pixelPlotOn) return;
-    uint32_t colour = (writeMode != 0 || explicitColour) ? rgb : penRgb;
-    frame[static_cast<size_t>(y) * frameWidth + x] = colour & 0xFFFFFF;
+    if (!raster.pixelPlotOn) return;
+    uint32_t colour = (raster.writeMode != 0 || explicitColour) ? rgb : raster.penRgb;
+    raster.frame[static_cast<size_t>(y) * raster.frameWidth + x] = colour & 0xFFFFFF;
 }
 
 // A point as moves plot it: current colour, or in XOR mode the current
 // colour xor what is there.
 void PlotMovePoint(int64_t x, int64_t y, int32_t z) {
-    uint32_t rgb = writeMode != 0 ? currentRgb ^ PresentColour(x, y) : currentRgb;
+    uint32_t rgb =
+        raster.writeMode != 0 ? raster.currentRgb ^ PresentColour(x, y) : raster.currentRgb;
     PlotPoint(x, y, z, rgb, false);
 }
 
 inline bool DashDraws(int64_t k) {
-    if (lineStyle == 0) return true;
-    if (writeMode != 0) return k % 2 == 0;
+    if (raster.lineStyle == 0) return true;
+    if (raster.writeMode != 0) return k % 2 == 0;
     return k % 7 != 0;
 }
 
@@ -180,7 +184,8 @@ void ClipAxis(int64_t& a1, int64_t& b1, int64_t& a2, int64_t& b2, int64_t lo, in
 // The line from (x1, y1, z1) to (x2, y2, z2) in viewport coordinates: clipped
 // to the viewport, interior points only (the endpoints belong to moves).
 void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int64_t z2) {
-    const int64_t xmin = viewXMin, ymin = viewYMin, xmax = viewXMax, ymax = viewYMax;
+    const int64_t xmin = raster.viewXMin, ymin = raster.viewYMin, xmax = raster.viewXMax,
+                  ymax = raster.viewYMax;
     x1 += xmin;
     x2 += xmin;
     y1 += ymin;
@@ -214,8 +219,8 @@ void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int6
     // Only the stretch that can reach the framebuffer is walked; the point
     // index k keeps the dash pattern where it would be.
     int64_t from = x1 + 1, to = x2 - 1;
-    from = std::max<int64_t>(from, alongX ? clipX0 : clipY0);
-    to = std::min<int64_t>(to, (alongX ? clipX1 : clipY1) - 1);
+    from = std::max<int64_t>(from, alongX ? raster.clipX0 : raster.clipY0);
+    to = std::min<int64_t>(to, (alongX ? raster.clipX1 : raster.clipY1) - 1);
     for (int64_t s = from; s <= to; s++) {
         int64_t k = s - x1;
         if (!DashDraws(k)) continue;
@@ -226,24 +231,25 @@ void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int6
 }
 
 void MoveTo(int x, int y, int z) {
-    PlotMovePoint(static_cast<int64_t>(x) + viewXMin, static_cast<int64_t>(y) + viewYMin, z);
-    currentX = x;
-    currentY = y;
-    currentZ = z;
+    PlotMovePoint(static_cast<int64_t>(x) + raster.viewXMin,
+                  static_cast<int64_t>(y) + raster.viewYMin, z);
+    raster.currentX = x;
+    raster.currentY = y;
+    raster.currentZ = z;
 }
 
 void LineTo(int x, int y, int z) {
-    RasterLine(currentX, currentY, currentZ, x, y, z);
+    RasterLine(raster.currentX, raster.currentY, raster.currentZ, x, y, z);
     MoveTo(x, y, z);
 }
 
 // Plain copy-mode writes used by the fills (clipped to the region).
 void FillSpan(int64_t y, int64_t xa, int64_t xb, uint32_t rgb) {
-    if (y < clipY0 || y >= clipY1) return;
-    xa = std::max<int64_t>(xa, clipX0);
-    xb = std::min<int64_t>(xb, clipX1 - 1);
+    if (y < raster.clipY0 || y >= raster.clipY1) return;
+    xa = std::max<int64_t>(xa, raster.clipX0);
+    xb = std::min<int64_t>(xb, raster.clipX1 - 1);
     if (xa > xb) return;
-    uint32_t* row = &frame[static_cast<size_t>(y) * frameWidth];
+    uint32_t* row = &raster.frame[static_cast<size_t>(y) * raster.frameWidth];
     std::fill(row + xa, row + xb + 1, rgb);
 }
 
@@ -252,7 +258,7 @@ void SolidLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t rgb) {
     int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y1 - y2 : y2 - y1;
     int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1, err = dx + dy;
     for (int64_t guard = 0; guard < 100000; guard++) {
-        if (Visible(x1, y1)) frame[static_cast<size_t>(y1) * frameWidth + x1] = rgb;
+        if (Visible(x1, y1)) raster.frame[static_cast<size_t>(y1) * raster.frameWidth + x1] = rgb;
         if (x1 == x2 && y1 == y2) break;
         int64_t e2 = 2 * err;
         if (e2 >= dy) {
@@ -276,8 +282,8 @@ void ScanFill(const std::vector<int64_t>& xs, const std::vector<int64_t>& ys, in
         top = std::min(top, ys[k]);
         bottom = std::max(bottom, ys[k]);
     }
-    top = std::max({top, rowMin, static_cast<int64_t>(clipY0)});
-    bottom = std::min({bottom, rowMax, static_cast<int64_t>(clipY1) - 1});
+    top = std::max({top, rowMin, static_cast<int64_t>(raster.clipY0)});
+    bottom = std::min({bottom, rowMax, static_cast<int64_t>(raster.clipY1) - 1});
     std::vector<int64_t> crossings;
     for (int64_t y = top; y <= bottom; y++) {
         crossings.clear();
@@ -313,69 +319,70 @@ uint32_t SchemeBrush(int scheme) {
 // ---- the screen slots ----
 
 void ScreenInitDevice() {
-    Device.SetViewport(0, 0, frameWidth, frameHeight);
-    currentRgb = ColourTable[15];
-    penRgb = currentRgb;
-    depthBlocks.clear();
-    if (!depthEnabled) return;
+    Device.SetViewport(0, 0, raster.frameWidth, raster.frameHeight);
+    raster.currentRgb = raster.colourTable[15];
+    raster.penRgb = raster.currentRgb;
+    raster.depthBlocks.clear();
+    if (!raster.depthEnabled) return;
     // Sized from the screen (off screen: the framebuffer itself), or from the
     // framebuffer when that is larger (a window stretched over two displays),
     // and with no block limit, so that every pixel has its cell.
-    int screenWidth = frameWidth, screenHeight = frameHeight;
+    int screenWidth = raster.frameWidth, screenHeight = raster.frameHeight;
     if (SdlRunning()) SdlScreenSize(screenWidth, screenHeight);
-    int64_t w = std::max(screenWidth, frameWidth), h = std::max(screenHeight, frameHeight);
+    int64_t w = std::max(screenWidth, raster.frameWidth),
+            h = std::max(screenHeight, raster.frameHeight);
     int64_t needed = (w + 1) * (h + 25);
-    while (static_cast<int64_t>(depthBlocks.size()) * kDepthCellsUsed < needed) {
+    while (static_cast<int64_t>(raster.depthBlocks.size()) * kDepthCellsUsed < needed) {
         int32_t* block = new (std::nothrow) int32_t[kDepthBlockCells];
         if (!block) {
             std::fprintf(stderr,
                          "pelora: not enough memory for the depth buffer "
                          "(%zu blocks); hidden lines may be drawn incompletely\n",
-                         depthBlocks.size());
+                         raster.depthBlocks.size());
             break;
         }
         std::fill(block, block + kDepthBlockCells, kDepthEmpty);
-        depthBlocks.emplace_back(block);
+        raster.depthBlocks.emplace_back(block);
     }
 }
 
-int ScreenGetMaxX() { return std::max(frameWidth, 1); }
-int ScreenGetMaxY() { return std::max(frameHeight, 1); }
+int ScreenGetMaxX() { return std::max(raster.frameWidth, 1); }
+int ScreenGetMaxY() { return std::max(raster.frameHeight, 1); }
 
 void ScreenSetViewport(int x1, int y1, int x2, int y2) {
-    viewXMin = x1;
-    viewYMin = y1;
-    viewXMax = x2;
-    viewYMax = y2;
-    penRgb = 0x000000;
-    regionX0 = x1;
-    regionY0 = y1;
-    regionX1 = x2;
-    regionY1 = y2;
+    raster.viewXMin = x1;
+    raster.viewYMin = y1;
+    raster.viewXMax = x2;
+    raster.viewYMax = y2;
+    raster.penRgb = 0x000000;
+    raster.regionX0 = x1;
+    raster.regionY0 = y1;
+    raster.regionX1 = x2;
+    raster.regionY1 = y2;
     UpdateClip();
 }
 
 void ScreenClearViewport() {
-    frameDirty = true;
-    int64_t left = viewXMin, top = viewYMin, right = int64_t(viewXMax) - 1,
-            bottom = int64_t(viewYMax) - 1;
+    raster.frameDirty = true;
+    int64_t left = raster.viewXMin, top = raster.viewYMin, right = int64_t(raster.viewXMax) - 1,
+            bottom = int64_t(raster.viewYMax) - 1;
     if (right < left || bottom < top) return;
-    uint32_t brush = SchemeBrush(backgroundScheme);
-    for (int64_t y = std::max<int64_t>(top, clipY0); y <= std::min<int64_t>(bottom, clipY1 - 1);
-         y++)
+    uint32_t brush = SchemeBrush(raster.backgroundScheme);
+    for (int64_t y = std::max<int64_t>(top, raster.clipY0);
+         y <= std::min<int64_t>(bottom, raster.clipY1 - 1); y++)
         FillSpan(y, left, right, brush);
-    SolidLine(left, top, right, top, penRgb);
-    SolidLine(right, top, right, bottom, penRgb);
-    SolidLine(right, bottom, left, bottom, penRgb);
-    SolidLine(left, bottom, left, top, penRgb);
+    SolidLine(left, top, right, top, raster.penRgb);
+    SolidLine(right, top, right, bottom, raster.penRgb);
+    SolidLine(right, bottom, left, bottom, raster.penRgb);
+    SolidLine(left, bottom, left, top, raster.penRgb);
 }
 
-void ScreenSetBackground(int scheme) { backgroundScheme = scheme; }
+void ScreenSetBackground(int scheme) { raster.backgroundScheme = scheme; }
 
 void ScreenSetColor(int colour) {
     if (colour < 0 || colour >= kColourCount) return;  // no such colour: keep the current one
     int c = colour;
-    switch (backgroundScheme) {
+    switch (raster.backgroundScheme) {
         case 2:
             c = colour == 0 ? 7 : (colour == 7 || colour == 15) ? 0 : colour;
             break;
@@ -388,99 +395,103 @@ void ScreenSetColor(int colour) {
         default:
             break;
     }
-    currentColour = c;
-    currentRgb = ColourTable[c];
-    penRgb = currentRgb;
+    raster.currentColour = c;
+    raster.currentRgb = raster.colourTable[c];
+    raster.penRgb = raster.currentRgb;
 }
 
-int ScreenGetColor() { return static_cast<int16_t>(currentColour); }
-void ScreenSetWriteMode(int mode) { writeMode = static_cast<int16_t>(mode); }
-void ScreenSetLineStyle(int style, int, int) { lineStyle = static_cast<int16_t>(style); }
-void ScreenEnablePixelPlot() { pixelPlotOn = true; }
-void ScreenDisablePixelPlot() { pixelPlotOn = false; }
+int ScreenGetColor() { return static_cast<int16_t>(raster.currentColour); }
+void ScreenSetWriteMode(int mode) { raster.writeMode = static_cast<int16_t>(mode); }
+void ScreenSetLineStyle(int style, int, int) { raster.lineStyle = static_cast<int16_t>(style); }
+void ScreenEnablePixelPlot() { raster.pixelPlotOn = true; }
+void ScreenDisablePixelPlot() { raster.pixelPlotOn = false; }
 
 void ScreenMoveToPoint(int x, int y) {
-    frameDirty = true;
-    depthTest = false;
+    raster.frameDirty = true;
+    raster.depthTest = false;
     MoveTo(x, y, 32760);
 }
 
 void ScreenLineToPoint(int x, int y) {
-    frameDirty = true;
-    depthTest = false;
+    raster.frameDirty = true;
+    raster.depthTest = false;
     LineTo(x, y, 32760);
 }
 
 void ScreenDrawLine(int x1, int y1, int x2, int y2) {
-    frameDirty = true;
-    depthTest = false;
+    raster.frameDirty = true;
+    raster.depthTest = false;
     RasterLine(x1, y1, 32760, x2, y2, 32760);
 }
 
 void ScreenMoveToPoint3D(int x, int y, int z) {
-    frameDirty = true;
-    depthTest = depthEnabled;
+    raster.frameDirty = true;
+    raster.depthTest = raster.depthEnabled;
     MoveTo(x, y, z);
 }
 
 void ScreenLineToPoint3D(int x, int y, int z) {
-    frameDirty = true;
-    depthTest = depthEnabled;
+    raster.frameDirty = true;
+    raster.depthTest = raster.depthEnabled;
     LineTo(x, y, z);
 }
 
 void ScreenDrawLine3D(int x1, int y1, int z1, int x2, int y2, int z2) {
-    frameDirty = true;
-    depthTest = depthEnabled;
+    raster.frameDirty = true;
+    raster.depthTest = raster.depthEnabled;
     RasterLine(x1, y1, z1, x2, y2, z2);
 }
 
 void ScreenPutPixel3D(int x, int y, int z, int colour) {
-    frameDirty = true;
-    int64_t px = static_cast<int64_t>(x) + viewXMin, py = static_cast<int64_t>(y) + viewYMin;
-    if (px < viewXMin || px > viewXMax || py < viewYMin || py > viewYMax) return;
+    raster.frameDirty = true;
+    int64_t px = static_cast<int64_t>(x) + raster.viewXMin,
+            py = static_cast<int64_t>(y) + raster.viewYMin;
+    if (px < raster.viewXMin || px > raster.viewXMax || py < raster.viewYMin ||
+        py > raster.viewYMax)
+        return;
     if (colour < 0 || colour >= kColourCount) return;
-    uint32_t rgb = ColourTable[colour];
-    if (writeMode != 0) rgb ^= PresentColour(px, py);
+    uint32_t rgb = raster.colourTable[colour];
+    if (raster.writeMode != 0) rgb ^= PresentColour(px, py);
     PlotPoint(px, py, z, rgb, true);
 }
 
 void ScreenPutPixel(int x, int y, int colour) { ScreenPutPixel3D(x, y, 0, colour); }
 
 void ScreenFillPolygon(int n, const int* points) {
-    frameDirty = true;
+    raster.frameDirty = true;
     if (n == 0 || !points) return;
     int count = n < 0 ? -n : n;
     std::vector<int64_t> xs(count + 1), ys(count + 1);
     for (int k = 0; k < count; k++) {
-        xs[k] = static_cast<int64_t>(points[2 * k]) + viewXMin;
-        ys[k] = static_cast<int64_t>(points[2 * k + 1]) + viewYMin;
+        xs[k] = static_cast<int64_t>(points[2 * k]) + raster.viewXMin;
+        ys[k] = static_cast<int64_t>(points[2 * k + 1]) + raster.viewYMin;
     }
     if (n > 0) {
         // n + 1 points given, the last equal to the first.
-        xs[count] = static_cast<int64_t>(points[2 * count]) + viewXMin;
-        ys[count] = static_cast<int64_t>(points[2 * count + 1]) + viewYMin;
-        ScanFill(xs, ys, count, viewYMin, viewYMax, viewXMin, viewXMax, currentRgb);
+        xs[count] = static_cast<int64_t>(points[2 * count]) + raster.viewXMin;
+        ys[count] = static_cast<int64_t>(points[2 * count + 1]) + raster.viewYMin;
+        ScanFill(xs, ys, count, raster.viewYMin, raster.viewYMax, raster.viewXMin, raster.viewXMax,
+                 raster.currentRgb);
         return;
     }
     // Erasing shape: a stock-brush fill outlined with the pen, closed here.
     xs[count] = xs[0];
     ys[count] = ys[0];
     uint32_t brush;
-    if (currentColour == 7)
+    if (raster.currentColour == 7)
         brush = 0x808080;
-    else if (currentColour == 8)
+    else if (raster.currentColour == 8)
         brush = 0x404040;
-    else if (backgroundScheme < 0 || backgroundScheme > 4)
+    else if (raster.backgroundScheme < 0 || raster.backgroundScheme > 4)
         brush = 0x404040;
     else
-        brush = SchemeBrush(backgroundScheme);
+        brush = SchemeBrush(raster.backgroundScheme);
     ScanFill(xs, ys, count, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, brush);
-    for (int k = 0; k < count; k++) SolidLine(xs[k], ys[k], xs[k + 1], ys[k + 1], penRgb);
+    for (int k = 0; k < count; k++) SolidLine(xs[k], ys[k], xs[k + 1], ys[k + 1], raster.penRgb);
 }
 
 void ScreenClearDepthBuffer() {
-    for (auto& block : depthBlocks)
+    for (auto& block : raster.depthBlocks)
         std::fill(block.get(), block.get() + kDepthBlockCells, kDepthEmpty);
 }
 
@@ -530,33 +541,37 @@ DeviceTable Device = {
     .FindNextFile = DefaultFindNext,
 };
 
-void EnableDepthBuffer(bool enabled) { depthEnabled = enabled; }
+void EnableDepthBuffer(bool enabled) { raster.depthEnabled = enabled; }
+
+uint32_t ColourTable(int colour) {
+    return colour >= 0 && colour < kColourCount ? raster.colourTable[colour] : 0;
+}
 
 void ResizeFramebuffer(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (width == frameWidth && height == frameHeight) return;
+    if (width == raster.frameWidth && height == raster.frameHeight) return;
     std::vector<uint32_t> resized(static_cast<size_t>(width) * height, 0);
-    int keepW = std::min(width, frameWidth), keepH = std::min(height, frameHeight);
+    int keepW = std::min(width, raster.frameWidth), keepH = std::min(height, raster.frameHeight);
     for (int y = 0; y < keepH; y++)
-        std::copy(&frame[static_cast<size_t>(y) * frameWidth],
-                  &frame[static_cast<size_t>(y) * frameWidth] + keepW,
+        std::copy(&raster.frame[static_cast<size_t>(y) * raster.frameWidth],
+                  &raster.frame[static_cast<size_t>(y) * raster.frameWidth] + keepW,
                   &resized[static_cast<size_t>(y) * width]);
-    frame.swap(resized);
-    frameWidth = width;
-    frameHeight = height;
-    frameDirty = true;
+    raster.frame.swap(resized);
+    raster.frameWidth = width;
+    raster.frameHeight = height;
+    raster.frameDirty = true;
     UpdateClip();
 }
 
-uint32_t* FramebufferData() { return frame.data(); }
-bool FramebufferDirty() { return frameDirty; }
-void MarkFramebufferDirty() { frameDirty = true; }
-void ClearFramebufferDirty() { frameDirty = false; }
+uint32_t* FramebufferData() { return raster.frame.data(); }
+bool FramebufferDirty() { return raster.frameDirty; }
+void MarkFramebufferDirty() { raster.frameDirty = true; }
+void ClearFramebufferDirty() { raster.frameDirty = false; }
 
-int FramebufferWidth() { return frameWidth; }
-int FramebufferHeight() { return frameHeight; }
-const uint32_t* FramebufferPixels() { return frame.data(); }
+int FramebufferWidth() { return raster.frameWidth; }
+int FramebufferHeight() { return raster.frameHeight; }
+const uint32_t* FramebufferPixels() { return raster.frame.data(); }
 
 uint32_t PixelAt(int x, int y) { return PresentColour(x, y); }
 

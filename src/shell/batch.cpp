@@ -80,7 +80,7 @@ static bool WriteResultScheme(const std::string& path) {
 
 int RunBatch(const CommandLine& line) {
     // Messages and errors go to standard error; nothing waits for a key.
-    console::BatchMode = true;
+    console::SetBatchMode(true);
     base::SetErrorHandler(console::ShowError);
     SetSchemeStartValues();
     analysis::AllocateMatrixMemory();

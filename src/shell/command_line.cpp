@@ -1,11 +1,12 @@
 #include "shell/command_line.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
+#include "base/parse.h"
 #include "base/text.h"
 
 namespace shell {
@@ -42,6 +43,14 @@ static bool ReadWholeFile(const std::string& path, std::string& text) {
     return !in.bad();
 }
 
+// "WxH": two whole numbers around one 'x'.
+static bool ParseSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    std::string_view all(text);
+    return base::ParseInt(all.substr(0, x), width) && base::ParseInt(all.substr(x + 1), height);
+}
+
 bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -59,9 +68,7 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
         } else if (a == "--size") {
             if (!needValue(value)) return false;
             int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(value.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' ||
-                w < 64 || h < 64 || w > 8192 || h > 8192) {
+            if (!ParseSize(value, w, h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
                 error = "bad --size '" + value + "' (expected WxH, 64..8192)";
                 return false;
             }

@@ -6,19 +6,21 @@
 #include "menu/menu.h"
 #include "model/scheme.h"
 #include "platform/device.h"
+#include "platform/keys.h"
+#include "shell/internal.h"
 #include "shell/shell.h"
 #include "view/view.h"
 
 namespace shell {
 
-static void DefineSchemeStub(char&) { menu::UndefinedCommand("DefineScheme"); }
-static void ResultsMenuStub(char&) { menu::UndefinedCommand("ResultsMenu"); }
+void DefineSchemeStub(char&) { menu::UndefinedCommand("DefineScheme"); }
+void ResultsMenuStub(char&) { menu::UndefinedCommand("ResultsMenu"); }
+void RedrawNoDrawing() { console::ScreenSetupHook(); }
+
 static void FileMenuStub(char&) { menu::UndefinedCommand("FileMenu"); }
-// The scheme drawing comes with the views; until then a repaint draws no scheme
-// and the menu item says that the command is not there yet.
+// Without a scheme drawing a repaint draws no scheme, and the menu item
+// names the missing command.
 static void RedrawSchemeNone() {}
-// Until the drawing database exists its redraw only sets the windows up anew.
-static void RedrawDrawingDefault() { console::ScreenSetupHook(); }
 static void WriteRmpStub(char&) { menu::UndefinedCommand("WriteRmpFile"); }
 static void ReadRmpStub() { menu::UndefinedCommand("ReadRmpFile"); }
 static void ReadMkhStub() { menu::UndefinedCommand("ReadMkhFile"); }
@@ -27,7 +29,7 @@ void (*DefineSchemeHook)(char& key) = DefineSchemeStub;
 void (*ResultsMenuHook)(char& key) = ResultsMenuStub;
 void (*FileMenuHook)(char& key) = FileMenuStub;
 void (*RedrawSchemeHook)() = RedrawSchemeNone;
-void (*RedrawDrawingHook)() = RedrawDrawingDefault;
+void (*RedrawDrawingHook)() = RedrawNoDrawing;
 void (*WriteRmpHook)(char& key) = WriteRmpStub;
 void (*ReadRmpHook)() = ReadRmpStub;
 void (*ReadMkhHook)() = ReadMkhStub;
@@ -69,7 +71,7 @@ static void FillMainMenu() {
 }
 
 void MainMenu(char& key) {
-    const char kCtrlZ = 26;
+    const char kCtrlZ = platform::kKeyCtrlZ;
     for (;;) {
         if (key != kCtrlZ) {
             FillMainMenu();

@@ -18,16 +18,19 @@ int RunBatch(const CommandLine& line);
 // the display values.
 void SetSchemeStartValues();
 
+// Installs every hook of the program (wiring.cpp); the window and the
+// headless runs call it first.
+void WireHooks();
+
 void MainMenu(char& key);
+// The whole picture: the drawing, then the scheme (WID_RIS).
 void RedrawAll();
 void ShowTitle();
 void ReadStateFile();
 
-extern int NodesInMemory;
-extern int ArgumentCount;
-
-// Commands that later modules provide; until then each names itself
-// through menu::UndefinedCommand.
+// Commands of the main menu that other modules provide, and the two halves
+// of a redraw; each starts with a body of the shell's own that names the
+// missing command through menu::UndefinedCommand (or draws nothing).
 extern void (*DefineSchemeHook)(char& key);
 extern void (*ResultsMenuHook)(char& key);
 extern void (*FileMenuHook)(char& key);

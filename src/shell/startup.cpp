@@ -7,7 +7,6 @@
 
 #include "analysis/analysis.h"
 #include "base/numbers.h"
-#include "base/report.h"
 #include "base/text.h"
 #include "console/banner.h"
 #include "console/console.h"
@@ -16,21 +15,32 @@
 #include "files/scheme_file.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
-#include "picture/output.h"
 #include "picture/picture.h"
 #include "platform/device.h"
 #include "platform/platform.h"
+#include "shell/internal.h"
 #include "shell/shell.h"
-#include "view/cursor.h"
 #include "view/view.h"
 
 namespace shell {
 
-int NodesInMemory = 0;
-int ArgumentCount = 0;
+namespace {
 
 // The banner's title and the first line of the start-up message.
-static const char kProgramTitle[] = "Расчет пространственной фермы методом конечных элементов";
+const char kProgramTitle[] = "Расчет пространственной фермы методом конечных элементов";
+
+// What a repaint of the window shows as start-up goes on.
+enum class Phase { Starting, Title, Running };
+
+struct StartupState {
+    Phase phase = Phase::Starting;
+    int argumentCount = 0;  // plain command-line arguments
+    int nodesInMemory = 0;  // nodes whose matrix fits in the memory blocks
+};
+
+StartupState state;
+
+}  // namespace
 
 void ShowTitle() { console::ShowBanner(base::cp866(kProgramTitle), 2.2f, 2005); }
 
@@ -72,10 +82,71 @@ void ReadStateFile() {
     if (chdir(path.c_str()) != 0) return;  // a stale state file is ignored, as a missing one
 }
 
+void PaintWindow() {
+    switch (state.phase) {
+        case Phase::Starting:
+            break;
+        case Phase::Title:
+            ShowTitle();
+            break;
+        case Phase::Running:
+            RedrawAll();
+            break;
+    }
+}
+
+bool PointerFollowsMouse() { return !platform::ScriptActive(); }
+
+namespace {
+
+// 1. Platform, window and console metrics.
+bool StartWindow(const CommandLine& line) {
+    std::string error;
+    platform::EnableDepthBuffer(true);
+    if (!platform::StartPlatform(line.platform, error)) {
+        std::fprintf(stderr, "pelora: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// 3. The command line: the scheme file's name and extension.
+void TakeCommandLine(const CommandLine& line) {
+    std::string name = files::SchemeFileName(), extension = files::DefaultExtension();
+    ParseCommandLine(line.arguments, state.argumentCount, name, extension);
+    files::SetSchemeFileName(name);
+    files::SetDefaultExtension(extension);
+}
+
+// 5. The title screen, shown again by a repaint until start-up is done.
+void ShowTitleScreen() {
+    state.phase = Phase::Title;
+    ShowTitle();
+}
+
+// 6, 7. Matrix blocks and the number of nodes whose matrix fits in memory.
+void MeasureMatrixMemory() {
+    analysis::AllocateMatrixMemory();
+    state.nodesInMemory = 0;
+    long capacity = analysis::MatrixCapacity();
+    if (capacity > 0)
+        state.nodesInMemory = static_cast<int>(base::RoundHalfEven(
+            std::sqrt(static_cast<double>(capacity)) / model::Scheme.DofPerNode));
+}
+
+// 8. The start-up message; its key goes to the first main menu.
+char ShowStartupMessage() {
+    console::MessageLine(0, base::cp866(kProgramTitle));
+    console::MessageLine(1, base::cp866("В основной памяти число узлов до ") +
+                                base::FormatInt(state.nodesInMemory, 3) +
+                                base::cp866(", остальное - на диске"));
+    return static_cast<char>(platform::Device.ReadKey());
+}
+
 // Reads the scheme named on the command line into the empty scheme.
-static bool LoadCommandLineScheme() {
-    console::MessageLine(0, files::SchemeFileName);
-    std::string name = files::SchemeFileName + files::DefaultExtension;
+bool LoadCommandLineScheme() {
+    console::MessageLine(0, files::SchemeFileName());
+    std::string name = files::SchemeFileName() + files::DefaultExtension();
     std::FILE* f = files::OpenFile866(name, "rb");
     if (!f) {
         std::fprintf(stderr, "pelora: cannot open %s: %s\n", base::Utf8FromCp866(name).c_str(),
@@ -87,93 +158,48 @@ static bool LoadCommandLineScheme() {
     return true;
 }
 
-// A replayed script moves the pointer itself; the real mouse is followed
-// only when no script runs.
-static bool PointerFollowsMouse() { return !platform::ScriptActive(); }
-
-int RunInteractive(const CommandLine& line) {
-    // 1. Platform, window and console metrics.
-    std::string error;
-    platform::EnableDepthBuffer(true);
-    if (!platform::StartPlatform(line.platform, error)) {
-        std::fprintf(stderr, "pelora: %s\n", error.c_str());
-        return 2;
-    }
-
-    base::SetErrorHandler(console::ShowError);
-
-    // 2. Start values of the scheme.
-    SetSchemeStartValues();
-    ArgumentCount = 0;
-
-    // 3. The command line.
-    ParseCommandLine(line.arguments, ArgumentCount, files::SchemeFileName, files::DefaultExtension);
-
-    // 4. Views: the screen is set up and the view keys are routed to them.
-    view::InitViews();
-    view::PointerTrackingHook = PointerFollowsMouse;
-
-    // 5. Title screen.
-    platform::PaintHook = ShowTitle;
-    ShowTitle();
-
-    // 6, 7. Matrix blocks and the number of nodes whose matrix fits in memory.
-    analysis::AllocateMatrixMemory();
-    NodesInMemory = 0;
-    long capacity = analysis::MatrixCapacity();
-    if (capacity > 0)
-        NodesInMemory = static_cast<int>(base::RoundHalfEven(
-            std::sqrt(static_cast<double>(capacity)) / model::Scheme.DofPerNode));
-
-    // 8. Start-up message; its key goes to the first main menu.
-    console::MessageLine(0, base::cp866(kProgramTitle));
-    console::MessageLine(1, base::cp866("В основной памяти число узлов до ") +
-                                base::FormatInt(NodesInMemory, 3) +
-                                base::cp866(", остальное - на диске"));
-    char key = static_cast<char>(platform::Device.ReadKey());
-
-    // 9. Help page of keys when started without a scheme.
-    console::StartupHelp(ArgumentCount);
-
-    // 10. View and grid start values (grid step 100).
-    view::SetStartValues();
-
-    // 11. Hooks.
-    platform::PaintHook = RedrawAll;
-    menu::WID_RIS = RedrawAll;
-    menu::WID_GRAN = picture::PictureExtents;
-    RedrawSchemeHook = display::RedrawScheme;
-    FileMenuHook = files::FileMenu;
-    WriteRmpHook = files::WriteRmpCommand;
-    ReadRmpHook = files::ReadRmpCommand;
-    ReadMkhHook = files::ReadMkhCommand;
-
-    // 12. Initial world window.
+// 12 to 14. The initial world window; then the scheme of the command line
+// fitted into it, or the working directory of TEK.DAT.
+void ShowFirstPicture() {
     console::SetWorldWindow(0, -50, 1000, 1050);
-
-    // 13, 14. The scheme of the command line, or the working directory of TEK.DAT.
-    if (ArgumentCount > 0) {
-        if (!files::SchemeFileName.empty()) {
-            if (!LoadCommandLineScheme()) platform::ExitProgram(2);
-            float x1 = 0, y1 = -50, x2 = 1000, y2 = 1050;
-            menu::WID_GRAN(x1, y1, x2, y2);
-            console::SetWorldWindow(x1, y1, x2, y2);
-            view::RedrawWindow();
-            view::RedrawWindow();
-        }
+    if (state.argumentCount > 0) {
+        if (files::SchemeFileName().empty()) return;
+        if (!LoadCommandLineScheme()) platform::ExitProgram(2);
+        float x1 = 0, y1 = -50, x2 = 1000, y2 = 1050;
+        menu::WID_GRAN(x1, y1, x2, y2);
+        console::SetWorldWindow(x1, y1, x2, y2);
     } else {
         ReadStateFile();
-        view::RedrawWindow();
-        view::RedrawWindow();
     }
+    view::RedrawWindow();
+    view::RedrawWindow();
+}
 
-    // 15. Main loop.
+// 15. The main menu until the file menu's exit.
+void RunMainLoop(char key) {
     MainMenu(key);
     while (key != '~') {
         key = ']';
         MainMenu(key);
     }
+}
 
+}  // namespace
+
+int RunInteractive(const CommandLine& line) {
+    WireHooks();
+    if (!StartWindow(line)) return 2;
+    SetSchemeStartValues();                     // 2
+    TakeCommandLine(line);                      // 3
+    view::InitViews();                          // 4
+    ShowTitleScreen();                          // 5
+    MeasureMatrixMemory();                      // 6, 7
+    char key = ShowStartupMessage();            // 8
+    console::StartupHelp(state.argumentCount);  // 9: the help page without a scheme
+    view::SetStartValues();                     // 10: grid step 100
+    state.phase = Phase::Running;               // 11: a repaint draws the picture
+    ShowFirstPicture();                         // 12 to 14
+    RunMainLoop(key);                           // 15
     // 16. Exit.
     picture::FreePictureBuffer();
     platform::Device.CloseDevice();

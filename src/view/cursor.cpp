@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "base/numbers.h"
@@ -13,35 +14,18 @@
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "platform/device.h"
-#include "view/cursor.h"
-#include "view/view.h"
+#include "platform/keys.h"
+#include "view/internal.h"
 
 namespace view {
 
 using platform::Device;
+using namespace platform::keys;
 
-float RememberedPoint[3] = {0, 0, 0};
-float LastViewPosition[2] = {0, 0};
-float CursorStep[4] = {10, 10, 10, 10};
-float OffsetAngle = 0;
-int AnchorOn = 0;
-float AnchorPoint[3] = {0, 0, 0};
-int PointerHidden = 0;
-int CursorActive = 0;
 void (*CursorShapeHook)(float, float, float) = DrawCrosshair;
 
-float GridStep[3] = {10, 10, 10};
-int GridOn = 1;
-int GridDensityLimit = 8;
-
-namespace {
-
-double offsetSin = 0, offsetCos = 1;
-
-// Delays are skipped where nothing but key reads can move the pointer (off
-// screen): there the mouse is not polled between keys.
 bool DelaysTakeTime() {
-    static int known = -1;
+    static int known = -1;  // measured once: the device does not change
     if (known < 0) {
         auto t0 = std::chrono::steady_clock::now();
         Device.Delay(2);
@@ -49,6 +33,32 @@ bool DelaysTakeTime() {
     }
     return known == 1;
 }
+
+bool (*PointerTrackingHook)() = DelaysTakeTime;
+
+const Point3& RememberedPoint() { return state.rememberedPoint; }
+void SetRememberedPoint(const float point[3]) {
+    std::copy(point, point + 3, state.rememberedPoint);
+}
+const float (&LastViewPosition())[2] { return state.lastViewPosition; }
+float CursorStep(int which) { return which >= 0 && which <= 3 ? state.cursorStep[which] : 0; }
+float OffsetAngle() { return state.offsetAngle; }
+void SetOffsetAngle(float radians) { state.offsetAngle = radians; }
+
+void SetAnchor(const float point[3]) {
+    state.anchorOn = 1;
+    std::copy(point, point + 3, state.anchorPoint);
+}
+
+void ClearAnchor() { state.anchorOn = 0; }
+int PointerHidden() { return state.pointerHidden; }
+int CursorActive() { return state.cursorActive; }
+float GridStep(int which) { return which >= 0 && which <= 2 ? state.gridStep[which] : 0; }
+int GridOn() { return state.gridOn; }
+void SetGridOn(int on) { state.gridOn = on; }
+int GridDensityLimit() { return state.gridDensityLimit; }
+
+namespace {
 
 void ScreenOfModel(const float model[3], int& sx, int& sy) {
     int sz;
@@ -71,21 +81,24 @@ void LocalLine(const float a[3], const float b[3]) {
     ModelLine(ma, mb);
 }
 
+// The view keys that work while the cursor runs (the crosshair is taken
+// off the screen around them).
 bool IsCursorViewKey(unsigned char k) {
-    static const char kKeys[] = "\x02\x04\x05\x09\x0b\x0e\x11\x12\x13\x16!$@BRVZbrvz";
-    return k != 0 && std::string(kKeys).find(static_cast<char>(k)) != std::string::npos;
+    static const unsigned char kKeys[] = {
+        kKeyCtrlB, kKeyCtrlD, kKeyCtrlE, kKeyTab, kKeyCtrlK, kKeyCtrlN, kKeyCtrlQ,
+        kKeyCtrlR, kKeyCtrlS, kKeyCtrlV, '!',     '$',       '@',       'B',
+        'R',       'V',       'Z',       'b',     'r',       'v',       'z'};
+    return std::find(std::begin(kKeys), std::end(kKeys), k) != std::end(kKeys);
 }
 
 // Window pixel of the inner viewport under client pixel (px, py).
 void WindowPixel(int px, int py, int& wx, int& wy) {
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     wx = std::clamp(px - g.x - g.border, 1, g.width);
     wy = std::clamp(py - g.y - g.border, 1, g.height);
 }
 
 }  // namespace
-
-bool (*PointerTrackingHook)() = DelaysTakeTime;
 
 void LocalToScreen(const float local[3], int& sx, int& sy) {
     float m[3];
@@ -94,7 +107,7 @@ void LocalToScreen(const float local[3], int& sx, int& sy) {
 }
 
 bool InsideWindow(int sx, int sy) {
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     return sx >= 0 && sy >= 0 && sx < g.width - 2 * g.border && sy < g.height - 2 * g.border;
 }
 
@@ -106,26 +119,26 @@ float StepCoordinate(float value, float step, int direction) {
 
 void SetCursorStep(float step) {
     if (!(step > 0)) return;
-    for (float& s : CursorStep) s = step;
+    for (float& s : state.cursorStep) s = step;
 }
 
 void SetGridStep(float step) {
-    GridStep[0] = GridStep[1] = GridStep[2] = step;
+    state.gridStep[0] = state.gridStep[1] = state.gridStep[2] = step;
     SetCursorStep(step);
 }
 
 void UnprojectToPlane(int sx, int sy, float& x, float& y, float& z) {
-    const console::WorldMapping& w = console::World;
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::WorldMapping& w = console::World();
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     double vx = (sx - g.centreX) * w.kx + w.cx;
     double vy = w.cy - (sy - g.centreY) * w.ky;
     double q[3], e[3];
-    const double* n = PlaneRotation[2];
+    const double* n = state.plane.rotation[2];
     for (int j = 0; j < 3; j++) {
-        q[j] = W[0][j] * vx + W[1][j] * vy;
-        e[j] = W[2][j];
+        q[j] = state.rotation[0][j] * vx + state.rotation[1][j] * vy;
+        e[j] = state.rotation[2][j];
     }
-    double level = PlaneDepth + z;  // the plane raised by the cursor's height
+    double level = state.plane.depth + z;  // the plane raised by the cursor's height
     double ne = n[0] * e[0] + n[1] * e[1] + n[2] * e[2];
     double nq = n[0] * q[0] + n[1] * q[1] + n[2] * q[2];
     double p[3];
@@ -145,7 +158,7 @@ void UnprojectToPlane(int sx, int sy, float& x, float& y, float& z) {
 }
 
 void DrawCrosshair(float x, float y, float z) {
-    PointerHidden = 1;
+    state.pointerHidden = 1;
     console::SetColour(8);
     Device.SetWriteMode(1);
     Device.SetLineStyle(1, 0x7777, 1);
@@ -154,13 +167,13 @@ void DrawCrosshair(float x, float y, float z) {
         float foot[3] = {x, y, 0};
         LocalLine(foot, p);
     }
-    if (AnchorOn) {
+    if (state.anchorOn) {
         float m[3];
         ModelFromLocal(p, m);
-        ModelLine(AnchorPoint, m);
+        ModelLine(state.anchorPoint, m);
     }
-    float L = static_cast<float>(console::GraphicsWindow.width * console::World.kx);
-    float c = static_cast<float>(offsetCos), s = static_cast<float>(offsetSin);
+    float L = static_cast<float>(console::GraphicsWindow().width * console::World().kx);
+    float c = static_cast<float>(state.offsetCos), s = static_cast<float>(state.offsetSin);
     float a[3] = {x - L * c, y - L * s, z}, b[3] = {x + L * c, y + L * s, z};
     LocalLine(a, b);
     float d[3] = {x + L * s, y - L * c, z}, e[3] = {x - L * s, y + L * c, z};
@@ -171,206 +184,256 @@ void DrawCrosshair(float x, float y, float z) {
 }
 
 void ShowCursorCoordinates(float x, float y, float z) {
-    const console::ScreenMetrics& m = console::Metrics;
+    const console::ScreenMetrics& m = console::Metrics();
     float local[3] = {x, y, z}, model[3];
     ModelFromLocal(local, model);
     static const char* const kLocal[3] = {"Xr", "Yr", "Zr"};
     static const char* const kModel[3] = {" X", " Y", " Z"};
-    Device.SetViewport(0, m.G, m.Ws, m.Hs);
-    int x0 = m.Ws - 20 * (m.cw + 1);
-    console::Bar(x0, 0, m.Ws, m.H);
+    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
+    int x0 = m.screenWidth - 20 * (m.charWidth + 1);
+    console::Bar(x0, 0, m.screenWidth, m.panelHeight);
     for (int k = 0; k < 3; k++) {
         std::string line = std::string(kLocal[k]) + base::FormatFixed(local[k], 9, 4) + kModel[k] +
                            base::FormatFixed(model[k], 9, 4);
-        console::TextOut(line, x0 + 1, (m.h + 1) * (k + 1) + m.h, m.c, m.cw);
+        console::TextOut(line, x0 + 1, (m.rowHeight + 1) * (k + 1) + m.rowHeight, m.charHeight,
+                         m.charWidth);
     }
     console::SetInnerViewport();
 }
 
-void CursorInput(float& x, float& y, float& z, char& key) {
-    CursorActive++;
-    offsetSin = std::sin(static_cast<double>(OffsetAngle));
-    offsetCos = std::cos(static_cast<double>(OffsetAngle));
-    if (CursorStep[0] == 0) SetCursorStep(10);
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+namespace {
 
-    float l[3];
-    LocalFromModel(RememberedPoint, l);
+// One run of CursorInput: the crosshair's local point and the pointer that
+// moves it.
+struct CursorRun {
+    float local[3];
+    int originX = 0, originY = 0;  // the client area's origin on the screen
+    bool mouse = false;
+    int lastPx = -1, lastPy = -1, button = 0;  // where the pointer was last seen
+};
+
+void DrawShape(const CursorRun& run) { CursorShapeHook(run.local[0], run.local[1], run.local[2]); }
+
+void TakeOffsetAngle() {
+    state.offsetSin = std::sin(static_cast<double>(state.offsetAngle));
+    state.offsetCos = std::cos(static_cast<double>(state.offsetAngle));
+}
+
+// Starts at the remembered point, or at the window centre when that point is
+// off the window, and draws the crosshair there.
+void StartRun(CursorRun& run) {
+    state.cursorActive++;
+    TakeOffsetAngle();
+    if (state.cursorStep[0] == 0) SetCursorStep(10);
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    LocalFromModel(state.rememberedPoint, run.local);
     int sx, sy;
-    LocalToScreen(l, sx, sy);
-    if (!InsideWindow(sx, sy)) UnprojectToPlane(g.width / 2, g.height / 2, l[0], l[1], l[2]);
+    LocalToScreen(run.local, sx, sy);
+    if (!InsideWindow(sx, sy))
+        UnprojectToPlane(g.width / 2, g.height / 2, run.local[0], run.local[1], run.local[2]);
+    Device.GetClientOrigin(g.width, g.height, run.originX, run.originY);
+    if (state.pointerHidden) Device.HidePointer();
+    DrawShape(run);
+    run.mouse = Device.PointerAvailable();
+    if (run.mouse) Device.GetPointerPos(run.lastPx, run.lastPy, run.button);
+}
 
-    int ox = 0, oy = 0;
-    Device.GetClientOrigin(g.width, g.height, ox, oy);
-    if (PointerHidden) Device.HidePointer();
-    CursorShapeHook(l[0], l[1], l[2]);
-    bool mouse = Device.PointerAvailable();
-    int lastPx = -1, lastPy = -1, button = 0;
-    if (mouse) Device.GetPointerPos(lastPx, lastPy, button);
+// Erases the crosshair, moves it and draws it again.
+void MoveCrosshair(CursorRun& run, const float to[3]) {
+    DrawShape(run);
+    std::copy(to, to + 3, run.local);
+    DrawShape(run);
+}
 
-    auto moveTo = [&](const float n[3]) {
-        CursorShapeHook(l[0], l[1], l[2]);
-        std::copy(n, n + 3, l);
-        CursorShapeHook(l[0], l[1], l[2]);
-    };
-    // Follows the pointer to where it went since the cursor last put it.
-    auto followPointer = [&]() {
-        if (!mouse) return false;
-        int px, py;
-        Device.GetPointerPos(px, py, button);
-        if (px == lastPx && py == lastPy) return false;
-        int wx, wy;
-        WindowPixel(px, py, wx, wy);
-        float n[3] = {l[0], l[1], l[2]};
-        UnprojectToPlane(wx, wy, n[0], n[1], n[2]);
-        moveTo(n);
-        lastPx = px;
-        lastPy = py;
-        return true;
-    };
+// Follows the pointer to where it went since the cursor last put it.
+bool FollowPointer(CursorRun& run) {
+    if (!run.mouse) return false;
+    int px, py;
+    Device.GetPointerPos(px, py, run.button);
+    if (px == run.lastPx && py == run.lastPy) return false;
+    int wx, wy;
+    WindowPixel(px, py, wx, wy);
+    float to[3] = {run.local[0], run.local[1], run.local[2]};
+    UnprojectToPlane(wx, wy, to[0], to[1], to[2]);
+    MoveCrosshair(run, to);
+    run.lastPx = px;
+    run.lastPy = py;
+    return true;
+}
 
-    unsigned char k = 0;
-    for (;;) {
-        LocalToScreen(l, sx, sy);
-        if (mouse && InsideWindow(sx, sy)) {
-            Device.SetPointerScreenPos(ox + g.x + g.border + sx, oy + g.y + g.border + sy);
-            Device.GetPointerPos(lastPx, lastPy, button);
-        }
-        ShowCursorCoordinates(l[0], l[1], l[2]);
-
-        if (mouse && PointerTrackingHook()) {
-            bool moved = false;
-            while (!Device.KeyPressed()) {
-                if (followPointer()) {
-                    moved = true;
-                    break;
-                }
-                Device.Delay(10);
-            }
-            if (moved) continue;
-        }
-
-        k = Device.ReadKey();
-        // A click or a pointer move replayed from a key script is seen here.
-        followPointer();
-        if (k == 0) {
-            int code = Device.ReadRawKey();
-            float n[3] = {l[0], l[1], l[2]};
-            bool step = true;
-            switch (code) {
-                case 72:
-                    n[1] = StepCoordinate(l[1], CursorStep[2], 1);
-                    break;
-                case 80:
-                    n[1] = StepCoordinate(l[1], CursorStep[2], -1);
-                    break;
-                case 77:
-                    n[0] = StepCoordinate(l[0], CursorStep[1], 1);
-                    break;
-                case 75:
-                    n[0] = StepCoordinate(l[0], CursorStep[1], -1);
-                    break;
-                case 152:
-                    n[2] = StepCoordinate(l[2], CursorStep[3], 1);
-                    break;
-                case 160:
-                    n[2] = StepCoordinate(l[2], CursorStep[3], -1);
-                    break;
-                case 79:
-                    n[2] = 0;
-                    break;
-                default:
-                    step = false;
-                    break;
-            }
-            if (step) {
-                int nx, ny;
-                LocalToScreen(n, nx, ny);
-                if (InsideWindow(nx, ny)) moveTo(n);
-                continue;
-            }
-            // The Ctrl-arrows shift here whatever the arrow mode.
-            console::WorldMapping& w = console::World;
-            switch (code) {
-                case 115:
-                    w.cx += ShiftStepX * w.kx;
-                    break;
-                case 116:
-                    w.cx -= ShiftStepX * w.kx;
-                    break;
-                case 141:
-                    w.cy -= ShiftStepY * w.ky;
-                    break;
-                case 145:
-                    w.cy += ShiftStepY * w.ky;
-                    break;
-                default:
-                    ScaleStep(code);
-                    break;
-            }
-            RedrawWindow();
-            CursorShapeHook(l[0], l[1], l[2]);
-            continue;
-        }
-        if (k == ',' || k == '.' || k == '<' || k == '>') {
-            CursorShapeHook(l[0], l[1], l[2]);
-            double degrees = k == ',' ? 15 : k == '.' ? -15 : k == '<' ? 1 : -1;
-            OffsetAngle = static_cast<float>(OffsetAngle + degrees * M_PI / 180);
-            offsetSin = std::sin(static_cast<double>(OffsetAngle));
-            offsetCos = std::cos(static_cast<double>(OffsetAngle));
-            CursorShapeHook(l[0], l[1], l[2]);
-            continue;
-        }
-        if (k == '+' || k == '=') {
-            for (float& s : CursorStep) s *= 4;
-            continue;
-        }
-        if (k == '-' || k == '_') {
-            for (float& s : CursorStep) s /= 4;
-            continue;
-        }
-        if (k == 'X' || k == 'x') {
-            int status = 0;
-            console::NumberEntry(base::cp866("Шаг курсора"), CursorStep[0], status);
-            SetCursorStep(CursorStep[0]);
-            continue;
-        }
-        if (IsCursorViewKey(k)) {
-            CursorShapeHook(l[0], l[1], l[2]);
-            ViewKey(static_cast<char>(k));
-            CursorShapeHook(l[0], l[1], l[2]);
-            continue;
-        }
-        break;
+// Puts the pointer on the crosshair and shows its coordinates.
+void ShowPosition(CursorRun& run) {
+    int sx, sy;
+    LocalToScreen(run.local, sx, sy);
+    if (run.mouse && InsideWindow(sx, sy)) {
+        const console::GraphicsWindowRect& g = console::GraphicsWindow();
+        Device.SetPointerScreenPos(run.originX + g.x + g.border + sx,
+                                   run.originY + g.y + g.border + sy);
+        Device.GetPointerPos(run.lastPx, run.lastPy, run.button);
     }
+    ShowCursorCoordinates(run.local[0], run.local[1], run.local[2]);
+}
 
-    CursorShapeHook(l[0], l[1], l[2]);
+// Where the mouse is followed: waits until a key comes or the pointer moves;
+// true when it moved.
+bool PointerMovedBeforeKey(CursorRun& run) {
+    if (!run.mouse || !PointerTrackingHook()) return false;
+    while (!Device.KeyPressed()) {
+        if (FollowPointer(run)) return true;
+        Device.Delay(10);
+    }
+    return false;
+}
+
+// An arrow key steps one local coordinate to the next step multiple (Shift
+// arrows the height, End drops to the plane); a step off the window is not
+// taken. False for the other keys.
+bool StepKey(CursorRun& run, int code) {
+    const float* l = run.local;
+    float to[3] = {l[0], l[1], l[2]};
+    switch (code) {
+        case kExtUp:
+            to[1] = StepCoordinate(l[1], state.cursorStep[2], 1);
+            break;
+        case kExtDown:
+            to[1] = StepCoordinate(l[1], state.cursorStep[2], -1);
+            break;
+        case kExtRight:
+            to[0] = StepCoordinate(l[0], state.cursorStep[1], 1);
+            break;
+        case kExtLeft:
+            to[0] = StepCoordinate(l[0], state.cursorStep[1], -1);
+            break;
+        case kExtShiftUp:
+            to[2] = StepCoordinate(l[2], state.cursorStep[3], 1);
+            break;
+        case kExtShiftDown:
+            to[2] = StepCoordinate(l[2], state.cursorStep[3], -1);
+            break;
+        case kExtEnd:
+            to[2] = 0;
+            break;
+        default:
+            return false;
+    }
+    int sx, sy;
+    LocalToScreen(to, sx, sy);
+    if (InsideWindow(sx, sy)) MoveCrosshair(run, to);
+    return true;
+}
+
+// The Ctrl-arrows shift the window here whatever the arrow mode; Page Up
+// and Page Down scale it. The window is redrawn under the crosshair.
+void ShiftOrScaleKey(const CursorRun& run, int code) {
+    const console::WorldMapping& w = console::World();
+    switch (code) {
+        case kExtCtrlLeft:
+            console::PanWorld(state.shiftStepX * w.kx, 0);
+            break;
+        case kExtCtrlRight:
+            console::PanWorld(-state.shiftStepX * w.kx, 0);
+            break;
+        case kExtCtrlUp:
+            console::PanWorld(0, -state.shiftStepY * w.ky);
+            break;
+        case kExtCtrlDown:
+            console::PanWorld(0, state.shiftStepY * w.ky);
+            break;
+        default:
+            ScaleStep(code);
+            break;
+    }
+    RedrawWindow();
+    DrawShape(run);
+}
+
+// The keys the cursor keeps for itself: the crosshair's angle, the step and
+// the view keys. False for a key that ends the input.
+bool OwnKey(CursorRun& run, unsigned char k) {
+    if (k == ',' || k == '.' || k == '<' || k == '>') {
+        DrawShape(run);
+        double degrees = k == ',' ? 15 : k == '.' ? -15 : k == '<' ? 1 : -1;
+        state.offsetAngle = static_cast<float>(state.offsetAngle + degrees * M_PI / 180);
+        TakeOffsetAngle();
+        DrawShape(run);
+        return true;
+    }
+    if (k == '+' || k == '=') {
+        for (float& s : state.cursorStep) s *= 4;
+        return true;
+    }
+    if (k == '-' || k == '_') {
+        for (float& s : state.cursorStep) s /= 4;
+        return true;
+    }
+    if (k == 'X' || k == 'x') {
+        // A step of zero or less stays in the general step only: the next
+        // input starts again with 10.
+        int status = 0;
+        console::NumberEntry(base::cp866("Шаг курсора"), state.cursorStep[0], status);
+        SetCursorStep(state.cursorStep[0]);
+        return true;
+    }
+    if (IsCursorViewKey(k)) {
+        DrawShape(run);
+        ViewKey(static_cast<char>(k));
+        DrawShape(run);
+        return true;
+    }
+    return false;
+}
+
+// Erases the crosshair and hands its model point back; it becomes the
+// remembered point.
+void FinishRun(const CursorRun& run, float& x, float& y, float& z) {
+    DrawShape(run);
     float m[3];
-    ModelFromLocal(l, m);
+    ModelFromLocal(run.local, m);
     x = m[0];
     y = m[1];
     z = m[2];
-    std::copy(m, m + 3, RememberedPoint);
-    ProjectToView(m[0], m[1], m[2], LastViewPosition[0], LastViewPosition[1]);
-    key = static_cast<char>(k);
+    std::copy(m, m + 3, state.rememberedPoint);
+    ProjectToView(m[0], m[1], m[2], state.lastViewPosition[0], state.lastViewPosition[1]);
     Device.SetWriteMode(0);
     Device.SetLineStyle(0, 0, 1);
-    if (PointerHidden) Device.ShowPointer();
-    CursorActive--;
+    if (state.pointerHidden) Device.ShowPointer();
+    state.cursorActive--;
+}
+
+}  // namespace
+
+void CursorInput(float& x, float& y, float& z, char& key) {
+    CursorRun run;
+    StartRun(run);
+    unsigned char k = 0;
+    for (;;) {
+        ShowPosition(run);
+        if (PointerMovedBeforeKey(run)) continue;
+        k = Device.ReadKey();
+        FollowPointer(run);  // a click or a pointer move replayed from a key script
+        if (k == kKeyExtended) {
+            int code = Device.ReadRawKey();
+            if (!StepKey(run, code)) ShiftOrScaleKey(run, code);
+            continue;
+        }
+        if (!OwnKey(run, k)) break;
+    }
+    FinishRun(run, x, y, z);
+    key = static_cast<char>(k);
 }
 
 void DrawGrid(int colour) {
-    if (!GridOn) return;
-    const console::WorldMapping& w = console::World;
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
-    float spacingX = GridStep[1], spacingY = GridStep[2];
+    if (!state.gridOn) return;
+    const console::WorldMapping& w = console::World();
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    float spacingX = state.gridStep[1], spacingY = state.gridStep[2];
     if (!(spacingX > 1.2 * w.kx && spacingY > 1.2 * w.kx)) return;
     float c[3] = {0, 0, 0};
     UnprojectToPlane(g.width / 2, g.height / 2, c[0], c[1], c[2]);
     long nx = base::RoundHalfEven(1.2 * g.width * w.kx / spacingX);
     long ny = base::RoundHalfEven(1.2 * g.height * w.ky / spacingY);
-    if (nx > g.width / GridDensityLimit) return;
-    double knot = GridStep[0] != 0 ? GridStep[0] : spacingX;
+    if (nx > g.width / state.gridDensityLimit) return;
+    double knot = state.gridStep[0] != 0 ? state.gridStep[0] : spacingX;
     double x0 = (base::RoundHalfEven(c[0] / knot) - nx / 2) * static_cast<double>(spacingX);
     double y0 = (base::RoundHalfEven(c[1] / knot) - ny / 2) * static_cast<double>(spacingY);
     Device.SetWriteMode(1);
@@ -388,7 +451,7 @@ void DrawGrid(int colour) {
 }
 
 void GridStepCommand() {
-    float value = GridStep[0];
+    float value = state.gridStep[0];
     int status = 0;
     console::NumberEntry(base::cp866("Шаг сетки"), value, status);
     if (status >= 0) {
@@ -396,7 +459,7 @@ void GridStepCommand() {
         DrawGrid(15);
         console::MessageLine(1, "SETKA 0");
         SetGridStep(value);
-        GridOn = 1;
+        state.gridOn = 1;
         console::MessageLine(2, "SETKA 0");
         DrawGrid(15);
     }

@@ -5,24 +5,33 @@
 namespace view {
 
 // Cursor state.
-extern float RememberedPoint[3];   // model point of the last result
-extern float LastViewPosition[2];  // the same in view units
-extern float CursorStep[4];        // general, local x, local y, local z
-extern float OffsetAngle;          // rotation of the crosshair, radians
-extern int AnchorOn;               // rubber line from AnchorPoint (model)
-extern float AnchorPoint[3];
-extern int PointerHidden;
-extern int CursorActive;
+using Point3 = float[3];
+const Point3& RememberedPoint();  // model point of the last result
+void SetRememberedPoint(const float point[3]);
+const float (&LastViewPosition())[2];  // the same in view units
+// 0 general, 1 local x, 2 local y, 3 local z.
+float CursorStep(int which);
+float OffsetAngle();  // rotation of the crosshair, radians
+void SetOffsetAngle(float radians);
+// A rubber line from a model point to the crosshair while on.
+void SetAnchor(const float point[3]);
+void ClearAnchor();
+int PointerHidden();
+int CursorActive();
 // Draws the cursor at a local point in XOR; drawing twice erases.
 extern void (*CursorShapeHook)(float x, float y, float z);
 // Whether CursorInput follows the mouse between keys. Off where the pointer
 // can only move through key reads (off screen, a replayed key script).
 extern bool (*PointerTrackingHook)();
+// The default: delays are skipped where nothing but key reads can move the
+// pointer (off screen), and there the mouse is not polled between keys.
+bool DelaysTakeTime();
 
-// Grid state.
-extern float GridStep[3];  // knot rounding, local x spacing, local y spacing
-extern int GridOn;
-extern int GridDensityLimit;  // at most one column per this many pixels
+// Grid state: 0 knot rounding, 1 local x spacing, 2 local y spacing.
+float GridStep(int which);
+int GridOn();
+void SetGridOn(int on);
+int GridDensityLimit();  // at most one column per this many pixels
 
 // Point input: the crosshair moves in the drawing plane until a key that is
 // not its own ends it; returns the model point and that key.

@@ -90,7 +90,7 @@ float SegmentDistance2(float px, float py, float ax, float ay, float bx, float b
 
 void NearestFigurePoint(float vx, float vy, int id, float& best, int& bestId, int& segment,
                         int& pointIndex, float point[3]) {
-    for (int i = 1; i <= picture::SegCount; i++) {
+    for (int i = 1; i <= picture::SegCount(); i++) {
         int start = 0, last = -1, kind = 0, colour = 0;
         picture::GetSegment(i, start, last, kind, colour);
         for (int j = std::abs(start); j <= last; j++) {
@@ -109,7 +109,7 @@ void NearestFigurePoint(float vx, float vy, int id, float& best, int& bestId, in
 
 void NearestFigureEdge(float vx, float vy, int id, float& best, int& bestId, int& segment,
                        int& edge) {
-    for (int i = 1; i <= picture::SegCount; i++) {
+    for (int i = 1; i <= picture::SegCount(); i++) {
         float nearest = 0;
         int nearestEdge = 0;
         bool any = false;
@@ -128,7 +128,7 @@ void NearestFigureEdge(float vx, float vy, int id, float& best, int& bestId, int
             edge = nearestEdge;
         }
     }
-    for (int t = 1; t <= picture::TextCount; t++) {
+    for (int t = 1; t <= picture::TextCount(); t++) {
         float nearest = 0;
         int nearestSide = 0;
         ForEachTextSide(t, [&](const ViewPoint& a, const ViewPoint& b, int side) {
@@ -188,8 +188,8 @@ bool FigureTouchesBox(float xmin, float ymin, float xmax, float ymax) {
             touches = Inside(x, y, xmin, ymin, xmax, ymax);
         }
     };
-    for (int i = 1; i <= picture::SegCount && !touches; i++) ForEachEdge(i, edge);
-    for (int t = 1; t <= picture::TextCount && !touches; t++) ForEachTextSide(t, edge);
+    for (int i = 1; i <= picture::SegCount() && !touches; i++) ForEachEdge(i, edge);
+    for (int t = 1; t <= picture::TextCount() && !touches; t++) ForEachTextSide(t, edge);
     return touches;
 }
 

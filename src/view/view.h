@@ -6,7 +6,7 @@
 // The scales and shifts of the current window are the world mapping of the
 // console (console::World: kx, ky, kz model units per pixel; cx, cy the
 // view point at the window centre); the projection itself lives with the
-// picture output (picture::P, ProjectToScreen, ProjectToView).
+// picture output (picture::Projection, ProjectToScreen, ProjectToView).
 #pragma once
 
 #include <cstdio>
@@ -19,46 +19,62 @@ using picture::ProjectToScreen;
 using picture::ProjectToView;
 
 // View rotation of the current window: row 1 screen x, row 2 screen y,
-// row 3 depth towards the viewer. picture::P is kept a copy of it.
-extern double W[3][3];
-extern int CurrentWindow;  // 1..7
-extern int ArrowMode;      // 1: arrows rotate, Ctrl-arrows shift; 0: the other way
-extern double RotationSin, RotationCos;
-extern int ShiftStepX, ShiftStepY;  // pixels
-extern int SolidView;               // rods drawn as solid prisms (Ctrl+S)
+// row 3 depth towards the viewer. picture's projection is kept a copy of it.
+using Rows3 = double[3][3];
+const Rows3& ViewRotation();
+int CurrentWindow();  // 1..7
+// 1: arrows rotate, Ctrl-arrows shift; 0: the other way (the keys < , > .).
+int ArrowMode();
+void SetArrowMode(int mode);
+double RotationSin();  // the rotation step of the arrows
+double RotationCos();
+int ShiftStepX();  // the shift step of the arrows, pixels
+int ShiftStepY();
+void SetShiftSteps(int x, int y);
+// Rods drawn as solid prisms (Ctrl+S).
+int SolidView();
+void SetSolidView(int on);
 
 struct ViewSlot {
     float scaleX = 1, scaleY = 1, panX = 0, panY = 0;
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
-extern ViewSlot SavedViews[10];  // 1..9
-extern ViewSlot WindowSlots[8];  // 1..7
+const ViewSlot& SavedViews(int number);   // 1..9; an empty slot for others
+const ViewSlot& WindowSlots(int number);  // 1..7; an empty slot for others
 
-// Drawing plane: rows of PlaneRotation are the local x axis, the local y
-// axis and the normal; a local point l is the model point Rt*l + O.
-extern double PlaneRotation[3][3];
-extern float PlaneOrigin[3];
-extern float PlaneDepth;
+// Drawing plane: rows of rotation are the local x axis, the local y axis
+// and the normal; a local point l is the model point Rt*l + origin.
+struct DrawingPlane {
+    double rotation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    float origin[3] = {0, 0, 0};
+    float depth = 0;
+};
+const DrawingPlane& Plane();
 
-extern int TriadShown;          // axes triad overlay
-extern int PlaneMarkerShown;    // drawing-plane marker overlay
-extern int DrawingFileVersion;  // set by a view record of a drawing file
+int TriadShown();          // axes triad overlay
+int PlaneMarkerShown();    // drawing-plane marker overlay
+int DrawingFileVersion();  // set by a view record of a drawing file
 
 // Tolerances kept here for the drawing commands and the geometry routines.
-extern float DrawingAccuracy;       // chord tolerance of arcs, model units
-extern float CoincidenceTolerance;  // points closer than this count as one
+float DrawingAccuracy();       // chord tolerance of arcs, model units
+float CoincidenceTolerance();  // points closer than this count as one
 
-// Refreshes the drawing objects (Ctrl+Q, Ctrl+N); nothing until the drawing
-// database installs its own.
+// Refreshes the drawing objects (Ctrl+Q, Ctrl+N); NoDrawingRefresh until
+// the drawing database installs its own.
 extern void (*RefreshDrawingHook)();
+void NoDrawingRefresh();
 
-// The view initialisation of start-up: screen, view state, the screen set-up
-// hook, the menu's view, grid and extents hooks and the picture's redraw.
+// The view initialisation of start-up: the screen, then every view,
+// cursor and grid value to its start value.
 void InitViews();
+// The start values alone (InitViews without the screen): window 1 in the
+// plan view, the axonometric view in window slot 7, a fresh drawing plane,
+// the cursor and the grid as at program start.
+void ResetViewState();
 // Start values of start-up step 10: grid on, grid and cursor step 100.
 void SetStartValues();
-// The screen set-up of the views (console::ScreenSetupHook): lays out,
-// clears and frames the current window and switches pixel plotting on.
+// The screen set-up of the views (installed as console::ScreenSetupHook):
+// lays out, clears and frames the current window, pixel plotting on.
 void SetupViewScreen();
 
 void StandardView(int number, double rows[3][3]);
@@ -85,8 +101,8 @@ void DrawPlaneMarker();
 // The extended view keys (second code) and the other view keys.
 void ExtendedViewKey(int code);
 void ViewKey(char key);
-// Page Up (73) / Page Down (81): the scales of the current window divided
-// (down to a smallest scale) or multiplied by 1.5; other codes do nothing.
+// Page Up / Page Down: the scales of the current window divided (down to a
+// smallest scale) or multiplied by 1.5; other codes do nothing.
 void ScaleStep(int code);
 void ZoomWindow();
 void RecallView();

@@ -11,31 +11,24 @@
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "platform/device.h"
-#include "view/cursor.h"
-#include "view/view.h"
+#include "platform/keys.h"
+#include "view/internal.h"
 
 namespace view {
 
 using platform::Device;
+using namespace platform::keys;
 
 namespace {
 
-constexpr char kCtrlB = 2, kCtrlD = 4, kCtrlE = 5, kTab = 9, kCtrlK = 11, kCtrlN = 14, kCtrlQ = 17,
-               kCtrlR = 18, kCtrlS = 19, kCtrlV = 22;
-
-void Pan(double dx, double dy) {
-    console::World.cx += dx;
-    console::World.cy += dy;
-}
-
-void PanUp() { Pan(0, -ShiftStepY * console::World.ky); }
-void PanDown() { Pan(0, ShiftStepY * console::World.ky); }
-void PanLeft() { Pan(ShiftStepX * console::World.kx, 0); }
-void PanRight() { Pan(-ShiftStepX * console::World.kx, 0); }
+void PanUp() { console::PanWorld(0, -state.shiftStepY * console::World().ky); }
+void PanDown() { console::PanWorld(0, state.shiftStepY * console::World().ky); }
+void PanLeft() { console::PanWorld(state.shiftStepX * console::World().kx, 0); }
+void PanRight() { console::PanWorld(-state.shiftStepX * console::World().kx, 0); }
 
 // Each window of the current layout in turn, then the current one again.
 void ForEachLayoutWindow(void (*action)()) {
-    int current = CurrentWindow;
+    int current = state.currentWindow;
     int windows[4];
     int n = LayoutWindows(current, windows);
     if (n > 1) {
@@ -54,35 +47,38 @@ void ClearGraphicsArea() {
     Device.EnablePixelPlot();
 }
 
-void RotateStep(int axis, int sign) { RotateView(axis, sign * RotationSin, RotationCos); }
+void RotateStep(int axis, int sign) {
+    RotateView(axis, sign * state.rotationSin, state.rotationCos);
+}
 
 // Prompt in the first panel row and the nine view previews under it.
 void ViewPrompt(const char* promptUtf8, int kind) {
     console::MessageLine(0, base::cp866(promptUtf8));
-    const console::ScreenMetrics& m = console::Metrics;
-    Device.SetViewport(0, m.G, m.Ws, m.Hs);
+    const console::ScreenMetrics& m = console::Metrics();
+    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
     double keep[3][3];
-    std::copy(&W[0][0], &W[0][0] + 9, &keep[0][0]);
-    int digitY = m.h + m.c + 4, triadY = digitY + 16;
+    std::copy(&state.rotation[0][0], &state.rotation[0][0] + 9, &keep[0][0]);
+    int digitY = m.rowHeight + m.charHeight + 4, triadY = digitY + 16;
     for (int i = 1; i <= 9; i++) {
-        console::SetColour(console::PanelTextColour);
-        console::TextOut(std::string(1, static_cast<char>('0' + i)), 70 * i - 50, digitY, m.c,
-                         m.cw);
+        console::SetColour(console::PanelTextColour());
+        console::TextOut(std::string(1, static_cast<char>('0' + i)), 70 * i - 50, digitY,
+                         m.charHeight, m.charWidth);
         if (kind == 0) {
-            StandardView(i, W);
+            StandardView(i, state.rotation);
         } else {
-            for (int k = 0; k < 9; k++) W[k / 3][k % 3] = SavedViews[i].rotation[k];
+            for (int k = 0; k < 9; k++)
+                state.rotation[k / 3][k % 3] = state.savedViews[i].rotation[k];
         }
-        DrawAxesTriad(70 * i - 50 + m.cw / 2, triadY, 12, false);
+        DrawAxesTriad(70 * i - 50 + m.charWidth / 2, triadY, 12, false);
     }
-    std::copy(&keep[0][0], &keep[0][0] + 9, &W[0][0]);
+    std::copy(&keep[0][0], &keep[0][0] + 9, &state.rotation[0][0]);
     console::SetInnerViewport();
 }
 
 // A digit 1..9 read for a view prompt; 0 for "0"; -1 for anything else.
 int ReadViewDigit() {
     unsigned char k = Device.ReadKey();
-    if (k == 0) {
+    if (k == kKeyExtended) {
         Device.ReadRawKey();  // an extended key is read whole and means nothing here
         return -1;
     }
@@ -92,13 +88,12 @@ int ReadViewDigit() {
 
 // Zoom window corners: the first with a crosshair across the whole window,
 // the second with a rectangle from the first.
-float zoomCorner[3];
 
 void WindowCrosshair(float x, float y, float z) {
     float local[3] = {x, y, z};
     int sx, sy;
     LocalToScreen(local, sx, sy);
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     console::SetColour(15);
     Device.SetWriteMode(1);
     Device.SetLineStyle(1, 0x7777, 1);
@@ -114,7 +109,7 @@ void ZoomRectangle(float x, float y, float z) {
     float local[3] = {x, y, z};
     int sx, sy, ax, ay, az;
     LocalToScreen(local, sx, sy);
-    ProjectToScreen(zoomCorner[0], zoomCorner[1], zoomCorner[2], ax, ay, az);
+    ProjectToScreen(state.zoomCorner[0], state.zoomCorner[1], state.zoomCorner[2], ax, ay, az);
     console::SetColour(15);
     Device.SetWriteMode(1);
     Device.SetLineStyle(1, 0x7777, 1);
@@ -128,211 +123,231 @@ void ZoomRectangle(float x, float y, float z) {
     Device.SetWriteMode(0);
 }
 
-bool EndsZoom(char key) { return key == 13 || key == 27 || key == '[' || key == ']'; }
+bool EndsZoom(char key) {
+    return key == kKeyEnter || key == kKeyEscape || key == '[' || key == ']';
+}
 
 }  // namespace
 
 void ScaleStep(int code) {
-    console::WorldMapping& w = console::World;
-    if (code == 73 && w.kx > 0.00001) {
-        w.kx /= 1.5;
-        w.ky /= 1.5;
-        w.kz /= 1.5;
-    } else if (code == 81) {
-        w.kx *= 1.5;
-        w.ky *= 1.5;
-        w.kz *= 1.5;
+    if (code == kExtPageUp && console::World().kx > 0.00001)
+        console::ZoomWorldIn(1.5);
+    else if (code == kExtPageDown)
+        console::ZoomWorldOut(1.5);
+}
+
+namespace {
+
+// An arrow key either rotates about a screen axis or shifts the window,
+// depending on the arrow mode; its Ctrl form does the other. Shift arrows
+// turn about the viewing direction.
+struct ArrowKey {
+    uint8_t plain, ctrl;
+    int axis, sign;  // the rotation
+    void (*pan)();   // the shift
+};
+
+const ArrowKey kArrowKeys[4] = {
+    {kExtUp, kExtCtrlUp, 1, -1, PanUp},
+    {kExtDown, kExtCtrlDown, 1, 1, PanDown},
+    {kExtLeft, kExtCtrlLeft, 2, 1, PanLeft},
+    {kExtRight, kExtCtrlRight, 2, -1, PanRight},
+};
+
+void TurnOrShift(int code) {
+    bool rotate = state.arrowMode == 1;
+    for (const ArrowKey& a : kArrowKeys) {
+        if (code != a.plain && code != a.ctrl) continue;
+        if (rotate == (code == a.plain))
+            RotateStep(a.axis, a.sign);
+        else
+            a.pan();
+        return;
+    }
+    if (code == kExtShiftUp || code == kExtShiftLeft)
+        RotateStep(3, 1);
+    else if (code == kExtShiftRight || code == kExtShiftDown)
+        RotateStep(3, -1);
+    else
+        ScaleStep(code);
+}
+
+// < and , make the arrows rotate by 5 or 15 degrees; > and . make them
+// shift by an eighth or a quarter of the window.
+bool ArrowModeKey(char key) {
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    switch (key) {
+        case '<':
+        case ',': {
+            double degrees = key == '<' ? 5 : 15;
+            state.arrowMode = 1;
+            state.rotationSin = std::sin(degrees * M_PI / 180);
+            state.rotationCos = std::cos(degrees * M_PI / 180);
+            return true;
+        }
+        case '>':
+            state.arrowMode = 0;
+            SetShiftSteps(g.width / 8, g.height / 8);
+            return true;
+        case '.':
+            state.arrowMode = 0;
+            SetShiftSteps(g.width / 4, g.height / 4);
+            return true;
+        default:
+            return false;
     }
 }
 
-void ExtendedViewKey(int code) {
-    bool rotate = ArrowMode == 1;
-    switch (code) {
-        case 72:
-            if (rotate)
-                RotateStep(1, -1);
-            else
-                PanUp();
-            break;
-        case 80:
-            if (rotate)
-                RotateStep(1, 1);
-            else
-                PanDown();
-            break;
-        case 75:
-            if (rotate)
-                RotateStep(2, 1);
-            else
-                PanLeft();
-            break;
-        case 77:
-            if (rotate)
-                RotateStep(2, -1);
-            else
-                PanRight();
-            break;
-        case 141:
-            if (rotate)
-                PanUp();
-            else
-                RotateStep(1, -1);
-            break;
-        case 145:
-            if (rotate)
-                PanDown();
-            else
-                RotateStep(1, 1);
-            break;
-        case 115:
-            if (rotate)
-                PanLeft();
-            else
-                RotateStep(2, 1);
-            break;
-        case 116:
-            if (rotate)
-                PanRight();
-            else
-                RotateStep(2, -1);
-            break;
-        case 152:
-        case 155:
-            RotateStep(3, 1);
-            break;
-        case 157:
-        case 160:
-            RotateStep(3, -1);
-            break;
-        default:
-            ScaleStep(code);
-            break;
-    }
-    StoreView(2, CurrentWindow);
+void BackToOneWindow() {
+    StoreView(2, state.currentWindow);
+    SelectWindow(1);
     RedrawWindow();
 }
 
-void ViewKey(char key) {
+void ShowTwoWindows() {
+    ClearGraphicsArea();
+    StoreView(2, state.currentWindow);
+    for (int w = 2; w <= 3; w++) {
+        SelectWindow(w);
+        RedrawWindow();
+    }
+    SelectWindow(2);
+}
+
+// Four windows: plan, side and front views in 4..6 at the scale they had,
+// window 7 as it was left.
+void ShowFourWindows() {
+    ClearGraphicsArea();
+    StoreView(2, state.currentWindow);
+    for (int w = 4; w <= 6; w++) {
+        double rows[3][3];
+        StandardView(w - 3, rows);
+        for (int k = 0; k < 9; k++)
+            state.windowSlots[w].rotation[k] = static_cast<float>(rows[k / 3][k % 3]);
+    }
+    for (int w = 4; w <= 7; w++) {
+        SelectWindow(w);
+        RedrawWindow();
+    }
+    SelectWindow(4);
+}
+
+void NextWindow() {
+    if (state.currentWindow == 1) return;
+    static const int kNext[8] = {1, 1, 3, 2, 5, 6, 7, 4};
+    StoreView(2, state.currentWindow);
+    SelectWindow(kNext[state.currentWindow]);
+    RedrawWindow();
+}
+
+// Fitting, redrawing and the window layouts.
+bool WindowKey(char key) {
     switch (key) {
-        case '<':
-            ArrowMode = 1;
-            RotationSin = std::sin(5 * M_PI / 180);
-            RotationCos = std::cos(5 * M_PI / 180);
-            break;
-        case ',':
-            ArrowMode = 1;
-            RotationSin = std::sin(15 * M_PI / 180);
-            RotationCos = std::cos(15 * M_PI / 180);
-            break;
-        case '>':
-            ArrowMode = 0;
-            ShiftStepX = console::GraphicsWindow.width / 8;
-            ShiftStepY = console::GraphicsWindow.height / 8;
-            break;
-        case '.':
-            ArrowMode = 0;
-            ShiftStepX = console::GraphicsWindow.width / 4;
-            ShiftStepY = console::GraphicsWindow.height / 4;
-            break;
         case 'B':
         case 'b':
             ZoomAll();
-            break;
-        case kCtrlB:
+            return true;
+        case kKeyCtrlB:
             ForEachLayoutWindow(ZoomAll);
-            break;
+            return true;
         case 'R':
         case 'r':
             RedrawWindow();
-            break;
-        case kCtrlR:
+            return true;
+        case kKeyCtrlR:
             ForEachLayoutWindow(RedrawWindow);
-            break;
+            return true;
         case 'Z':
         case 'z':
             ZoomWindow();
-            break;
+            return true;
+        case '!':
+            BackToOneWindow();
+            return true;
+        case '@':
+            ShowTwoWindows();
+            return true;
+        case '$':
+            ShowFourWindows();
+            return true;
+        case kKeyTab:
+            NextWindow();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Saved views and the drawing plane.
+bool ViewAndPlaneKey(char key) {
+    switch (key) {
         case 'V':
         case 'v':
             RecallView();
-            break;
-        case kCtrlV:
+            return true;
+        case kKeyCtrlV:
             SaveView();
-            break;
+            return true;
         case 'G':
         case 'g':
             PlaneDepthCommand();
-            break;
+            return true;
         case 'E':
         case 'e':
-        case kCtrlE:
+        case kKeyCtrlE:
             SetPlaneFromView();
             RedrawWindow();
-            break;
-        case '!':
-            StoreView(2, CurrentWindow);
-            SelectWindow(1);
-            RedrawWindow();
-            break;
-        case '@':
-            ClearGraphicsArea();
-            StoreView(2, CurrentWindow);
-            for (int w = 2; w <= 3; w++) {
-                SelectWindow(w);
-                RedrawWindow();
-            }
-            SelectWindow(2);
-            break;
-        case '$':
-            ClearGraphicsArea();
-            StoreView(2, CurrentWindow);
-            for (int w = 4; w <= 6; w++) {
-                double rows[3][3];
-                StandardView(w - 3, rows);
-                for (int k = 0; k < 9; k++)
-                    WindowSlots[w].rotation[k] = static_cast<float>(rows[k / 3][k % 3]);
-            }
-            for (int w = 4; w <= 7; w++) {
-                SelectWindow(w);
-                RedrawWindow();
-            }
-            SelectWindow(4);
-            break;
-        case kTab: {
-            if (CurrentWindow == 1) break;
-            static const int kNext[8] = {1, 1, 3, 2, 5, 6, 7, 4};
-            StoreView(2, CurrentWindow);
-            SelectWindow(kNext[CurrentWindow]);
-            RedrawWindow();
-            break;
-        }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What is shown and how: colour scheme, language, shading, solids; and the
+// delete-last command of the drawing.
+bool DisplayKey(char key) {
+    switch (key) {
         case ';':
             NextColourScheme();
             ForEachLayoutWindow(RedrawWindow);
-            break;
-        case kCtrlK:
-            console::LanguageIndex = console::LanguageIndex >= 3 ? 1 : console::LanguageIndex + 1;
+            return true;
+        case kKeyCtrlK:
+            console::SetLanguageIndex(console::LanguageIndex() >= 3 ? 1
+                                                                    : console::LanguageIndex() + 1);
             RedrawWindow();
-            break;
-        case kCtrlQ:
-            picture::ShadingOn = !picture::ShadingOn;
+            return true;
+        case kKeyCtrlQ:
+            picture::SetShading(!picture::ShadingOn());
             RefreshDrawingHook();
             RedrawWindow();
-            break;
-        case kCtrlN:
+            return true;
+        case kKeyCtrlN:
             RefreshDrawingHook();
             RedrawWindow();
-            break;
-        case kCtrlS:
-            SolidView = SolidView > 0 ? 0 : 1;
+            return true;
+        case kKeyCtrlS:
+            state.solidView = state.solidView > 0 ? 0 : 1;
             RedrawWindow();
-            break;
-        case kCtrlD:
+            return true;
+        case kKeyCtrlD:
             menu::WID_DELLAST();
-            break;
-        default:  // Ctrl+Z and the rest: nothing here
-            break;
+            return true;
+        default:
+            return false;
     }
+}
+
+}  // namespace
+
+void ExtendedViewKey(int code) {
+    TurnOrShift(code);
+    StoreView(2, state.currentWindow);
+    RedrawWindow();
+}
+
+// Ctrl+Z and the keys no group takes do nothing here.
+void ViewKey(char key) {
+    ArrowModeKey(key) || WindowKey(key) || ViewAndPlaneKey(key) || DisplayKey(key);
 }
 
 void ZoomWindow() {
@@ -346,19 +361,19 @@ void ZoomWindow() {
         CursorShapeHook = shape;
         return;
     }
-    zoomCorner[0] = x;
-    zoomCorner[1] = y;
-    zoomCorner[2] = z;
+    state.zoomCorner[0] = x;
+    state.zoomCorner[1] = y;
+    state.zoomCorner[2] = z;
     console::MessageLine(0, base::cp866("Окно. Укажите другой угол"));
     CursorShapeHook = ZoomRectangle;
     CursorInput(x, y, z, key);
     CursorShapeHook = shape;
     if (EndsZoom(key)) return;
     float ax, ay, bx, by;
-    ProjectToView(zoomCorner[0], zoomCorner[1], zoomCorner[2], ax, ay);
+    ProjectToView(state.zoomCorner[0], state.zoomCorner[1], state.zoomCorner[2], ax, ay);
     ProjectToView(x, y, z, bx, by);
     console::SetWorldWindow(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
-    StoreView(2, CurrentWindow);
+    StoreView(2, state.currentWindow);
     RedrawWindow();
 }
 
@@ -372,7 +387,7 @@ void RecallView() {
         int s = ReadViewDigit();
         if (s >= 1) LoadView(0, s);
     }
-    StoreView(2, CurrentWindow);
+    StoreView(2, state.currentWindow);
     RedrawWindow();
 }
 
@@ -386,22 +401,23 @@ void SaveView() {
 
 void SetPlaneFromView() {
     for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) PlaneRotation[i][j] = W[i][j];
-    for (float& o : PlaneOrigin) o = 0;
-    PlaneDepth = 0;
-    ProjectOntoPlane(RememberedPoint);
+        for (int j = 0; j < 3; j++) state.plane.rotation[i][j] = state.rotation[i][j];
+    for (float& o : state.plane.origin) o = 0;
+    state.plane.depth = 0;
+    ProjectOntoPlane(state.rememberedPoint);
 }
 
 void PlaneDepthCommand() {
-    float depth = PlaneDepth;
+    float depth = state.plane.depth;
     int status = 0;
     console::NumberEntry(base::cp866("Глубина ="), depth, status);
     DrawGrid(15);
     if (status >= 0) {
-        if (status == 1) PlaneDepth = depth;
+        if (status == 1) state.plane.depth = depth;
         for (int j = 0; j < 3; j++)
-            PlaneOrigin[j] = static_cast<float>(PlaneDepth * PlaneRotation[2][j]);
-        ProjectOntoPlane(RememberedPoint);
+            state.plane.origin[j] =
+                static_cast<float>(state.plane.depth * state.plane.rotation[2][j]);
+        ProjectOntoPlane(state.rememberedPoint);
     }
     DrawGrid(15);
 }

@@ -5,43 +5,20 @@
 #include <cstdlib>
 
 #include "base/numbers.h"
-#include "console/banner.h"
+#include "base/parse.h"
 #include "console/console.h"
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "platform/device.h"
-#include "view/cursor.h"
-#include "view/view.h"
+#include "view/internal.h"
 
 namespace view {
 
 using platform::Device;
 
-double W[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-int CurrentWindow = 1;
-int ArrowMode = 1;
-double RotationSin = 0.25881904510252074;  // 15 degrees
-double RotationCos = 0.96592582628906831;
-int ShiftStepX = 160, ShiftStepY = 105;
-int SolidView = 0;
-
-ViewSlot SavedViews[10];
-ViewSlot WindowSlots[8];
-
-double PlaneRotation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-float PlaneOrigin[3] = {0, 0, 0};
-float PlaneDepth = 0;
-
-int TriadShown = 1;
-int PlaneMarkerShown = 1;
-int DrawingFileVersion = 0;
-float DrawingAccuracy = 0.02f;
-float CoincidenceTolerance = 0.0001f;
+ViewState state;
 
 namespace {
-
-void NoRefresh() {}
-void RunWidRis() { menu::WID_RIS(); }
 
 // Rows of the standard views; 0.7071 = sqrt(2)/2, 0.866 = sqrt(3)/2, 0.433 = sqrt(3)/4.
 const double kStandardViews[10][3][3] = {
@@ -57,11 +34,6 @@ const double kStandardViews[10][3][3] = {
     {{0.866, -0.5, 0}, {0.25, 0.433, 0.866}, {-0.433, -0.75, 0.5}},
 };
 
-void RefreshProjection() {
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) picture::P[i][j] = W[i][j];
-}
-
 void LayOutWindow(int number) {
     int x, y, w, h;
     WindowRect(number, x, y, w, h);
@@ -70,28 +42,64 @@ void LayOutWindow(int number) {
 
 int Round(double v) { return static_cast<int>(base::RoundHalfEven(v)); }
 
-// Reads count number tokens; false at the end of the file or on a bad token.
+// Reads count number tokens; false at the end of the file or on a token
+// that is not a finite number.
 bool ReadNumbers(std::FILE* f, double* values, int count) {
     for (int i = 0; i < count; i++) {
         char token[64];
         if (std::fscanf(f, "%63s", token) != 1) return false;
-        char* end = nullptr;
-        values[i] = std::strtod(token, &end);
-        if (end == token || *end != '\0' || !std::isfinite(values[i])) return false;
+        if (!base::ParseDouble(token, values[i])) return false;
     }
     return true;
 }
 
 // Saved view 1..9 (kind 1) or window slot 1..7 (kind 2); null for others.
 ViewSlot* Slot(int kind, int number) {
-    if (kind == 1 && number >= 1 && number <= 9) return &SavedViews[number];
-    if (kind == 2 && number >= 1 && number <= 7) return &WindowSlots[number];
+    if (kind == 1 && number >= 1 && number <= 9) return &state.savedViews[number];
+    if (kind == 2 && number >= 1 && number <= 7) return &state.windowSlots[number];
     return nullptr;
 }
 
 }  // namespace
 
-void (*RefreshDrawingHook)() = NoRefresh;
+void NoDrawingRefresh() {}
+void (*RefreshDrawingHook)() = NoDrawingRefresh;
+
+void RefreshProjection() { picture::SetProjection(state.rotation); }
+
+const Rows3& ViewRotation() { return state.rotation; }
+int CurrentWindow() { return state.currentWindow; }
+int ArrowMode() { return state.arrowMode; }
+void SetArrowMode(int mode) { state.arrowMode = mode; }
+double RotationSin() { return state.rotationSin; }
+double RotationCos() { return state.rotationCos; }
+int ShiftStepX() { return state.shiftStepX; }
+int ShiftStepY() { return state.shiftStepY; }
+
+void SetShiftSteps(int x, int y) {
+    state.shiftStepX = x;
+    state.shiftStepY = y;
+}
+
+int SolidView() { return state.solidView; }
+void SetSolidView(int on) { state.solidView = on; }
+
+const ViewSlot& SavedViews(int number) {
+    static const ViewSlot kNone;
+    return number >= 1 && number <= 9 ? state.savedViews[number] : kNone;
+}
+
+const ViewSlot& WindowSlots(int number) {
+    static const ViewSlot kNone;
+    return number >= 1 && number <= 7 ? state.windowSlots[number] : kNone;
+}
+
+const DrawingPlane& Plane() { return state.plane; }
+int TriadShown() { return state.triadShown; }
+int PlaneMarkerShown() { return state.planeMarkerShown; }
+int DrawingFileVersion() { return state.drawingFileVersion; }
+float DrawingAccuracy() { return state.drawingAccuracy; }
+float CoincidenceTolerance() { return state.coincidenceTolerance; }
 
 void StandardView(int number, double rows[3][3]) {
     if (number < 1 || number > 9) number = 1;
@@ -101,7 +109,7 @@ void StandardView(int number, double rows[3][3]) {
 
 void WindowRect(int number, int& x, int& y, int& width, int& height) {
     int X = Device.GetMaxX();
-    int G = Device.GetMaxY() - console::Metrics.H;
+    int G = Device.GetMaxY() - console::Metrics().panelHeight;
     switch (number) {
         case 2:
             x = 0;
@@ -164,16 +172,16 @@ int LayoutWindows(int current, int windows[4]) {
 
 void SetupViewScreen() {
     console::ComputeMetrics();
-    if (CurrentWindow == 1) {
+    if (state.currentWindow == 1) {
         console::SetupGraphicsScreen();
     } else {
-        LayOutWindow(CurrentWindow);
-        const console::GraphicsWindowRect& g = console::GraphicsWindow;
+        LayOutWindow(state.currentWindow);
+        const console::GraphicsWindowRect& g = console::GraphicsWindow();
         console::SetWindowViewport();
-        Device.SetBackground(console::ScreenScheme);
+        Device.SetBackground(console::ScreenScheme());
         Device.ClearViewport();
         Device.ClearDepthBuffer();
-        console::SetColour(console::FrameColour);
+        console::SetColour(console::FrameColour());
         Device.SetLineStyle(0, 0, 1);
         Device.MoveToPoint(0, 0);
         Device.LineToPoint(g.width - 2, 0);
@@ -187,43 +195,29 @@ void SetupViewScreen() {
 }
 
 void InitViews() {
-    console::InitScreen();
-    console::ScreenSetupHook = SetupViewScreen;
+    console::InitScreen();  // the world mapping starts at one unit per pixel
     Device.EnablePixelPlot();
-    console::World.kx = console::World.ky = console::World.kz = 1;
-    console::World.cx = console::World.cy = console::World.cz = 0;
-    for (ViewSlot& s : SavedViews) s = ViewSlot{};
-    for (ViewSlot& s : WindowSlots) s = ViewSlot{};
-    CurrentWindow = 1;
-    // Window 7 of the four-window layout shows the first axonometric view.
-    StandardView(4, W);
-    StoreView(2, 7);
-    StandardView(1, W);
-    RefreshProjection();
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) PlaneRotation[i][j] = i == j ? 1 : 0;
-    for (float& o : PlaneOrigin) o = 0;
-    PlaneDepth = 0;
-    ShiftStepX = console::GraphicsWindow.width / 4;
-    ShiftStepY = console::GraphicsWindow.height / 4;
-    ArrowMode = 1;
-    RotationSin = std::sin(15 * M_PI / 180);
-    RotationCos = std::cos(15 * M_PI / 180);
-    GridStep[0] = GridStep[1] = GridStep[2] = 10;
-    DrawingAccuracy = 0.02f;
-    CoincidenceTolerance = 0.0001f;
+    ResetViewState();
+}
 
-    menu::ViewExtendedKeyHook = ExtendedViewKey;
-    menu::ViewKeyHook = ViewKey;
-    menu::GridStepHook = GridStepCommand;
-    menu::WID_GRAN = picture::PictureExtents;
-    picture::RedrawPictureHook = RunWidRis;
+void ResetViewState() {
+    state = ViewState{};
+    // Window 7 of the four-window layout shows the first axonometric view.
+    double axonometric[3][3];
+    StandardView(4, axonometric);
+    for (int i = 0; i < 9; i++)
+        state.windowSlots[7].rotation[i] = static_cast<float>(axonometric[i / 3][i % 3]);
+    StandardView(1, state.rotation);
+    RefreshProjection();
+    SetShiftSteps(console::GraphicsWindow().width / 4, console::GraphicsWindow().height / 4);
+    state.rotationSin = std::sin(15 * M_PI / 180);
+    state.rotationCos = std::cos(15 * M_PI / 180);
 }
 
 void SetStartValues() {
-    GridOn = 1;
-    TriadShown = 1;
-    PlaneMarkerShown = 1;
+    state.gridOn = 1;
+    state.triadShown = 1;
+    state.planeMarkerShown = 1;
     SetGridStep(100);
 }
 
@@ -249,37 +243,35 @@ void RotateView(int axis, double s, double c) {
     double out[3][3];
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
-            out[i][j] = r[i][0] * W[0][j] + r[i][1] * W[1][j] + r[i][2] * W[2][j];
+            out[i][j] = r[i][0] * state.rotation[0][j] + r[i][1] * state.rotation[1][j] +
+                        r[i][2] * state.rotation[2][j];
     for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) W[i][j] = out[i][j];
+        for (int j = 0; j < 3; j++) state.rotation[i][j] = out[i][j];
     RefreshProjection();
 }
 
 void StoreView(int kind, int number) {
     ViewSlot* slot = Slot(kind, number);
     if (!slot) return;
-    slot->scaleX = static_cast<float>(console::World.kx);
-    slot->scaleY = static_cast<float>(console::World.ky);
-    slot->panX = static_cast<float>(console::World.cx);
-    slot->panY = static_cast<float>(console::World.cy);
-    for (int i = 0; i < 9; i++) slot->rotation[i] = static_cast<float>(W[i / 3][i % 3]);
+    slot->scaleX = static_cast<float>(console::World().kx);
+    slot->scaleY = static_cast<float>(console::World().ky);
+    slot->panX = static_cast<float>(console::World().cx);
+    slot->panY = static_cast<float>(console::World().cy);
+    for (int i = 0; i < 9; i++)
+        slot->rotation[i] = static_cast<float>(state.rotation[i / 3][i % 3]);
 }
 
 void LoadView(int kind, int number) {
     if (kind == 0) {
         if (number < 1 || number > 9) return;
-        StandardView(number, W);
+        StandardView(number, state.rotation);
         RefreshProjection();
         return;
     }
     const ViewSlot* slot = Slot(kind, number);
     if (!slot) return;
-    console::World.kx = slot->scaleX;
-    console::World.ky = slot->scaleY;
-    console::World.kz = slot->scaleX;
-    console::World.cx = slot->panX;
-    console::World.cy = slot->panY;
-    for (int i = 0; i < 9; i++) W[i / 3][i % 3] = slot->rotation[i];
+    console::SetWorldView(slot->scaleX, slot->scaleY, slot->panX, slot->panY);
+    for (int i = 0; i < 9; i++) state.rotation[i / 3][i % 3] = slot->rotation[i];
     RefreshProjection();
 }
 
@@ -287,24 +279,23 @@ void SelectWindow(int number) {
     if (number < 1 || number > 7) return;
     // The status mark belongs to the current window only. The box reaches
     // over the level number too, which grows with the character size.
-    int c = console::Metrics.c;
+    int c = console::Metrics().charHeight;
     console::SetColour(0);
     console::FillRows(2, 2, std::max(25, 2 * c + 4), std::max(10, c + 3));
     LayOutWindow(number);
-    ShiftStepX = console::GraphicsWindow.width / 4;
-    ShiftStepY = console::GraphicsWindow.height / 4;
+    SetShiftSteps(console::GraphicsWindow().width / 4, console::GraphicsWindow().height / 4);
     console::SetInnerViewport();
     if (number != 1) LoadView(2, number);
-    CurrentWindow = number;
+    state.currentWindow = number;
     console::SetColour(15);
 }
 
 void ZoomAll() {
     float x1 = 0, y1 = 0, x2 = 420, y2 = 300;
     menu::WID_GRAN(x1, y1, x2, y2);
-    LayOutWindow(CurrentWindow);  // the redraw of the extents may have re-laid the screen
+    LayOutWindow(state.currentWindow);  // the redraw of the extents may have re-laid the screen
     console::SetWorldWindow(x1, y1, x2, y2);
-    StoreView(2, CurrentWindow);
+    StoreView(2, state.currentWindow);
     RedrawWindow();
 }
 
@@ -318,15 +309,15 @@ void RedrawWindow() {
 void DrawAxesTriad(int x, int y, int size, bool labels) {
     static const int kColours[3] = {11, 10, 14};
     static const char* const kNames[3] = {"X", "Y", "Z"};
-    const console::ScreenMetrics& m = console::Metrics;
+    const console::ScreenMetrics& m = console::Metrics();
     for (int k = 0; k < 3; k++) {
-        double ax = W[0][k], ay = W[1][k];
+        double ax = state.rotation[0][k], ay = state.rotation[1][k];
         console::SetColour(kColours[k]);
         Device.MoveToPoint(x, y);
         Device.LineToPoint(x + Round(size * ax), y - Round(size * ay));
         if (labels) {
             int lx = x + Round(1.25 * size * ax) - 2, ly = y - Round(1.25 * size * ay) + 3;
-            console::TextOut(kNames[k], lx, ly, m.c * 2 / 3, m.cw * 2 / 3);
+            console::TextOut(kNames[k], lx, ly, m.charHeight * 2 / 3, m.charWidth * 2 / 3);
         }
     }
     console::SetColour(15);
@@ -334,9 +325,10 @@ void DrawAxesTriad(int x, int y, int size, bool labels) {
 
 void DrawPlaneMarker() {
     static const char* const kNames[3] = {"Xr", "Yr", "Zr"};
-    const console::ScreenMetrics& m = console::Metrics;
+    const console::ScreenMetrics& m = console::Metrics();
     int ox, oy, oz;
-    ProjectToScreen(PlaneOrigin[0], PlaneOrigin[1], PlaneOrigin[2], ox, oy, oz);
+    ProjectToScreen(state.plane.origin[0], state.plane.origin[1], state.plane.origin[2], ox, oy,
+                    oz);
     console::SetColour(15);
     Device.SetWriteMode(1);
     Device.PutPixel(ox, oy, 15);
@@ -344,71 +336,64 @@ void DrawPlaneMarker() {
         // The local axis k seen on the screen, 20 pixels for an axis in the screen plane.
         double sx = 0, sy = 0;
         for (int j = 0; j < 3; j++) {
-            sx += W[0][j] * PlaneRotation[k][j];
-            sy += W[1][j] * PlaneRotation[k][j];
+            sx += state.rotation[0][j] * state.plane.rotation[k][j];
+            sy += state.rotation[1][j] * state.plane.rotation[k][j];
         }
         int ex = ox + Round(20 * sx), ey = oy - Round(20 * sy);
         if (ex == ox && ey == oy) continue;  // seen end-on
         Device.DrawLine(ox, oy, ex, ey);
         Device.PutPixel(ex, ey, 15);
-        console::TextOut(kNames[k], ex + 2, ey + 3, m.c * 2 / 3, m.cw * 2 / 3);
+        console::TextOut(kNames[k], ex + 2, ey + 3, m.charHeight * 2 / 3, m.charWidth * 2 / 3);
     }
     Device.SetWriteMode(0);
     console::SetColour(15);
 }
 
 void DrawOverlays() {
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
-    if (TriadShown) DrawAxesTriad(50, g.height - 50, 40, true);
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    if (state.triadShown) DrawAxesTriad(50, g.height - 50, 40, true);
     DrawGrid(15);
-    if (PlaneMarkerShown) DrawPlaneMarker();
+    if (state.planeMarkerShown) DrawPlaneMarker();
 }
 
 void ApplyColourScheme(int scheme) {
-    struct Colours {
-        int text, back, frame, light, dark;
-    };
-    static const Colours kSchemes[5] = {
+    // Panel text, panel back, frame, bevel light, bevel dark.
+    static const console::PanelColours kSchemes[5] = {
         {15, 0, 9, 9, 9},  {15, 0, 9, 9, 9},   {15, 8, 8, 0, 15},
         {15, 7, 8, 0, 15}, {15, 15, 15, 7, 8},
     };
     if (scheme < 0 || scheme > 4) scheme = 0;
-    const Colours& c = kSchemes[scheme];
-    console::ScreenScheme = scheme;
-    console::PanelTextColour = c.text;
-    console::PanelBackColour = c.back;
-    console::FrameColour = c.frame;
-    console::BevelLightColour = c.light;
-    console::BevelDarkColour = c.dark;
+    console::SetColourScheme(scheme, kSchemes[scheme]);
     Device.SetBackground(scheme);
 }
 
 void NextColourScheme() {
-    int next = console::ScreenScheme + 1;
-    if (console::ScreenScheme > 3) next = 0;
+    int next = console::ScreenScheme() + 1;
+    if (console::ScreenScheme() > 3) next = 0;
     ApplyColourScheme(next);
 }
 
 void ModelFromLocal(const float local[3], float model[3]) {
     for (int j = 0; j < 3; j++) {
-        double v = PlaneOrigin[j];
-        for (int i = 0; i < 3; i++) v += PlaneRotation[i][j] * local[i];
+        double v = state.plane.origin[j];
+        for (int i = 0; i < 3; i++) v += state.plane.rotation[i][j] * local[i];
         model[j] = static_cast<float>(v);
     }
 }
 
 void LocalFromModel(const float model[3], float local[3]) {
     double d[3];
-    for (int j = 0; j < 3; j++) d[j] = static_cast<double>(model[j]) - PlaneOrigin[j];
+    for (int j = 0; j < 3; j++) d[j] = static_cast<double>(model[j]) - state.plane.origin[j];
     for (int i = 0; i < 3; i++)
-        local[i] = static_cast<float>(PlaneRotation[i][0] * d[0] + PlaneRotation[i][1] * d[1] +
-                                      PlaneRotation[i][2] * d[2]);
+        local[i] = static_cast<float>(state.plane.rotation[i][0] * d[0] +
+                                      state.plane.rotation[i][1] * d[1] +
+                                      state.plane.rotation[i][2] * d[2]);
 }
 
 void ProjectOntoPlane(float point[3]) {
-    const double* n = PlaneRotation[2];
+    const double* n = state.plane.rotation[2];
     double s = 0;
-    for (int j = 0; j < 3; j++) s += (static_cast<double>(point[j]) - PlaneOrigin[j]) * n[j];
+    for (int j = 0; j < 3; j++) s += (static_cast<double>(point[j]) - state.plane.origin[j]) * n[j];
     for (int j = 0; j < 3; j++) point[j] = static_cast<float>(point[j] - s * n[j]);
 }
 
@@ -417,13 +402,13 @@ bool ReadViewRecord(std::FILE* file) {
     if (!ReadNumbers(file, head, 3)) return false;
     int a = static_cast<int>(head[0]), b = static_cast<int>(head[1]), c = static_cast<int>(head[2]);
     if (a == 1) {
-        DrawingFileVersion = b;
+        state.drawingFileVersion = b;
         return true;
     }
     if (a == 2) {
         double steps[2];
         if (!ReadNumbers(file, steps, 2)) return false;
-        GridStep[0] = GridStep[1] = GridStep[2] = static_cast<float>(steps[0]);
+        state.gridStep[0] = state.gridStep[1] = state.gridStep[2] = static_cast<float>(steps[0]);
         SetCursorStep(static_cast<float>(steps[1]));
         return true;
     }
@@ -434,16 +419,11 @@ bool ReadViewRecord(std::FILE* file) {
         return false;
     // A scale of zero would make every projection divide by zero.
     if (!(scales[0] > 0) || !(scales[1] > 0)) return false;
-    console::IndicatorObjectColour = b;
-    console::IndicatorObjectLevel = c;
+    console::SetCornerIndicator(b, c);
     for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) W[i][j] = rows[i][j];
+        for (int j = 0; j < 3; j++) state.rotation[i][j] = rows[i][j];
     // The stored aspect is that of the screen the file was made on; ours stays.
-    console::World.kx = scales[0];
-    console::World.ky = scales[1];
-    console::World.kz = scales[0];
-    console::World.cx = pans[0];
-    console::World.cy = pans[1];
+    console::SetWorldView(scales[0], scales[1], pans[0], pans[1]);
     RefreshProjection();
     if (b == 0) StoreView(1, c);
     return true;

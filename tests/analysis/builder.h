@@ -62,7 +62,7 @@ class InTempDir : public testing::Test {
 protected:
     static constexpr int kBlocks = 16;
     void SetUp() override {
-        console::BatchMode = true;
+        console::SetBatchMode(true);
         // The tests of the dense store and solver force that path; the
         // sparse ones choose their own.
         analysis::SetSolverChoice(analysis::SolverChoice::Dense);

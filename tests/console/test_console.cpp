@@ -35,18 +35,18 @@ TEST(Metrics, FollowTheClientSize) {
         fakeMaxX = k.maxX;
         fakeMaxY = k.maxY;
         console::ComputeMetrics();
-        const console::ScreenMetrics& m = console::Metrics;
-        EXPECT_EQ(m.c, k.c) << k.maxX << "x" << k.maxY;
-        EXPECT_EQ(m.h, k.h) << k.maxX << "x" << k.maxY;
-        EXPECT_EQ(m.H, k.H) << k.maxX << "x" << k.maxY;
-        EXPECT_EQ(m.W, k.W) << k.maxX << "x" << k.maxY;
-        EXPECT_EQ(m.cw, k.cw) << k.maxX << "x" << k.maxY;
-        EXPECT_EQ(m.G, k.G) << k.maxX << "x" << k.maxY;
+        const console::ScreenMetrics& m = console::Metrics();
+        EXPECT_EQ(m.charHeight, k.c) << k.maxX << "x" << k.maxY;
+        EXPECT_EQ(m.rowHeight, k.h) << k.maxX << "x" << k.maxY;
+        EXPECT_EQ(m.panelHeight, k.H) << k.maxX << "x" << k.maxY;
+        EXPECT_EQ(m.columnWidth, k.W) << k.maxX << "x" << k.maxY;
+        EXPECT_EQ(m.charWidth, k.cw) << k.maxX << "x" << k.maxY;
+        EXPECT_EQ(m.graphicsHeight, k.G) << k.maxX << "x" << k.maxY;
     }
     Device.GetMaxX = oldX;
     Device.GetMaxY = oldY;
     console::ComputeMetrics();
-    EXPECT_EQ(console::Metrics.G, 664);
+    EXPECT_EQ(console::Metrics().graphicsHeight, 664);
 }
 
 TEST(SelectLanguage, PicksThePartOrFallsBackToTheFirst) {
@@ -66,10 +66,10 @@ TEST(SelectLanguage, PicksThePartOrFallsBackToTheFirst) {
         {std::string(130, 'x') + ";y", 0, std::string(120, 'x')},
     };
     for (const Case& k : cases) {
-        console::LanguageIndex = k.index;
+        console::SetLanguageIndex(k.index);
         EXPECT_EQ(console::SelectLanguage(k.text), k.expected) << k.text << " " << k.index;
     }
-    console::LanguageIndex = 0;
+    console::SetLanguageIndex(0);
 }
 
 TEST(Conversions, CodePage1251To866AndCurrentHue) {
@@ -81,7 +81,7 @@ TEST(Conversions, CodePage1251To866AndCurrentHue) {
     } cases[] = {{0, 0}, {7, 7}, {8, 7}, {9, 1}, {15, 7}, {16, 0}, {300, 0}};
     for (const Case& k : cases) {
         console::SetColour(k.colour);
-        EXPECT_EQ(console::CurrentHue, k.hue) << k.colour;
+        EXPECT_EQ(console::CurrentHue(), k.hue) << k.colour;
     }
 }
 
@@ -89,22 +89,22 @@ TEST(WorldMapping, WindowKeepsEqualScalesAndRoundTrips) {
     StartHeadless();
     console::SetupGraphicsScreen();
     console::SetWorldWindow(0, 0, 100, 10);  // wide: the x extent decides
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
-    EXPECT_DOUBLE_EQ(console::World.kx, 100.0 / (g.width - 7));
-    EXPECT_DOUBLE_EQ(console::World.ky, console::World.kx / console::PixelAspect);
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    EXPECT_DOUBLE_EQ(console::World().kx, 100.0 / (g.width - 7));
+    EXPECT_DOUBLE_EQ(console::World().ky, console::World().kx / console::PixelAspect());
     int px = 0, py = 0;
     console::WorldToPixel(0, 5, px, py);
     EXPECT_NEAR(px, g.centreX - (g.width - 7) / 2.0, 1);
     EXPECT_EQ(py, g.centreY);
-    console::WorldToPixel(50, 5 + 10 * console::World.ky, px, py);
+    console::WorldToPixel(50, 5 + 10 * console::World().ky, px, py);
     EXPECT_EQ(px, g.centreX);
     EXPECT_EQ(py, g.centreY - 10);
     double wx = 0, wy = 0;
     console::PixelToWorld(px, py, wx, wy);
     EXPECT_NEAR(wx, 50, 1e-9);
-    EXPECT_NEAR(wy, 5 + 10 * console::World.ky, 1e-9);
+    EXPECT_NEAR(wy, 5 + 10 * console::World().ky, 1e-9);
     console::SetWorldWindow(3, 3, 3, 3);  // a point: scale 1, not 0
-    EXPECT_EQ(console::World.ky, 1);
+    EXPECT_EQ(console::World().ky, 1);
 }
 
 TEST(StrokeFont, BuiltInDataCoversTheCharacterSet) {
@@ -125,8 +125,7 @@ TEST(StrokeFont, BuiltInDataCoversTheCharacterSet) {
     for (int c = 224; c <= 241; ++c) wanted.insert(c);
     EXPECT_EQ(wanted.size(), 157u);
     EXPECT_EQ(defined, wanted);
-    console::EnsureStrokeFont();
-    const console::StrokeFontTable& font = console::StrokeFont;
+    const console::StrokeFontTable& font = console::StrokeFont();
     for (int c : wanted) {
         if (c == ' ') continue;  // a blank has no strokes
         EXPECT_GT(font.count[c], 0) << c;
@@ -161,7 +160,7 @@ protected:
         StartHeadless();
         ClearScreen();
     }
-    void TearDown() override { console::TextEscapeMode = 0; }
+    void TearDown() override { console::SetTextEscapeMode(0); }
 };
 
 TEST_F(TextDrawing, SubscriptEscapeLowersAndShrinksUnlessEscapesAreOff) {
@@ -171,7 +170,7 @@ TEST_F(TextDrawing, SubscriptEscapeLowersAndShrinksUnlessEscapesAreOff) {
     EXPECT_GT(second.y1, 200 - 60);  // and only 49 units tall
     EXPECT_LT(second.x2, 170 + 45);  // the escape took no room
     ClearScreen();
-    console::TextEscapeMode = 2;
+    console::SetTextEscapeMode(2);
     console::TextOut("A\\2", 100, 200, 70, 70);
     EXPECT_LE(Lit(0, 0, 1023, 767).y2, 200);
     EXPECT_GT(Lit(240, 100, 320, 210).count, 0);  // "2" in the third cell
@@ -196,9 +195,11 @@ TEST_F(TextDrawing, TildeDrawsAMarkWithoutTakingRoom) {
 
 TEST(MessageLine, RowZeroClearsThePanelOtherRowsKeepIt) {
     StartHeadless();
-    const console::ScreenMetrics& m = console::Metrics;
+    const console::ScreenMetrics& m = console::Metrics();
     auto rowLit = [&](int row) {
-        return Lit(0, m.G + 2 * m.c * row + 1, m.Ws - 1, m.G + 2 * m.c * (row + 1) - 2).count;
+        return Lit(0, m.graphicsHeight + 2 * m.charHeight * row + 1, m.screenWidth - 1,
+                   m.graphicsHeight + 2 * m.charHeight * (row + 1) - 2)
+            .count;
     };
     console::MessageLine(0, "ROW ZERO");
     console::MessageLine(1, "ROW ONE");
@@ -216,7 +217,7 @@ TEST(MessageLine, RowZeroClearsThePanelOtherRowsKeepIt) {
 }
 
 TEST(BatchMode, MessagesGoToStandardErrorAndQuestionsAreNo) {
-    console::BatchMode = true;
+    console::SetBatchMode(true);
     testing::internal::CaptureStderr();
     console::MessageLine(0, base::cp866("Решение;Solution"));
     console::MessageLine(1, "");
@@ -224,7 +225,7 @@ TEST(BatchMode, MessagesGoToStandardErrorAndQuestionsAreNo) {
     bool yes = console::AskYesNo(base::cp866("Записать? (Y/N)"));
     console::WaitAnyKey();
     std::string out = testing::internal::GetCapturedStderr();
-    console::BatchMode = false;
+    console::SetBatchMode(false);
     EXPECT_FALSE(yes);
     EXPECT_EQ(out, "Решение\nЗаписать? (Y/N)\n");
 }
@@ -247,7 +248,7 @@ TEST(Banner, WaitLeavesAKeyInTheQueueAndDrawsTheName) {
     EXPECT_EQ(platform::KeyQueueCount(), 1);
     EXPECT_EQ(Device.ReadKey(), 'q');
     // The block name fills solid cells in rows 6..14 of the banner grid.
-    const console::GraphicsWindowRect& g = console::GraphicsWindow;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
     int hb = static_cast<int>(std::lround(g.height / 50.0));
     LitBox block = Lit(0, 2 * hb * 6, g.width - 1, 2 * hb * 15 + 1);
     EXPECT_GT(block.count, 3000);
@@ -257,7 +258,7 @@ TEST(Banner, WaitLeavesAKeyInTheQueueAndDrawsTheName) {
 TEST(HelpPage, RussianUnlessLanguageIsOne) {
     StartHeadless();
     auto picture = [](int language) {
-        console::LanguageIndex = language;
+        console::SetLanguageIndex(language);
         console::ClearPanel();
         console::ShowHelpPage();
         const uint32_t* p = platform::FramebufferPixels();
@@ -268,7 +269,7 @@ TEST(HelpPage, RussianUnlessLanguageIsOne) {
     EXPECT_EQ(picture(2), russian);
     EXPECT_EQ(picture(3), russian);
     EXPECT_NE(picture(1), russian);
-    console::LanguageIndex = 0;
+    console::SetLanguageIndex(0);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(RussianLayout, TableFollowsTheTypewriterLayout) {
 class EditLineTest : public ::testing::Test {
 protected:
     void SetUp() override { StartHeadless(); }
-    void TearDown() override { console::KeyboardLayout = 0; }
+    void TearDown() override { console::SetKeyboardLayout(0); }
     std::string Edit(const std::string& start, const std::string& keys) {
         Keys(keys);
         std::string text = start;
@@ -113,22 +113,22 @@ protected:
 };
 
 TEST_F(EditLineTest, RussianModeTurnsLatinKeysIntoCyrillic) {
-    console::KeyboardLayout = 1;
+    console::SetKeyboardLayout(1);
     EXPECT_EQ(Edit("", "ghbdtn{Enter}"), base::cp866("привет"));
     EXPECT_EQ(Edit("", "Vjcn 12{Enter}"), base::cp866("Мост 12"));
-    EXPECT_EQ(console::TextEscapeMode, 0);
+    EXPECT_EQ(console::TextEscapeMode(), 0);
 }
 
 TEST_F(EditLineTest, CtrlATogglesTheLayoutForGood) {
     EXPECT_EQ(Edit("", "a{Ctrl+A}a{Ctrl+A}a{Enter}"), base::cp866("aфa"));
     EXPECT_EQ(Edit("", "{Ctrl+A}d{Enter}"), base::cp866("в"));
-    EXPECT_EQ(console::KeyboardLayout, 1);
+    EXPECT_EQ(console::KeyboardLayout(), 1);
 }
 
 TEST_F(EditLineTest, CyrillicFromTheSystemLayoutIsStoredInCodePage866) {
     // The script types Cyrillic as code page 1251 bytes, as a Russian keyboard does.
     EXPECT_EQ(Edit("", "Мост ёЁ{Enter}"), base::cp866("Мост ёЁ"));
-    console::KeyboardLayout = 1;
+    console::SetKeyboardLayout(1);
     EXPECT_EQ(Edit("", "Ферма{Enter}"), base::cp866("Ферма"));
 }
 

@@ -7,6 +7,7 @@
 
 #include "../picture/recording_device.h"
 #include "display/display.h"
+#include "model/prism_store.h"
 #include "model/scheme.h"
 #include "picture/output.h"
 #include "picture/picture.h"
@@ -44,12 +45,16 @@ protected:
     void SetUp() override {
         model::InitScheme();
         display::SetDisplayStartValues();
-        view::SolidView = 0;
+        view::SetSolidView(0);
         view::LoadView(0, 1);
+        // The prism store reaches the picture buffer as the wiring lets it.
+        model::PrismPicture = {
+            picture::ResetFigure, picture::BeginSegment,      picture::AddPoint, picture::EndFigure,
+            picture::SegCount,    picture::SegmentEntryStart, picture::BUF_GET};
         picture::ClearPictureError();
-        picture::OutputTarget = picture::kTargetScreen;
+        picture::SetOutputTarget(picture::kTargetScreen);
     }
-    void TearDown() override { view::SolidView = 0; }
+    void TearDown() override { view::SetSolidView(0); }
 
     int AddNode(float x, float y, float z) {
         model::CurNode = model::NodeRecord{};
@@ -105,10 +110,10 @@ TEST_F(SchemeDrawing, ARodAndItsDeformedShape) {
     model::CurNode.UX = 1;
     model::CurNode.UY = -2;
     model::UZEL_PUT(n2);
-    AddElement(2, {-1, 2});  // a hinge mark: still node 1
+    AddElement(model::kRod, {-1, 2});  // a hinge mark: still node 1
     model::Scheme.Display.displacementScale = 3;
     display::DrawElement(1);
-    ASSERT_EQ(picture::SegCount, 2);
+    ASSERT_EQ(picture::SegCount(), 2);
     auto rod = SegmentPoints(1), deformed = SegmentPoints(2);
     ASSERT_EQ(rod.size(), 2u);
     ExpectPoint(rod[0], 0, 0, 0);
@@ -121,13 +126,13 @@ TEST_F(SchemeDrawing, PanelsShowTheSignOfTheShearFlowAndSolidsFourFaces) {
     for (auto p : {P3{0, 0, 0}, P3{100, 0, 0}, P3{100, 100, 0}, P3{0, 100, 0}})
         AddNode(p.x, p.y, p.z);
     AddNode(0, 0, 100);
-    AddElement(4, {1, 2, 3, 4}, 1, 5);
-    AddElement(4, {1, 2, 3, 4}, 1, -5);
-    AddElement(4, {1, 2, 3, 4}, 1, 0);
-    AddElement(5, {1, 2, 4, 5});
+    AddElement(model::kQuadPlate, {1, 2, 3, 4}, 1, 5);
+    AddElement(model::kQuadPlate, {1, 2, 3, 4}, 1, -5);
+    AddElement(model::kQuadPlate, {1, 2, 3, 4}, 1, 0);
+    AddElement(model::kSolid, {1, 2, 4, 5});
 
     display::DrawElement(1);
-    ASSERT_EQ(picture::SegCount, 2);
+    ASSERT_EQ(picture::SegCount(), 2);
     auto outline = SegmentPoints(1);
     ASSERT_EQ(outline.size(), 5u);
     ExpectPoint(outline[0], 10, 90, 0);  // the last corner pulled 20 % to the centre
@@ -143,17 +148,17 @@ TEST_F(SchemeDrawing, PanelsShowTheSignOfTheShearFlowAndSolidsFourFaces) {
     ExpectPoint(diagonal[1], 10, 90, 0);
 
     display::DrawElement(3);
-    EXPECT_EQ(picture::SegCount, 1);
+    EXPECT_EQ(picture::SegCount(), 1);
 
     display::DrawElement(4);
-    ASSERT_EQ(picture::SegCount, 4);
+    ASSERT_EQ(picture::SegCount(), 4);
     for (int s = 1; s <= 4; s++) EXPECT_EQ(SegmentPoints(s).size(), 4u);
     // Face (1, 2, 3) of the solid: nodes 1, 2, 4 of the scheme; starts at its third corner.
     ExpectPoint(SegmentPoints(1)[0], 0.8f * 0 + 0.2f * 100 / 3, 0.8f * 100 + 0.2f * 100 / 3, 0);
 
-    display::PlatesShown = 0;
+    display::SetPlatesShown(0);
     display::DrawElement(1);
-    EXPECT_EQ(picture::SegCount, 0);
+    EXPECT_EQ(picture::SegCount(), 0);
 }
 
 TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
@@ -164,7 +169,7 @@ TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
     AddSupport(n, 4, 4);
     display::DrawSupport(1);
     EXPECT_EQ(model::Scheme.Display.supportSize, 5);
-    ASSERT_EQ(picture::SegCount, 6);  // line, two bars, arrow of three
+    ASSERT_EQ(picture::SegCount(), 6);  // line, two bars, arrow of three
     ExpectPoint(SegmentPoints(1)[1], 5, 20, 30);
     auto bar = SegmentPoints(2);
     ExpectPoint(bar[0], 5, 17.5f, 30);  // along Y from -w to +w
@@ -173,7 +178,7 @@ TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
     ExpectPoint(bar[0], 5, 20, 32.5f);             // along Z from +w to -w
     ExpectPoint(SegmentPoints(4)[1], 13, 20, 30);  // reaction 4 at force scale 2
     display::DrawSupport(2);
-    EXPECT_EQ(picture::SegCount, 0);
+    EXPECT_EQ(picture::SegCount(), 0);
 
     model::Scheme.Display.forceScale = 1;
     model::UZEL_GET(n);
@@ -181,17 +186,17 @@ TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
     model::CurNode.PZ = -1;
     model::UZEL_PUT(n);
     display::DrawNode(n);
-    ASSERT_EQ(picture::SegCount, 4);  // the node and one arrow: PX * 1 is below 1
+    ASSERT_EQ(picture::SegCount(), 4);  // the node and one arrow: PX * 1 is below 1
     ExpectPoint(SegmentPoints(2)[1], 10, 20, 29);
 }
 
 TEST_F(SchemeDrawing, SolidRodsArePrismsOfTheirSection) {
     AddNode(0, 0, 0);
     AddNode(100, 0, 0);
-    AddElement(2, {1, 2}, 10);
-    view::SolidView = 1;
+    AddElement(model::kRod, {1, 2}, 10);
+    view::SetSolidView(1);
     display::DrawElement(1);
-    ASSERT_EQ(picture::SegCount, 4);  // no section type: a 5 by 5 square, four faces
+    ASSERT_EQ(picture::SegCount(), 4);  // no section type: a 5 by 5 square, four faces
     auto face = SegmentPoints(1);
     ASSERT_EQ(face.size(), 4u);
     // Outline (u, v) lies at P1 + u*c1 + v*c2 + w*a with c1 = Z, c2 = Y, a = X.
@@ -219,28 +224,28 @@ TEST_F(SchemeDrawing, SolidRodsArePrismsOfTheirSection) {
     for (const Case& c : cases) {
         s.shapeKind = c.shape;
         display::DrawElement(1);
-        EXPECT_EQ(picture::SegCount, c.faces) << c.shape;
+        EXPECT_EQ(picture::SegCount(), c.faces) << c.shape;
     }
 }
 
 TEST_F(SchemeDrawing, RodColoursByStressHighlightAndDiagrams) {
     AddNode(0, 0, 0);
     AddNode(100, 0, 0);
-    AddElement(2, {1, 2}, 1, 360);  // r = 1.2: light green
-    display::DiagramMode = 0;
+    AddElement(model::kRod, {1, 2}, 1, 360);  // r = 1.2: light green
+    display::SetDiagramMode(0);
     display::ShowElement(1);
     auto lines = device.Only('l');
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].colour, 10);
 
-    display::HighlightedSectionType = 0;
+    display::SetHighlightedSectionType(0);
     device.rec.calls.clear();
     display::ShowElement(1);
     EXPECT_EQ(device.Only('l')[0].colour, 12);
-    EXPECT_EQ(picture::LineStyleValue, 0);
+    EXPECT_EQ(picture::LineStyleValue(), 0);
 
-    display::HighlightedSectionType = -1;
-    display::DiagramMode = 1;  // own colour (none: 15), then the diagram in 10 for N >= 0
+    display::SetHighlightedSectionType(-1);
+    display::SetDiagramMode(1);  // own colour (none: 15), then the diagram in 10 for N >= 0
     device.rec.calls.clear();
     display::ShowElement(1);
     lines = device.Only('l');
@@ -252,7 +257,7 @@ TEST_F(SchemeDrawing, RodColoursByStressHighlightAndDiagrams) {
 TEST_F(SchemeDrawing, TheForceDiagramIsABandAlongTheRod) {
     AddNode(0, 0, 0);
     AddNode(100, 0, 0);
-    AddElement(2, {1, 2}, 1, -50);
+    AddElement(model::kRod, {1, 2}, 1, -50);
     model::Scheme.DofPerNode = 2;
     model::Scheme.Display.diagramScale = 0.1f;
     int colour = 0;
@@ -267,8 +272,8 @@ TEST_F(SchemeDrawing, TheForceDiagramIsABandAlongTheRod) {
 
 TEST_F(SchemeDrawing, AWaitingKeyStopsTheRedrawAtOnce) {
     for (int i = 0; i <= 600; i++) AddNode(static_cast<float>(i), 0, 0);
-    for (int i = 1; i <= 600; i++) AddElement(2, {i, i + 1}, 1, 1);
-    display::DiagramMode = 0;
+    for (int i = 1; i <= 600; i++) AddElement(model::kRod, {i, i + 1}, 1, 1);
+    display::SetDiagramMode(0);
 
     display::RedrawScheme();  // the whole scheme, for comparison
     int all = device.Count('l');
@@ -280,7 +285,7 @@ TEST_F(SchemeDrawing, AWaitingKeyStopsTheRedrawAtOnce) {
     EXPECT_EQ(device.Count('l'), 0);
     EXPECT_EQ(platform::KeyQueueCount(), 1);
     EXPECT_EQ(device.rec.colour, 15);
-    EXPECT_EQ(console::CurrentHue, 7);
+    EXPECT_EQ(console::CurrentHue(), 7);
     platform::ClearKeyQueue();
 
     // A key pressed while the rods are drawn: the rod being drawn is the last.

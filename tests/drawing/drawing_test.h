@@ -14,8 +14,10 @@
 #include "../support/error_recorder.h"
 #include "base/record_file.h"
 #include "console/banner.h"
+#include "console/console.h"
 #include "drawing/drawing.h"
 #include "drawing/spline.h"
+#include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 
@@ -28,12 +30,12 @@ class DrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedSetup_ = console::ScreenSetupHook;
-        savedRedraw_ = picture::RedrawPictureHook;
+        savedRedraw_ = menu::WID_RIS;
         screenSetups = 0;
         console::ScreenSetupHook = [] { screenSetups++; };
-        picture::OutputTarget = picture::kTargetScreen;
-        for (int i = 0; i < 3; i++)
-            for (int j = 0; j < 3; j++) picture::P[i][j] = i == j ? 1 : 0;
+        picture::SetOutputTarget(picture::kTargetScreen);
+        const double identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        picture::SetProjection(identity);
         picture::ClearPictureError();
         drawing::InitDrawing();
         errors.clear();
@@ -44,7 +46,7 @@ protected:
         picture::ClearPictureError();
         base::SetRecordFileFault(0);
         console::ScreenSetupHook = savedSetup_;
-        picture::RedrawPictureHook = savedRedraw_;
+        menu::WID_RIS = savedRedraw_;
     }
     void (*savedSetup_)() = nullptr;
     void (*savedRedraw_)() = nullptr;
@@ -63,7 +65,7 @@ struct Segment {
 // The segments of the figure in the picture buffer.
 inline std::vector<Segment> FigureSegments() {
     std::vector<Segment> out;
-    for (int i = 1; i <= picture::SegCount; i++) {
+    for (int i = 1; i <= picture::SegCount(); i++) {
         int start, last, kind, colour;
         picture::GetSegment(i, start, last, kind, colour);
         Segment s;

@@ -129,7 +129,7 @@ TEST_F(DrawingFile, TextLinesComeBackWithTheirObjects) {
     EXPECT_EQ(drawing::TextLineCount(), 3);
     int text = drawing::FindObjectNumber(1);
     drawing::BuildFigure(text);
-    ASSERT_EQ(picture::TextCount, 1);
+    ASSERT_EQ(picture::TextCount(), 1);
     picture::PictureText t;
     picture::GetText(1, t);
     EXPECT_EQ(base::Utf8FromCp866(t.text), "Ось А");
@@ -339,7 +339,7 @@ TEST_F(DrawingFile, TheExampleDrawingsRead) {
             drawing::GetObjectFields(p, status, type, colour, level);
             seen.push_back(type);
             drawing::BuildFigure(p);
-            EXPECT_TRUE(picture::SegCount > 0 || picture::TextCount > 0)
+            EXPECT_TRUE(picture::SegCount() > 0 || picture::TextCount() > 0)
                 << c.file << " object " << drawing::StoreGetInt(p + 4) << " draws nothing";
         }
         for (int type : c.types)

@@ -92,8 +92,8 @@ TEST_F(Figures, ATextObjectAddsItsTextWithItsCorners) {
     int p = drawing::NewTextObject(base::cp866("Ось А"), p0, p1, p2, 1);
     ASSERT_TRUE(drawing::FinishObject(drawing::kTextType));
     drawing::BuildFigure(p);
-    EXPECT_EQ(picture::SegCount, 0);
-    ASSERT_EQ(picture::TextCount, 1);
+    EXPECT_EQ(picture::SegCount(), 0);
+    ASSERT_EQ(picture::TextCount(), 1);
     picture::PictureText text;
     picture::GetText(1, text);
     EXPECT_EQ(base::Utf8FromCp866(text.text), "Ось А");
@@ -156,7 +156,7 @@ TEST_F(Figures, TheExtentsTakeInEveryObjectWithoutClearingTheScreen) {
     drawing_test::Line(-5, 2, 10, 2);
     drawing_test::Arc(100, 0, 20, 0, std::numbers::pi_v<float>, 9);
     drawing_test::screenSetups = 0;
-    picture::RedrawPictureHook = drawing::RedrawDrawing;
+    menu::WID_RIS = drawing::RedrawDrawing;
     device.rec.calls.clear();
     float x1, y1, x2, y2;
     picture::PictureExtents(x1, y1, x2, y2);

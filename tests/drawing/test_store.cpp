@@ -299,8 +299,8 @@ TEST_F(Store, AFailingMasTmpTakesTheNewObjectBack) {
 TEST_F(Store, CurrentColourAndLevelGoIntoNewObjectsAndTheIndicator) {
     drawing::SetCurrentObjectColour(4);
     drawing::SetCurrentObjectLevel(300);  // kept within 0..255
-    EXPECT_EQ(console::IndicatorObjectColour, 4);
-    EXPECT_EQ(console::IndicatorObjectLevel, 255);
+    EXPECT_EQ(console::CornerIndicatorColour(), 4);
+    EXPECT_EQ(console::CornerIndicatorLevel(), 255);
     int p = drawing_test::Line(0, 0, 1, 1);
     int status, type, colour, level;
     drawing::GetObjectFields(p, status, type, colour, level);

@@ -121,7 +121,7 @@ protected:
     }
     void Reset() {
         for (const fs::directory_entry& e : fs::directory_iterator(".")) fs::remove(e.path());
-        files::SchemeFileName.clear();
+        files::SetSchemeFileName("");
         model::Scheme.SchemeTitle = cp866(" Ферма ");
     }
 };
@@ -144,9 +144,9 @@ TEST_F(FileMenuTest, WriteAsksBeforeOverwritingAndKeepsTheTitle) {
         EXPECT_EQ(Run('4', c.keys), 27) << c.keys;  // the menu came back and was left
         EXPECT_EQ(ReadText("T1.RMK"), c.content) << c.keys;
         EXPECT_EQ(model::Scheme.SchemeTitle, cp866(" Ферма ")) << c.keys;
-        EXPECT_EQ(console::KeyboardLayout, 0) << c.keys;
+        EXPECT_EQ(console::KeyboardLayout(), 0) << c.keys;
         if (!c.content.empty()) {
-            EXPECT_EQ(files::SchemeFileName, "T1") << c.keys;
+            EXPECT_EQ(files::SchemeFileName(), "T1") << c.keys;
         }
     }
     EXPECT_FALSE(fs::exists(".RMK"));
@@ -193,7 +193,7 @@ TEST_F(FileMenuTest, ReadAndAnotherFile) {
         EXPECT_EQ(gLog, c.log) << c.keys;
         EXPECT_EQ(ReadText("A.RMK"), c.aContent) << c.keys;
         if (c.log.find("read") != std::string::npos) {
-            EXPECT_EQ(files::SchemeFileName, "A");
+            EXPECT_EQ(files::SchemeFileName(), "A");
             EXPECT_EQ(model::Scheme.SchemeTitle, "READ");  // the reader gets the scheme title
         }
     }
@@ -201,11 +201,11 @@ TEST_F(FileMenuTest, ReadAndAnotherFile) {
 
 TEST_F(FileMenuTest, UnfilledSlotsSayNotInThisVersionAndLeaveNoFile) {
     WriteText("A.RMK", "OLD");
-    console::BatchMode = true;
+    console::SetBatchMode(true);
     testing::internal::CaptureStderr();
     Run('4', std::string("8\r") + "52" + "\x1b" + "51" + "\x1b" + "73\r" + "\x1b");
     std::string messages = testing::internal::GetCapturedStderr();
-    console::BatchMode = false;
+    console::SetBatchMode(false);
     // Old format, plotter file and printer each show the notice once.
     std::string notice = "Реализовано в другой версии программы";
     size_t count = 0;
@@ -242,7 +242,7 @@ TEST_F(FileMenuTest, WriteRmpAsksBeforeOverwriting) {
         if (!c.written) {
             EXPECT_EQ(text.size(), 3u) << c.keys;
         }
-        EXPECT_EQ(files::SchemeFileName, "R1");
+        EXPECT_EQ(files::SchemeFileName(), "R1");
     }
 }
 
@@ -267,7 +267,7 @@ TEST_F(FileMenuTest, ReadRmpAndMkhThroughTheBrowser) {
     model::UZEL_GET(1);
     EXPECT_FLOAT_EQ(model::CurNode.UX, 0.5f);
     EXPECT_EQ(gLog, "redraw;");
-    EXPECT_EQ(files::SchemeFileName, "IN");
+    EXPECT_EQ(files::SchemeFileName(), "IN");
 
     Script("\r");
     files::ReadMkhCommand();

@@ -85,7 +85,7 @@ int StubKindAnswer(int) {
 class SchemeFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        console::BatchMode = true;
+        console::SetBatchMode(true);
         gKey = ' ';
         gKeyCalls = 0;
         model::InitScheme();

@@ -47,17 +47,17 @@ TEST_F(FileBrowser, NamesAreSortedUpperCasedAndReturnedAsOnDisk) {
     MakeFile("A.RMK");
     MakeFile("c.rmk");
     MakeFile("other.dxf");
-    menu::BrowseMode = 0;
+    menu::SetBrowseMode(0);
     menu::ListFileNames("*.RMK");
-    ASSERT_EQ(menu::FileNameCount, 3);
-    EXPECT_EQ(menu::FileNames[1], "A");
-    EXPECT_EQ(menu::FileNames[2], "B");
-    EXPECT_EQ(menu::FileNames[3], "C");
-    EXPECT_EQ(menu::FileNames[4], "");
-    EXPECT_EQ(menu::FileDiskNames[2], "b");
-    EXPECT_EQ(menu::ListExtension, ".RMK");
+    ASSERT_EQ(menu::FileNameCount(), 3);
+    EXPECT_EQ(menu::FileNames(1), "A");
+    EXPECT_EQ(menu::FileNames(2), "B");
+    EXPECT_EQ(menu::FileNames(3), "C");
+    EXPECT_EQ(menu::FileNames(4), "");
+    EXPECT_EQ(menu::FileDiskNames(2), "b");
+    EXPECT_EQ(menu::ListExtension(), ".RMK");
     EXPECT_EQ(Select("{Right}{Enter}"), "b");
-    EXPECT_EQ(menu::SelectedFoundName, "b.rmk");
+    EXPECT_EQ(menu::SelectedFoundName(), "b.rmk");
     EXPECT_EQ(Select("{Down}{Enter}"), "c");
 }
 
@@ -65,11 +65,11 @@ TEST_F(FileBrowser, LongAndCyrillicNamesOpenTheRealFile) {
     std::string longName(40, 'q');
     MakeFile(longName + ".rmk");
     MakeFile("мост.rmk");
-    menu::BrowseMode = 0;
+    menu::SetBrowseMode(0);
     menu::ListFileNames("*.RMK");
-    ASSERT_EQ(menu::FileNameCount, 2);
-    EXPECT_EQ(menu::FileNames[1], std::string(32, 'Q'));  // shown cut to 32
-    EXPECT_EQ(menu::FileNames[2], base::cp866("мост"));   // only a..z are upper-cased
+    ASSERT_EQ(menu::FileNameCount(), 2);
+    EXPECT_EQ(menu::FileNames(1), std::string(32, 'Q'));  // shown cut to 32
+    EXPECT_EQ(menu::FileNames(2), base::cp866("мост"));   // only a..z are upper-cased
     EXPECT_EQ(Select("{Enter}"), longName);
     std::string chosen = Select("{Right}{Enter}");
     EXPECT_EQ(chosen, base::cp866("мост"));
@@ -80,7 +80,7 @@ TEST_F(FileBrowser, FiveFilesGiveThreeRowsAndAnEmptySixthCell) {
     MakeFiles(5);
     EXPECT_EQ(Select("{Down}{Down}{Enter}"), "f05");
     EXPECT_EQ(Select("{Down}{Down}{Right}{Enter}"), "");
-    EXPECT_EQ(menu::SelectedFoundName, "");
+    EXPECT_EQ(menu::SelectedFoundName(), "");
     EXPECT_EQ(Select("{Left}{Up}{Right}{Right}{Enter}"), "f02");
 }
 
@@ -101,7 +101,7 @@ TEST_F(FileBrowser, OneRowStillLetsTheMarkGoDown) {
 TEST_F(FileBrowser, MaskWithoutMatchesAndEsc) {
     MakeFiles(3);
     EXPECT_EQ(Select("{Enter}", "*.DXF"), "");
-    EXPECT_EQ(menu::FileNameCount, 0);
+    EXPECT_EQ(menu::FileNameCount(), 0);
     EXPECT_EQ(Select("{Right}{Esc}"), "");
 }
 
@@ -110,11 +110,11 @@ TEST_F(FileBrowser, DirectoryModeListsParentAndSubdirectories) {
     fs::create_directory("sub");
     fs::create_directory("Zeta");
     EXPECT_EQ(Select("{Tab}{Esc}"), "");
-    EXPECT_EQ(menu::BrowseMode, 1);
-    ASSERT_EQ(menu::FileNameCount, 3);
-    EXPECT_EQ(menu::FileNames[1], "..");
-    EXPECT_EQ(menu::FileNames[2], "SUB");
-    EXPECT_EQ(menu::FileNames[3], "ZETA");
+    EXPECT_EQ(menu::BrowseMode(), 1);
+    ASSERT_EQ(menu::FileNameCount(), 3);
+    EXPECT_EQ(menu::FileNames(1), "..");
+    EXPECT_EQ(menu::FileNames(2), "SUB");
+    EXPECT_EQ(menu::FileNames(3), "ZETA");
     EXPECT_EQ(Select("{Tab}{Tab}{Enter}"), "f01");  // Tab twice: the files again
 }
 
@@ -134,7 +134,7 @@ TEST_F(FileBrowser, DirectoryThatCannotBeEnteredIsReportedAndListedAgain) {
     fs::create_directory("sub");
     EXPECT_EQ(Select("{Tab}{Right}{Enter}k{Esc}"), "");
     EXPECT_EQ(fs::current_path(), fs::canonical(directory));
-    EXPECT_EQ(menu::FileNames[2], "??");
+    EXPECT_EQ(menu::FileNames(2), "??");
 }
 
 TEST(OutputPrompts, QuestionReturnsTheKeyAndFinishedWaits) {
@@ -145,11 +145,11 @@ TEST(OutputPrompts, QuestionReturnsTheKeyAndFinishedWaits) {
     platform::AppendKey('k');
     menu::OutputFinished();
     EXPECT_EQ(platform::KeyQueueCount(), 0);
-    console::BatchMode = true;
+    console::SetBatchMode(true);
     testing::internal::CaptureStderr();
     EXPECT_EQ(menu::FileExistsQuestion("OUT.RMK"), 'N');
     std::string out = testing::internal::GetCapturedStderr();
-    console::BatchMode = false;
+    console::SetBatchMode(false);
     EXPECT_EQ(out, "Файл OUT.RMK уже есть.\nВыводить в старый файл? (Y/N)\n");
 }
 

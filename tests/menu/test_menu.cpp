@@ -31,7 +31,7 @@ protected:
     }
     // The centre of a panel button, in pointer coordinates.
     static std::string ClickOn(int index) {
-        const menu::PanelButton& b = menu::PanelButtons[index];
+        const menu::PanelButton& b = menu::PanelButtons(index);
         return "{Click " + std::to_string((b.x1 + b.x2) / 2) + " " +
                std::to_string((b.y1 + b.y2) / 2) + "}";
     }
@@ -60,7 +60,7 @@ TEST_F(MenuTest, IgnoredDigitsKeepWaitingOtherKeysReturn) {
         {"q", 'q'},
     };
     for (const Case& k : cases) EXPECT_EQ(Run(4, k.keys), k.key) << k.keys;
-    EXPECT_EQ(menu::MenuItemCount, 4);
+    EXPECT_EQ(menu::MenuItemCount(), 4);
 }
 
 TEST_F(MenuTest, ViewAndGridKeysActAndTheMenuKeepsWaiting) {
@@ -72,7 +72,7 @@ TEST_F(MenuTest, ViewAndGridKeysActAndTheMenuKeepsWaiting) {
 
 TEST_F(MenuTest, ClicksBecomeTheButtonsKeys) {
     menu::RebuildPanelButtons();
-    EXPECT_EQ(menu::PanelButtonCount, 30);
+    EXPECT_EQ(menu::PanelButtonCount(), 30);
     EXPECT_EQ(Run(4, ClickOn(3)), '3');
     EXPECT_EQ(Run(4, ClickOn(12)), 'L');  // the letter row "FPLAMSNTWQJ;"
     EXPECT_EQ(Run(9, ClickOn(9)), '9');
@@ -86,17 +86,17 @@ TEST_F(MenuTest, ClicksBecomeTheButtonsKeys) {
 
 TEST_F(MenuTest, PanelButtonsFollowTheMetrics) {
     menu::RebuildPanelButtons();
-    const console::ScreenMetrics& m = console::Metrics;
-    const menu::PanelButton& item5 = menu::PanelButtons[5];
-    EXPECT_EQ(item5.x1, m.W);
-    EXPECT_EQ(item5.y1, m.G + 2 * (m.h + 1) - 1);
+    const console::ScreenMetrics& m = console::Metrics();
+    const menu::PanelButton& item5 = menu::PanelButtons(5);
+    EXPECT_EQ(item5.x1, m.columnWidth);
+    EXPECT_EQ(item5.y1, m.graphicsHeight + 2 * (m.rowHeight + 1) - 1);
     EXPECT_EQ(item5.key, '5');
-    const menu::PanelButton& pgDn = menu::PanelButtons[30];
+    const menu::PanelButton& pgDn = menu::PanelButtons(30);
     EXPECT_EQ(pgDn.key, 0);
     EXPECT_EQ(pgDn.extKey, 81);
     EXPECT_EQ(pgDn.label, "Dn");
-    EXPECT_EQ(pgDn.x2, 3 * m.W + 3 * (m.H / 3));
-    EXPECT_EQ(menu::PanelButtons[21].key, ';');
+    EXPECT_EQ(pgDn.x2, 3 * m.columnWidth + 3 * (m.panelHeight / 3));
+    EXPECT_EQ(menu::PanelButtons(21).key, ';');
 }
 
 TEST_F(MenuTest, EditableItemRefusalKeepsTheMenuOpen) {
@@ -119,33 +119,33 @@ TEST_F(MenuTest, EditableItemRefusalKeepsTheMenuOpen) {
 }
 
 TEST_F(MenuTest, ItemTextsAndNumbers) {
-    const console::ScreenMetrics& m = console::Metrics;
-    int columns = m.W / m.cw;
-    console::LanguageIndex = 1;
+    const console::ScreenMetrics& m = console::Metrics();
+    int columns = m.columnWidth / m.charWidth;
+    console::SetLanguageIndex(1);
     menu::SetMenuItem(1, base::cp866("Изменить;Change"));
-    EXPECT_EQ(menu::MenuItems[1].text, "Change");
-    console::LanguageIndex = 2;
+    EXPECT_EQ(menu::MenuItems(1).text, "Change");
+    console::SetLanguageIndex(2);
     menu::SetMenuItem(1, base::cp866("Изменить;Change"));
-    EXPECT_EQ(menu::MenuItems[1].text, base::cp866("Изменить"));
-    console::LanguageIndex = 0;
+    EXPECT_EQ(menu::MenuItems(1).text, base::cp866("Изменить"));
+    console::SetLanguageIndex(0);
     menu::SetMenuItem(1, std::string(60, 'x'));
-    EXPECT_EQ(menu::MenuItems[1].text.size(), 50u);
+    EXPECT_EQ(menu::MenuItems(1).text.size(), 50u);
 
     menu::SetMenuItemNumber(3, "LENGTH", 12.5f, 8, 2);
-    EXPECT_EQ(menu::MenuItems[3].valueText, std::string(columns - 6 - 8 - 3, ' ') + "   12.50");
+    EXPECT_EQ(menu::MenuItems(3).valueText, std::string(columns - 6 - 8 - 3, ' ') + "   12.50");
     menu::SetMenuItemNumber(4, "COUNT", 2.5f, 3, 0);
-    EXPECT_EQ(menu::MenuItems[4].valueText, std::string(columns - 5 - 3 - 3, ' ') + "  2");
+    EXPECT_EQ(menu::MenuItems(4).valueText, std::string(columns - 5 - 3 - 3, ' ') + "  2");
     menu::SetMenuItemNumber(0, "SCHEME", 3, 4, 0);
-    EXPECT_EQ(menu::MenuItems[0].valueText, "    3");  // one blank, then the field
+    EXPECT_EQ(menu::MenuItems(0).valueText, "    3");  // one blank, then the field
     menu::SetMenuItemNumber(5, "NONE", 3, 0, 0);
-    EXPECT_EQ(menu::MenuItems[5].valueText, "");
+    EXPECT_EQ(menu::MenuItems(5).valueText, "");
     menu::SetMenuItemNumber(6, std::string(columns - 5, 'w'), 123456, 8, 0);
-    EXPECT_EQ(menu::MenuItems[6].valueText, "  123456");  // too wide: no padding
+    EXPECT_EQ(menu::MenuItems(6).valueText, "  123456");  // too wide: no padding
 }
 
 TEST(CommandHooks, StubsNameTheMissingCommand) {
     StartHeadless();
-    console::BatchMode = true;
+    console::SetBatchMode(true);
     testing::internal::CaptureStderr();
     menu::WID_RIS();
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -153,7 +153,7 @@ TEST(CommandHooks, StubsNameTheMissingCommand) {
     menu::WID_DELLAST();
     menu::NotInThisVersion();
     std::string out = testing::internal::GetCapturedStderr();
-    console::BatchMode = false;
+    console::SetBatchMode(false);
     EXPECT_EQ(out,
               "Не определена процедура WID_RIS\n"
               "Не определена процедура WID_GRAN\n"

@@ -22,7 +22,7 @@ namespace {
 class Model : public testing::Test {
 protected:
     void SetUp() override {
-        console::BatchMode = true;
+        console::SetBatchMode(true);
         model::InitScheme();
     }
     void TearDown() override {

@@ -84,15 +84,9 @@ public:
         d.KeyPressed = []() { return false; };
         platform::ClearKeyQueue();
         console::ComputeMetrics();
-        console::GraphicsWindowRect& g = console::GraphicsWindow;
-        g.x = 0;
-        g.y = 0;
-        g.width = 1002;
-        g.height = 602;
-        g.centreX = 500;
-        g.centreY = 300;
-        console::World = console::WorldMapping{};
-        console::PixelAspect = 1;
+        console::SetGraphicsWindow(0, 0, 1002, 602);  // centred on (500, 300)
+        console::SetWorldView(1, 1, 0, 0);
+        console::SetPixelAspect(1);
     }
     ~RecordingDevice() {
         platform::Device = saved_;

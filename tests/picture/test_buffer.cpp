@@ -103,7 +103,7 @@ TEST_F(PictureBuffer, AFailingTemporaryFileIsReportedOnceAndCutsTheFigureShort) 
     picture::EndFigure();
     EXPECT_TRUE(picture::PictureFailed());
     EXPECT_FALSE(picture::PointFileOpen());
-    EXPECT_EQ(picture::BufCount, 2000);
+    EXPECT_EQ(picture::BufCount(), 2000);
     ASSERT_EQ(errors.count(), 1u);  // reported once
     EXPECT_EQ(errors.last(), "BUF_PUT-Открытие файла BUF.TMP");
     EXPECT_EQ(device.rec.keyReads, 0);  // the buffer itself never waits for a key
@@ -140,7 +140,7 @@ TEST_F(PictureBuffer, TextsStopAtOneHundredTwentyFourAndTheLastIsOverwritten) {
     picture::ResetFigure();
     const float p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0}, p2[3] = {0, 1, 0};
     for (int i = 1; i <= 130; i++) picture::AddText("T" + std::to_string(i), p0, p1, p2, 0);
-    EXPECT_EQ(picture::TextCount, 124);
+    EXPECT_EQ(picture::TextCount(), 124);
     picture::PictureText t;
     picture::GetText(123, t);
     EXPECT_EQ(t.text, "T123");
@@ -173,9 +173,9 @@ TEST_F(PictureBuffer, ArcStepCounts) {
     picture::ResetFigure();
     picture::AddArc(centre, u, v, 100, 0, full, 1, 0);
     picture::EndFigure();
-    EXPECT_EQ(picture::SegCount, 1);
-    EXPECT_EQ(picture::BufCount, 44);  // 43 steps
-    for (int j = 1; j <= picture::BufCount; j++) {
+    EXPECT_EQ(picture::SegCount(), 1);
+    EXPECT_EQ(picture::BufCount(), 44);  // 43 steps
+    for (int j = 1; j <= picture::BufCount(); j++) {
         float x, y, z;
         picture::BUF_GET(j, x, y, z);
         EXPECT_NEAR(std::hypot(x - 10, z - 30), 100, 1e-3) << j;
@@ -201,8 +201,8 @@ TEST_F(PictureBuffer, ArrowsHaveAShaftAndAHeadInTwoPlanes) {
         picture::ResetFigure();
         picture::AddArrow(a, c.b);
         picture::EndFigure();
-        ASSERT_EQ(picture::SegCount, 3);
-        ASSERT_EQ(picture::BufCount, 8);
+        ASSERT_EQ(picture::SegCount(), 3);
+        ASSERT_EQ(picture::BufCount(), 8);
         float q[3], p[3];
         for (int k = 0; k < 3; k++) q[k] = c.b[k] * 0.75f;  // head base at L/4 from the tip
         picture::BUF_GET(3, p[0], p[1], p[2]);              // Q + w*e1, w = L/16 = 0.5

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 #include "recording_device.h"
@@ -18,12 +19,12 @@ class Renderer : public ::testing::Test {
 protected:
     void SetUp() override {
         picture::ClearPictureError();
-        picture::ShadingOn = false;
-        picture::OutputTarget = picture::kTargetScreen;
-        for (int i = 0; i < 3; i++)
-            for (int j = 0; j < 3; j++) picture::P[i][j] = i == j ? 1 : 0;
+        picture::SetShading(false);
+        picture::SetOutputTarget(picture::kTargetScreen);
+        const double plan[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        picture::SetProjection(plan);
     }
-    void TearDown() override { picture::ShadingOn = false; }
+    void TearDown() override { picture::SetShading(false); }
     RecordingDevice device;
 };
 
@@ -92,7 +93,7 @@ TEST_F(Renderer, AStripOfSixPointsIsTwoShrunkQuadrilaterals) {
 }
 
 TEST_F(Renderer, ShadedTrianglesAreFilledFromTheColoursRamp) {
-    picture::ShadingOn = true;
+    picture::SetShading(true);
     console::SetColour(12);  // red: ramp 4
     const float a[3] = {0, 0, 0}, b[3] = {40, 0, 0}, c[3] = {0, 20, 0};
     // Facing the viewer: n = (0, 0, 1), light 0.9, level 45.
@@ -116,9 +117,9 @@ TEST_F(Renderer, AWaitingKeyStopsTheDrawingBeforeTheNextSegment) {
     EXPECT_EQ(platform::KeyQueueCount(), 1);  // left for the menu
 
     // Into the extents nothing is cut short.
-    picture::OutputTarget = picture::kTargetExtents;
+    picture::SetOutputTarget(picture::kTargetExtents);
     EXPECT_FALSE(picture::DrawingInterrupted());
-    picture::OutputTarget = picture::kTargetScreen;
+    picture::SetOutputTarget(picture::kTargetScreen);
 }
 
 TEST_F(Renderer, ExtentsOfAPictureOfTextsReachTheFarCorner) {
@@ -126,22 +127,22 @@ TEST_F(Renderer, ExtentsOfAPictureOfTextsReachTheFarCorner) {
     const float p0[3] = {10, 10, 0}, p1[3] = {50, 30, 0}, p2[3] = {0, 40, 0};
     picture::AddText("AB", p0, p1, p2, 0);
     picture::EndFigure();
-    picture::Extents = picture::ExtentsBox{};
-    picture::AccumulateExtents(picture::Extents.xmin, picture::Extents.ymin, picture::Extents.xmax,
-                               picture::Extents.ymax);
-    EXPECT_FALSE(picture::Extents.first);
-    EXPECT_EQ(picture::Extents.xmin, 0);
-    EXPECT_EQ(picture::Extents.ymin, 10);
-    EXPECT_EQ(picture::Extents.xmax, 50);
-    EXPECT_EQ(picture::Extents.ymax, 60);  // P1 + P2 - P0 = (40, 60)
+    picture::ResetExtents();
+    picture::ExtentsBox box = picture::Extents();
+    picture::AccumulateExtents(box.xmin, box.ymin, box.xmax, box.ymax);
+    EXPECT_FALSE(picture::Extents().first);
+    EXPECT_EQ(box.xmin, 0);
+    EXPECT_EQ(box.ymin, 10);
+    EXPECT_EQ(box.xmax, 50);
+    EXPECT_EQ(box.ymax, 60);  // P1 + P2 - P0 = (40, 60)
 }
 
 TEST_F(Renderer, PictureExtentsRunTheRedrawIntoTheBox) {
     static int redraws = 0;
-    auto saved = picture::RedrawPictureHook;
-    picture::RedrawPictureHook = [] {
+    auto saved = menu::WID_RIS;
+    menu::WID_RIS = [] {
         redraws++;
-        EXPECT_EQ(picture::OutputTarget, picture::kTargetExtents);
+        EXPECT_EQ(picture::OutputTarget(), picture::kTargetExtents);
     };
     float x1, y1, x2, y2;
     picture::PictureExtents(x1, y1, x2, y2);  // nothing drawn: the default box
@@ -150,9 +151,9 @@ TEST_F(Renderer, PictureExtentsRunTheRedrawIntoTheBox) {
     EXPECT_EQ(y1, 0);
     EXPECT_EQ(x2, 420);
     EXPECT_EQ(y2, 300);
-    EXPECT_EQ(picture::OutputTarget, picture::kTargetScreen);
+    EXPECT_EQ(picture::OutputTarget(), picture::kTargetScreen);
 
-    picture::RedrawPictureHook = [] {
+    menu::WID_RIS = [] {
         picture::ResetFigure();
         Segment({picture::kPolyline, {{-5, 7}, {15, 9}}});
         picture::EndFigure();
@@ -164,7 +165,7 @@ TEST_F(Renderer, PictureExtentsRunTheRedrawIntoTheBox) {
     EXPECT_EQ(x2, 15);
     EXPECT_EQ(y2, 9);
     EXPECT_EQ(device.Count('l'), 0);  // nothing reached the screen
-    picture::RedrawPictureHook = saved;
+    menu::WID_RIS = saved;
 }
 
 }  // namespace

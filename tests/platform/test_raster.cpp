@@ -46,13 +46,13 @@ protected:
 };
 
 TEST(ColourTable, BaseColoursAndRamps) {
-    EXPECT_EQ(platform::ColourTable[7], 0x808080u);
-    EXPECT_EQ(platform::ColourTable[8], 0xC0C0C0u);
-    EXPECT_EQ(platform::ColourTable[14], 0xFFFF00u);
-    EXPECT_EQ(platform::ColourTable[16], 0x3F3F3Fu);                // grey ramp, shade 0
-    EXPECT_EQ(platform::ColourTable[16 + 64 * 1 + 63], 0x3F3FFCu);  // blue ramp, shade 63
-    EXPECT_EQ(platform::ColourTable[16 + 64 * 6 + 10], 0x5D5D3Fu);  // yellow ramp, v = 93
-    EXPECT_EQ(platform::ColourTable[527], 0xFCFCFCu);
+    EXPECT_EQ(platform::ColourTable(7), 0x808080u);
+    EXPECT_EQ(platform::ColourTable(8), 0xC0C0C0u);
+    EXPECT_EQ(platform::ColourTable(14), 0xFFFF00u);
+    EXPECT_EQ(platform::ColourTable(16), 0x3F3F3Fu);                // grey ramp, shade 0
+    EXPECT_EQ(platform::ColourTable(16 + 64 * 1 + 63), 0x3F3FFCu);  // blue ramp, shade 63
+    EXPECT_EQ(platform::ColourTable(16 + 64 * 6 + 10), 0x5D5D3Fu);  // yellow ramp, v = 93
+    EXPECT_EQ(platform::ColourTable(527), 0xFCFCFCu);
 }
 
 TEST_F(Raster, LineEndpointsBelongToMoves) {

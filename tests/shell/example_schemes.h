@@ -22,7 +22,7 @@ inline std::filesystem::path ExamplePath(const std::string& name) {
 
 class ExampleSchemeTest : public testing::Test {
 protected:
-    void SetUp() override { console::BatchMode = true; }
+    void SetUp() override { console::SetBatchMode(true); }
     void TearDown() override { model::InitScheme(); }
 
     // Reads a scheme file into an empty scheme of the given kind (a file of

@@ -62,8 +62,9 @@ TEST(CommandLine, OptionsAndUsageErrors) {
     EXPECT_EQ(batch.reportFile, "-");
 
     const std::vector<std::string> bad[] = {
-        {"--size", "800"}, {"--size", "10x10"},       {"--keys"},
-        {"-o", "X.RMK"},   {"--keys-text", "{Nope}"}, {"--what"},
+        {"--size", "800"},     {"--size", "10x10"},       {"--size", "800x600x"},
+        {"--size", "800X600"}, {"--size", "x600"},        {"--keys"},
+        {"-o", "X.RMK"},       {"--keys-text", "{Nope}"}, {"--what"},
     };
     for (const auto& words : bad) {
         shell::CommandLine l;

@@ -29,7 +29,7 @@ std::string FileBytes(const std::filesystem::path& path) {
 class ExamplesTest : public ExampleSchemeTest {
 protected:
     static void SetUpTestSuite() {
-        console::BatchMode = true;
+        console::SetBatchMode(true);
         // A few blocks are plenty for these schemes.
         analysis::SetMatrixBlockLimit(2);
         analysis::AllocateMatrixMemory();

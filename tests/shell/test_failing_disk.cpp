@@ -166,7 +166,7 @@ bool ReadWith(const char* path, const std::function<bool(std::FILE*)>& read) {
 class FailingDisk : public testing::Test {
 protected:
     void SetUp() override {
-        console::BatchMode = true;
+        console::SetBatchMode(true);
         model::SetStorePaging(16, 2);
         analysis::SetMatrixBlockLimit(100);
         analysis::AllocateMatrixMemory();

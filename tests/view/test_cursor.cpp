@@ -21,24 +21,14 @@ protected:
     void SetUp() override {
         saved_ = menu::WID_RIS;
         menu::WID_RIS = NoRedraw;
-        view::CurrentWindow = 1;
-        view::StandardView(1, view::W);
-        view::LoadView(0, 1);
-        for (int i = 0; i < 3; i++)
-            for (int j = 0; j < 3; j++) view::PlaneRotation[i][j] = i == j ? 1 : 0;
-        for (float& o : view::PlaneOrigin) o = 0;
-        view::PlaneDepth = 0;
-        view::SetCursorStep(10);
-        view::OffsetAngle = 0;
-        view::GridOn = 1;
+        view::ResetViewState();  // window 1, plan view, plane and cursor as at start
     }
     void TearDown() override { menu::WID_RIS = saved_; }
 
     // Runs the cursor from a remembered point with the given keys (Esc ends).
     char Run(float x, float y, std::initializer_list<uint8_t> keys, float out[3]) {
-        view::RememberedPoint[0] = x;
-        view::RememberedPoint[1] = y;
-        view::RememberedPoint[2] = 0;
+        const float start[3] = {x, y, 0};
+        view::SetRememberedPoint(start);
         device.rec.keys = keys;
         char key = 0;
         view::CursorInput(out[0], out[1], out[2], key);
@@ -69,8 +59,8 @@ TEST_F(Cursor, ArrowKeysStepInTheDrawingPlaneAndEscStillGivesThePoint) {
     EXPECT_EQ(key, 27);
     EXPECT_FLOAT_EQ(p[0], 10);
     EXPECT_FLOAT_EQ(p[1], 10);
-    EXPECT_FLOAT_EQ(view::RememberedPoint[1], 10);
-    EXPECT_FLOAT_EQ(view::LastViewPosition[0], 10);
+    EXPECT_FLOAT_EQ(view::RememberedPoint()[1], 10);
+    EXPECT_FLOAT_EQ(view::LastViewPosition()[0], 10);
 
     // A step that would leave the window is not taken (the window is 1000 pixels wide).
     view::SetCursorStep(600);
@@ -82,15 +72,15 @@ TEST_F(Cursor, ArrowKeysStepInTheDrawingPlaneAndEscStillGivesThePoint) {
 TEST_F(Cursor, StepKeysAndTheStepPrompt) {
     float p[3];
     Run(0, 0, {'+', '+', 27}, p);
-    EXPECT_EQ(view::CursorStep[1], 160);
+    EXPECT_EQ(view::CursorStep(1), 160);
     Run(0, 0, {'-', 27}, p);
-    EXPECT_EQ(view::CursorStep[0], 40);
-    EXPECT_EQ(view::CursorStep[3], 40);
+    EXPECT_EQ(view::CursorStep(0), 40);
+    EXPECT_EQ(view::CursorStep(3), 40);
 
     // Zero typed as the step: the movement keeps its step of 40 ...
     Run(0, 0, {'X', '0', 13, 0, 72, 27}, p);
     EXPECT_FLOAT_EQ(p[1], 40);
-    EXPECT_EQ(view::CursorStep[2], 40);
+    EXPECT_EQ(view::CursorStep(2), 40);
     // ... and the next input starts again with 10.
     Run(0, 0, {0, 72, 27}, p);
     EXPECT_FLOAT_EQ(p[1], 10);
@@ -124,11 +114,11 @@ TEST_F(Cursor, GridIsDrawnOnlyWhenItsColumnsAreAtLeastEightPixelsApart) {
     device.rec.calls.clear();
     view::DrawGrid(15);
     EXPECT_EQ(device.Count('P'), 12 * 7);  // round(12.02) by round(7.22) knots
-    view::GridOn = 0;
+    view::SetGridOn(0);
     device.rec.calls.clear();
     view::DrawGrid(15);
     EXPECT_EQ(device.Count('P'), 0);
-    view::GridOn = 1;
+    view::SetGridOn(1);
 }
 
 TEST(Picking, SegmentDistances) {

@@ -25,15 +25,9 @@ protected:
         savedGran_ = menu::WID_GRAN;
         menu::WID_RIS = CountRedraw;
         menu::WID_GRAN = picture::PictureExtents;
-        picture::RedrawPictureHook = [] { menu::WID_RIS(); };
         redraws = 0;
-        for (view::ViewSlot& s : view::SavedViews) s = view::ViewSlot{};
-        for (view::ViewSlot& s : view::WindowSlots) s = view::ViewSlot{};
-        view::CurrentWindow = 1;
-        view::ArrowMode = 1;
-        view::StandardView(1, view::W);
-        view::LoadView(0, 1);
-        console::LanguageIndex = 0;
+        view::ResetViewState();  // empty slots, window 1, plan view
+        console::SetLanguageIndex(0);
     }
     void TearDown() override {
         menu::WID_RIS = savedRis_;
@@ -51,15 +45,14 @@ TEST_F(Views, ProjectionUsesTheRotationTheScalesAndTheWindowCentre) {
     EXPECT_EQ(sx, 510);
     EXPECT_EQ(sy, 280);
     EXPECT_EQ(sz, 5);
-    console::World.kx = console::World.ky = console::World.kz = 2;
-    console::World.cx = 4;
+    console::SetWorldView(2, 2, 4, 0);
     view::ProjectToScreen(10, 20, 5, sx, sy, sz);
     EXPECT_EQ(sx, 503);
     EXPECT_EQ(sy, 290);
     EXPECT_EQ(sz, 2);  // 2.5 rounds to even
 
     // A quarter turn about the viewing direction: the model X axis points up.
-    console::World = console::WorldMapping{};
+    console::SetWorldView(1, 1, 0, 0);
     view::RotateView(3, 1, 0);
     view::ProjectToScreen(10, 0, 0, sx, sy, sz);
     EXPECT_EQ(sx, 500);
@@ -71,54 +64,56 @@ TEST_F(Views, ProjectionUsesTheRotationTheScalesAndTheWindowCentre) {
 }
 
 TEST_F(Views, ArrowKeysRotateAboutTheScreenAxesAndStoreTheView) {
-    double s = view::RotationSin, c = view::RotationCos;
+    double s = view::RotationSin(), c = view::RotationCos();
     view::ExtendedViewKey(72);  // Up: axis 1 by -s
-    EXPECT_NEAR(view::W[1][1], c, 1e-12);
-    EXPECT_NEAR(view::W[1][2], s, 1e-12);  // row 2 = c*(0,1,0) - (-s)*(0,0,1)... = (0, c, s)
-    EXPECT_NEAR(view::W[2][1], -s, 1e-12);
-    EXPECT_EQ(view::W[0][0], 1);
-    EXPECT_EQ(picture::P[1][2], view::W[1][2]);
-    EXPECT_FLOAT_EQ(view::WindowSlots[1].rotation[5], static_cast<float>(view::W[1][2]));
+    EXPECT_NEAR(view::ViewRotation()[1][1], c, 1e-12);
+    EXPECT_NEAR(view::ViewRotation()[1][2], s,
+                1e-12);  // row 2 = c*(0,1,0) - (-s)*(0,0,1)... = (0, c, s)
+    EXPECT_NEAR(view::ViewRotation()[2][1], -s, 1e-12);
+    EXPECT_EQ(view::ViewRotation()[0][0], 1);
+    EXPECT_EQ(picture::Projection()[1][2], view::ViewRotation()[1][2]);
+    EXPECT_FLOAT_EQ(view::WindowSlots(1).rotation[5],
+                    static_cast<float>(view::ViewRotation()[1][2]));
     EXPECT_EQ(redraws, 1);
 
     view::ExtendedViewKey(80);  // Down undoes it
-    EXPECT_NEAR(view::W[1][2], 0, 1e-12);
-    EXPECT_NEAR(view::W[1][1], 1, 1e-12);
+    EXPECT_NEAR(view::ViewRotation()[1][2], 0, 1e-12);
+    EXPECT_NEAR(view::ViewRotation()[1][1], 1, 1e-12);
 
-    view::ArrowMode = 0;  // arrows shift by a quarter window
-    view::ShiftStepX = 100;
-    console::World.kx = 2;
+    view::SetArrowMode(0);  // arrows shift
+    view::SetShiftSteps(100, 100);
+    console::SetWorldView(2, 1, 0, 0);
     view::ExtendedViewKey(75);
-    EXPECT_EQ(console::World.cx, 200);
+    EXPECT_EQ(console::World().cx, 200);
 }
 
 TEST_F(Views, PageUpStopsAtTheSmallestScalePageDownHasNoLimit) {
-    console::World.kx = console::World.ky = console::World.kz = 0.000009;
+    console::SetWorldView(0.000009, 0.000009, 0, 0);
     view::ExtendedViewKey(73);
-    EXPECT_EQ(console::World.kx, 0.000009);
-    console::World.kx = console::World.ky = console::World.kz = 1.5;
+    EXPECT_EQ(console::World().kx, 0.000009);
+    console::SetWorldView(1.5, 1.5, 0, 0);
     view::ExtendedViewKey(73);
-    EXPECT_DOUBLE_EQ(console::World.kx, 1);
-    EXPECT_DOUBLE_EQ(console::World.kz, 1);
-    console::World.kx = console::World.ky = console::World.kz = 1e30;
+    EXPECT_DOUBLE_EQ(console::World().kx, 1);
+    EXPECT_DOUBLE_EQ(console::World().kz, 1);
+    console::SetWorldView(1e30, 1e30, 0, 0);
     view::ExtendedViewKey(81);
-    EXPECT_DOUBLE_EQ(console::World.ky, 1.5e30);
+    EXPECT_DOUBLE_EQ(console::World().ky, 1.5e30);
     EXPECT_EQ(redraws, 3);
 }
 
 TEST_F(Views, FittingTheWholePictureAndADegenerateBox) {
     view::ZoomAll();  // an empty picture: the box 0, 0, 420, 300
     // Window 1 of a 1024 x 768 screen: 1024 by 664 pixels, margins of 7.
-    EXPECT_DOUBLE_EQ(console::World.ky, 300.0 / 657);
-    EXPECT_DOUBLE_EQ(console::World.kx, console::World.ky * console::PixelAspect);
-    EXPECT_DOUBLE_EQ(console::World.cx, 210);
-    EXPECT_DOUBLE_EQ(console::World.cy, 150);
-    EXPECT_FLOAT_EQ(view::WindowSlots[1].scaleY, static_cast<float>(300.0 / 657));
+    EXPECT_DOUBLE_EQ(console::World().ky, 300.0 / 657);
+    EXPECT_DOUBLE_EQ(console::World().kx, console::World().ky * console::PixelAspect());
+    EXPECT_DOUBLE_EQ(console::World().cx, 210);
+    EXPECT_DOUBLE_EQ(console::World().cy, 150);
+    EXPECT_FLOAT_EQ(view::WindowSlots(1).scaleY, static_cast<float>(300.0 / 657));
     EXPECT_EQ(redraws, 2);  // the extents run and the redraw
 
     console::SetWorldWindow(5, 5, 5, 5);
-    EXPECT_EQ(console::World.ky, 1);
-    EXPECT_EQ(console::World.cx, 5);
+    EXPECT_EQ(console::World().ky, 1);
+    EXPECT_EQ(console::World().cx, 5);
 }
 
 TEST_F(Views, TabGoesRoundTheWindowsOfTheLayout) {
@@ -126,90 +121,89 @@ TEST_F(Views, TabGoesRoundTheWindowsOfTheLayout) {
     for (int w = 1; w <= 7; w++) {
         view::SelectWindow(w);
         view::ViewKey(9);
-        EXPECT_EQ(view::CurrentWindow, next[w]) << "from window " << w;
+        EXPECT_EQ(view::CurrentWindow(), next[w]) << "from window " << w;
     }
 }
 
 TEST_F(Views, FourWindowsKeepTheirStoredScales) {
-    console::World.kx = console::World.ky = 5;
+    console::SetWorldView(5, 5, 0, 0);
     view::ViewKey('$');
-    EXPECT_EQ(view::CurrentWindow, 4);
-    EXPECT_EQ(view::WindowSlots[1].scaleX, 5);  // the view it came from
+    EXPECT_EQ(view::CurrentWindow(), 4);
+    EXPECT_EQ(view::WindowSlots(1).scaleX, 5);  // the view it came from
     for (int w = 4; w <= 6; w++) {
-        EXPECT_EQ(view::WindowSlots[w].scaleX, 1) << w;
+        EXPECT_EQ(view::WindowSlots(w).scaleX, 1) << w;
         double rows[3][3];
         view::StandardView(w - 3, rows);
         for (int k = 0; k < 9; k++)
-            EXPECT_FLOAT_EQ(view::WindowSlots[w].rotation[k], rows[k / 3][k % 3]);
+            EXPECT_FLOAT_EQ(view::WindowSlots(w).rotation[k], rows[k / 3][k % 3]);
     }
-    EXPECT_EQ(console::World.kx, 1);  // window 4 is current with its own slot
+    EXPECT_EQ(console::World().kx, 1);  // window 4 is current with its own slot
     EXPECT_EQ(redraws, 4);
     int x, y, w, h;
     view::WindowRect(7, x, y, w, h);
-    EXPECT_EQ(console::GraphicsWindow.width, 1024 / 2 - 2);
+    EXPECT_EQ(console::GraphicsWindow().width, 1024 / 2 - 2);
     EXPECT_EQ(x, 512);
     EXPECT_EQ(y, 332);
 }
 
 TEST_F(Views, SavingAViewFillsTheWindowSlotOnlyForOneToSeven) {
-    console::World.kx = 3;
+    console::SetWorldView(3, 1, 0, 0);
     device.rec.keys = {'8'};
     view::ViewKey(22);
-    EXPECT_EQ(view::SavedViews[8].scaleX, 3);
-    console::World.kx = 4;
+    EXPECT_EQ(view::SavedViews(8).scaleX, 3);
+    console::SetWorldView(4, 1, 0, 0);
     device.rec.keys = {'3'};
     view::ViewKey(22);
-    EXPECT_EQ(view::SavedViews[3].scaleX, 4);
-    EXPECT_EQ(view::WindowSlots[3].scaleX, 4);
+    EXPECT_EQ(view::SavedViews(3).scaleX, 4);
+    EXPECT_EQ(view::WindowSlots(3).scaleX, 4);
     for (int w = 1; w <= 7; w++) {
         if (w == 3) continue;
-        EXPECT_EQ(view::WindowSlots[w].scaleX, 1) << w;
+        EXPECT_EQ(view::WindowSlots(w).scaleX, 1) << w;
     }
 
     // Recalling: saved view 3, then standard view 5's rotation only.
-    console::World.kx = 1;
+    console::SetWorldView(1, 1, 0, 0);
     device.rec.keys = {'3'};
     view::ViewKey('V');
-    EXPECT_EQ(console::World.kx, 4);
+    EXPECT_EQ(console::World().kx, 4);
     device.rec.keys = {'0', '5'};
     view::ViewKey('v');
-    EXPECT_NEAR(view::W[1][2], -0.433, 1e-12);
-    EXPECT_EQ(console::World.kx, 4);
+    EXPECT_NEAR(view::ViewRotation()[1][2], -0.433, 1e-12);
+    EXPECT_EQ(console::World().kx, 4);
 }
 
 TEST_F(Views, LanguageSolidViewAndShadingKeys) {
     const int languages[4] = {1, 2, 3, 1};
     for (int expected : languages) {
         view::ViewKey(11);
-        EXPECT_EQ(console::LanguageIndex, expected);
+        EXPECT_EQ(console::LanguageIndex(), expected);
     }
-    console::LanguageIndex = 0;
+    console::SetLanguageIndex(0);
 
     int before = redraws;
     view::ViewKey(19);
-    EXPECT_EQ(view::SolidView, 1);
+    EXPECT_EQ(view::SolidView(), 1);
     view::ViewKey(19);
-    EXPECT_EQ(view::SolidView, 0);
+    EXPECT_EQ(view::SolidView(), 0);
     view::ViewKey(17);
-    EXPECT_TRUE(picture::ShadingOn);
+    EXPECT_TRUE(picture::ShadingOn());
     view::ViewKey(17);
-    EXPECT_FALSE(picture::ShadingOn);
+    EXPECT_FALSE(picture::ShadingOn());
     EXPECT_EQ(redraws, before + 4);
 }
 
 TEST_F(Views, TheDrawingPlaneFollowsTheViewAndItsDepth) {
     view::LoadView(0, 3);  // front view: depth along -Y
-    view::RememberedPoint[0] = 1;
-    view::RememberedPoint[1] = 7;
-    view::RememberedPoint[2] = 2;
+    const float remembered[3] = {1, 7, 2};
+    view::SetRememberedPoint(remembered);
     view::ViewKey('E');
-    EXPECT_EQ(view::PlaneRotation[2][1], -1);
-    EXPECT_EQ(view::RememberedPoint[1], 0);  // dropped onto the plane
+    EXPECT_EQ(view::Plane().rotation[2][1], -1);
+    EXPECT_EQ(view::RememberedPoint()[1], 0);  // dropped onto the plane
     device.rec.keys = {'5', 13};
     view::ViewKey('G');
-    EXPECT_EQ(view::PlaneDepth, 5);
-    EXPECT_EQ(view::PlaneOrigin[1], -5);
-    EXPECT_EQ(view::RememberedPoint[1], -5);
+    EXPECT_EQ(view::Plane().depth, 5);
+    EXPECT_EQ(view::Plane().origin[1], -5);
+    EXPECT_EQ(view::RememberedPoint()[1], -5);
     float local[3] = {1, 2, 0}, model[3];
     view::ModelFromLocal(local, model);
     EXPECT_EQ(model[0], 1);
@@ -225,16 +219,16 @@ TEST_F(Views, ViewRecordsOfADrawingFile) {
     std::fputs("0 0 2\n1 0 0\n0 1 0\n0 0 1\n0 x 1\n1 2\n", f);
     std::rewind(f);
     ASSERT_TRUE(view::ReadViewRecord(f));
-    EXPECT_EQ(view::SavedViews[6].scaleX, 2.5f);
-    EXPECT_EQ(view::SavedViews[6].panY, -50);
-    EXPECT_EQ(view::W[0][2], 1);
-    EXPECT_EQ(console::World.kz, 2.5);
+    EXPECT_EQ(view::SavedViews(6).scaleX, 2.5f);
+    EXPECT_EQ(view::SavedViews(6).panY, -50);
+    EXPECT_EQ(view::ViewRotation()[0][2], 1);
+    EXPECT_EQ(console::World().kz, 2.5);
     ASSERT_TRUE(view::ReadViewRecord(f));
-    EXPECT_EQ(view::GridStep[1], 25);
-    EXPECT_EQ(view::CursorStep[2], 5);
+    EXPECT_EQ(view::GridStep(1), 25);
+    EXPECT_EQ(view::CursorStep(2), 5);
     EXPECT_FALSE(view::ReadViewRecord(f));  // a bad number: nothing taken
-    EXPECT_EQ(view::W[0][2], 1);
-    EXPECT_EQ(view::SavedViews[2].scaleX, 1);
+    EXPECT_EQ(view::ViewRotation()[0][2], 1);
+    EXPECT_EQ(view::SavedViews(2).scaleX, 1);
     std::fclose(f);
 }
 

@@ -5,49 +5,54 @@
 
 #include "base/text.h"
 #include "platform/internal.h"
+#include "platform/keys.h"
 
 namespace platform {
 
 namespace {
 
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
-int textureWidth = 0, textureHeight = 0;
-Uint64 lastPresent = 0;
-bool painting = false;
-bool repaintPending = false;
+struct SdlState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+    Uint64 lastPresent = 0;
+    bool painting = false;
+    bool repaintPending = false;
+};
+
+SdlState sdl;
 
 constexpr Uint64 kFrameMs = 16;  // present at most ~60 times a second
 
 bool MakeTexture() {
     int w = FramebufferWidth(), h = FramebufferHeight();
-    if (texture && w == textureWidth && h == textureHeight) return true;
-    if (texture) SDL_DestroyTexture(texture);
-    texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    textureWidth = texture ? w : 0;
-    textureHeight = texture ? h : 0;
-    return texture != nullptr;
+    if (sdl.texture && w == sdl.textureWidth && h == sdl.textureHeight) return true;
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    sdl.texture =
+        SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    sdl.textureWidth = sdl.texture ? w : 0;
+    sdl.textureHeight = sdl.texture ? h : 0;
+    return sdl.texture != nullptr;
 }
 
 // A resize re-measures the client area and has the program paint it anew;
 // the old picture stays where it fits until then.
 void Remeasure() {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowSize(sdl.window, &w, &h);
     ResizeFramebuffer(w, h);
     MakeTexture();
-    if (painting) {  // a resize while painting: paint once more afterwards
-        repaintPending = true;
+    if (sdl.painting) {  // a resize while painting: paint once more afterwards
+        sdl.repaintPending = true;
         return;
     }
-    painting = true;
+    sdl.painting = true;
     do {
-        repaintPending = false;
+        sdl.repaintPending = false;
         PaintHook();
-    } while (repaintPending);
-    painting = false;
+    } while (sdl.repaintPending);
+    sdl.painting = false;
     SdlPresent(true);
 }
 
@@ -117,16 +122,16 @@ void KeyDown(const SDL_Keysym& key) {
     switch (key.sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            typed = TypedCharOfKey(13, ctrl);
+            typed = TypedCharOfKey(kKeyEnter, ctrl);
             break;
         case SDLK_ESCAPE:
-            typed = TypedCharOfKey(27, ctrl);
+            typed = TypedCharOfKey(kKeyEscape, ctrl);
             break;
         case SDLK_BACKSPACE:
-            typed = TypedCharOfKey(8, ctrl);
+            typed = TypedCharOfKey(kKeyBackspace, ctrl);
             break;
         case SDLK_TAB:
-            typed = TypedCharOfKey(9, ctrl);
+            typed = TypedCharOfKey(kKeyTab, ctrl);
             break;
         default:
             // Ctrl+letter by key position, whatever the layout.
@@ -222,22 +227,23 @@ bool SdlStart(std::string& error) {
         SDL_Quit();
         return false;
     }
-    window = SDL_CreateWindow("САПР ", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 639, 479,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_SHOWN);
-    if (window) {
-        renderer = SDL_CreateRenderer(window, -1, 0);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    sdl.window =
+        SDL_CreateWindow("САПР ", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 639, 479,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_SHOWN);
+    if (sdl.window) {
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+        if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
     }
     int w = 0, h = 0;
-    if (renderer) {
+    if (sdl.renderer) {
         SDL_PumpEvents();
-        SDL_GetWindowSize(window, &w, &h);
+        SDL_GetWindowSize(sdl.window, &w, &h);
         ResizeFramebuffer(w, h);
     }
-    if (!window || !renderer || !MakeTexture()) {
-        error = NoWindow(!window     ? "SDL_CreateWindow"
-                         : !renderer ? "SDL_CreateRenderer"
-                                     : "SDL_CreateTexture");
+    if (!sdl.window || !sdl.renderer || !MakeTexture()) {
+        error = NoWindow(!sdl.window     ? "SDL_CreateWindow"
+                         : !sdl.renderer ? "SDL_CreateRenderer"
+                                         : "SDL_CreateTexture");
         SdlShutdown();
         return false;
     }
@@ -263,15 +269,15 @@ void SdlWait(int ms) {
 }
 
 void SdlPresent(bool force) {
-    if (!renderer || !texture || !FramebufferDirty()) return;
+    if (!sdl.renderer || !sdl.texture || !FramebufferDirty()) return;
     Uint64 now = SDL_GetTicks64();
-    if (!force && now - lastPresent < kFrameMs) return;
-    SDL_UpdateTexture(texture, nullptr, FramebufferData(), FramebufferWidth() * 4);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    if (!force && now - sdl.lastPresent < kFrameMs) return;
+    SDL_UpdateTexture(sdl.texture, nullptr, FramebufferData(), FramebufferWidth() * 4);
+    SDL_RenderClear(sdl.renderer);
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+    SDL_RenderPresent(sdl.renderer);
     ClearFramebufferDirty();
-    lastPresent = now;
+    sdl.lastPresent = now;
 }
 
 bool SdlAskExitQuestion() {
@@ -281,7 +287,7 @@ bool SdlAskExitQuestion() {
     };
     const std::string text = std::string(18, ' ') + "Закончить работу?";
     SDL_MessageBoxData box = {
-        SDL_MESSAGEBOX_INFORMATION, window, "Exit", text.c_str(), 2, buttons, nullptr};
+        SDL_MESSAGEBOX_INFORMATION, sdl.window, "Exit", text.c_str(), 2, buttons, nullptr};
     int answer = 0;
     if (SDL_ShowMessageBox(&box, &answer) != 0) return false;  // no box: keep working
     return answer == 1;
@@ -289,7 +295,7 @@ bool SdlAskExitQuestion() {
 
 void SdlPointerScreenPos(int& x, int& y) {
     int wx = 0, wy = 0, mx = 0, my = 0;
-    SDL_GetWindowPosition(window, &wx, &wy);
+    SDL_GetWindowPosition(sdl.window, &wx, &wy);
     SDL_GetMouseState(&mx, &my);
     x = wx + mx;
     y = wy + my;
@@ -297,17 +303,17 @@ void SdlPointerScreenPos(int& x, int& y) {
 
 void SdlWarpPointer(int x, int y) {
     int wx = 0, wy = 0;
-    SDL_GetWindowPosition(window, &wx, &wy);
-    SDL_WarpMouseInWindow(window, x - wx, y - wy);
+    SDL_GetWindowPosition(sdl.window, &wx, &wy);
+    SDL_WarpMouseInWindow(sdl.window, x - wx, y - wy);
 }
 
-void SdlClientOrigin(int& x, int& y) { SDL_GetWindowPosition(window, &x, &y); }
+void SdlClientOrigin(int& x, int& y) { SDL_GetWindowPosition(sdl.window, &x, &y); }
 
 void SdlShowPointer(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 void SdlScreenSize(int& width, int& height) {
     SDL_DisplayMode mode;
-    int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    int display = sdl.window ? SDL_GetWindowDisplayIndex(sdl.window) : 0;
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
         width = mode.w;
         height = mode.h;
@@ -318,12 +324,12 @@ void SdlScreenSize(int& width, int& height) {
 }
 
 void SdlShutdown() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
-    window = nullptr;
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+    if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.texture = nullptr;
+    sdl.renderer = nullptr;
+    sdl.window = nullptr;
     SDL_Quit();
 }
 

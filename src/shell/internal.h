@@ -1,0 +1,23 @@
+// Shared between the files of the shell; nothing outside src/shell/ (and
+// its tests) includes this.
+#pragma once
+
+namespace shell {
+
+// startup.cpp: what a repaint of the window shows: nothing while the
+// platform starts, the title screen until start-up is done, then the whole
+// picture (RedrawAll).
+void PaintWindow();
+// A replayed script moves the pointer itself; the real mouse is followed
+// only when no script runs.
+bool PointerFollowsMouse();
+
+// main_menu.cpp: bodies of the shell's command hooks that the wiring keeps
+// until a module provides its own. The stubs name the missing command;
+// without a drawing database the drawing's part of a redraw only sets the
+// windows up anew.
+void DefineSchemeStub(char& key);
+void ResultsMenuStub(char& key);
+void RedrawNoDrawing();
+
+}  // namespace shell

@@ -1,0 +1,98 @@
+// How the program is put together: every replaceable procedure slot of every
+// module, installed here and nowhere else. A lower module reaches a higher
+// one only through these slots; each slot has a default body of its own
+// module, which the wiring names where no module provides the real one. The
+// device table is the platform's own: StartPlatform fills it.
+//
+// WireHooks runs first thing in the window and headless runs alike. Batch
+// mode keeps the defaults (its errors go to standard error).
+#include "analysis/analysis.h"
+#include "base/report.h"
+#include "console/banner.h"
+#include "console/console.h"
+#include "display/display.h"
+#include "files/file_menu.h"
+#include "files/scheme_file.h"
+#include "menu/menu.h"
+#include "model/prism_store.h"
+#include "model/scheme.h"
+#include "picture/output.h"
+#include "picture/picture.h"
+#include "platform/platform.h"
+#include "shell/internal.h"
+#include "shell/shell.h"
+#include "view/cursor.h"
+#include "view/view.h"
+
+namespace shell {
+
+void WireHooks() {
+    // Errors the user must see: the message line and a key wait.
+    base::SetErrorHandler(console::ShowError);
+
+    // The window: a repaint, and the screen set-up before a banner or redraw.
+    platform::PaintHook = PaintWindow;
+    console::ScreenSetupHook = view::SetupViewScreen;
+
+    // The menu's commands and the keys it routes to the views.
+    menu::WID_RIS = RedrawAll;
+    menu::WID_GRAN = picture::PictureExtents;
+    menu::WID_DELLAST = menu::StubWidDellast;  // no drawing database: the stub
+    menu::ViewExtendedKeyHook = view::ExtendedViewKey;
+    menu::ViewKeyHook = view::ViewKey;
+    menu::GridStepHook = view::GridStepCommand;
+
+    // The cursor: its shape, whether it follows the mouse, the drawing refresh.
+    view::CursorShapeHook = view::DrawCrosshair;
+    view::PointerTrackingHook = PointerFollowsMouse;
+    view::RefreshDrawingHook = view::NoDrawingRefresh;
+
+    // The picture output: the pen in model coordinates, and the writers of
+    // the plotter, coordinate and DXF targets (no exporter: nothing written).
+    picture::MoveTo3D = picture::ScreenMoveTo3D;
+    picture::LineTo3D = picture::ScreenLineTo3D;
+    picture::PlotFigureHook = picture::NoFigureWriter;
+    picture::CoordinateFigureHook = picture::NoFigureWriter;
+    picture::DxfFigureHook = picture::NoFigureWriter;
+
+    // The prism store draws rods as solids into the picture buffer.
+    model::PrismPicture.ResetFigure = picture::ResetFigure;
+    model::PrismPicture.BeginSegment = picture::BeginSegment;
+    model::PrismPicture.AddPoint = picture::AddPoint;
+    model::PrismPicture.EndFigure = picture::EndFigure;
+    model::PrismPicture.SegmentCount = picture::SegCount;
+    model::PrismPicture.SegmentStart = picture::SegmentEntryStart;
+    model::PrismPicture.GetPoint = picture::BUF_GET;
+
+    // The solver takes the right-hand side from, and gives the solution to,
+    // the model's support equations.
+    analysis::GetEquationValueHook = model::GetEquationValue;
+    analysis::PutEquationValueHook = model::PutEquationValue;
+
+    // The file menu's readers, writers and printer.
+    files::WriteSchemeSlot = files::WriteSchemeFile;
+    files::ReadSchemeSlot = files::ReadSchemeAsking;
+    files::ClearSchemeSlot = files::ClearScheme;
+    files::ReadOldFormatSlot = files::NotProvidedSchemeReader;  // ReadSchemeFile reads them
+    files::ImportSgaSlot = files::NotProvidedFile;
+    files::ImportSgbSlot = files::NotProvidedFile;
+    files::ImportDxfSlot = files::NotProvidedFile;
+    files::ImportUgfSlot = files::NotProvidedFile;
+    files::ImportGeoSlot = files::NotProvidedFile;
+    files::WriteUgfSlot = files::NotProvidedFile;
+    files::WriteGeoSlot = files::NotProvidedFile;
+    files::WriteDxfSlot = files::NotProvidedFile;
+    files::PrintPictureSlot = files::NotProvidedPrinter;
+
+    // The main menu's commands and the two halves of a redraw.
+    DefineSchemeHook = DefineSchemeStub;  // no scheme editor: the stub
+    ResultsMenuHook = ResultsMenuStub;    // no results menu: the stub
+    FileMenuHook = files::FileMenu;
+    WriteRmpHook = files::WriteRmpCommand;
+    ReadRmpHook = files::ReadRmpCommand;
+    ReadMkhHook = files::ReadMkhCommand;
+    RedrawDrawingHook = RedrawNoDrawing;  // no drawing database: the screen set-up alone
+    RedrawSchemeHook = display::RedrawScheme;
+}
+
+}  // namespace shell
