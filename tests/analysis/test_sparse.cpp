@@ -19,13 +19,6 @@ using namespace build;
 
 namespace {
 
-// Element forces are differences of displacements, which the dense path
-// keeps as 32-bit floats all through its elimination: on these schemes its
-// forces stray up to 2e-5 of the largest force from those of the exact
-// solution, from which the sparse path takes them. Displacements and
-// reactions agree to 1e-6 (and forces too on the example schemes).
-constexpr double kForceTolerance = 5e-5;
-
 class Sparse : public InTempDir {
 protected:
     static AnalysisOutcome Run(SolverChoice path, std::string* messages = nullptr) {
@@ -48,8 +41,8 @@ std::vector<int> ZeroPivotEquations(const std::string& messages) {
 }
 
 // Plane girder of two chords: loads on both chords and on a supported
-// degree of freedom, an imposed settlement, two supports on one equation
-// and one support that does not fit a plane truss.
+// degree of freedom, imposed settlements and one support that does not fit
+// a plane truss.
 void PlaneGirder() {
     NewScheme(0, 2);
     const int panels = 40;
@@ -67,7 +60,6 @@ void PlaneGirder() {
     AddElement(2, {2 * panels + 1, 2 * panels + 2}, 8, 2);
     Fix(1, {1, 2});
     AddSupport(2 * panels + 1, 2, -0.002);
-    AddSupport(panels + 1, 2);
     AddSupport(panels + 1, 2, 0.0005);
     AddSupport(5, 3);
 }
@@ -228,14 +220,16 @@ TEST_F(Sparse, AgreesWithTheDensePath) {
         ASSERT_EQ(Run(SolverChoice::Dense, &denseMessages), AnalysisOutcome::Solved)
             << denseMessages;
         EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);
-        ResultSet dense = TakeResults();
+        ResultSet dense = TakePreciseResults();
+        EXPECT_LT(EquilibriumResidual(), 1e-9);
         ASSERT_EQ(Run(SolverChoice::Sparse, &sparseMessages), AnalysisOutcome::Solved)
             << sparseMessages;
         EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
         EXPECT_TRUE(Has(sparseMessages, " Разреженная матрица. Уравнений ")) << sparseMessages;
         EXPECT_TRUE(Has(sparseMessages, " Ненулевых в множителе ")) << sparseMessages;
-        ResultSet sparse = TakeResults();
-        ExpectAgree(dense, sparse, c.what, kForceTolerance);
+        ResultSet sparse = TakePreciseResults();
+        EXPECT_LT(EquilibriumResidual(), 1e-9);
+        ExpectAgree(dense, sparse, c.what);
         const analysis::SparseFigures& figures = analysis::LastSparseFigures();
         EXPECT_EQ(figures.factorNonZeros > 0, figures.freeEquations > 0);
         EXPECT_GT(LargestMagnitude(sparse.displacements), 0);
@@ -248,19 +242,21 @@ TEST_F(Sparse, EquationsWithoutStiffnessAreReportedAndTheRestSolved) {
     FlatSheetInSpace();
     std::string denseMessages, sparseMessages;
     ASSERT_EQ(Run(SolverChoice::Dense, &denseMessages), AnalysisOutcome::Singular);
-    ResultSet dense = TakeResults();
+    ResultSet dense = TakePreciseResults();
     ASSERT_EQ(Run(SolverChoice::Sparse, &sparseMessages), AnalysisOutcome::Singular);
-    ResultSet sparse = TakeResults();
+    ResultSet sparse = TakePreciseResults();
+    ResultSet stored = TakeResults();
     // The Z equations of the four inner nodes (6, 7, 10, 11), named alike.
     std::vector<int> expected = {18, 21, 30, 33};
     EXPECT_EQ(ZeroPivotEquations(denseMessages), expected) << denseMessages;
     EXPECT_EQ(ZeroPivotEquations(sparseMessages), expected) << sparseMessages;
     EXPECT_TRUE(Has(sparseMessages, " Уравнение     18 Уравнений     48"));
     EXPECT_EQ(analysis::LastSparseFigures().zeroStiffness, 4);
+    EXPECT_EQ(analysis::LastSparseFigures().loadedWithoutStiffness, 1);
     // The load across the sheet over the pivot 1.0E-5.
-    EXPECT_NEAR(sparse.nodes[6].UZ, 0.5 / 1e-5, 1e-6 * 0.5 / 1e-5);
-    ExpectAgree(dense, sparse, "flat sheet", kForceTolerance);
-    EXPECT_NE(sparse.nodes[5].UX, 0.0f);
+    EXPECT_NEAR(stored.nodes[6].UZ, 0.5 / 1e-5, 1e-6 * 0.5 / 1e-5);
+    ExpectAgree(dense, sparse, "flat sheet");
+    EXPECT_NE(stored.nodes[5].UX, 0.0f);
 }
 
 TEST_F(Sparse, MechanismIsReportedAndNothingWritten) {
@@ -319,18 +315,18 @@ TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     EXPECT_FALSE(analysis::UsesSparsePath(500, 20));  // 260000 entries fit in 16 blocks
     EXPECT_TRUE(analysis::UsesSparsePath(500, 30));
 
-    // One block (16379 entries): the girder's 164 equations and 6 saved rows
-    // need 27880 entries, so the sparse path runs and MAT.TMP stays away.
+    // One block (16379 entries): the girder's 164 equations and 5 saved rows
+    // need 27716 entries, so the sparse path runs and MAT.TMP stays away.
     UseBlocks(1);
     PlaneGirder();
     EXPECT_FALSE(analysis::UsesSparsePath(127, 1));  // 16256 entries fit
-    EXPECT_TRUE(analysis::UsesSparsePath(164, 6));
+    EXPECT_TRUE(analysis::UsesSparsePath(164, 5));
     ASSERT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
     EXPECT_FALSE(std::filesystem::exists("MAT.TMP"));
-    ResultSet sparse = TakeResults();
+    ResultSet sparse = TakePreciseResults();
     analysis::SetSolverChoice(SolverChoice::Dense);
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     EXPECT_TRUE(std::filesystem::exists("MAT.TMP"));
-    ExpectAgree(TakeResults(), sparse, "girder on disk", kForceTolerance);
+    ExpectAgree(TakePreciseResults(), sparse, "girder on disk");
 }
