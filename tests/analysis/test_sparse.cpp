@@ -297,6 +297,42 @@ TEST_F(Sparse, MechanismIsReportedAndNothingWritten) {
     }
 }
 
+// A node 1e38 away: the solution does not fit a 32-bit record. Both paths
+// call the system singular and write nothing.
+TEST_F(Sparse, SolutionBeyondTheRecordsIsSingularAndNotWritten) {
+    NewScheme(0, 2);
+    AddNode(0, 0);
+    AddNode(1e38, 0, 0, 10, 0);
+    AddNode(0, 1000, 0, 0, -5);
+    AddElement(2, {1, 2}, 100);
+    AddElement(2, {2, 3}, 100);
+    AddElement(2, {1, 3}, 100);
+    Fix(1, {1, 2});
+    AddSupport(3, 1);
+    // Results of an analysis before, which must stay.
+    model::NodeRecord node = model::Node(2);
+    node.UX = 7;
+    model::PutNode(2, node);
+    model::ElementRecord rod = model::Element(1);
+    rod.N = 3;
+    model::PutElement(1, rod);
+    model::SupportRecord support = model::Support(1);
+    support.reaction = 2;
+    model::PutSupport(1, support);
+    const ResultSet before = TakeResults();
+    for (SolverChoice path : {SolverChoice::Dense, SolverChoice::Sparse}) {
+        SCOPED_TRACE(path == SolverChoice::Dense ? "dense" : "sparse");
+        std::string messages;
+        EXPECT_EQ(Run(path, &messages), AnalysisOutcome::Singular);
+        EXPECT_TRUE(Has(messages, " Решение не конечно: система вырождена")) << messages;
+        EXPECT_FALSE(analysis::LastResults().written);
+        ResultSet after = TakeResults();
+        EXPECT_EQ(after.displacements, before.displacements);
+        EXPECT_EQ(after.forces, before.forces);
+        EXPECT_EQ(after.reactions, before.reactions);
+    }
+}
+
 TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     analysis::SetSolverChoice(SolverChoice::Auto);
     NewScheme(0, 2);
