@@ -682,4 +682,16 @@ TEST_F(SchemeFileTest, MergesThatWouldChangeTheSchemeAreRefused) {
     }
 }
 
+// A plane truss has no UZ: analyses before left the load PZ there, and the
+// file writes 0 for it.
+TEST_F(SchemeFileTest, PlaneTrussWritesNoUZ) {
+    Scheme.DofPerNode = 2;
+    model::NodeRecord n;
+    n.PZ = 9, n.UZ = 9, n.UX = 0.5f;
+    model::AppendNode(n);
+    std::string out = Write();
+    EXPECT_NE(out.find("\r\n   1   0.5000   0.0000  0.00000   0.0000"), std::string::npos) << out;
+    EXPECT_NE(out.find("      9.0      0.0      0.0      0.0\r\n"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -376,9 +376,11 @@ TEST_F(ClosedForms, BothPathsGiveTheWorkedOutAnswers) {
             read.displacements = run.report.displacements;
             read.reactions = run.report.reactions;
             read.forces = run.report.forces;
-            if (model::Scheme.DofPerNode == 2)  // the report lists uz as 0
-                for (size_t k = 2; k < read.displacements.size(); k += 3)
+            if (model::Scheme.DofPerNode == 2)  // a plane truss has no uz: 0 in the report
+                for (size_t k = 2; k < read.displacements.size(); k += 3) {
+                    EXPECT_EQ(read.displacements[k], 0.0) << k;
                     read.displacements.erase(read.displacements.begin() + k--);
+                }
             build::ExpectAgree(built, read, c.what, 1e-12);
         }
     }
