@@ -84,7 +84,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 void RunPhases(benchmark::State& state, void (*generate)(int)) {
     int nodes = static_cast<int>(state.range(0));
     double assembly = 0, elimination = 0, results = 0;
-    int zeroPivots = 0;
+    int singular = 0;
     for (auto _ : state) {
         state.PauseTiming();
         generate(nodes);
@@ -97,14 +97,14 @@ void RunPhases(benchmark::State& state, void (*generate)(int)) {
             state.SkipWithError("assembly failed");
             break;
         }
-        int neq = model::Scheme.DofPerNode * model::Scheme.NodeCount;
+        analysis::AnalysisOutcome outcome = analysis::AnalysisOutcome::Solved;
         auto t1 = std::chrono::steady_clock::now();
-        zeroPivots += analysis::Solve(neq);
+        ok = analysis::DenseSolve(&outcome);
         elimination += Seconds(t1);
         auto t2 = std::chrono::steady_clock::now();
-        analysis::ComputeReactions();
-        analysis::ComputeElementForces();
+        if (ok) analysis::DenseRecover(&outcome);
         results += Seconds(t2);
+        if (outcome == analysis::AnalysisOutcome::Singular) ++singular;
         if (model::StoreFailed()) {
             state.SkipWithError("a temporary file failed");
             break;
@@ -116,7 +116,7 @@ void RunPhases(benchmark::State& state, void (*generate)(int)) {
     state.counters["results_s"] = Counter(results, Counter::kAvgIterations);
     state.counters["equations"] = model::Scheme.DofPerNode * model::Scheme.NodeCount;
     state.counters["elements"] = model::Scheme.ElementCount;
-    state.counters["zero_pivots"] = zeroPivots;
+    state.counters["singular"] = singular;
     long capacity = analysis::MatrixCapacity();
     long entries =
         static_cast<long>(model::Scheme.DofPerNode) * model::Scheme.NodeCount *

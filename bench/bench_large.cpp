@@ -122,15 +122,12 @@ Phases AnalyseFile(const std::string& path) {
         bool ok = analysis::AssembleSystem(&outcome);
         p.assembly = Seconds(t);
         t = std::chrono::steady_clock::now();
-        int zeroPivots = ok ? analysis::Solve(neq) : 0;
+        ok = ok && analysis::DenseSolve(&outcome);
         p.factor = Seconds(t);
         t = std::chrono::steady_clock::now();
-        if (ok) {
-            analysis::ComputeReactions();
-            analysis::ComputeElementForces();
-        }
+        ok = ok && analysis::DenseRecover(&outcome);
         p.results = Seconds(t);
-        p.ok = ok && zeroPivots == 0 && !model::StoreFailed();
+        p.ok = ok && outcome == analysis::AnalysisOutcome::Solved;
     }
     t = std::chrono::steady_clock::now();
     p.ok = WriteScheme("RESULT.RMK") && p.ok;

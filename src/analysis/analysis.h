@@ -2,27 +2,28 @@
 // solver, element stiffness matrices, the analysis driver (scheme check,
 // assembly, supports) and the results (reactions, element forces).
 //
-// The right-hand side and the solution of equation k live in the UX, UY, UZ
-// fields of its node (model::GetEquationValue / PutEquationValue); the solver
-// reaches them through the equation-value hooks below.
+// Equation k is degree of freedom (k - 1) mod DofPerNode + 1 of node
+// (k - 1) div DofPerNode + 1. The right-hand side, the solution, the
+// reactions and the element forces are kept in double precision until the
+// analysis has all of them; only then do they go into the records, where
+// they are 32-bit floats.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace analysis {
 
 enum class AnalysisOutcome {
     Solved,         // results written
-    Singular,       // a zero pivot occurred; results written but meaningless
+    Singular,       // a mechanism or a load without stiffness: the results are meaningless
+                    // (written on the dense path, kept from before on the sparse one or when
+                    // the solution is not finite)
     CheckFailed,    // the scheme check found errors; nothing solved
     NoNodes,        // no equations
     Refused,        // a scheme kind without element formulations (space frame)
     StorageFailed,  // a temporary file failed; the analysis stopped
 };
-
-// ---- Equation-value hooks (default: model::GetEquationValue / PutEquationValue)
-extern void (*GetEquationValueHook)(int k, float& value);
-extern void (*PutEquationValueHook)(int k, float value);
 
 // ---- Matrix store
 // Entry (i, j) has linear index p = (i - 1)(C2 - C1 + 1) + (j - C1 + 1). Indices
@@ -50,10 +51,25 @@ void PutEntry(int i, int j, double value);
 // Reports the volume of a matrix of n entries; creates MAT.TMP when n
 // exceeds the capacity.
 void SizeMatrix(int64_t n);
-// Gaussian elimination without pivoting of rows and columns 1..n; the
-// solution replaces the right-hand side (through the hooks). Returns the
-// number of zero pivots replaced by 1.0E-5.
-int Solve(int n);
+// A pivot whose magnitude is at most this fraction of the diagonal its
+// equation had before the elimination is a zero pivot: all that rounding
+// leaves of a mechanism. The dense and the sparse path apply the same rule.
+constexpr double kNegligiblePivot = 1e-10;
+// Zero pivots met by the elimination, each reported with the zero-pivot
+// messages and replaced by 1.0E-5. An equation without any stiffness and
+// without load (the rotation of a node where only hinged rods meet) leaves
+// the rest of the solution valid; every other one makes it meaningless.
+struct PivotCounts {
+    int replaced = 0;  // all zero pivots
+    int singular = 0;  // those that make the solution meaningless
+};
+// Gaussian elimination without pivoting of rows and columns 1..n. values
+// holds the right-hand side at 1..n and receives the solution there; both
+// stay in double precision.
+PivotCounts Solve(int n, std::vector<double>& values);
+// Solves the system the last Solve eliminated again, for the right-hand
+// side in values (1..n), with what the elimination left in the store.
+void SolveAgain(int n, std::vector<double>& values);
 
 // ---- Element stiffness
 // 12 x 12, indexed from 1: entry ((a-1)*DofPerNode + i, (b-1)*DofPerNode + j)
@@ -84,17 +100,40 @@ SolverChoice LastPath();
 
 // Check, choose the path, assemble, solve and recover the results.
 AnalysisOutcome RunAnalysis();
-// Check, size, assemble, loads and supports. On failure the reason goes to
-// *outcome when given.
+// Dense path. Check, size, assemble, loads and supports (the right-hand
+// side is kept beside the matrix). On failure the reason goes to *outcome
+// when given.
 bool AssembleSystem(AnalysisOutcome* outcome = nullptr);
-// Returns the number of errors, each reported on the message line.
+// Returns the number of errors, each reported through the error channel:
+// nodes out of range or unused, unknown element types, wrong node counts,
+// section and material numbers out of range, degenerate shapes, and a
+// second support of a node in the same direction.
 int CheckScheme();
 void AssembleElement(int e, const ElementMatrix& k);
+// Elimination of the assembled system.
+bool DenseSolve(AnalysisOutcome* outcome = nullptr);
+// Reactions and element forces from the solution, then the records.
+bool DenseRecover(AnalysisOutcome* outcome = nullptr);
+// DenseSolve and DenseRecover with the end message.
+AnalysisOutcome SolveAndRecover();
 
 // ---- Results
-AnalysisOutcome SolveAndRecover();
-void ComputeReactions();
-void ComputeElementForces();
+// What the last analysis wrote into the records, in double precision as
+// it was computed. Empty (written false) when it wrote nothing: a check
+// error, a mechanism found by the sparse path, a solution that is not
+// finite, a failing temporary file.
+struct ElementForces {
+    bool computed = false;  // the element has a force formula in the scheme's kind
+    double N = 0, QX = 0, MX = 0;
+};
+struct PreciseResults {
+    bool written = false;
+    int dofPerNode = 0;
+    std::vector<double> displacements;  // equation k at k - 1
+    std::vector<double> reactions;      // support s at s - 1 (0 for one that does not apply)
+    std::vector<ElementForces> forces;  // element e at e - 1
+};
+const PreciseResults& LastResults();
 
 // ---- Sparse path
 // The element matrices go into a sparse symmetric matrix (compressed
@@ -105,18 +144,20 @@ void ComputeElementForces();
 // path. RunAnalysis runs the phases in turn; each returns false (with the
 // reason in *outcome) when the analysis cannot go on.
 struct SparseFigures {
-    int equations = 0;           // all equations of the scheme
-    int freeEquations = 0;       // those left after the supports
-    int64_t matrixNonZeros = 0;  // upper triangle of the reduced matrix
-    double factorNonZeros = 0;   // entries of L
-    int64_t memoryBytes = 0;     // peak of the factorisation plus the matrices kept
-    int zeroStiffness = 0;       // equations without stiffness, given 1.0E-5
-    int mechanismEquation = 0;   // equation the factorisation stopped at, 0 none
+    int equations = 0;               // all equations of the scheme
+    int freeEquations = 0;           // those left after the supports
+    int64_t matrixNonZeros = 0;      // upper triangle of the reduced matrix
+    double factorNonZeros = 0;       // entries of L
+    int64_t memoryBytes = 0;         // peak of the factorisation plus the matrices kept
+    int zeroStiffness = 0;           // equations without stiffness, given 1.0E-5
+    int loadedWithoutStiffness = 0;  // of those, the ones with a load: singular
+    int mechanismEquation = 0;       // equation the factorisation stopped at, 0 none
 };
 // Scheme check, assembly, supports.
 bool SparseAssemble(AnalysisOutcome* outcome = nullptr);
-// Zero-stiffness pivots, ordering and factorisation. A mechanism is
-// reported (the zero-pivot messages with its equation) and nothing is
+// Zero-stiffness pivots, ordering and factorisation. A mechanism (a pivot
+// negligible by kNegligiblePivot, or one the factorisation could not take)
+// is reported with the zero-pivot messages of its equation, and nothing is
 // written into the records.
 bool SparseFactorise(AnalysisOutcome* outcome = nullptr);
 // Forward and back substitution.

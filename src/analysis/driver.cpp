@@ -61,17 +61,12 @@ static const char* DegenerateShape(const model::ElementRecord& el,
     return nullptr;
 }
 
-bool ReadNodeTable(std::vector<NodeData>& nodes, NodeValues values) {
+bool ReadNodeTable(std::vector<NodeData>& nodes) {
     int count = std::max(Scheme.NodeCount, 0);
     nodes.assign(static_cast<size_t>(count) + 1, NodeData{0, 0, 0, {0, 0, 0}});
-    // In a plane truss UZ holds the copied load PZ, not a displacement.
-    bool planeTruss = model::CurrentSchemeKind() == model::SchemeKind::PlaneTruss;
     for (int n = 1; n <= count && !model::StoreFailed(); ++n) {
         const model::NodeRecord r = model::Node(n);
-        if (values == NodeValues::Loads)
-            nodes[n] = NodeData{r.X, r.Y, r.Z, {r.PX, r.PY, r.PZ}};
-        else
-            nodes[n] = NodeData{r.X, r.Y, r.Z, {r.UX, r.UY, planeTruss ? 0.0f : r.UZ}};
+        nodes[n] = NodeData{r.X, r.Y, r.Z, {r.PX, r.PY, r.PZ}};
     }
     return !model::StoreFailed();
 }
@@ -92,6 +87,30 @@ int CheckScheme() {
     std::vector<NodeData> nodes;
     if (!ReadNodeTable(nodes)) return 0;
     return CheckSchemeWith(nodes);
+}
+
+// A second support of a node in the same direction: which imposed
+// displacement holds, and which of the two carries the reaction, would be
+// a matter of their order. Supports that do not fit the scheme are left to
+// the boundary-condition message of the assembly.
+static int RepeatedSupports() {
+    int errors = 0;
+    int neq = EquationCount();
+    std::vector<int> first(static_cast<size_t>(std::max(neq, 0)) + 1, 0);
+    for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
+        const model::SupportRecord sup = model::Support(s);
+        if (!SupportApplies(sup, neq)) continue;
+        int& holder = first[sup.equation];
+        if (holder == 0) {
+            holder = s;
+            continue;
+        }
+        ReportAnalysisError(" Опора" + Width(s, 5) + "  Узел" + Width(sup.node, 5) +
+                            "  Направление" + Width(sup.direction, 3) + "  Повторяет опору" +
+                            Width(holder, 5));
+        ++errors;
+    }
+    return errors;
 }
 
 // The marks are gathered in memory and written in one pass over the nodes,
@@ -118,7 +137,13 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes) {
             }
         }
         int needed = NodesNeeded(el.type);
-        if (needed == 0) continue;  // no formulation: nothing to divide by
+        if (needed == 0) {
+            // Not one of the element types: its matrix would be left out
+            // without a word.
+            ReportAnalysisError(element + "  Неизвестный тип элемента" + Width(el.type, 5));
+            ++errors;
+            continue;
+        }
         if (el.nodeCount < needed || el.nodeCount > 4) {
             ReportAnalysisError(element + "  Неверное число узлов" + Width(el.nodeCount, 5));
             ++errors;
@@ -150,7 +175,7 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes) {
             ++errors;
         }
     }
-    return errors;
+    return errors + RepeatedSupports();
 }
 
 int EquationList(const model::ElementRecord& el, int list[13]) {
@@ -186,6 +211,34 @@ static void AddElementMatrix(const model::ElementRecord& el, const ElementMatrix
 }
 
 void AssembleElement(int e, const ElementMatrix& k) { AddElementMatrix(model::Element(e), k); }
+
+bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
+              std::vector<double>& residual) {
+    const int neq = static_cast<int>(u.size()), dof = Scheme.DofPerNode;
+    std::vector<long double> force(static_cast<size_t>(neq), 0.0L);
+    ElementMatrix k;
+    int list[13];
+    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        const model::ElementRecord el = model::Element(e);
+        if (FormulationNodes(el) == 0) continue;
+        TableElementStiffness(el, nodes, k);
+        int m = EquationList(el, list);
+        for (int r = 1; r <= m; ++r) {
+            if (list[r] == 0) continue;
+            long double sum = 0;
+            for (int t = 1; t <= m; ++t)
+                if (list[t] != 0 && k[r][t] != 0)
+                    sum += k[r][t] * static_cast<long double>(u[list[t] - 1]);
+            force[list[r] - 1] += sum;
+        }
+    }
+    residual.assign(static_cast<size_t>(neq), 0.0);
+    for (int q = 0; q < neq && dof >= 1; ++q) {
+        long double load = q % dof < 3 ? nodes[q / dof + 1].values[q % dof] : 0.0f;
+        residual[q] = static_cast<double>(load - force[q]);
+    }
+    return !model::StoreFailed();
+}
 
 bool SupportApplies(const model::SupportRecord& s, int neq) {
     return s.direction >= 1 && s.direction <= Scheme.DofPerNode && s.equation >= 1 &&
@@ -233,9 +286,24 @@ bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& 
     return true;
 }
 
-bool AssembleSystem(AnalysisOutcome* outcome) {
+// The dense system between its phases: the right-hand side and then the
+// solution of equations 1..neq (index 0 unused), and the zero pivots the
+// elimination met.
+static struct {
     int neq = 0;
+    std::vector<double> values;
     std::vector<NodeData> nodes;
+    std::vector<char> supported;  // by equation, 1..neq
+    PivotCounts pivots;
+    bool assembled = false, solved = false;
+} dense;
+
+bool AssembleSystem(AnalysisOutcome* outcome) {
+    dense.assembled = dense.solved = false;
+    std::vector<double>().swap(dense.values);
+    std::vector<char>().swap(dense.supported);
+    int neq = 0;
+    std::vector<NodeData>& nodes = dense.nodes;
     if (!PrepareAnalysis(outcome, neq, nodes)) return false;
     int supports = std::max(Scheme.SupportCount, 0);
     SetColumnRange(1, neq);
@@ -254,19 +322,17 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
         AddElementMatrix(el, k);
         if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     }
-    nodes = std::vector<NodeData>();
 
-    // Right-hand side: the nodal loads.
-    for (int n = 1; n <= Scheme.NodeCount; ++n) {
-        model::NodeRecord node;
-        if (!model::ReadNode(n, node)) break;
-        node.UX = node.PX;
-        node.UY = node.PY;
-        node.UZ = node.PZ;
-        model::PutNode(n, node);
-    }
+    // Right-hand side: the nodal loads (in a plane frame PZ is the moment).
+    const int dof = Scheme.DofPerNode;
+    dense.values.assign(static_cast<size_t>(neq) + 1, 0.0);
+    for (int n = 1; n <= Scheme.NodeCount; ++n)
+        for (int c = 0; c < dof && c < 3; ++c)
+            dense.values[(n - 1) * dof + c + 1] = nodes[n].values[c];
+    dense.supported.assign(static_cast<size_t>(neq) + 1, 0);
 
-    // Supports: keep the assembled row, replace it by a unit row.
+    // Supports: keep the assembled row, replace it by a unit row, and the
+    // imposed displacement replaces the right-hand side.
     std::vector<double> row(neq);
     for (int s = 1; s <= supports; ++s) {
         const model::SupportRecord sup = model::Support(s);
@@ -279,14 +345,78 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
         WriteEntries(LinearIndex(neq + s, 1), neq, row.data());
         ZeroEntries(LinearIndex(q, 1), neq);
         PutEntry(q, q, 1.0);
+        dense.values[q] = sup.displacement;
+        dense.supported[q] = 1;
         if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     }
-    for (int s = 1; s <= supports; ++s) {
+    dense.neq = neq;
+    dense.assembled = true;
+    return true;
+}
+
+// One correction of the solution: the residual of the free equations,
+// solved with the eliminated matrix.
+static bool RefineDense() {
+    const int neq = dense.neq;
+    std::vector<double> u(dense.values.begin() + 1, dense.values.end()), r;
+    if (!Residual(u, dense.nodes, r)) return false;
+    std::vector<double> correction(static_cast<size_t>(neq) + 1, 0.0);
+    for (int q = 1; q <= neq; ++q)
+        if (!dense.supported[q]) correction[q] = r[q - 1];
+    SolveAgain(neq, correction);
+    for (int q = 1; q <= neq; ++q) dense.values[q] += correction[q];
+    return !model::StoreFailed();
+}
+
+bool DenseSolve(AnalysisOutcome* outcome) {
+    if (!dense.assembled) return Fail(outcome, AnalysisOutcome::NoNodes);
+    dense.pivots = Solve(dense.neq, dense.values);
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    // A singular system has no solution to refine.
+    if (dense.pivots.singular == 0 && !RefineDense())
+        return Fail(outcome, AnalysisOutcome::StorageFailed);
+    dense.solved = true;
+    return true;
+}
+
+bool DenseRecover(AnalysisOutcome* outcome) {
+    if (!dense.solved) return Fail(outcome, AnalysisOutcome::NoNodes);
+    const int neq = dense.neq;
+    std::vector<double> u(dense.values.begin() + 1, dense.values.end());
+    const std::vector<NodeData>& nodes = dense.nodes;
+
+    // The saved row of every support times the solution.
+    Say(0, " Реакции");
+    int supports = std::max(Scheme.SupportCount, 0);
+    std::vector<double> rowTimesU(static_cast<size_t>(supports), 0.0), row(neq);
+    for (int s = 1; s <= supports && !model::StoreFailed(); ++s) {
         const model::SupportRecord sup = model::Support(s);
-        if (SupportApplies(sup, neq)) PutEquationValueHook(sup.equation, sup.displacement);
+        if (!SupportApplies(sup, neq) || !ReadEntries(LinearIndex(neq + s, 1), neq, row.data()))
+            continue;
+        long double sum = 0;
+        for (int j = 0; j < neq; ++j)
+            if (row[j] != 0) sum += row[j] * static_cast<long double>(u[j]);
+        rowTimesU[s - 1] = static_cast<double>(sum);
     }
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+
+    Say(0, " Усилия в элементах");
+    bool recorded = RecordResults(u, rowTimesU, nodes, Progress{0, 0}, outcome);
+    dense.solved = dense.assembled = false;
+    std::vector<double>().swap(dense.values);
+    std::vector<NodeData>().swap(dense.nodes);
+    std::vector<char>().swap(dense.supported);
+    if (!recorded) return false;
+    if (outcome)
+        *outcome = dense.pivots.singular > 0 ? AnalysisOutcome::Singular : AnalysisOutcome::Solved;
     return true;
+}
+
+AnalysisOutcome SolveAndRecover() {
+    AnalysisOutcome outcome = AnalysisOutcome::Solved;
+    if (DenseSolve(&outcome)) DenseRecover(&outcome);
+    Say(0, kEndMessage);
+    return outcome;
 }
 
 // The solver chosen (the command line's --solver) and the path the last
@@ -329,6 +459,7 @@ static void KeepFormerResults(const model::ResultsSnapshot& before) {
 
 AnalysisOutcome RunAnalysis() {
     model::ClearStoreError();
+    ForgetResults();
     model::ResultsSnapshot before;
     if (!model::TakeResults(before)) return AnalysisOutcome::StorageFailed;
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
@@ -340,7 +471,10 @@ AnalysisOutcome RunAnalysis() {
         paths.lastPath = SolverChoice::Dense;
         if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
     }
-    if (outcome == AnalysisOutcome::StorageFailed) KeepFormerResults(before);
+    if (outcome == AnalysisOutcome::StorageFailed) {
+        ForgetResults();
+        KeepFormerResults(before);
+    }
     Say(0, kEndMessage);
     return outcome;
 }

@@ -29,6 +29,9 @@ std::string Width(long value, int width);
 
 // The two messages of a zero pivot at equation i of n.
 void ZeroPivotMessages(int i, int n);
+// Whether a pivot is a zero pivot against the diagonal its equation had
+// as assembled (kNegligiblePivot); NaN counts as zero.
+bool NegligiblePivot(double pivot, double diagonal);
 
 // Progress messages: Due every step + 1 calls (every call for step 0); the
 // first call is due when counter starts at step.
@@ -58,15 +61,13 @@ bool SupportApplies(const model::SupportRecord& s, int neq);
 // The boundary-condition error of support number s, with its key wait.
 void ReportSupportError(int s, const model::SupportRecord& sup);
 
-// Coordinates and loads or displacements of every node, read in one pass
-// over the node store; index 0 unused (all zero). A plane truss has a
-// displacement UZ of 0: its UZ holds the copied load PZ.
+// Coordinates and loads of every node, read in one pass over the node
+// store; index 0 unused (all zero).
 struct NodeData {
     float X, Y, Z;
-    float values[3];  // PX, PY, PZ or UX, UY, UZ
+    float values[3];  // PX, PY, PZ
 };
-enum class NodeValues { Loads, Displacements };
-bool ReadNodeTable(std::vector<NodeData>& nodes, NodeValues values = NodeValues::Loads);
+bool ReadNodeTable(std::vector<NodeData>& nodes);
 // The entry of node |n|, entry 0 when |n| is not in the table.
 const NodeData& TableEntry(const std::vector<NodeData>& nodes, int n);
 void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]);  // node |n|
@@ -75,6 +76,14 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes);
 // Everything before the matrix: equation count, scheme kind, the check.
 // Fills neq and the node table; false with the reason in *outcome.
 bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes);
+
+// The residual P - K u of every equation (equation k at k - 1) for the
+// solution u: K applied element by element in extended precision, so that
+// one correction with the factor of the rounded assembled matrix brings
+// the solution to what the element matrices give. False after a store
+// failure.
+bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
+              std::vector<double>& residual);
 
 // Equations of the element's node slots in order (0 for a node that does
 // not fit), list[1..m]; returns m.
@@ -90,10 +99,19 @@ void ElementStiffnessOf(const model::ElementRecord& el, const double P[4][3], El
 void TableElementStiffness(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
                            ElementMatrix& k);
 
-// results.cpp: the forces of every element with a force formula, written
-// into its record, from the points and displacements nodeMotion gives for
-// node number n (signed, as in the element). Both solver paths use it.
-void RecoverElementForces(Progress progress, void (*nodeMotion)(int n, double P[3], double U[3]));
+// results.cpp: the results of a solution, for both solver paths. u holds
+// the solution of every equation (equation k at k - 1), rowTimesU the
+// saved row of every support times u (0 for a support that does not
+// apply), nodes the coordinates and loads. The reactions are the saved
+// rows times u less the loads on the supported equations; the element
+// forces follow from u. All of it is computed in double and checked before
+// a record is written: when a value is not finite or beyond a 32-bit float
+// the records stay as they were, the analysis is singular and false is
+// returned. Progress on the element forces as given.
+bool RecordResults(const std::vector<double>& u, const std::vector<double>& rowTimesU,
+                   const std::vector<NodeData>& nodes, Progress progress, AnalysisOutcome* outcome);
+// Forgets the results of the analysis before.
+void ForgetResults();
 
 // Vectors of three doubles. base/geometry.h has the same operations in
 // 32-bit floats for drawing; the element matrices and forces are computed

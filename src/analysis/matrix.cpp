@@ -1,6 +1,7 @@
 // The matrix store (memory blocks, then MAT.TMP) and the equation solver.
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -15,9 +16,6 @@
 #include "model/store.h"
 
 namespace analysis {
-
-void (*GetEquationValueHook)(int k, float& value) = model::GetEquationValue;
-void (*PutEquationValueHook)(int k, float value) = model::PutEquationValue;
 
 // The matrix store: memory blocks taken once, MAT.TMP beyond them.
 struct MatrixState {
@@ -212,15 +210,21 @@ void ZeroPivotMessages(int i, int n) {
 
 // ---- Solver
 //
-// Gaussian elimination without pivoting, the pivot row scaled to a unit
-// diagonal, every zero skipped. Arithmetic in long double (x87 extended),
-// entries stored as doubles and right-hand sides as floats after every
-// update, so the results do not depend on where an entry lives:
+// Gaussian elimination without pivoting, every zero skipped. Arithmetic in
+// long double (x87 extended), entries and right-hand sides stored as
+// doubles after every update, so the results do not depend on where an
+// entry lives:
 //  - the pivot row is read once per pivot and its non-zero columns listed;
 //  - row k can only hold a non-zero in column i if its first non-zero
 //    column (before elimination) is at most i: eliminating never puts a
 //    non-zero left of it. Only such rows are visited;
-//  - the right-hand side is kept in a float array between the hooks.
+//  - a pivot is judged against the diagonal its row had before the
+//    elimination (kNegligiblePivot), so that the test does not depend on
+//    the units of the equation.
+// What is left in the store solves the system again for another right-hand
+// side (SolveAgain): right of the diagonal the pivot rows scaled to a unit
+// diagonal, on it the pivots, left of it the multipliers each row was
+// eliminated with.
 
 namespace {
 
@@ -242,28 +246,68 @@ int FirstNonZero(int k, int n, std::vector<double>& buffer) {
     return n + 1;
 }
 
+// The pivot of equation i, or 1.0E-5 in place of a zero one (reported and
+// counted). An equation that never had stiffness and has no load keeps a
+// zero solution whatever the pivot, so it does not make the system singular.
+double CheckedPivot(double pivot, double diagonal, double load, int i, int n, PivotCounts& counts) {
+    if (!NegligiblePivot(pivot, diagonal)) return pivot;
+    ZeroPivotMessages(i, n);
+    ++counts.replaced;
+    if (diagonal != 0 || load != 0) ++counts.singular;
+    return 1.0E-5;
+}
+
+// First non-zero column of every row before the last elimination: where
+// its multipliers start.
+std::vector<int> firstColumn;
+
+// Back substitution through the scaled pivot rows; b holds the forward
+// values at 1..n.
+void BackSubstitute(int n, std::vector<double>& b, std::vector<double>& buffer,
+                    Progress& progress) {
+    for (int m = 1; m <= n - 1; ++m) {
+        int i = n - m;
+        if (progress.Due()) Say(0, " Обратный ход. Уравнение " + Width(i + 1, 6));
+        if (!ReadEntries(LinearIndex(i, i + 1), n - i, buffer.data())) break;
+        long double bi = b[i];
+        for (int j = i + 1; j <= n; ++j) {
+            double e = buffer[j - i - 1];
+            if (e != 0) bi -= b[j] * static_cast<long double>(e);
+        }
+        b[i] = static_cast<double>(bi);
+    }
+}
+
 }  // namespace
 
-int Solve(int n) {
-    if (n < 1) return 0;
-    int zeroPivots = 0;
+bool NegligiblePivot(double pivot, double diagonal) {
+    return !(std::fabs(pivot) > kNegligiblePivot * std::fabs(diagonal));
+}
+
+PivotCounts Solve(int n, std::vector<double>& values) {
+    PivotCounts counts;
+    firstColumn.clear();
+    if (n < 1) return counts;
+    if (static_cast<int>(values.size()) < n + 1) values.resize(static_cast<size_t>(n) + 1, 0.0);
+    std::vector<double>& b = values;
     Progress progress = ProgressOver(n);
 
-    std::vector<float> b(n + 1, 0.0f);
-    for (int k = 1; k <= n; ++k) GetEquationValueHook(k, b[k]);
-
     // Rows grouped by their first non-zero column, entering the active set
-    // when the pivot reaches that column.
+    // when the pivot reaches that column; the diagonals as assembled.
     std::vector<double> buffer(std::max(n, 4096) + 1);
     std::vector<int> bucketHead(n + 2, 0), bucketNext(n + 1, 0);
+    std::vector<double> diagonal(n + 1, 0.0);
+    firstColumn.assign(static_cast<size_t>(n) + 1, n + 1);
     for (int k = n; k >= 1; --k) {
         int first = FirstNonZero(k, n, buffer);
+        firstColumn[k] = first;
         if (first < k) {
             bucketNext[k] = bucketHead[first];
             bucketHead[first] = k;
         }
+        if (first <= k) MAT_GET(LinearIndex(k, k), diagonal[k]);
     }
-    if (model::StoreFailed()) return zeroPivots;
+    if (model::StoreFailed()) return counts;
 
     std::vector<int> active;
     std::vector<double> pivotRow(n + 1);
@@ -275,24 +319,21 @@ int Solve(int n) {
 
         int64_t pivotBase = LinearIndex(i, 0);
         if (!ReadEntries(pivotBase + i, n - i + 1, &pivotRow[i])) break;
-        double d = pivotRow[i];
-        if (d == 0) {
-            d = 1.0E-5;
-            ++zeroPivots;
-            ZeroPivotMessages(i, n);
-        }
-        long double r = 1.0L / d;
+        const double d = CheckedPivot(pivotRow[i], diagonal[i], b[i], i, n, counts);
+        const long double r = 1.0L / d;
         columns.clear();
-        for (int j = i; j <= n; ++j) {
+        for (int j = i + 1; j <= n; ++j) {
             if (pivotRow[j] == 0) continue;
             pivotRow[j] = static_cast<double>(pivotRow[j] * r);
             if (pivotRow[j] != 0) columns.push_back(j);
         }
+        pivotRow[i] = d;
         if (!WriteEntries(pivotBase + i, n - i + 1, &pivotRow[i])) break;
-        b[i] = static_cast<float>(b[i] * r);
+        b[i] = static_cast<double>(b[i] * r);
         const long double bi = b[i];
         const int lastColumn = columns.empty() ? i : columns.back();
 
+        // Row k loses f times the scaled pivot row; f stays in column i.
         for (int k = bucketHead[i]; k != 0; k = bucketNext[k]) active.push_back(k);
         size_t kept = 0;
         for (size_t a = 0; a < active.size(); ++a) {
@@ -307,7 +348,7 @@ int Solve(int n) {
                     double& e = MemoryEntry(rowBase + j);
                     e = static_cast<double>(e - pivotRow[j] * f);
                 }
-                b[k] = static_cast<float>(b[k] - bi * f);
+                b[k] = static_cast<double>(b[k] - bi * f);
             } else {
                 int64_t count = lastColumn - i + 1;
                 if (!ReadEntries(rowBase + i, count, buffer.data())) break;
@@ -318,44 +359,42 @@ int Solve(int n) {
                     e = static_cast<double>(e - pivotRow[j] * f);
                 }
                 if (!WriteEntries(rowBase + i, count, buffer.data())) break;
-                b[k] = static_cast<float>(b[k] - bi * f);
+                b[k] = static_cast<double>(b[k] - bi * f);
             }
         }
         active.resize(kept);
         if (model::StoreFailed()) break;
     }
-    if (model::StoreFailed()) return zeroPivots;
+    if (model::StoreFailed()) return counts;
 
     // Last row.
     double d = 0;
     MAT_GET(LinearIndex(n, n), d);
-    if (d == 0) {
-        ZeroPivotMessages(n, n);
-        ++zeroPivots;
-        d = 1.0E-5;
-    }
-    long double r = 1.0L / d;
-    b[n] = static_cast<float>(b[n] * r);
-    MAT_PUT(LinearIndex(n, n), static_cast<double>(d * r));
+    d = CheckedPivot(d, diagonal[n], b[n], n, n, counts);
+    b[n] = static_cast<double>(b[n] * (1.0L / d));
+    MAT_PUT(LinearIndex(n, n), d);
 
-    // Back substitution.
-    for (int m = 1; m <= n - 1; ++m) {
-        int i = n - m;
-        if (progress.Due()) Say(0, " Обратный ход. Уравнение " + Width(i + 1, 6));
-        if (!ReadEntries(LinearIndex(i, i + 1), n - i, buffer.data())) break;
-        long double bi = b[i];
-        for (int j = i + 1; j <= n; ++j) {
-            double e = buffer[j - i - 1];
-            if (e != 0) {
-                bi = static_cast<float>(bi - b[j] * static_cast<long double>(e));
-            }
-        }
-        b[i] = static_cast<float>(bi);
-    }
-    if (model::StoreFailed()) return zeroPivots;
+    BackSubstitute(n, b, buffer, progress);
+    return counts;
+}
 
-    for (int k = 1; k <= n; ++k) PutEquationValueHook(k, b[k]);
-    return zeroPivots;
+void SolveAgain(int n, std::vector<double>& values) {
+    if (n < 1 || static_cast<int>(firstColumn.size()) != n + 1) return;
+    if (static_cast<int>(values.size()) < n + 1) values.resize(static_cast<size_t>(n) + 1, 0.0);
+    std::vector<double>& b = values;
+    std::vector<double> buffer(std::max(n, 4096) + 1);
+    // Forward: each row less its multipliers times the values before it,
+    // over its pivot.
+    for (int k = 1; k <= n && !model::StoreFailed(); ++k) {
+        int first = std::min(firstColumn[k], k);
+        if (!ReadEntries(LinearIndex(k, first), k - first + 1, buffer.data())) break;
+        long double bk = b[k];
+        for (int i = first; i < k; ++i)
+            if (buffer[i - first] != 0) bk -= b[i] * static_cast<long double>(buffer[i - first]);
+        b[k] = static_cast<double>(bk / buffer[k - first]);
+    }
+    Progress quiet{INT_MAX, 0};
+    if (!model::StoreFailed()) BackSubstitute(n, b, buffer, quiet);
 }
 
 }  // namespace analysis

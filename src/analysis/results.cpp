@@ -1,6 +1,9 @@
-// The solution and what follows from it: support reactions and element
-// forces, written into the scheme records.
+// What follows from a solution: support reactions and element forces,
+// computed in double precision for both solver paths, checked, and only
+// then written into the scheme records.
 
+#include <cfloat>
+#include <cmath>
 #include <vector>
 
 #include "analysis/internal.h"
@@ -10,34 +13,10 @@ namespace analysis {
 
 using model::Scheme;
 
-AnalysisOutcome SolveAndRecover() {
-    int neq = EquationCount();
-    int zeroPivots = Solve(neq);
-    if (!model::StoreFailed()) ComputeReactions();
-    if (!model::StoreFailed()) ComputeElementForces();
-    Say(0, kEndMessage);
-    if (model::StoreFailed()) return AnalysisOutcome::StorageFailed;
-    return zeroPivots > 0 ? AnalysisOutcome::Singular : AnalysisOutcome::Solved;
-}
+static PreciseResults precise;
 
-void ComputeReactions() {
-    Say(0, " Реакции");
-    int neq = EquationCount();
-    std::vector<float> u(neq + 1, 0.0f);
-    for (int j = 1; j <= neq; ++j) GetEquationValueHook(j, u[j]);
-    std::vector<double> row(neq + 1);
-    for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
-        model::SupportRecord sup;
-        if (!model::ReadSupport(s, sup)) break;
-        float R = 0;
-        if (SupportApplies(sup, neq) && ReadEntries(LinearIndex(neq + s, 1), neq, row.data() + 1)) {
-            for (int j = 1; j <= neq; ++j)
-                R = static_cast<float>(R + row[j] * static_cast<long double>(u[j]));
-        }
-        sup.reaction = R;
-        model::PutSupport(s, sup);
-    }
-}
+const PreciseResults& LastResults() { return precise; }
+void ForgetResults() { precise = PreciseResults{}; }
 
 static void TrussRodForce(model::ElementRecord& el, double E, const double P[4][3],
                           const double U[4][3]) {
@@ -128,52 +107,125 @@ static ForceKind ForceKindOf(const model::ElementRecord& el) {
     return ForceKind::None;
 }
 
-void RecoverElementForces(Progress progress, void (*nodeMotion)(int n, double P[3], double U[3])) {
+// The forces of one element from the points and displacements of its
+// nodes; an element whose formula leaves a force alone (a truss rod of zero
+// length) gives its former value.
+static ElementForces ForcesOf(model::ElementRecord el, ForceKind kind, const double P[4][3],
+                              const double U[4][3]) {
+    double E = model::MaterialModulus(el.material);
+    switch (kind) {
+        case ForceKind::FrameRod:
+            FrameRodForces(el, E, P, U);
+            break;
+        case ForceKind::TrussRod:
+            TrussRodForce(el, E, P, U);
+            break;
+        case ForceKind::Triangle:
+            TriangleShearFlow(el, E, P, U);
+            break;
+        case ForceKind::Quadrilateral:
+            QuadShearFlow(el, E, P, U);
+            break;
+        case ForceKind::None:
+            return ElementForces{};
+    }
+    return ElementForces{true, el.N, el.QX, el.MX};
+}
+
+// The point and displacements of node |n| from the solution (a plane
+// truss has no UZ).
+static void NodeMotion(const std::vector<double>& u, const std::vector<NodeData>& nodes, int n,
+                       double P[3], double U[3]) {
+    TablePoint(nodes, n, P);
+    const int dof = Scheme.DofPerNode;
+    int node = NodeIndex(n);
+    bool known = node >= 1 && node <= Scheme.NodeCount;  // checked before the assembly
+    for (int c = 0; c < 3; ++c) U[c] = known && c < dof ? u[(node - 1) * dof + c] : 0.0;
+}
+
+// What a 32-bit record can hold.
+static bool Storable(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
+
+static bool AllStorable(const PreciseResults& r) {
+    for (double v : r.displacements)
+        if (!Storable(v)) return false;
+    for (double v : r.reactions)
+        if (!Storable(v)) return false;
+    for (const ElementForces& f : r.forces)
+        if (!Storable(f.N) || !Storable(f.QX) || !Storable(f.MX)) return false;
+    return true;
+}
+
+// The results into the records, one pass over each store.
+static bool StoreResults(const PreciseResults& r) {
+    const int dof = r.dofPerNode;
+    for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
+        model::NodeRecord node;
+        if (!model::ReadNode(n, node)) break;
+        const double* u = &r.displacements[static_cast<size_t>(n - 1) * dof];
+        node.UX = static_cast<float>(u[0]);
+        node.UY = static_cast<float>(u[1]);
+        node.UZ = dof >= 3 ? static_cast<float>(u[2]) : 0.0f;
+        model::PutNode(n, node);
+    }
+    for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
+        model::SupportRecord sup;
+        if (!model::ReadSupport(s, sup)) break;
+        sup.reaction = static_cast<float>(r.reactions[s - 1]);
+        model::PutSupport(s, sup);
+    }
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        if (progress.Due()) Say(0, " Усилия в элементах " + Width(e, 4));
+        const ElementForces& f = r.forces[e - 1];
+        if (!f.computed) continue;
         model::ElementRecord el;
         if (!model::ReadElement(e, el)) break;
+        el.N = static_cast<float>(f.N);
+        el.QX = static_cast<float>(f.QX);
+        el.MX = static_cast<float>(f.MX);
+        model::PutElement(e, el);
+    }
+    return !model::StoreFailed();
+}
+
+bool RecordResults(const std::vector<double>& u, const std::vector<double>& rowTimesU,
+                   const std::vector<NodeData>& nodes, Progress progress,
+                   AnalysisOutcome* outcome) {
+    ForgetResults();
+    PreciseResults r;
+    r.dofPerNode = Scheme.DofPerNode;
+    r.displacements = u;
+    const int neq = static_cast<int>(u.size());
+
+    // Reactions: what the support carries is the force K u at its degree
+    // of freedom less the load applied there.
+    r.reactions = rowTimesU;
+    for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
+        const model::SupportRecord sup = model::Support(s);
+        if (!SupportApplies(sup, neq)) continue;
+        r.reactions[s - 1] -= TableEntry(nodes, sup.node).values[sup.direction - 1];
+    }
+
+    r.forces.resize(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
+    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        if (progress.Due()) Say(0, " Усилия в элементах " + Width(e, 4));
+        const model::ElementRecord el = model::Element(e);
         ForceKind kind = ForceKindOf(el);
         if (kind == ForceKind::None) continue;
         double P[4][3], U[4][3];
         int count = FormulationNodes(el);
-        for (int i = 0; i < count; ++i) nodeMotion(el.nodes[i], P[i], U[i]);
-        double E = model::MaterialModulus(el.material);
-        switch (kind) {
-            case ForceKind::FrameRod:
-                FrameRodForces(el, E, P, U);
-                break;
-            case ForceKind::TrussRod:
-                TrussRodForce(el, E, P, U);
-                break;
-            case ForceKind::Triangle:
-                TriangleShearFlow(el, E, P, U);
-                break;
-            case ForceKind::Quadrilateral:
-                QuadShearFlow(el, E, P, U);
-                break;
-            case ForceKind::None:
-                break;
-        }
-        model::PutElement(e, el);
+        for (int i = 0; i < count; ++i) NodeMotion(u, nodes, el.nodes[i], P[i], U[i]);
+        r.forces[e - 1] = ForcesOf(el, kind, P, U);
     }
-}
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
 
-// Coordinates and stored displacements of every node while the dense path
-// recovers the element forces.
-static std::vector<NodeData> storedMotions;
-
-static void StoredMotion(int n, double P[3], double U[3]) {
-    TablePoint(storedMotions, n, P);
-    const float* u = TableEntry(storedMotions, n).values;
-    for (int i = 0; i < 3; ++i) U[i] = u[i];
-}
-
-void ComputeElementForces() {
-    Say(0, " Усилия в элементах");
-    ReadNodeTable(storedMotions, NodeValues::Displacements);
-    RecoverElementForces(Progress{0, 0}, StoredMotion);  // every element shown
-    std::vector<NodeData>().swap(storedMotions);
+    if (!AllStorable(r)) {
+        ReportAnalysisError(" Решение не конечно: система вырождена", " Результаты не записаны");
+        return Fail(outcome, AnalysisOutcome::Singular);
+    }
+    if (!StoreResults(r)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    r.written = true;
+    precise = std::move(r);
+    return true;
 }
 
 }  // namespace analysis

@@ -26,10 +26,6 @@ using model::Scheme;
 
 namespace {
 
-// A pivot this small against its diagonal is a mechanism the rounding
-// happened to pass: solving on would write numbers of no meaning.
-constexpr double kPivotTolerance = 1e-12;
-
 struct Triplet {
     int row, col;  // 0-based, row <= col
     double value;
@@ -52,7 +48,7 @@ struct SparseState {
     std::vector<int> savedRow;      // equation -> saved row, -1 free
     SavedRows rows;
     std::vector<double> rhs;       // of the reduced system
-    std::vector<double> diagonal;  // of the reduced matrix, 1.0E-5 where there was none
+    std::vector<double> diagonal;  // of the reduced matrix as assembled
     std::vector<double> u;         // solution of every equation
     bool started = false;
     cholmod_common common;
@@ -290,19 +286,6 @@ void ShowFigures() {
     Say(1, " Память " + Width(static_cast<long>(figures.memoryBytes), 10) + " байт");
 }
 
-// Point and displacements of node |n| from the solution in double precision.
-void SolutionMotion(int n, double P[3], double U[3]) {
-    int node = NodeIndex(n);  // checked before the assembly
-    TablePoint(state.nodes, node, P);
-    const int dof = state.dof;
-    const std::vector<double>& u = state.u;
-    int base = (node - 1) * dof;
-    bool known = node >= 1 && node <= Scheme.NodeCount;
-    U[0] = known ? u[base] : 0.0;
-    U[1] = known ? u[base + 1] : 0.0;
-    U[2] = known && dof == 3 ? u[base + 2] : 0.0;
-}
-
 }  // namespace
 
 const SparseFigures& LastSparseFigures() { return figures; }
@@ -367,16 +350,17 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     const int neq = state.neq;
     const int nfree = static_cast<int>(state.freeEquation.size());
     // Equations without any stiffness (an empty row and column): the dense
-    // solver's zero pivot, 1.0E-5 in its place, and the rest is solved.
+    // solver's zero pivot, 1.0E-5 in its place, and the rest is solved. One
+    // that carries a load makes the system singular.
     if (nfree > 0) {
         const int* Ap = static_cast<const int*>(state.A->p);
         double* Ax = static_cast<double*>(state.A->x);
         for (int jr = 0; jr < nfree; ++jr) {
             if (state.diagonal[jr] != 0) continue;
             ZeroPivotMessages(state.freeEquation[jr] + 1, neq);
-            state.diagonal[jr] = 1.0E-5;
             Ax[Ap[jr + 1] - 1] = 1.0E-5;
             ++figures.zeroStiffness;
+            if (state.rhs[jr] != 0) ++figures.loadedWithoutStiffness;
         }
     }
     if (nfree == 0) {
@@ -394,7 +378,9 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     if (c->status < CHOLMOD_OK) return OutOfMemory(outcome);
 
     // The first column where the factorisation broke down or passed a
-    // pivot of no weight; -1 when every pivot carries stiffness.
+    // pivot of no weight against the diagonal of its equation (L(j,j)^2 is
+    // the pivot of the elimination in CHOLMOD's order); -1 when every pivot
+    // carries stiffness. An equation given 1.0E-5 is judged against that.
     int stopped = -1;
     const cholmod_factor* L = state.L;
     const int* perm = static_cast<const int*>(L->Perm);
@@ -410,7 +396,8 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
             int nsrow = pi[s + 1] - pi[s];
             for (int j = k1; j < k2; ++j) {
                 double ljj = Lx[px[s] + static_cast<int64_t>(j - k1) * (nsrow + 1)];
-                if (!(ljj * ljj > kPivotTolerance * state.diagonal[perm[j]])) {
+                double diagonal = state.diagonal[perm[j]];
+                if (NegligiblePivot(ljj * ljj, diagonal != 0 ? diagonal : 1.0E-5)) {
                     stopped = j;
                     break;
                 }
@@ -429,6 +416,22 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     return true;
 }
 
+// x := A^-1 b over the free equations; false when CHOLMOD has no memory.
+static bool SolveReduced(const std::vector<double>& b, std::vector<double>& x) {
+    const int nfree = static_cast<int>(state.freeEquation.size());
+    cholmod_common* c = &state.common;
+    cholmod_dense* rhs = cholmod_allocate_dense(nfree, 1, nfree, CHOLMOD_REAL, c);
+    if (!rhs) return false;
+    std::copy(b.begin(), b.end(), static_cast<double*>(rhs->x));
+    cholmod_dense* solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
+    cholmod_free_dense(&rhs, c);
+    if (!solution) return false;
+    const double* xv = static_cast<const double*>(solution->x);
+    x.assign(xv, xv + nfree);
+    cholmod_free_dense(&solution, c);
+    return true;
+}
+
 bool SparseSolve(AnalysisOutcome* outcome) {
     const int neq = state.neq;
     const int nfree = static_cast<int>(state.freeEquation.size());
@@ -437,73 +440,56 @@ bool SparseSolve(AnalysisOutcome* outcome) {
     for (int q = 0; q < neq; ++q)
         if (state.reduced[q] < 0) state.u[q] = state.imposed[q];
     if (nfree == 0) return true;
-    cholmod_common* c = &state.common;
-    cholmod_dense* b = cholmod_allocate_dense(nfree, 1, nfree, CHOLMOD_REAL, c);
-    if (!b) return OutOfMemory(outcome);
-    std::copy(state.rhs.begin(), state.rhs.end(), static_cast<double*>(b->x));
-    cholmod_dense* x = cholmod_solve(CHOLMOD_A, state.L, b, c);
-    cholmod_free_dense(&b, c);
-    if (!x) return OutOfMemory(outcome);
-    const double* xv = static_cast<const double*>(x->x);
-    for (int jr = 0; jr < nfree; ++jr) state.u[state.freeEquation[jr]] = xv[jr];
-    cholmod_free_dense(&x, c);
+    std::vector<double> x;
+    if (!SolveReduced(state.rhs, x)) return OutOfMemory(outcome);
+    for (int jr = 0; jr < nfree; ++jr) state.u[state.freeEquation[jr]] = x[jr];
+    // One correction with the residual of the element matrices, as on the
+    // dense path; a singular system has no solution to refine.
+    if (figures.loadedWithoutStiffness == 0) {
+        std::vector<double> r;
+        if (!Residual(state.u, state.nodes, r))
+            return Fail(outcome, AnalysisOutcome::StorageFailed);
+        for (int jr = 0; jr < nfree; ++jr) x[jr] = r[state.freeEquation[jr]];
+        if (!SolveReduced(x, x)) return OutOfMemory(outcome);
+        for (int jr = 0; jr < nfree; ++jr) state.u[state.freeEquation[jr]] += x[jr];
+    }
     // The factor is done with; the results need only the saved rows.
-    cholmod_free_factor(&state.L, c);
-    cholmod_free_sparse(&state.A, c);
+    cholmod_free_factor(&state.L, &state.common);
+    cholmod_free_sparse(&state.A, &state.common);
     return true;
 }
 
-// The records keep the displacements as 32-bit floats, and element forces
-// are differences of displacements: reactions and forces are taken from the
-// solution in double precision, so that they do not carry the rounding of
-// the stored displacements (up to 1e-5 of the largest force).
+// Reactions and element forces from the solution in double precision,
+// then the records (RecordResults).
 bool SparseRecover(AnalysisOutcome* outcome) {
-    const int neq = state.neq, dof = state.dof;
+    const int neq = state.neq;
     const std::vector<double>& u = state.u;
     if (!state.started || static_cast<int>(u.size()) != neq)
         return Fail(outcome, AnalysisOutcome::NoNodes);
 
-    // Displacements; in a plane truss UZ keeps the load PZ, as the dense
-    // path leaves it.
-    for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
-        model::NodeRecord node;
-        if (!model::ReadNode(n, node)) break;
-        int base = (n - 1) * dof;
-        node.UX = static_cast<float>(u[base]);
-        node.UY = static_cast<float>(u[base + 1]);
-        node.UZ = dof == 3 ? static_cast<float>(u[base + 2]) : node.PZ;
-        model::PutNode(n, node);
-    }
-
-    // Reactions: the saved row times the solution; a second support on the
-    // same equation saw the unit row the first one left.
+    // The saved row of every support times the solution. The scheme check
+    // lets one support only hold an equation.
     Say(0, " Реакции");
-    std::vector<char> rowUsed(neq, 0);
-    for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
-        model::SupportRecord sup;
-        if (!model::ReadSupport(s, sup)) break;
-        double R = 0;
-        if (SupportApplies(sup, neq)) {
-            int q = sup.equation - 1;
-            if (!rowUsed[q]) {
-                rowUsed[q] = 1;
-                int r = state.savedRow[q];
-                for (int64_t a = state.rows.start[r]; a < state.rows.start[r + 1]; ++a)
-                    R += state.rows.value[a] * u[state.rows.column[a]];
-            } else {
-                R = u[q];
-            }
-        }
-        sup.reaction = static_cast<float>(R);
-        model::PutSupport(s, sup);
+    int supports = std::max(Scheme.SupportCount, 0);
+    std::vector<double> rowTimesU(static_cast<size_t>(supports), 0.0);
+    for (int s = 1; s <= supports && !model::StoreFailed(); ++s) {
+        const model::SupportRecord sup = model::Support(s);
+        if (!SupportApplies(sup, neq)) continue;
+        int r = state.savedRow[sup.equation - 1];
+        long double sum = 0;
+        for (int64_t a = state.rows.start[r]; a < state.rows.start[r + 1]; ++a)
+            sum += state.rows.value[a] * static_cast<long double>(u[state.rows.column[a]]);
+        rowTimesU[s - 1] = static_cast<double>(sum);
     }
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
 
     // Element forces, with progress every hundredth of the elements.
     Say(0, " Усилия в элементах");
-    RecoverElementForces(ProgressOver(Scheme.ElementCount), SolutionMotion);
-    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (!RecordResults(u, rowTimesU, state.nodes, ProgressOver(Scheme.ElementCount), outcome))
+        return false;
     if (outcome)
-        *outcome = figures.zeroStiffness > 0 ? AnalysisOutcome::Singular : AnalysisOutcome::Solved;
+        *outcome = figures.loadedWithoutStiffness > 0 ? AnalysisOutcome::Singular
+                                                      : AnalysisOutcome::Solved;
     return true;
 }
 

@@ -95,6 +95,9 @@ bool ParseMkh(ExchangeReader& r, MkhData& d) {
 
 void ApplyMkh(const MkhData& d) {
     model::SchemeData& s = model::Scheme;
+    // The model's rods, plates and solids are truss elements: a frame
+    // scheme would give its plates and solids no stiffness.
+    s.FrameFlag = 0;
     s.DofPerNode = d.dof;
     for (int i = 1; i <= d.nodeCount && !model::StoreFailed(); i++)
         model::PutNode(i, d.nodes[static_cast<size_t>(i)]);

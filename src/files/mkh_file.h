@@ -9,12 +9,13 @@
 namespace files {
 
 // Reads an MKH file and replaces the scheme's nodes and elements by it
-// (the last load case stays); DofPerNode, the node, element and material
-// counts become the file's, supports are cleared. Section types, the
-// material table, display settings and the title stay. The file is parsed
-// and checked first: a malformed number, an early end, a count that does not
-// fit, an unknown element type or a node reference out of range is reported
-// with the file name and line, and the scheme stays as it was (false).
+// (the last load case stays) and makes it a truss; DofPerNode, the node,
+// element and material counts become the file's, supports are cleared.
+// Section types, the material table, display settings and the title stay.
+// The file is parsed and checked first: a malformed number, an early end, a
+// count that does not fit, an unknown element type or a node reference out
+// of range is reported with the file name and line, and the scheme stays as
+// it was (false).
 bool ReadMkhFile(std::FILE* file, const std::string& fileName);
 
 }  // namespace files

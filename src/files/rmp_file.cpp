@@ -1,48 +1,103 @@
 #include "files/rmp_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/parse.h"
+#include "base/report.h"
 #include "base/text.h"
 #include "files/exchange_reader.h"
+#include "files/scheme_file.h"
 #include "model/scheme.h"
 
 namespace files {
 
 using base::cp866;
-using base::FormatFixed;
 using base::FormatInt;
 
 // ---------------------------------------------------------------------------
 // Writing
 
-static void PutLine(std::FILE* f, const std::string& text) {
+namespace {
+
+void PutLine(std::FILE* f, const std::string& text) {
     std::fputs(text.c_str(), f);
     std::fputs("\r\n", f);
 }
 
-static std::string Sp(double value, int width, int decimals) {
-    return " " + FormatFixed(value, width, decimals);
+// A blank and a real field; a field that follows a number directly gets
+// a blank of its own when it fills its width, so that the two stay apart.
+std::string Sp(float value, int width, int decimals) {
+    return " " + ExactField(value, width, decimals);
 }
+std::string Apart(std::string field) {
+    if (field.empty() || field[0] != ' ') field.insert(field.begin(), ' ');
+    return field;
+}
+std::string Int(long value, int width) { return FormatInt(value, width); }
+std::string ApartInt(long value, int width) { return Apart(FormatInt(value, width)); }
 
-static bool IsRod(const model::ElementRecord& e) { return e.nodeCount == 2; }
+bool IsRod(const model::ElementRecord& e) { return e.type == model::kRod && e.nodeCount == 2; }
 // Quadrilateral plates only: a four-node solid is no panel of a frame program.
-static bool IsPanel(const model::ElementRecord& e) {
+bool IsPanel(const model::ElementRecord& e) {
     return e.type == model::kQuadPlate && e.nodeCount == 4;
 }
 
+// The elements the layout has no place for, by kind, for the message.
+struct LeftOut {
+    int triangles = 0, solids = 0, others = 0;
+};
+
+void ReportLeftOut(const LeftOut& out) {
+    std::string kinds;
+    auto add = [&kinds](const char* what, int count) {
+        if (count == 0) return;
+        if (!kinds.empty()) kinds += ",";
+        kinds += cp866(what) + FormatInt(count, 5);
+    };
+    add(" треугольные пластины", out.triangles);
+    add(" объемные элементы", out.solids);
+    add(" прочие элементы", out.others);
+    if (!kinds.empty()) base::ReportError(cp866(" В файл RMP не выведены:"), kinds);
+}
+
+// The three inertias of a rod: its own, or for a rod that has none those of
+// a square section of its area, as the frame program needs all three.
+void RodInertias(const model::ElementRecord& e, float J[3]) {
+    if (e.Jx != 0 || e.Jy != 0 || e.Jk != 0) {
+        J[0] = e.Jx, J[1] = e.Jy, J[2] = e.Jk;
+        return;
+    }
+    float square = static_cast<float>(static_cast<double>(e.F) * e.F / 12);
+    J[0] = J[1] = J[2] = square;
+}
+
+}  // namespace
+
 bool WriteRmpFile(std::FILE* file, const std::string& title) {
-    using model::CurElem;
-    using model::CurNode;
-    using model::CurSupport;
     const model::SchemeData& s = model::Scheme;
+    model::ClearStoreError();
+    // In a plane frame the third degree of freedom is the rotation about Z:
+    // its loads are moments and its supports hold the rotation.
+    const bool planeFrame = model::CurrentSchemeKind() == model::SchemeKind::PlaneFrame;
 
     int rods = 0, panels = 0;
+    LeftOut left;
     for (int i = 1; i <= s.ElementCount; i++) {
-        model::ELEM_GET(i);
-        if (IsRod(CurElem)) rods++;
-        if (IsPanel(CurElem)) panels++;
+        const model::ElementRecord e = model::Element(i);
+        if (IsRod(e))
+            rods++;
+        else if (IsPanel(e))
+            panels++;
+        else if (e.type == model::kTrianglePlate)
+            left.triangles++;
+        else if (e.type == model::kSolid)
+            left.solids++;
+        else
+            left.others++;
     }
     int materials = s.MaterialCount < 1 ? 1 : s.MaterialCount;
     if (materials > model::kMaxMaterials) materials = model::kMaxMaterials;
@@ -51,69 +106,70 @@ bool WriteRmpFile(std::FILE* file, const std::string& title) {
 
     PutLine(file, title);
     PutLine(file, cp866(" Узлов Элементов Опор Р.сл.  Материалов"));
-    PutLine(file, FormatInt(s.NodeCount, 6) + FormatInt(rods, 6) + FormatInt(panels, 6) +
-                      FormatInt(s.SupportCount, 6) + FormatInt(1, 6) + FormatInt(materials, 6));
+    PutLine(file, Int(s.NodeCount, 6) + ApartInt(rods, 6) + ApartInt(panels, 6) +
+                      ApartInt(s.SupportCount, 6) + ApartInt(1, 6) + ApartInt(materials, 6));
 
     PutLine(file, cp866(" Узел      X      Y      Z      PX    PY    PZ     MX      MY      MZ"));
     for (int i = 1; i <= s.NodeCount; i++) {
-        model::UZEL_GET(i);
-        PutLine(file, FormatInt(i, 5) + FormatFixed(CurNode.X, 7, 1) + Sp(CurNode.Y, 6, 1) +
-                          Sp(CurNode.Z, 6, 1) + Sp(CurNode.PX, 6, 1) + Sp(CurNode.PY, 6, 1) +
-                          Sp(CurNode.PZ, 6, 1) + Sp(0, 8, 1) + Sp(0, 8, 1) + Sp(0, 8, 1));
+        const model::NodeRecord n = model::Node(i);
+        float PZ = planeFrame ? 0.0f : n.PZ, MZ = planeFrame ? n.PZ : 0.0f;
+        PutLine(file, Int(i, 5) + Apart(ExactField(n.X, 7, 1)) + Sp(n.Y, 6, 1) + Sp(n.Z, 6, 1) +
+                          Sp(n.PX, 6, 1) + Sp(n.PY, 6, 1) + Sp(PZ, 6, 1) + Sp(0, 8, 1) +
+                          Sp(0, 8, 1) + Sp(MZ, 8, 1));
     }
     PutLine(file, cp866(" Узел      UX      UY       UZ       AX       AY       AZ"));
     for (int i = 1; i <= s.NodeCount; i++)
-        PutLine(file, FormatInt(i, 5) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 5) +
+        PutLine(file, Int(i, 5) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 5) +
                           Sp(0, 8, 5) + Sp(0, 8, 5));
 
     PutLine(file,
             cp866(" Элемент     Узлы   Угол      F         JY        JZ        JK   Материал"));
     for (int i = 1; i <= s.ElementCount; i++) {
-        model::ELEM_GET(i);
-        if (!IsRod(CurElem)) continue;
-        // The frame program wants all three inertias; a square section of area F.
-        double f = CurElem.F, j = f * f / 12;
-        PutLine(file, FormatInt(i, 6) + FormatInt(CurElem.nodes[0], 6) +
-                          FormatInt(CurElem.nodes[1], 6) + Sp(0, 6, 2) + Sp(f, 9, 2) + Sp(j, 9, 2) +
-                          Sp(j, 9, 2) + Sp(j, 9, 2) + FormatInt(CurElem.material, 6));
+        const model::ElementRecord e = model::Element(i);
+        if (!IsRod(e)) continue;
+        float J[3];
+        RodInertias(e, J);
+        PutLine(file, Int(i, 6) + ApartInt(e.nodes[0], 6) + ApartInt(e.nodes[1], 6) + Sp(0, 6, 2) +
+                          Sp(e.F, 9, 2) + Sp(J[0], 9, 2) + Sp(J[1], 9, 2) + Sp(J[2], 9, 2) +
+                          ApartInt(e.material, 6));
     }
     PutLine(file, cp866(" Элемент      N          QY         QZ         MY          MZ        MK"));
     for (int i = 1; i <= s.ElementCount; i++) {
-        model::ELEM_GET(i);
-        if (!IsRod(CurElem)) continue;
-        std::string line = FormatInt(i, 6);
+        if (!IsRod(model::Element(i))) continue;
+        std::string line = Int(i, 6);
         for (int k = 0; k < 6; k++) line += Sp(0, 10, 2);
         PutLine(file, line);
     }
     PutLine(file, cp866(" Панель     Узлы           Толщина  Материал"));
     for (int i = 1; i <= s.ElementCount; i++) {
-        model::ELEM_GET(i);
-        if (!IsPanel(CurElem)) continue;
-        std::string line = FormatInt(i, 6);
-        for (int k = 0; k < 4; k++) line += FormatInt(CurElem.nodes[k], 6);
-        PutLine(file, line + Sp(CurElem.F, 6, 2) + FormatInt(CurElem.material, 6));
+        const model::ElementRecord e = model::Element(i);
+        if (!IsPanel(e)) continue;
+        std::string line = Int(i, 6);
+        for (int k = 0; k < 4; k++) line += ApartInt(e.nodes[k], 6);
+        PutLine(file, line + Sp(e.F, 6, 2) + ApartInt(e.material, 6));
     }
     PutLine(file, cp866(" Опора  Узел  Направление  Смещение  Реакция "));
     for (int i = 1; i <= s.SupportCount; i++) {
-        model::OPOR_GET(i);
-        PutLine(file, FormatInt(i, 6) + FormatInt(CurSupport.node, 6) +
-                          FormatInt(CurSupport.direction, 6) + Sp(CurSupport.displacement, 11, 2) +
-                          Sp(CurSupport.reaction, 12, 2));
+        const model::SupportRecord sup = model::Support(i);
+        int direction = planeFrame && sup.direction == 3 ? 6 : sup.direction;
+        PutLine(file, Int(i, 6) + ApartInt(sup.node, 6) + ApartInt(direction, 6) +
+                          Sp(sup.displacement, 11, 2) + Sp(sup.reaction, 12, 2));
     }
 
     PutLine(file, cp866(" Материал  Модуль упругости "));
     for (int k = 1; k <= materials; k++)
-        PutLine(file, FormatInt(k, 6) + FormatFixed(s.Materials[k], 12, 2));
+        PutLine(file, Int(k, 6) + Apart(ExactField(s.Materials[k], 12, 2)));
     PutLine(file, std::string(47, '='));
-    PutLine(file, FormatInt(sections, 6) + cp866(" Типы сечений"));
+    PutLine(file, Int(sections, 6) + cp866(" Типы сечений"));
     for (int k = 1; k <= sections; k++) {
         const model::SectionTypeEntry& t = s.SectionTypes[k];
-        PutLine(file, FormatInt(k, 2) + Sp(t.d[0], 6, 2) + Sp(t.d[1], 6, 2) + Sp(t.d[2], 6, 2) +
+        PutLine(file, Int(k, 2) + Sp(t.d[0], 6, 2) + Sp(t.d[1], 6, 2) + Sp(t.d[2], 6, 2) +
                           Sp(t.d[3], 6, 2) + Sp(t.F, 6, 2) + Sp(t.Jx, 9, 2) + Sp(t.Jy, 9, 2) +
-                          Sp(t.Jk, 9, 2) + " " + FormatInt(t.material, 3) + " " +
-                          FormatInt(t.shapeKind, 3) + " " + t.name);
+                          Sp(t.Jk, 9, 2) + " " + Int(t.material, 3) + " " + Int(t.shapeKind, 3) +
+                          " " + t.name);
     }
-    return std::ferror(file) == 0;
+    ReportLeftOut(left);
+    return std::ferror(file) == 0 && !model::StoreFailed();
 }
 
 // ---------------------------------------------------------------------------
@@ -125,10 +181,14 @@ struct RmpSection {
     float d[4] = {0, 0, 0, 0};
     float F = 0, Jx = 0, Jy = 0, Jk = 0;
     int material = 0, shapeKind = 0;
+    std::string text;  // the rest of the line: a blank and the name
 };
 
 struct RmpData {
     CountCorrection correctCount = nullptr;
+    // The layout this program writes: no integer line after the title and
+    // no line between the section-type count and the section types.
+    bool ownLayout = false;
     std::vector<model::NodeRecord> nodes = std::vector<model::NodeRecord>(1);
     std::vector<model::ElementRecord> rods = std::vector<model::ElementRecord>(1);
     std::vector<int> rodLines = std::vector<int>(1);
@@ -196,6 +256,10 @@ bool ReadRods(ExchangeReader& r, RmpData& d) {
         e.nodes[0] = node1;
         e.nodes[1] = node2;
         e.F = v[0], e.Jx = v[1], e.Jy = v[2], e.Jk = v[3];
+        if (material < 0 || material > model::kMaxMaterials) {
+            ReaderFail(r, r.lineNumber, "номер материала вне диапазона");
+            return false;
+        }
         e.material = material;
         TableAt(d.rodLines, i) = r.lineNumber;
         if (i > d.rodsRead) d.rodsRead = i;
@@ -265,13 +329,18 @@ bool ReadMaterialsAndSections(ExchangeReader& r, RmpData& d) {
         ReaderFail(r, r.lineNumber, "неверное число типов сечений");
         return false;
     }
-    if (!SkipLine(r)) return false;
+    if (!d.ownLayout && !SkipLine(r)) return false;
     for (int k = 1; k <= d.sectionCount; k++) {
         RmpSection& t = TableAt(d.sections, k);
         if (!ReadNumberedReals(r, t.d, 4) || !ReadReal(r, t.F) || !ReadReal(r, t.Jx) ||
             !ReadReal(r, t.Jy) || !ReadReal(r, t.Jk) || !ReadInt(r, t.material) ||
             !ReadInt(r, t.shapeKind))
             return false;
+        if (t.material < 0 || t.material > model::kMaxMaterials) {
+            ReaderFail(r, r.lineNumber, "номер материала вне диапазона");
+            return false;
+        }
+        t.text = r.line.substr(std::min(r.pos, r.line.size()));
         d.sectionsRead = k;
     }
     CountEntry(d, " NTMKE", d.sectionCount);
@@ -283,11 +352,21 @@ int Clamp(int count, int available) {
     return count > available ? available : count;
 }
 
+// The line after the title: an integer in the files frame programs give
+// back, the header of the counts in the files this program writes.
+bool ReadLayout(ExchangeReader& r, RmpData& d) {
+    if (!NextLine(r)) return false;
+    size_t start = r.line.find_first_not_of(" \t");
+    size_t end = r.line.find_first_of(" \t", start == std::string::npos ? 0 : start);
+    int ignored = 0;
+    d.ownLayout = start == std::string::npos ||
+                  !base::ParseInt(std::string_view(r.line).substr(start, end - start), ignored);
+    return d.ownLayout || SkipLine(r);
+}
+
 bool ParseRmp(ExchangeReader& r, RmpData& d) {
-    int ignored;
-    if (!SkipLine(r)) return false;                          // title
-    if (!NextLine(r) || !ReadInt(r, ignored)) return false;  // integer line
-    if (!SkipLine(r)) return false;                          // header
+    if (!SkipLine(r)) return false;  // title
+    if (!ReadLayout(r, d)) return false;
     if (!NextLine(r) || !ReadInt(r, d.nodeCount) || !ReadInt(r, d.rodCount) ||
         !ReadInt(r, d.panelCount) || !ReadInt(r, d.supportCount) || !ReadInt(r, d.loadCases) ||
         !ReadInt(r, d.materialCount))
@@ -354,7 +433,10 @@ void ApplyRmp(const RmpData& d) {
         e.material = t.material;
         e.shapeKind = t.shapeKind;
         e.colour = 0;
-        e.extra1 = e.extra2 = 0;  // the name is not in the file and stays
+        e.extra1 = e.extra2 = 0;
+        // After the numbers a blank and the name, as in the scheme file; a
+        // line without one keeps the name the entry had.
+        if (t.text.size() > 1 && t.text[0] == ' ') e.name = t.text.substr(1, 40);
     }
     s.NodeCount = d.nodeCount;
     s.ElementCount = d.rodCount;

@@ -1,5 +1,7 @@
 #include "files/scheme_file.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +20,42 @@ using model::Scheme;
 
 // ---------------------------------------------------------------------------
 // Writing
+
+namespace {
+
+// Beyond this many decimals a value is written with an exponent.
+constexpr int kMostDecimals = 20;
+
+// Whether a field of the file reads back as value.
+bool ReadsBack(const std::string& field, float value) {
+    size_t start = field.find_first_not_of(' ');
+    float back = 0;
+    return start != std::string::npos &&
+           base::ParseFloat(std::string_view(field).substr(start), back) && back == value;
+}
+
+}  // namespace
+
+std::string ExactField(float value, int width, int decimals) {
+    std::string field = base::FormatFixed(value, width, decimals);
+    if (!std::isfinite(value) || ReadsBack(field, value)) return field;
+    // The shortest fixed form that reads back says how many decimals are
+    // needed; more never hurt, should the reading round differently.
+    char text[128];
+    auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    std::string_view shortest(text, static_cast<size_t>(end - text));
+    size_t point = shortest.find('.');
+    int needed =
+        point == std::string_view::npos ? 0 : static_cast<int>(shortest.size() - point - 1);
+    for (int d = std::max(decimals + 1, needed); d <= kMostDecimals; ++d) {
+        field = base::FormatFixed(value, width, d);
+        if (ReadsBack(field, value)) return field;
+    }
+    end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    field.assign(text, end);
+    if (static_cast<int>(field.size()) < width) field.insert(0, width - field.size(), ' ');
+    return field;
+}
 
 namespace {
 
@@ -43,13 +81,11 @@ void PutLine(Output& out, const std::string& line) {
 }
 
 std::string Int(long value, int width) { return base::FormatInt(value, width); }
-std::string Fix(double value, int width, int decimals) {
-    return base::FormatFixed(value, width, decimals);
-}
+std::string Fix(float value, int width, int decimals) { return ExactField(value, width, decimals); }
 
 // A blank and then the field.
 std::string SpInt(long value, int width) { return " " + Int(value, width); }
-std::string SpFix(double value, int width, int decimals) {
+std::string SpFix(float value, int width, int decimals) {
     return " " + Fix(value, width, decimals);
 }
 
@@ -91,9 +127,12 @@ void WriteNodes(Output& out) {
     }
     PutLine(out,
             base::cp866(" Узел    UX       UY       UZ       AX       AY       AZ    M0     MM"));
+    // A plane truss has no UZ (older analyses left the load PZ there).
+    const bool planeTruss = model::CurrentSchemeKind() == model::SchemeKind::PlaneTruss;
     for (int i = 1; i <= Scheme.NodeCount; ++i) {
         const model::NodeRecord n = model::Node(i);
-        PutLine(out, Int(i, 4) + SpFix(n.UX, 8, 4) + SpFix(n.UY, 8, 4) + SpFix(n.UZ, 8, 5) +
+        const float UZ = planeTruss ? 0.0f : n.UZ;
+        PutLine(out, Int(i, 4) + SpFix(n.UX, 8, 4) + SpFix(n.UY, 8, 4) + SpFix(UZ, 8, 5) +
                          SpFix(Scheme.Rotation[0], 8, 4) + SpFix(Scheme.Rotation[1], 8, 4) +
                          SpFix(Scheme.Rotation[2], 8, 5) + Apart(Fix(n.M0, 8, 3)) +
                          SpFix(n.MM, 8, 3));
@@ -530,12 +569,121 @@ bool ReadBody(Reader& r, FileScheme& f) {
 // A node reference shifted behind the scheme's nodes; a hinge keeps its sign.
 int Shift(int node, int by) { return node < 0 ? node - by : node + by; }
 
+// Where the file's materials and section types go in the scheme's tables:
+// the tables as they will be and, for each number the file uses, the
+// number in the scheme.
+struct TablePlan {
+    float materials[model::kMaxMaterials + 1];
+    int materialCount = 0;
+    model::SectionTypeEntry sections[model::kMaxSectionTypes + 1];
+    int sectionCount = 0;
+    int materialOf[model::kMaxMaterials + 1];    // file material -> scheme material
+    int sectionOf[model::kMaxSectionTypes + 1];  // file section type -> scheme section type
+};
+
+// A section type of the file as a table entry: the name after the blank
+// that follows Jk, or the one the entry had when the line ends there.
+model::SectionTypeEntry SectionEntry(const SectionRead& s, const model::SectionTypeEntry& before) {
+    model::SectionTypeEntry entry = before;
+    entry.shapeKind = s.shapeKind;
+    entry.material = s.material;
+    for (int j = 0; j < 4; ++j) entry.d[j] = s.d[j];
+    entry.F = s.F;
+    entry.Jx = s.Jx;
+    entry.Jy = s.Jy;
+    entry.Jk = s.Jk;
+    entry.colour = 0;
+    if (s.text.size() > 1 && s.text[0] == ' ') entry.name = s.text.substr(1, 40);
+    return entry;
+}
+
+bool SameSection(const model::SectionTypeEntry& a, const model::SectionTypeEntry& b) {
+    return a.shapeKind == b.shapeKind && a.material == b.material &&
+           std::equal(a.d, a.d + 4, b.d) && a.F == b.F && a.Jx == b.Jx && a.Jy == b.Jy &&
+           a.Jk == b.Jk && a.extra1 == b.extra1 && a.extra2 == b.extra2 && a.name == b.name;
+}
+
+// Loading into a scheme without nodes: the file's materials and section
+// types take the first entries of the tables, as they stand in the file.
+void PlanLoading(const FileScheme& f, TablePlan& plan) {
+    std::copy(Scheme.Materials, Scheme.Materials + model::kMaxMaterials + 1, plan.materials);
+    for (int k = 1; k <= f.materialCount; ++k) plan.materials[k] = f.materials[k - 1];
+    plan.materialCount = std::max(f.materialCount, 5);
+    std::copy(Scheme.SectionTypes, Scheme.SectionTypes + model::kMaxSectionTypes + 1,
+              plan.sections);
+    for (int k = 1; k <= f.sectionCount; ++k)
+        plan.sections[k] = SectionEntry(f.sections[k - 1], plan.sections[k]);
+    plan.sectionCount = f.version >= 2 ? f.sectionCount : Scheme.SectionTypeCount;
+}
+
+// Merging: nothing the scheme's elements use changes. A file material goes
+// into its own entry when no element of the scheme uses that entry or the
+// entry holds the same modulus; otherwise the file's elements take an entry
+// with that modulus, or a new one. The file's section types are appended
+// (one equal to an entry already there is that entry). False when a table
+// would overflow.
+bool PlanMerge(const FileScheme& f, const std::vector<char>& materialUsed, TablePlan& plan,
+               const char*& fullTable) {
+    const int oldMaterials = std::clamp(Scheme.MaterialCount, 0, model::kMaxMaterials);
+    std::copy(Scheme.Materials, Scheme.Materials + model::kMaxMaterials + 1, plan.materials);
+    int listed = std::max({oldMaterials, f.materialCount, 5});
+    std::vector<int> conflicts;
+    for (int k = 1; k <= f.materialCount; ++k) {
+        float modulus = f.materials[k - 1];
+        if (!materialUsed[k] || plan.materials[k] == modulus)
+            plan.materials[k] = modulus;
+        else
+            conflicts.push_back(k);
+    }
+    for (int k : conflicts) {
+        float modulus = f.materials[k - 1];
+        int at = 0;
+        for (int j = 1; j <= listed && at == 0; ++j)
+            if (plan.materials[j] == modulus) at = j;
+        if (at == 0) {
+            if (listed == model::kMaxMaterials) {
+                fullTable = " ***   Таблица материалов заполнена";
+                return false;
+            }
+            at = ++listed;
+            plan.materials[at] = modulus;
+        }
+        plan.materialOf[k] = at;
+    }
+    plan.materialCount = listed;
+
+    std::copy(Scheme.SectionTypes, Scheme.SectionTypes + model::kMaxSectionTypes + 1,
+              plan.sections);
+    int count = std::clamp(Scheme.SectionTypeCount, 0, model::kMaxSectionTypes);
+    for (int k = 1; k <= f.sectionCount; ++k) {
+        model::SectionTypeEntry blank;
+        model::SectionTypeEntry entry = SectionEntry(f.sections[k - 1], blank);
+        if (entry.material >= 1 && entry.material <= model::kMaxMaterials)
+            entry.material = plan.materialOf[entry.material];
+        int at = 0;
+        for (int j = 1; j <= count && at == 0; ++j)
+            if (SameSection(plan.sections[j], entry)) at = j;
+        if (at == 0) {
+            if (count == model::kMaxSectionTypes) {
+                fullTable = " ***   Таблица типов сечений заполнена";
+                return false;
+            }
+            at = ++count;
+            plan.sections[at] = entry;
+        }
+        plan.sectionOf[k] = at;
+    }
+    plan.sectionCount = count;
+    return true;
+}
+
 // Takes over a checked file: the merge proper. The records go behind the
 // scheme's own first; should a store fail (reported by the store), the
 // counts and scheme-wide values are left alone, so the scheme stays as it was.
-bool Merge(const FileScheme& f, int frameFlag, int dimension, std::string& title) {
+bool Merge(const FileScheme& f, const TablePlan& plan, int frameFlag, int dimension,
+           std::string& title) {
     const int oldNodes = Scheme.NodeCount, oldElements = Scheme.ElementCount;
-    const int oldSupports = Scheme.SupportCount, oldMaterials = Scheme.MaterialCount;
+    const int oldSupports = Scheme.SupportCount;
     const int oldDimension = Scheme.DofPerNode;
     bool newLayout = f.version >= 2;
 
@@ -546,6 +694,10 @@ bool Merge(const FileScheme& f, int frameFlag, int dimension, std::string& title
     for (int i = 0; i < f.elementCount && !model::StoreFailed(); ++i) {
         model::ElementRecord e = f.elements[i];
         for (int k = 0; k < e.nodeCount; ++k) e.nodes[k] = Shift(e.nodes[k], oldNodes);
+        if (e.material >= 1 && e.material <= model::kMaxMaterials)
+            e.material = plan.materialOf[e.material];
+        if (e.sectionType >= 1 && e.sectionType <= model::kMaxSectionTypes)
+            e.sectionType = plan.sectionOf[e.sectionType];
         model::PutElement(oldElements + 1 + i, e);
     }
     for (int i = 0; i < f.supportCount && !model::StoreFailed(); ++i) {
@@ -559,41 +711,36 @@ bool Merge(const FileScheme& f, int frameFlag, int dimension, std::string& title
     }
 
     Scheme.FrameFlag = frameFlag;
-    Scheme.PlateMode = f.plateMode;
-    if (newLayout) Scheme.SectionTypeCount = f.sectionCount;
+    // A merge keeps how the scheme's plates are modelled.
+    if (oldNodes == 0) Scheme.PlateMode = f.plateMode;
     if (f.nodeCount > 0) {
         for (int c = 0; c < 3; ++c) Scheme.MomentLoad[c] = f.moment[c];
         if (newLayout)
             for (int c = 0; c < 3; ++c) Scheme.Rotation[c] = f.rotation[c];
     }
-
-    for (int k = 0; k < f.sectionCount; ++k) {  // none in the old layout
-        const SectionRead& s = f.sections[k];
-        model::SectionTypeEntry& entry = Scheme.SectionTypes[k + 1];
-        entry.shapeKind = s.shapeKind;
-        entry.material = s.material;
-        for (int j = 0; j < 4; ++j) entry.d[j] = s.d[j];
-        entry.F = s.F;
-        entry.Jx = s.Jx;
-        entry.Jy = s.Jy;
-        entry.Jk = s.Jk;
-        entry.colour = 0;
-        if (s.text.size() > 1 && s.text[0] == ' ') entry.name = s.text.substr(1, 40);
-    }
-
-    for (int k = 0; k < f.materialCount; ++k) Scheme.Materials[k + 1] = f.materials[k];
-
+    std::copy(plan.materials, plan.materials + model::kMaxMaterials + 1, Scheme.Materials);
+    Scheme.MaterialCount = plan.materialCount;
+    std::copy(plan.sections, plan.sections + model::kMaxSectionTypes + 1, Scheme.SectionTypes);
+    Scheme.SectionTypeCount = plan.sectionCount;
     if (newLayout) Scheme.Display = f.display;
 
     Scheme.NodeCount = oldNodes + f.nodeCount;
     Scheme.ElementCount = oldElements + f.elementCount;
     Scheme.SupportCount = oldSupports + f.supportCount;
-    int materials = f.materialCount;
-    if (materials < oldMaterials && oldNodes > 0) materials = oldMaterials;
-    if (materials < 5) materials = 5;
-    Scheme.MaterialCount = materials;
     title = f.title;
     return true;
+}
+
+// Which material entries the scheme's elements use (through their section
+// types where they have one). False when a store failed.
+bool MaterialsInUse(std::vector<char>& used) {
+    used.assign(model::kMaxMaterials + 1, 0);
+    model::ClearStoreError();
+    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        int material = model::Element(e).material;
+        if (material >= 1 && material <= model::kMaxMaterials) used[material] = 1;
+    }
+    return !model::StoreFailed();
 }
 
 void ReportReadError(const std::string& fileName, int line, const std::string& whatUtf8) {
@@ -632,10 +779,14 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
     const int oldFrame = Scheme.FrameFlag, oldDimension = Scheme.DofPerNode;
     const int oldNodes = Scheme.NodeCount;
 
-    // The old layout knows only trusses.
-    int frameFlag = f.version >= 2 ? f.frameFlag : 0;
-    if (f.version >= 2 && f.frameFlag != oldFrame) frameFlag = mergedKind(f.frameFlag) == 1 ? 1 : 0;
-
+    // The old layout knows only trusses: it would turn the scheme's frame
+    // rods into truss bars.
+    if (f.version < 2 && oldFrame == 1 && oldNodes > 0) {
+        base::ReportError(
+            base::cp866(" ***   Ферма старого формата не может присоединяться к раме"),
+            base::cp866(" Схема не изменена"));
+        return false;
+    }
     if (f.dimension > oldDimension && oldNodes > 0) {
         base::ReportError(
             base::cp866(" ***   Пространственная схема не может присоединяться к плоской "),
@@ -647,7 +798,29 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
     int dimension = f.dimension;
     if (f.dimension < oldDimension && oldNodes > 0) dimension = oldDimension;
 
-    if (Merge(f, frameFlag, dimension, title)) return true;
+    TablePlan plan;
+    for (int k = 0; k <= model::kMaxMaterials; ++k) plan.materialOf[k] = k;
+    for (int k = 0; k <= model::kMaxSectionTypes; ++k) plan.sectionOf[k] = k;
+    if (oldNodes == 0) {
+        PlanLoading(f, plan);
+    } else {
+        std::vector<char> used;
+        if (!MaterialsInUse(used)) {
+            base::ReportError(base::cp866(" Ошибка временного файла при вводе ") + fileName,
+                              base::cp866(" Схема не изменена"));
+            return false;
+        }
+        const char* fullTable = nullptr;
+        if (!PlanMerge(f, used, plan, fullTable)) {
+            base::ReportError(base::cp866(fullTable), base::cp866(" Схема не изменена"));
+            return false;
+        }
+    }
+
+    int frameFlag = f.version >= 2 ? f.frameFlag : 0;
+    if (f.version >= 2 && f.frameFlag != oldFrame) frameFlag = mergedKind(f.frameFlag) == 1 ? 1 : 0;
+
+    if (Merge(f, plan, frameFlag, dimension, title)) return true;
     // The records written behind the scheme's own are left unused.
     base::ReportError(base::cp866(" Ошибка временного файла при вводе ") + fileName,
                       base::cp866(" Схема не изменена"));

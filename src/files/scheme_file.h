@@ -37,6 +37,14 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
 // The kind (frame or truss), the tables and the display settings stay.
 void ClearScheme();
 
+// A real field of the program's files: fixed point with the given
+// decimals, right-aligned in width (a wider number widens it), as the
+// layouts always had it; a value those decimals would round gets as many
+// more as it takes to read back as the same 32-bit value, and a value that
+// would need more than 20 an exponent. Readers of older versions and peers
+// read tokens, so the wider fields stay readable to them.
+std::string ExactField(float value, int width, int decimals);
+
 // fopen for a file name held in code page 866.
 std::FILE* OpenFile866(const std::string& name866, const char* mode);
 

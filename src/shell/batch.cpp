@@ -1,5 +1,6 @@
 // Batch mode: analyse a scheme file without a window and report the results.
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -19,33 +20,77 @@ static void PrintNumber(std::FILE* out, double v) {
     std::fprintf(out, ",%.9g", v);
 }
 
+// A value as the analysis computed it: the shortest text that reads back
+// as the same double.
+static void PrintPrecise(std::FILE* out, double v) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    std::fprintf(out, ",%.*s", static_cast<int>(end - text), text);
+}
+
+// The analysis of this run, when it wrote the records of this scheme.
+static const analysis::PreciseResults* ResultsOfThisScheme() {
+    using model::Scheme;
+    const analysis::PreciseResults& r = analysis::LastResults();
+    bool fits =
+        r.written && r.dofPerNode == Scheme.DofPerNode &&
+        r.displacements.size() == static_cast<size_t>(Scheme.DofPerNode) * Scheme.NodeCount &&
+        r.reactions.size() == static_cast<size_t>(Scheme.SupportCount) &&
+        r.forces.size() == static_cast<size_t>(Scheme.ElementCount);
+    return fits ? &r : nullptr;
+}
+
+// The report carries the results in double precision as the analysis
+// computed them; values it did not compute (all of them when the analysis
+// wrote none) come from the records. A plane truss has no UZ.
 bool WriteReport(std::FILE* out) {
     using model::Scheme;
+    const analysis::PreciseResults* precise = ResultsOfThisScheme();
+    const bool planeTruss = model::CurrentSchemeKind() == model::SchemeKind::PlaneTruss;
+    const int dof = Scheme.DofPerNode;
     std::fprintf(out, "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F\n");
     for (int i = 1; i <= Scheme.NodeCount; i++) {
         const model::NodeRecord n = model::Node(i);
         std::fprintf(out, "node,%d,,,", i);
-        PrintNumber(out, n.UX);
-        PrintNumber(out, n.UY);
-        PrintNumber(out, n.UZ);
+        const float stored[3] = {n.UX, n.UY, planeTruss ? 0.0f : n.UZ};
+        for (int c = 0; c < 3; c++) {
+            if (precise)
+                PrintPrecise(out, c < dof ? precise->displacements[(i - 1) * dof + c] : 0.0);
+            else
+                PrintNumber(out, stored[c]);
+        }
         std::fprintf(out, ",,,,,\n");
     }
     for (int i = 1; i <= Scheme.SupportCount; i++) {
         const model::SupportRecord s = model::Support(i);
         std::fprintf(out, "support,%d,,%d,%d,,,", i, s.node, s.direction);
-        PrintNumber(out, s.reaction);
+        if (precise)
+            PrintPrecise(out, precise->reactions[i - 1]);
+        else
+            PrintNumber(out, s.reaction);
         std::fprintf(out, ",,,,\n");
     }
     for (int i = 1; i <= Scheme.ElementCount; i++) {
         const model::ElementRecord e = model::Element(i);
         std::fprintf(out, "element,%d,%d,,,,,,", i, e.type);
-        PrintNumber(out, e.N);
-        PrintNumber(out, e.QX);
-        PrintNumber(out, e.MX);
+        double N = e.N;  // the stored force divided in double, as always
+        if (precise && precise->forces[i - 1].computed) {
+            const analysis::ElementForces& f = precise->forces[i - 1];
+            N = f.N;
+            PrintPrecise(out, f.N);
+            PrintPrecise(out, f.QX);
+            PrintPrecise(out, f.MX);
+        } else {
+            PrintNumber(out, e.N);
+            PrintNumber(out, e.QX);
+            PrintNumber(out, e.MX);
+        }
         // Normal stress of a rod, shear stress of a plate.
         bool hasStress = (e.type == model::kRod || model::IsPlate(e.type)) && e.F != 0;
-        if (hasStress)
-            PrintNumber(out, static_cast<double>(e.N) / e.F);
+        if (hasStress && precise && precise->forces[i - 1].computed)
+            PrintPrecise(out, N / e.F);
+        else if (hasStress)
+            PrintNumber(out, N / e.F);
         else
             std::fprintf(out, ",");
         std::fprintf(out, "\n");
@@ -130,15 +175,15 @@ int RunBatch(const CommandLine& line) {
     }
 
     if (outcome == analysis::AnalysisOutcome::Singular) {
-        if (analysis::LastPath() == analysis::SolverChoice::Sparse &&
-            analysis::LastSparseFigures().mechanismEquation > 0)
+        if (analysis::LastResults().written)
             std::fprintf(stderr,
-                         "pelora: the system is singular (a mechanism); no results were "
-                         "computed, the records keep their former values\n");
+                         "pelora: the system is singular (a mechanism or a load where nothing is "
+                         "stiff); the results are written but meaningless\n");
         else
             std::fprintf(stderr,
-                         "pelora: the system is singular (a mechanism or missing supports); "
-                         "the results are written but meaningless\n");
+                         "pelora: the system is singular (a mechanism or a load where nothing is "
+                         "stiff); the results are meaningless and were not computed: the records "
+                         "keep their former values\n");
         return 4;
     }
     return 0;

@@ -72,8 +72,6 @@ protected:
     void TearDown() override {
         model::InitScheme();
         analysis::SetSolverChoice(analysis::SolverChoice::Auto);
-        analysis::GetEquationValueHook = model::GetEquationValue;
-        analysis::PutEquationValueHook = model::PutEquationValue;
     }
     static void UseBlocks(int blocks) {
         testing::internal::CaptureStderr();

@@ -182,30 +182,31 @@ TEST_F(Results, TetrahedronUnderUniformStrain) {
     EXPECT_EQ(ElementAt(1).N, 3.0f);
 }
 
+// A load on a supported degree of freedom goes straight into the support:
+// the reaction is K u there less the load. A plane truss has no UZ.
 TEST_F(Results, SupportsAndLoadsOnSupportedDegreesOfFreedom) {
     NewScheme(0, 2);
-    AddNode(0, 0, 0, 0, -4, 9);  // a load on a supported degree of freedom; PZ
+    AddNode(0, 0, 0, 3, -4, 9);  // loads on both supported degrees of freedom; PZ
     AddNode(0, 1, 0, 0, -10, -2);
     AddElement(2, {1, 2}, 1.0);
     Fix(1, {1, 2});
-    AddSupport(2, 1);         // 3
-    AddSupport(2, 1, 0.001);  // 4: the same equation, imposed displacement
-    AddSupport(2, 3);         // 5: no such direction in a plane truss
+    AddSupport(2, 1, 0.001);  // 3: an imposed displacement across the rod
+    AddSupport(2, 3);         // 4: no such direction in a plane truss
     std::string messages;
     EXPECT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
     EXPECT_TRUE(Has(messages, " ***   Ошибка в граничных условиях   ***"));
-    EXPECT_TRUE(Has(messages, " Опора    5 Узел    2 Направление    3"));
+    EXPECT_TRUE(Has(messages, " Опора    4 Узел    2 Направление    3"));
     ExpectClose(NodeAt(2).UY, -10.0 / 200000, "v2");
-    // The last support's value goes in; its saved row is the first one's unit row.
     EXPECT_EQ(NodeAt(2).UX, 0.001f);
-    EXPECT_EQ(Reaction(4), 0.001f);
+    // The rod carries the 10 at node 2; node 1 takes them and its own 4.
+    EXPECT_DOUBLE_EQ(analysis::LastResults().reactions[1], 14);
+    EXPECT_DOUBLE_EQ(analysis::LastResults().reactions[0], -3);
+    EXPECT_EQ(Reaction(2), 14.0f);
     EXPECT_EQ(Reaction(3), 0.0f);
-    EXPECT_EQ(Reaction(5), 0.0f);
-    // K u at node 1 Y: the support's reaction (14) plus the load there (-4).
-    ExpectClose(Reaction(2), 10, "R1y", 10);
-    // In a plane truss UZ keeps the copied PZ.
-    EXPECT_EQ(NodeAt(1).UZ, 9.0f);
-    EXPECT_EQ(NodeAt(2).UZ, -2.0f);
+    EXPECT_EQ(Reaction(4), 0.0f);
+    EXPECT_LT(EquilibriumResidual(), 1e-12);
+    EXPECT_EQ(NodeAt(1).UZ, 0.0f);
+    EXPECT_EQ(NodeAt(2).UZ, 0.0f);
 }
 
 // A large enough scheme solved with the matrix in memory and mostly in
@@ -341,6 +342,26 @@ TEST_F(Results, SchemeCheckStopsBeforeSolving) {
              AddElement(3, {1, 2}, 1);
          },
          " Элемент    1  Неверное число узлов"},
+        {"unknown type",
+         [] {
+             NewScheme(0, 2);
+             AddNode(0, 0);
+             AddNode(1, 0);
+             AddElement(2, {1, 2}, 1);
+             AddElement(7, {1, 2}, 1);
+         },
+         " Элемент    2  Неизвестный тип элемента    7"},
+        {"second support",
+         [] {
+             NewScheme(0, 2);
+             AddNode(0, 0);
+             AddNode(1, 0);
+             AddElement(2, {1, 2}, 1);
+             Fix(1, {1, 2});
+             AddSupport(2, 2);
+             AddSupport(1, 2, 0.5);
+         },
+         " Опора    4  Узел    1  Направление  2  Повторяет опору    2"},
     };
     for (const Case& c : cases) {
         c.make();
@@ -366,16 +387,29 @@ TEST_F(Results, RefusalsAndEmptySchemes) {
     EXPECT_TRUE(Has(messages, " Конец расчета методом конечных элементов"));
 }
 
-TEST_F(Results, MechanismIsSingular) {
-    NewScheme(0, 2);
-    AddNode(0, 0);
-    AddNode(1, 0, 0, 1, 0);
-    AddElement(2, {1, 2}, 1);
-    Fix(1, {1, 2});
-    std::string messages;
-    EXPECT_EQ(Analyse(&messages), AnalysisOutcome::Singular);
-    EXPECT_TRUE(Has(messages, " Деление на нуль - система не имеет решения"));
-    EXPECT_TRUE(Has(messages, " Конец расчета методом конечных элементов"));
+// The end of a rod, free across it: with a load across the rod the system
+// is singular; without one that equation has neither stiffness nor load,
+// it gets the zero-pivot note and the rest of the results hold.
+TEST_F(Results, RodEndFreeAcrossTheRod) {
+    for (double across : {0.0, 2.0}) {
+        SCOPED_TRACE(across);
+        NewScheme(0, 2);
+        AddNode(0, 0);
+        AddNode(1, 0, 0, 1, across);
+        AddElement(2, {1, 2}, 1);
+        Fix(1, {1, 2});
+        std::string messages;
+        EXPECT_EQ(Analyse(&messages),
+                  across != 0 ? AnalysisOutcome::Singular : AnalysisOutcome::Solved);
+        EXPECT_TRUE(Has(messages, " Уравнение      4 Уравнений      4")) << messages;
+        EXPECT_TRUE(Has(messages, " Деление на нуль - система не имеет решения"));
+        EXPECT_TRUE(Has(messages, " Конец расчета методом конечных элементов"));
+        if (across == 0) {
+            EXPECT_EQ(ElementAt(1).N, 1.0f);
+            EXPECT_EQ(NodeAt(2).UY, 0.0f);
+            EXPECT_EQ(Reaction(1), -1.0f);
+        }
+    }
 }
 
 TEST_F(Results, FailingMatrixFileStopsTheAnalysis) {

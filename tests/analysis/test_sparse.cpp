@@ -19,13 +19,6 @@ using namespace build;
 
 namespace {
 
-// Element forces are differences of displacements, which the dense path
-// keeps as 32-bit floats all through its elimination: on these schemes its
-// forces stray up to 2e-5 of the largest force from those of the exact
-// solution, from which the sparse path takes them. Displacements and
-// reactions agree to 1e-6 (and forces too on the example schemes).
-constexpr double kForceTolerance = 5e-5;
-
 class Sparse : public InTempDir {
 protected:
     static AnalysisOutcome Run(SolverChoice path, std::string* messages = nullptr) {
@@ -48,8 +41,8 @@ std::vector<int> ZeroPivotEquations(const std::string& messages) {
 }
 
 // Plane girder of two chords: loads on both chords and on a supported
-// degree of freedom, an imposed settlement, two supports on one equation
-// and one support that does not fit a plane truss.
+// degree of freedom, imposed settlements and one support that does not fit
+// a plane truss.
 void PlaneGirder() {
     NewScheme(0, 2);
     const int panels = 40;
@@ -67,7 +60,6 @@ void PlaneGirder() {
     AddElement(2, {2 * panels + 1, 2 * panels + 2}, 8, 2);
     Fix(1, {1, 2});
     AddSupport(2 * panels + 1, 2, -0.002);
-    AddSupport(panels + 1, 2);
     AddSupport(panels + 1, 2, 0.0005);
     AddSupport(5, 3);
 }
@@ -228,14 +220,16 @@ TEST_F(Sparse, AgreesWithTheDensePath) {
         ASSERT_EQ(Run(SolverChoice::Dense, &denseMessages), AnalysisOutcome::Solved)
             << denseMessages;
         EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);
-        ResultSet dense = TakeResults();
+        ResultSet dense = TakePreciseResults();
+        EXPECT_LT(EquilibriumResidual(), 1e-9);
         ASSERT_EQ(Run(SolverChoice::Sparse, &sparseMessages), AnalysisOutcome::Solved)
             << sparseMessages;
         EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
         EXPECT_TRUE(Has(sparseMessages, " Разреженная матрица. Уравнений ")) << sparseMessages;
         EXPECT_TRUE(Has(sparseMessages, " Ненулевых в множителе ")) << sparseMessages;
-        ResultSet sparse = TakeResults();
-        ExpectAgree(dense, sparse, c.what, kForceTolerance);
+        ResultSet sparse = TakePreciseResults();
+        EXPECT_LT(EquilibriumResidual(), 1e-9);
+        ExpectAgree(dense, sparse, c.what);
         const analysis::SparseFigures& figures = analysis::LastSparseFigures();
         EXPECT_EQ(figures.factorNonZeros > 0, figures.freeEquations > 0);
         EXPECT_GT(LargestMagnitude(sparse.displacements), 0);
@@ -248,19 +242,21 @@ TEST_F(Sparse, EquationsWithoutStiffnessAreReportedAndTheRestSolved) {
     FlatSheetInSpace();
     std::string denseMessages, sparseMessages;
     ASSERT_EQ(Run(SolverChoice::Dense, &denseMessages), AnalysisOutcome::Singular);
-    ResultSet dense = TakeResults();
+    ResultSet dense = TakePreciseResults();
     ASSERT_EQ(Run(SolverChoice::Sparse, &sparseMessages), AnalysisOutcome::Singular);
-    ResultSet sparse = TakeResults();
+    ResultSet sparse = TakePreciseResults();
+    ResultSet stored = TakeResults();
     // The Z equations of the four inner nodes (6, 7, 10, 11), named alike.
     std::vector<int> expected = {18, 21, 30, 33};
     EXPECT_EQ(ZeroPivotEquations(denseMessages), expected) << denseMessages;
     EXPECT_EQ(ZeroPivotEquations(sparseMessages), expected) << sparseMessages;
     EXPECT_TRUE(Has(sparseMessages, " Уравнение     18 Уравнений     48"));
     EXPECT_EQ(analysis::LastSparseFigures().zeroStiffness, 4);
+    EXPECT_EQ(analysis::LastSparseFigures().loadedWithoutStiffness, 1);
     // The load across the sheet over the pivot 1.0E-5.
-    EXPECT_NEAR(sparse.nodes[6].UZ, 0.5 / 1e-5, 1e-6 * 0.5 / 1e-5);
-    ExpectAgree(dense, sparse, "flat sheet", kForceTolerance);
-    EXPECT_NE(sparse.nodes[5].UX, 0.0f);
+    EXPECT_NEAR(stored.nodes[6].UZ, 0.5 / 1e-5, 1e-6 * 0.5 / 1e-5);
+    ExpectAgree(dense, sparse, "flat sheet");
+    EXPECT_NE(stored.nodes[5].UX, 0.0f);
 }
 
 TEST_F(Sparse, MechanismIsReportedAndNothingWritten) {
@@ -301,6 +297,42 @@ TEST_F(Sparse, MechanismIsReportedAndNothingWritten) {
     }
 }
 
+// A node 1e38 away: the solution does not fit a 32-bit record. Both paths
+// call the system singular and write nothing.
+TEST_F(Sparse, SolutionBeyondTheRecordsIsSingularAndNotWritten) {
+    NewScheme(0, 2);
+    AddNode(0, 0);
+    AddNode(1e38, 0, 0, 10, 0);
+    AddNode(0, 1000, 0, 0, -5);
+    AddElement(2, {1, 2}, 100);
+    AddElement(2, {2, 3}, 100);
+    AddElement(2, {1, 3}, 100);
+    Fix(1, {1, 2});
+    AddSupport(3, 1);
+    // Results of an analysis before, which must stay.
+    model::NodeRecord node = model::Node(2);
+    node.UX = 7;
+    model::PutNode(2, node);
+    model::ElementRecord rod = model::Element(1);
+    rod.N = 3;
+    model::PutElement(1, rod);
+    model::SupportRecord support = model::Support(1);
+    support.reaction = 2;
+    model::PutSupport(1, support);
+    const ResultSet before = TakeResults();
+    for (SolverChoice path : {SolverChoice::Dense, SolverChoice::Sparse}) {
+        SCOPED_TRACE(path == SolverChoice::Dense ? "dense" : "sparse");
+        std::string messages;
+        EXPECT_EQ(Run(path, &messages), AnalysisOutcome::Singular);
+        EXPECT_TRUE(Has(messages, " Решение не конечно: система вырождена")) << messages;
+        EXPECT_FALSE(analysis::LastResults().written);
+        ResultSet after = TakeResults();
+        EXPECT_EQ(after.displacements, before.displacements);
+        EXPECT_EQ(after.forces, before.forces);
+        EXPECT_EQ(after.reactions, before.reactions);
+    }
+}
+
 TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     analysis::SetSolverChoice(SolverChoice::Auto);
     NewScheme(0, 2);
@@ -319,18 +351,18 @@ TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     EXPECT_FALSE(analysis::UsesSparsePath(500, 20));  // 260000 entries fit in 16 blocks
     EXPECT_TRUE(analysis::UsesSparsePath(500, 30));
 
-    // One block (16379 entries): the girder's 164 equations and 6 saved rows
-    // need 27880 entries, so the sparse path runs and MAT.TMP stays away.
+    // One block (16379 entries): the girder's 164 equations and 5 saved rows
+    // need 27716 entries, so the sparse path runs and MAT.TMP stays away.
     UseBlocks(1);
     PlaneGirder();
     EXPECT_FALSE(analysis::UsesSparsePath(127, 1));  // 16256 entries fit
-    EXPECT_TRUE(analysis::UsesSparsePath(164, 6));
+    EXPECT_TRUE(analysis::UsesSparsePath(164, 5));
     ASSERT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
     EXPECT_FALSE(std::filesystem::exists("MAT.TMP"));
-    ResultSet sparse = TakeResults();
+    ResultSet sparse = TakePreciseResults();
     analysis::SetSolverChoice(SolverChoice::Dense);
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     EXPECT_TRUE(std::filesystem::exists("MAT.TMP"));
-    ExpectAgree(TakeResults(), sparse, "girder on disk", kForceTolerance);
+    ExpectAgree(TakePreciseResults(), sparse, "girder on disk");
 }

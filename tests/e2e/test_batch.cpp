@@ -81,10 +81,15 @@ TEST(Batch, ReportToStandardOutputAndResultsWrittenBack) {
 TEST(Batch, ExitStatusesForCheckErrorsFileErrorsAndSingularSystems) {
     e2e::TempDir dir;
     e2e::WriteFile(dir.path / "LOOSE.RMK", TrussFile(kLooseNode));
-    e2e::WriteFile(dir.path / "MECHANISM.RMK", TrussFile(kHangingRod));
+    e2e::WriteFile(dir.path / "HANGING.RMK", TrussFile(kHangingRod));
     std::string broken = TrussFile();
     broken.replace(broken.find("3.0     0.0"), 3, "3.x");
     e2e::WriteFile(dir.path / "BROKEN.RMK", broken);
+    // The hanging rod's free end loaded across the rod: a mechanism.
+    std::string loaded = TrussFile(kHangingRod);
+    loaded.replace(loaded.find("   4     6.0     0.0     0.0      0.0      0.0"), 46,
+                   "   4     6.0     0.0     0.0      0.0     -5.0");
+    e2e::WriteFile(dir.path / "MECHANISM.RMK", loaded);
 
     auto loose = RunPelora(dir.path, "--analyse LOOSE.RMK -o OUT1.RMK");
     EXPECT_EQ(loose.status, 1) << loose.err;
@@ -99,12 +104,28 @@ TEST(Batch, ExitStatusesForCheckErrorsFileErrorsAndSingularSystems) {
     EXPECT_NE(bad.err.find("BROKEN.RMK"), std::string::npos) << bad.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path / "OUT2.RMK"));
 
-    auto singular = RunPelora(dir.path, "--analyse MECHANISM.RMK -o OUT3.RMK");
-    EXPECT_EQ(singular.status, 4) << singular.err;
-    EXPECT_TRUE(std::filesystem::exists(dir.path / "OUT3.RMK"));
-    EXPECT_NE(singular.err.find("meaningless"), std::string::npos);
-    // Messages are UTF-8: the zero-pivot text of the solver appears readable.
-    EXPECT_NE(singular.err.find("Деление на нуль"), std::string::npos) << singular.err;
+    for (const char* solver : {"dense", "sparse"}) {
+        SCOPED_TRACE(solver);
+        auto singular = RunPelora(
+            dir.path, std::string("--solver ") + solver + " --analyse MECHANISM.RMK -o OUT3.RMK");
+        EXPECT_EQ(singular.status, 4) << singular.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.path / "OUT3.RMK"));
+        EXPECT_NE(singular.err.find("meaningless"), std::string::npos);
+        // Messages are UTF-8: the zero-pivot text of the solver appears readable.
+        EXPECT_NE(singular.err.find("Деление на нуль"), std::string::npos) << singular.err;
+
+        // Unloaded, the free end's equation across the rod has neither
+        // stiffness nor load: a note, and the results hold.
+        auto note = RunPelora(dir.path, std::string("--solver ") + solver +
+                                            " --analyse HANGING.RMK -o OUT4.RMK --report -");
+        EXPECT_EQ(note.status, 0) << note.err;
+        EXPECT_NE(note.err.find("Деление на нуль"), std::string::npos) << note.err;
+        EXPECT_EQ(note.err.find("meaningless"), std::string::npos) << note.err;
+        std::string header;
+        auto rows = ParseReport(note.out, header);
+        ASSERT_TRUE(rows.count("element 1"));
+        EXPECT_NEAR(std::stod(rows["element 1"][9]), 10.0, 1e-9);
+    }
 }
 
 // A frame file read in batch mode stays a frame: the batch answers the

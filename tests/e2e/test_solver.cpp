@@ -48,7 +48,7 @@ TEST(Solver, SparseBatchRunMatchesTheDenseOne) {
     ASSERT_EQ(a.size(), b.size());
     ASSERT_GT(a.size(), 50u);
     // Column by column: displacements, reactions, forces and stresses each
-    // within 1e-6 of their largest value.
+    // within 1e-9 of their largest value.
     std::vector<double> largest(8, 0.0), difference(8, 0.0);
     for (size_t r = 0; r < a.size(); ++r) {
         ASSERT_EQ(a[r].size(), b[r].size()) << r;
@@ -57,7 +57,7 @@ TEST(Solver, SparseBatchRunMatchesTheDenseOne) {
             difference[c] = std::max(difference[c], std::fabs(a[r][c] - b[r][c]));
         }
     }
-    for (size_t c = 0; c < largest.size(); ++c) EXPECT_LE(difference[c], 1e-6 * largest[c]) << c;
+    for (size_t c = 0; c < largest.size(); ++c) EXPECT_LE(difference[c], 1e-9 * largest[c]) << c;
     EXPECT_GT(largest[0] + largest[1] + largest[2], 0);
     EXPECT_GT(largest[3], 0);
     EXPECT_GT(largest[4], 0);

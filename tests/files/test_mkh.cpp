@@ -86,7 +86,10 @@ TEST(MkhRead, ReplacesNodesAndElementsAndDropsSupports) {
         EXPECT_EQ(s.ElementCount, 2);
         EXPECT_EQ(s.SupportCount, 0);  // whatever the file's count
         EXPECT_EQ(s.MaterialCount, c.materialCount);
-        EXPECT_EQ(s.FrameFlag, 1);
+        // The model's elements are truss elements: in a frame scheme its
+        // plates would carry nothing.
+        EXPECT_EQ(s.FrameFlag, 0);
+        EXPECT_EQ(model::CurrentSchemeKind(), model::SchemeKind::SpaceTruss);
         EXPECT_EQ(s.SchemeTitle, cp866(" Ферма "));
 
         model::UZEL_GET(2);

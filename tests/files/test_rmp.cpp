@@ -2,6 +2,7 @@
 // entries between the sections, and malformed files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,19 +62,21 @@ void AddNode(float x, float y, float py = 0) {
     model::AppendNode(n);
 }
 
-void AddElement(int type, std::vector<int> nodes, float F, int material) {
+void AddElement(int type, std::vector<int> nodes, float F, int material, float Jx = 0, float Jy = 0,
+                float Jk = 0) {
     model::ElementRecord e;
     e.type = type;
     e.nodeCount = static_cast<int>(nodes.size());
     for (size_t k = 0; k < nodes.size(); k++) e.nodes[k] = nodes[k];
     e.F = F;
-    e.Jx = 99;  // the file carries F*F/12 instead
+    e.Jx = Jx, e.Jy = Jy, e.Jk = Jk;
     e.material = material;
     e.N = 7;
     model::AppendElement(e);
 }
 
-// Rods 1 and 3 around a quadrilateral panel 2.
+// Rods 1 and 3 around a quadrilateral panel 2; rod 3 has inertias of its
+// own, rod 1 none.
 void BuildPanelScheme() {
     model::InitScheme();
     model::Scheme.SchemeTitle = cp866(" Ферма ");
@@ -83,7 +86,7 @@ void BuildPanelScheme() {
     AddNode(0, 50);
     AddElement(2, {1, 2}, 6, 1);
     AddElement(4, {1, 2, 3, 4}, 0.5f, 2);
-    AddElement(2, {3, 4}, 2, 1);
+    AddElement(2, {3, 4}, 2, 1, 5, 6, 7);
     model::AddSupport(1, 2);
     model::Scheme.MaterialCount = 2;
 }
@@ -106,7 +109,7 @@ TEST(RmpWrite, RodsPanelsAndTablesInTheWrittenLayout) {
         "    4   0.0000   0.0000   0.0000  0.00000  0.00000  0.00000",
         cp866(" Элемент     Узлы   Угол      F         JY        JZ        JK   Материал"),
         "     1     1     2   0.00      6.00      3.00      3.00      3.00     1",
-        "     3     3     4   0.00      2.00      0.33      0.33      0.33     1",
+        "     3     3     4   0.00      2.00      5.00      6.00      7.00     1",
         cp866(" Элемент      N          QY         QZ         MY          MZ        MK"),
         "     1       0.00       0.00       0.00       0.00       0.00       0.00",
         "     3       0.00       0.00       0.00       0.00       0.00       0.00",
@@ -125,7 +128,8 @@ TEST(RmpWrite, RodsPanelsAndTablesInTheWrittenLayout) {
     // Writing leaves the scheme alone.
     EXPECT_EQ(model::Scheme.ElementCount, 3);
     model::ELEM_GET(3);
-    EXPECT_EQ(model::CurElem.Jx, 99);
+    EXPECT_EQ(model::CurElem.Jx, 5);
+    EXPECT_EQ(model::Element(1).Jx, 0);
 }
 
 TEST(RmpWrite, SchemeWithoutMaterialsListsOne) {
@@ -254,7 +258,7 @@ TEST(RmpRead, TakesOverGeometryResultsAndTables) {
     EXPECT_FLOAT_EQ(t.Jk, 300);
     EXPECT_EQ(t.material, 2);
     EXPECT_EQ(t.shapeKind, 6);
-    EXPECT_EQ(t.name, cp866("Труба"));  // names are not read
+    EXPECT_EQ(t.name, "Name");
 }
 
 // The results section holds two lines for three nodes; the first " NY" is
@@ -338,6 +342,10 @@ TEST(RmpRead, MalformedFileIsReportedAndChangesNothing) {
         {"negative count", 4, "    -3     2     1     2     1     2", 4},
         {"real where an integer stands", 14,
          "     1     1   2.5   0.00      6.00      1.00      2.00      3.00     1", 14},
+        {"rod material 11", 15,
+         "     3     2     3  45.00      4.00      5.00      6.00      7.00    11", 15},
+        {"section material 12", 30,
+         " 1  30.00   3.00   0.00   0.00  12.00    100.00    200.00    300.00  12   6 Name", 30},
     };
     for (const Case& c : cases) {
         std::string text = Join(filetest::Damaged(ResultFile(), c.line, c.text));
@@ -350,6 +358,129 @@ TEST(RmpRead, MalformedFileIsReportedAndChangesNothing) {
         EXPECT_EQ(Snapshot(), before) << c.what;
         filetest::ExpectNamesFileAndLine(message, "BAD.RMP", c.reportedLine, c.what);
     }
+}
+
+// A scheme in metres with a node far out: every field stays apart from its
+// neighbour and keeps its digits, and the file reads back (as a space
+// frame) with nothing changed or lost. A rod without inertias comes back
+// with those of a square section of its area.
+TEST(RmpRoundTrip, WrittenFileReadsBackWithNothingLost) {
+    model::InitScheme();
+    model::Scheme.FrameFlag = 1;
+    AddNode(0, 0);
+    AddNode(10000, 0.125f, -12.5f);
+    AddNode(123456.5f, 2.75f);
+    AddElement(2, {1, 2}, 0.00123f, 1);
+    AddElement(2, {2, 3}, 3, 2, 2.5e-6f, 1e-5f, 3.3e-6f);
+    model::AddSupport(1, 1);
+    model::AddSupport(1, 2, 0.0125f);
+    model::AddSupport(3, 2);
+    model::Scheme.MaterialCount = 2;
+    model::Scheme.Materials[1] = 2.1e8f;
+    model::Scheme.Materials[2] = 7.25e7f;
+    model::Scheme.SectionTypeCount = 2;
+    model::SectionTypeEntry& angle = model::Scheme.SectionTypes[2];
+    angle.shapeKind = 3, angle.material = 2, angle.d[0] = 0.05f, angle.d[1] = 0.005f;
+    angle.F = 0.00048f, angle.Jx = 1.1e-7f, angle.Jy = 1.1e-7f, angle.name = cp866("Уголок 50x5");
+
+    std::vector<model::NodeRecord> nodes;
+    for (int i = 1; i <= 3; ++i) nodes.push_back(model::Node(i));
+    std::vector<model::ElementRecord> rods = {model::Element(1), model::Element(2)};
+    std::vector<model::SupportRecord> supports;
+    for (int i = 1; i <= 3; ++i) supports.push_back(model::Support(i));
+    const model::SchemeData written = model::Scheme;
+
+    std::string text = WriteToText("Round trip");
+    EXPECT_NE(text.find("\r\n    2 10000.0  0.125    0.0    0.0  -12.5    0.0"), std::string::npos)
+        << text;
+    KeyScript keys("");
+    ASSERT_TRUE(ReadFromText(text));
+
+    const model::SchemeData& s = model::Scheme;
+    ASSERT_EQ(s.NodeCount, 3);
+    for (int i = 1; i <= 3; ++i) {
+        const model::NodeRecord& was = nodes[i - 1];
+        model::NodeRecord n = model::Node(i);
+        EXPECT_EQ(n.X, was.X);
+        EXPECT_EQ(n.Y, was.Y);
+        EXPECT_EQ(n.Z, was.Z);
+        EXPECT_EQ(n.PX, was.PX);
+        EXPECT_EQ(n.PY, was.PY);
+        EXPECT_EQ(n.PZ, was.PZ);
+    }
+    ASSERT_EQ(s.ElementCount, 2);
+    const float square = static_cast<float>(0.00123 * static_cast<double>(0.00123f) / 12);
+    const float inertias[2][3] = {{square, square, square}, {2.5e-6f, 1e-5f, 3.3e-6f}};
+    for (int i = 1; i <= 2; ++i) {
+        model::ElementRecord e = model::Element(i);
+        const model::ElementRecord& was = rods[i - 1];
+        EXPECT_EQ(e.nodes[0], was.nodes[0]);
+        EXPECT_EQ(e.nodes[1], was.nodes[1]);
+        EXPECT_EQ(e.F, was.F);
+        EXPECT_EQ(e.material, was.material);
+        EXPECT_EQ(e.Jx, inertias[i - 1][0]);
+        EXPECT_EQ(e.Jy, inertias[i - 1][1]);
+        EXPECT_EQ(e.Jk, inertias[i - 1][2]);
+    }
+    ASSERT_EQ(s.SupportCount, 3);
+    for (int i = 1; i <= 3; ++i) {
+        model::SupportRecord sup = model::Support(i);
+        EXPECT_EQ(sup.node, supports[i - 1].node);
+        EXPECT_EQ(sup.direction, supports[i - 1].direction);
+        EXPECT_EQ(sup.displacement, supports[i - 1].displacement);
+    }
+    ASSERT_EQ(s.MaterialCount, 2);
+    EXPECT_EQ(s.Materials[1], 2.1e8f);
+    EXPECT_EQ(s.Materials[2], 7.25e7f);
+    ASSERT_EQ(s.SectionTypeCount, 2);
+    for (int k = 1; k <= 2; ++k) {
+        const model::SectionTypeEntry &t = s.SectionTypes[k], &was = written.SectionTypes[k];
+        EXPECT_TRUE(std::equal(t.d, t.d + 4, was.d)) << k;
+        EXPECT_EQ(t.F, was.F) << k;
+        EXPECT_EQ(t.Jx, was.Jx) << k;
+        EXPECT_EQ(t.Jy, was.Jy) << k;
+        EXPECT_EQ(t.Jk, was.Jk) << k;
+        EXPECT_EQ(t.material, was.material) << k;
+        EXPECT_EQ(t.shapeKind, was.shapeKind) << k;
+        EXPECT_EQ(t.name, was.name) << k;
+    }
+}
+
+// A plane frame's third degree of freedom is the rotation about Z: its
+// moment loads go to MZ and its supports to direction 6. Elements the
+// layout has no place for are named with their counts.
+TEST(RmpWrite, PlaneFrameRotationsAndElementsLeftOut) {
+    model::InitScheme();
+    model::Scheme.FrameFlag = 1;
+    model::AddNode(0, 0);
+    model::AddNode(100, 0, 0, 0, 0, 50);
+    model::AddNode(0, 100);
+    model::AddNode(50, 50, 10);
+    AddElement(2, {1, 2}, 6, 1, 30);
+    AddElement(3, {1, 2, 3}, 0.5f, 1);
+    AddElement(5, {1, 2, 3, 4}, 0, 1);
+    AddElement(5, {1, 2, 3, 4}, 0, 1);
+    model::AddSupport(1, 1);
+    model::AddSupport(1, 3, 0.001f);
+    bool ok = false;
+    std::string text;
+    std::string messages = filetest::Messages(
+        [&] {
+            text = WriteToText("Frame");
+            return true;
+        },
+        ok);
+    EXPECT_NE(text.find("\r\n    2  100.0    0.0    0.0    0.0    0.0    0.0      0.0      0.0"
+                        "     50.0\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\n     2     1     6       0.001         0.00\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\n     1     1     2   0.00      6.00     30.00      0.00      0.00"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(messages,
+              " В файл RMP не выведены: |  треугольные пластины    1, объемные элементы    2\n");
 }
 
 }  // namespace

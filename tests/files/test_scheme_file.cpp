@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -535,6 +536,162 @@ TEST_F(SchemeFileTest, WidenedFieldsStayApartAndReadBack) {
     EXPECT_FLOAT_EQ(Scheme.Materials[1], 2.1e11f);
     model::UZEL_GET(2);
     EXPECT_FLOAT_EQ(model::CurNode.M0, 123456.5f);
+}
+
+// Values the fixed decimals would round (a scheme in metres and
+// kilonewtons) get the decimals they need, tiny ones an exponent: the file
+// reads back to the same 32-bit values and writes back to the same bytes.
+// Values that fit keep the layout.
+TEST_F(SchemeFileTest, EveryValueReadsBackAsItWas) {
+    Scheme.SchemeTitle = "m, kN";
+    model::NodeRecord a, b;
+    a.X = 1.2345f, a.Y = 0.05f, a.Z = -2.75f, a.PX = 12.345f, a.PY = -0.125f;
+    a.UX = 1.234567e-5f, a.UY = 3.3e-25f, a.UZ = -0.5f, a.M0 = 0.0005f;
+    b.X = 2.5f, b.PY = -10;
+    model::AppendNode(a);
+    model::AppendNode(b);
+    model::ElementRecord rod = filetest::Rod(1, 2);
+    rod.material = 1, rod.F = 0.00123f, rod.Jx = 2.5e-6f, rod.N = 1234.5679f, rod.QX = 0.001f;
+    model::AppendElement(rod);
+    model::SupportRecord settled = model::MakeSupport(1, 2, 0.0125f);
+    settled.reaction = -1.0f / 3;
+    model::AppendSupport(settled);
+    Scheme.MaterialCount = 5;
+    Scheme.Materials[1] = 2.1e8f;
+    Scheme.SectionTypes[1].d[0] = 0.05f;
+    Scheme.SectionTypes[1].F = 0.000123f;
+    Scheme.Display.forceScale = 0.0001f;
+
+    const std::string text = Write();
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 28u);
+    EXPECT_EQ(lines[5],
+              "   1  1.2345    0.05   -2.75   12.345   -0.125      0.0      0.0      0.0      0.0");
+    EXPECT_EQ(lines[6],
+              "   2     2.5     0.0     0.0      0.0    -10.0      0.0      0.0      0.0      0.0");
+    EXPECT_EQ(lines[8],
+              "   1 0.00001234567  3.3e-25 -0.50000   0.0000   0.0000  0.00000  0.0005    0.000");
+    EXPECT_EQ(lines[13], "     1   0.00123 0.0000025      0.00      0.00");
+    EXPECT_EQ(lines[15],
+              "     1  1234.5679      0.001       0.00       0.00       0.00       0.00");
+    EXPECT_EQ(lines[19], "     1     1     2      0.0125  -0.33333334");
+    EXPECT_EQ(lines[21], "     1 210000000.00");
+    EXPECT_EQ(lines[27], " 0.000  0.000 0.0001  0.000  0.000  0.000");
+
+    const std::string before = Snapshot();
+    std::vector<model::NodeRecord> nodes = {model::Node(1), model::Node(2)};
+    model::InitScheme();
+    ASSERT_TRUE(Read(text));
+    EXPECT_EQ(Write(), text);
+    for (int i = 1; i <= 2; ++i) {
+        model::NodeRecord n = model::Node(i);
+        n.mark = nodes[i - 1].mark;
+        EXPECT_EQ(std::memcmp(&n, &nodes[i - 1], sizeof n), 0) << i;
+    }
+    EXPECT_EQ(model::Element(1).F, 0.00123f);
+    EXPECT_EQ(model::Support(1).displacement, 0.0125f);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// A merge leaves everything the scheme holds as it was: a file material
+// that differs from one the scheme's elements use becomes a new material,
+// the file's section types come behind the scheme's, its elements point at
+// them, and the scheme keeps its plate mode.
+TEST_F(SchemeFileTest, MergeChangesNothingTheSchemeHolds) {
+    BuildOwnScheme();  // rod 1 of material 1 (E 1234); section type 1 "Своё"
+    model::ElementRecord sectioned = filetest::Rod(1, 2);
+    sectioned.sectionType = 1;
+    Scheme.SectionTypes[1].material = 2;  // 72000, as in the file
+    Scheme.SectionTypes[1].F = 4;
+    Scheme.SectionTypeCount = 1;
+    model::AppendElement(sectioned);
+    const model::ElementRecord own[2] = {model::Element(1), model::Element(2)};
+    const model::SectionTypeEntry ownSection = Scheme.SectionTypes[1];
+
+    ASSERT_TRUE(Read(Join(kVersion3)));
+    EXPECT_EQ(errors.count(), 0u);
+    for (int e = 1; e <= 2; ++e) {
+        model::ElementRecord now = model::Element(e);
+        EXPECT_EQ(std::memcmp(&now, &own[e - 1], sizeof now), 0) << e;
+    }
+    EXPECT_EQ(Scheme.Materials[1], 1234.0f);
+    EXPECT_EQ(Scheme.MaterialCount, 6);
+    EXPECT_EQ(Scheme.Materials[6], 200000.0f);  // the file's material 1
+    EXPECT_EQ(Scheme.SectionTypes[1].name, ownSection.name);
+    EXPECT_EQ(Scheme.SectionTypes[1].F, 4.0f);
+    ASSERT_EQ(Scheme.SectionTypeCount, 3);
+    EXPECT_EQ(Scheme.SectionTypes[2].name, base::cp866("Труба 60x3"));
+    EXPECT_EQ(Scheme.SectionTypes[2].material, 2);
+    EXPECT_EQ(Scheme.SectionTypes[3].name, base::cp866("Уголок"));
+    EXPECT_EQ(Scheme.SectionTypes[3].material, 6);
+    model::ElementRecord rod = model::Element(3), plate = model::Element(4);
+    EXPECT_EQ(rod.sectionType, 2);
+    EXPECT_EQ(rod.F, 537.21f);
+    EXPECT_EQ(rod.material, 2);
+    EXPECT_EQ(plate.material, 5);
+    EXPECT_EQ(Scheme.PlateMode, 2);  // the file has 1
+
+    // The same file again: its section types are there already, its
+    // materials too.
+    ASSERT_TRUE(Read(Join(kVersion3)));
+    EXPECT_EQ(Scheme.SectionTypeCount, 3);
+    EXPECT_EQ(Scheme.MaterialCount, 6);
+    EXPECT_EQ(model::Element(5).sectionType, 2);
+}
+
+// What a merge cannot do without changing the scheme it refuses, and the
+// scheme stays exactly as it was.
+TEST_F(SchemeFileTest, MergesThatWouldChangeTheSchemeAreRefused) {
+    struct Case {
+        const char* what;
+        void (*prepare)();
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {"material table full",
+         [] {
+             Scheme.MaterialCount = model::kMaxMaterials;
+             for (int k = 1; k <= model::kMaxMaterials; ++k) Scheme.Materials[k] = 1000.0f + k;
+         },
+         Join(kVersion3), "Таблица материалов заполнена"},
+        {"section table full",
+         [] {
+             Scheme.SectionTypeCount = model::kMaxSectionTypes;
+             for (int k = 1; k <= model::kMaxSectionTypes; ++k)
+                 Scheme.SectionTypes[k].name = "S" + std::to_string(k);
+         },
+         Join(kVersion3), "Таблица типов сечений заполнена"},
+        {"old layout into a frame", [] { Scheme.FrameFlag = 1; }, base::Cp866FromUtf8(kVersion0),
+         "Ферма старого формата не может присоединяться к раме"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model::InitScheme();
+        BuildOwnScheme();
+        c.prepare();
+        const std::string before = Snapshot();
+        errors.clear();
+        EXPECT_FALSE(Read(c.file));
+        ASSERT_EQ(errors.count(), 1u);
+        EXPECT_TRUE(errors.saw(c.message)) << errors.last();
+        EXPECT_TRUE(errors.saw("Схема не изменена")) << errors.last();
+        EXPECT_EQ(gKeyCalls, 0);
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// A plane truss has no UZ: analyses before left the load PZ there, and the
+// file writes 0 for it.
+TEST_F(SchemeFileTest, PlaneTrussWritesNoUZ) {
+    Scheme.DofPerNode = 2;
+    model::NodeRecord n;
+    n.PZ = 9, n.UZ = 9, n.UX = 0.5f;
+    model::AppendNode(n);
+    std::string out = Write();
+    EXPECT_NE(out.find("\r\n   1   0.5000   0.0000  0.00000   0.0000"), std::string::npos) << out;
+    EXPECT_NE(out.find("      9.0      0.0      0.0      0.0\r\n"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Every example scheme analysed on the dense and on the sparse path: the
-// same outcome and the same results.
+// same outcome, the same results to 1e-9 of the largest value of each kind,
+// and loads and reactions in equilibrium to 1e-9 of the largest load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,12 +51,14 @@ TEST_F(SparseExamples, EveryExampleAgreesOnBothPaths) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(Load(path));
         analysis::AnalysisOutcome dense = Run(analysis::SolverChoice::Dense);
-        build::ResultSet denseResults = build::TakeResults();
+        build::ResultSet denseResults = build::TakePreciseResults();
+        EXPECT_LT(build::EquilibriumResidual(), 1e-9);
         analysis::AnalysisOutcome sparse = Run(analysis::SolverChoice::Sparse);
         EXPECT_EQ(analysis::LastPath(), analysis::SolverChoice::Sparse);
-        build::ResultSet sparseResults = build::TakeResults();
+        build::ResultSet sparseResults = build::TakePreciseResults();
+        EXPECT_LT(build::EquilibriumResidual(), 1e-9);
         EXPECT_EQ(dense, sparse);
         EXPECT_EQ(dense, analysis::AnalysisOutcome::Solved);
-        build::ExpectAgree(denseResults, sparseResults, name);
+        build::ExpectAgree(denseResults, sparseResults, name, 1e-9);
     }
 }
