@@ -64,11 +64,6 @@ void WireHooks() {
     model::PrismPicture.SegmentStart = picture::SegmentEntryStart;
     model::PrismPicture.GetPoint = picture::BUF_GET;
 
-    // The solver takes the right-hand side from, and gives the solution to,
-    // the model's support equations.
-    analysis::GetEquationValueHook = model::GetEquationValue;
-    analysis::PutEquationValueHook = model::PutEquationValue;
-
     // The file menu's readers, writers and printer.
     files::WriteSchemeSlot = files::WriteSchemeFile;
     files::ReadSchemeSlot = files::ReadSchemeAsking;

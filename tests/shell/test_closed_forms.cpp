@@ -288,7 +288,7 @@ struct Case {
 class ClosedForms : public testing::Test {
 protected:
     void SetUp() override {
-        console::BatchMode = true;
+        console::SetBatchMode(true);
         analysis::SetMatrixBlockLimit(64);
         handler_ = base::SetErrorHandler(console::ShowError);
     }

@@ -37,8 +37,6 @@ TEST(Wiring, InstallsEveryHook) {
     picture::CoordinateFigureHook = nullptr;
     picture::DxfFigureHook = nullptr;
     model::PrismPicture = model::PrismPictureHooks{};
-    analysis::GetEquationValueHook = nullptr;
-    analysis::PutEquationValueHook = nullptr;
     files::WriteSchemeSlot = nullptr;
     files::ReadSchemeSlot = nullptr;
     files::ClearSchemeSlot = nullptr;
@@ -89,8 +87,6 @@ TEST(Wiring, InstallsEveryHook) {
     EXPECT_WIRED(model::PrismPicture.SegmentCount);
     EXPECT_WIRED(model::PrismPicture.SegmentStart);
     EXPECT_WIRED(model::PrismPicture.GetPoint);
-    EXPECT_WIRED(analysis::GetEquationValueHook);
-    EXPECT_WIRED(analysis::PutEquationValueHook);
     EXPECT_WIRED(files::WriteSchemeSlot);
     EXPECT_WIRED(files::ReadSchemeSlot);
     EXPECT_WIRED(files::ClearSchemeSlot);
