@@ -166,6 +166,8 @@ void WriteDxfHeader() {
 }
 
 void WriteDxfEntities(int colour) {
+    // DXF colour numbers end at 255; a shade beyond them is drawn white.
+    if (colour < 0 || colour > 255) colour = 7;
     for (int i = 1; i <= picture::SegCount(); i++) {
         int start = 0, last = -1, kind = 0, segmentColour = 0;
         picture::GetSegment(i, start, last, kind, segmentColour);
