@@ -5,6 +5,7 @@
 // distance of its upper-left corner from the base line and whose angle is
 // the base line's direction in the x-y plane.
 #include "export/dxf.h"
+#include "export/fixed_point.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -22,15 +23,21 @@ namespace {
 
 struct DxfState {
     std::FILE* file = nullptr;
+    std::string pending;  // lines not yet handed to the file
 };
 
 DxfState state;
 
 // DOS text files end their lines with CR LF; readers accept both.
 void Line(const std::string& text) {
-    if (!state.file) return;
-    std::fputs(text.c_str(), state.file);
-    std::fputs("\r\n", state.file);
+    state.pending += text;
+    state.pending += "\r\n";
+}
+
+void Flush() {
+    if (state.file && !state.pending.empty())
+        std::fwrite(state.pending.data(), 1, state.pending.size(), state.file);
+    state.pending.clear();
 }
 
 void Lines(std::initializer_list<const char*> lines) {
@@ -133,13 +140,17 @@ void WriteText(const picture::PictureText& t, int colour) {
 }  // namespace
 
 std::string DxfCode(int code) { return base::FormatInt(code, 2); }
-std::string DxfReal(double value) { return base::FormatFixed(value, 6, 3); }
+
+std::string DxfReal(double value) { return FixedPoint(value, 6, 3); }
 
 std::string ToWindowsCyrillic(const std::string& text866) {
     return base::Cp1251FromUtf8(base::Utf8FromCp866(text866));
 }
 
-void SetDxfFile(std::FILE* file) { state.file = file; }
+void SetDxfFile(std::FILE* file) {
+    state.file = file;
+    state.pending.clear();
+}
 
 void WriteDxfHeader() {
     Lines({"999", "DXF created from CAD/CAM Pelora"});
@@ -163,6 +174,7 @@ void WriteDxfHeader() {
     Lines({"0", "ENDSEC"});
     Lines({"0", "SECTION", "2", "BLOCKS"});
     Lines({"0", "ENDSEC"});
+    Flush();
 }
 
 void WriteDxfEntities(int colour) {
@@ -178,6 +190,7 @@ void WriteDxfEntities(int colour) {
         picture::GetText(t, text);
         WriteText(text, colour);
     }
+    Flush();
     console::SetColour(15);
 }
 
@@ -192,6 +205,7 @@ bool WriteDxfFile(std::FILE* file) {
     picture::SetOutputTarget(picture::kTargetScreen);
     Group(0, "ENDSEC");
     Group(0, "EOF");
+    Flush();
     state.file = nullptr;
     return !picture::PictureFailed() && std::ferror(file) == 0;
 }

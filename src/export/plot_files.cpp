@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
+#include "export/fixed_point.h"
 #include "export/plot.h"
 #include "menu/menu.h"
 #include "picture/output.h"
@@ -39,8 +40,8 @@ void PutLine(std::FILE* file, const std::string& text) {
 }
 
 void WriteGeoPoint(const float p[3], int pen) {
-    PutLine(state.geo, base::FormatFixed(p[0], 5, 3) + " " + base::FormatFixed(p[1], 5, 3) + " " +
-                           base::FormatFixed(p[2], 5, 3) + " " + std::to_string(pen));
+    PutLine(state.geo, FixedPoint(p[0], 5, 3) + " " + FixedPoint(p[1], 5, 3) + " " +
+                           FixedPoint(p[2], 5, 3) + " " + std::to_string(pen));
 }
 
 void GetPoint(int index, float p[3]) { picture::BUF_GET(index, p[0], p[1], p[2]); }
@@ -61,8 +62,7 @@ void SetUgfFile(std::FILE* file) { state.ugf = file; }
 void SetGeoFile(std::FILE* file) { state.geo = file; }
 
 void WriteUgfPoint(float x, float y, int pen) {
-    PutLine(state.ugf, base::FormatFixed(x, 5, 2) + " " + base::FormatFixed(y, 5, 2) + " " +
-                           std::to_string(pen));
+    PutLine(state.ugf, FixedPoint(x, 5, 2) + " " + FixedPoint(y, 5, 2) + " " + std::to_string(pen));
 }
 
 void PlotToUgf(float x, float y, int pen) {

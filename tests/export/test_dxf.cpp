@@ -2,11 +2,16 @@
 // segment and of texts, code page 1251, and whole files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
+
 #include "base/text.h"
 #include "export/dxf.h"
+#include "export/fixed_point.h"
 #include "export_test.h"
 
 namespace {
@@ -28,6 +33,27 @@ TEST(DxfFormat, GroupCodesAndReals) {
                  {999.5, "999.500"}, {123.4567, "123.457"}, {-12345.5, "-12345.500"},
                  {0.0004, " 0.000"}};
     for (const auto& r : reals) EXPECT_EQ(exporter::DxfReal(r.value), r.text) << r.value;
+}
+
+// The fast fixed-point text agrees with printf's, ties included.
+TEST(DxfFormat, RealsAsPrintfWritesThem) {
+    std::vector<double> values = {-0.0, 0.0625, 0.0005, -0.0005, 2.5e-4, 1e9, -123456.789};
+    for (int k = -4096; k <= 4096; k++) values.push_back(k / 128.0);  // exact halves of 1/1000
+    uint32_t seed = 12345;
+    for (int i = 0; i < 20000; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        float magnitude = std::ldexp(1.0f, static_cast<int>(seed % 40) - 12);
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back(
+            static_cast<float>((static_cast<double>(seed) / 4294967296.0 - 0.5) * magnitude));
+    }
+    values.push_back(0.1);  // not a float: printf itself
+    for (double v : values) {
+        ASSERT_EQ(exporter::DxfReal(v), base::FormatFixed(v, 6, 3)) << v;
+        for (int decimals : {0, 2, 3})
+            ASSERT_EQ(exporter::FixedPoint(v, 5, decimals), base::FormatFixed(v, 5, decimals))
+                << v << " with " << decimals << " decimals";
+    }
 }
 
 TEST(DxfFormat, TextGoesToCodePage1251) {
