@@ -34,10 +34,6 @@ struct SheetTarget {
     std::string fileBase;  // code page 866, for files: BASE-1.PDF, BASE-2.PDF ...
 };
 
-std::string Fixed(float value, int width, int decimals) {
-    return base::FormatReal(value, width, decimals);
-}
-
 void FillDialogMenu(const PrintJob& job, const PrinterSetup& setup) {
     menu::SetMenuItemNumber(0, cp866(" Вывод чертежа на принтер. Разрешение принтера"), setup.dpiX,
                             4, 0);
@@ -56,6 +52,13 @@ void FillDialogMenu(const PrintJob& job, const PrinterSetup& setup) {
 void Entry(const char* promptUtf8, float& value) {
     int status = 0;
     console::NumberEntry(cp866(promptUtf8), value, status);
+}
+
+// The sheet size, offered with the printable size as its limit.
+void SheetEntry(const char* promptUtf8, float printable, float& value) {
+    int status = 0;
+    console::NumberEntry(cp866(promptUtf8) + base::FormatReal(printable, 6, 1) + ")", value,
+                         status);
 }
 
 // A new printed size along one axis gives the scale, unless the box has no
@@ -169,69 +172,89 @@ void PrintSheets(PrintJob& job, const SheetTarget& target) {
 
 }  // namespace
 
+namespace {
+
+// The dialog's values and what the printer offers, as one pass shows them.
+struct DialogValues {
+    float xmin = 0, ymin = 0, xmax = 0, ymax = 0, scale = 1, offsetX = 0, offsetY = 0;
+    bool printer = false;
+    std::string reason;           // why there is no printer
+    float printableWidth = 203;   // mm
+    float printableLength = 278;  // mm
+};
+
+// The job from the dialog's values, the printer read again, and the sheet
+// cut back to the printable area.
+void SetUpPass(DialogValues& v, PrintJob& job, PrinterSetup& setup) {
+    job.xmin = v.xmin, job.ymin = v.ymin, job.xmax = v.xmax, job.ymax = v.ymax;
+    job.scale = v.scale, job.offsetX = v.offsetX, job.offsetY = v.offsetY;
+    v.reason.clear();
+    v.printer = ReadDefaultPrinter(setup, v.reason);
+    PrintSetup(job, setup);
+    v.printableWidth = setup.mmPerPixelX * setup.pageWidthPx;
+    v.printableLength = setup.mmPerPixelY * setup.pageLengthPx;
+    setup.sheetWidth = std::min(setup.sheetWidth, v.printableWidth);
+    setup.sheetLength = std::min(setup.sheetLength, v.printableLength);
+    PrintSetup(job, setup);
+}
+
+// Keys 1..8 change a value; false for any other key.
+bool ChangeValue(char key, DialogValues& v, PrinterSetup& setup) {
+    switch (key) {
+        case '1':
+            SizeEntry("Размер по X", v.xmin, v.xmax, v.scale);
+            return true;
+        case '2':
+            SizeEntry("Размер по Y", v.ymin, v.ymax, v.scale);
+            return true;
+        case '3':
+            Entry("Масштаб", v.scale);
+            return true;
+        case '4':
+            Entry("Смещение по X, мм, = ", v.offsetX);
+            return true;
+        case '5':
+            Entry("Смещение по Y, мм, = ", v.offsetY);
+            return true;
+        case '6':
+            setup.rotated = 1 - setup.rotated;
+            return true;
+        case '7':
+            SheetEntry("Ширина листа (max ", v.printableWidth, setup.sheetWidth);
+            return true;
+        case '8':
+            SheetEntry("Длина листа (max ", v.printableLength, setup.sheetLength);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 void PrinterDialog(float& xmin, float& ymin, float& xmax, float& ymax, float& scale, float& offsetX,
                    float& offsetY) {
     PrinterSetup& setup = CurrentPrinterSetup();
     PrintJob& job = CurrentPrintJob();
-    for (;;) {
-        job.xmin = xmin, job.ymin = ymin, job.xmax = xmax, job.ymax = ymax;
-        job.scale = scale, job.offsetX = offsetX, job.offsetY = offsetY;
-        PrintSetup(job, setup);
-        std::string reason;
-        bool printer = ReadDefaultPrinter(setup, reason);
-        PrintSetup(job, setup);
-        float width = setup.mmPerPixelX * setup.pageWidthPx;
-        float length = setup.mmPerPixelY * setup.pageLengthPx;
-        setup.sheetWidth = std::min(setup.sheetWidth, width);
-        setup.sheetLength = std::min(setup.sheetLength, length);
-        PrintSetup(job, setup);
+    DialogValues v;
+    v.xmin = xmin, v.ymin = ymin, v.xmax = xmax, v.ymax = ymax;
+    v.scale = scale, v.offsetX = offsetX, v.offsetY = offsetY;
+    char key = 0;
+    do {
+        SetUpPass(v, job, setup);
         FillDialogMenu(job, setup);
-        char key = 0;
         menu::RunMenu(9, key);
-        switch (key) {
-            case '1':
-                SizeEntry("Размер по X", xmin, xmax, scale);
-                break;
-            case '2':
-                SizeEntry("Размер по Y", ymin, ymax, scale);
-                break;
-            case '3':
-                Entry("Масштаб", scale);
-                break;
-            case '4':
-                Entry("Смещение по X, мм, = ", offsetX);
-                break;
-            case '5':
-                Entry("Смещение по Y, мм, = ", offsetY);
-                break;
-            case '6':
-                setup.rotated = 1 - setup.rotated;
-                break;
-            case '7':
-                Entry(
-                    ("Ширина листа (max " + base::Utf8FromCp866(Fixed(width, 6, 1)) + ")").c_str(),
-                    setup.sheetWidth);
-                break;
-            case '8':
-                Entry(
-                    ("Длина листа (max " + base::Utf8FromCp866(Fixed(length, 6, 1)) + ")").c_str(),
-                    setup.sheetLength);
-                break;
-            case '9': {
-                SheetTarget target;
-                if (printer)
-                    target.printer = setup.name;
-                else if (AskForFiles(reason))
-                    target.fileBase = FileBase();
-                else
-                    return;
-                PrintSheets(job, target);
-                return;
-            }
-            default:
-                return;
-        }
-    }
+    } while (ChangeValue(key, v, setup));
+    scale = v.scale, offsetX = v.offsetX, offsetY = v.offsetY;
+    if (key != '9') return;
+    SheetTarget target;
+    if (v.printer)
+        target.printer = setup.name;
+    else if (AskForFiles(v.reason))
+        target.fileBase = FileBase();
+    else
+        return;
+    PrintSheets(job, target);
 }
 
 void PrintPicture() {

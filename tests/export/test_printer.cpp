@@ -5,8 +5,10 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
+#include "../picture/recording_device.h"
 #include "../support/temp_dir.h"
 #include "export/print_device.h"
 #include "export/printer.h"
@@ -15,6 +17,15 @@ namespace {
 
 using exporter::PrinterSetup;
 using exporter::PrintJob;
+
+// A scheduler that is not there, and no user or environment setting that
+// names a printer: no default destination.
+void NoPrinterHere(const std::filesystem::path& dir) {
+    setenv("CUPS_SERVER", (dir / "no-scheduler.sock").c_str(), 1);
+    setenv("HOME", dir.c_str(), 1);
+    unsetenv("PRINTER");
+    unsetenv("LPDEST");
+}
 
 PrintJob Box(float xmin, float ymin, float xmax, float ymax, float scale = 1) {
     PrintJob job;
@@ -113,11 +124,7 @@ TEST(PrinterPixel, TilesGoAlongXThenDown) {
 
 TEST(PrinterDevice, WithoutAPrinterTheDefaultPageIsUsed) {
     testsupport::TempDirectory dir("pelora-noprinter");
-    // A scheduler that is not there: no default destination.
-    setenv("CUPS_SERVER", (dir.path() / "no-scheduler.sock").c_str(), 1);
-    setenv("HOME", dir.path().c_str(), 1);
-    unsetenv("PRINTER");
-    unsetenv("LPDEST");
+    NoPrinterHere(dir.path());
     PrinterSetup setup;
     setup.dpiX = 300;
     std::string reason;
@@ -141,6 +148,36 @@ TEST(PrinterDevice, ASheetIsAOnePagePdf) {
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
     // A sheet that was not begun does not finish.
     EXPECT_FALSE(exporter::FinishSheet(pdf, error));
+}
+
+// The dialog driven by keys, without a printer: a printed size sets the
+// scale (unless the box has no extent), a sheet larger than the printable
+// area is cut back when the dialog comes round again.
+TEST(PrinterDialog, SizesScaleAndSheet) {
+    testsupport::TempDirectory dir("pelora-dialog");
+    NoPrinterHere(dir.path());
+    testing_device::RecordingDevice device;
+    struct Case {
+        const char* keys;
+        float xmax;
+        float scale;  // after the dialog
+        float sheetWidth;
+    } cases[] = {
+        {"1200\r\x1b", 100, 2, 203.2f},
+        {"1200\r\x1b", 0, 1, 203.2f},  // no width: the scale stays
+        {"3.5\r\x1b", 100, 0.5f, 203.2f},
+        {"7999\r\x1b", 100, 1, 203.2f},  // cut back to the printable width
+        {"7100\r\x1b", 100, 1, 100},
+    };
+    for (const Case& c : cases) {
+        exporter::CurrentPrinterSetup() = PrinterSetup{};
+        for (const char* k = c.keys; *k; k++) device.rec.keys.push_back(static_cast<uint8_t>(*k));
+        float xmin = 0, ymin = 0, xmax = c.xmax, ymax = 50, scale = 1, offsetX = 0, offsetY = 0;
+        exporter::PrinterDialog(xmin, ymin, xmax, ymax, scale, offsetX, offsetY);
+        EXPECT_FLOAT_EQ(scale, c.scale) << c.keys;
+        EXPECT_NEAR(exporter::CurrentPrinterSetup().sheetWidth, c.sheetWidth, 1e-3) << c.keys;
+        EXPECT_TRUE(device.rec.keys.empty()) << c.keys;
+    }
 }
 
 }  // namespace
