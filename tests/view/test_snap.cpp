@@ -4,6 +4,7 @@
 // through every figure on a random drawing that changes between searches.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <random>
@@ -12,6 +13,7 @@
 
 #include "../console/harness.h"
 #include "../support/temp_dir.h"
+#include "base/text.h"
 #include "console/console.h"
 #include "drawing/drawing.h"
 #include "drawing/spline.h"
@@ -255,6 +257,25 @@ TEST_F(Snap, PlaneCoordinatesAndDisplacementsFollowTheDrawingPlane) {
     EXPECT_NEAR(in.point[0], 1, 1e-5);
     EXPECT_NEAR(in.point[1], 2, 1e-5);
     EXPECT_NEAR(in.point[2], 13, 1e-5);
+}
+
+TEST_F(Snap, APromptedInputShowsItsPromptAndTheFilterHint) {
+    std::map<Name, int> at = SmallDrawing();
+    view::SetRememberedPoint(std::array<float, 3>{690, 480, 0}.data());
+    Keys(" ");
+    int result = 0;
+    float x, y, z;
+    char key = 0;
+    console::SetBatchMode(true);  // the message line on standard error
+    testing::internal::CaptureStderr();
+    view::PromptedSnapInput(base::cp866("Конец линии"), 2, result, x, y, z, key);
+    std::string shown = testing::internal::GetCapturedStderr();
+    console::SetBatchMode(false);
+    EXPECT_EQ(shown, "Конец линии\nL-прямая\n");
+    EXPECT_EQ(result, at[kLine2]);
+    EXPECT_FLOAT_EQ(x, 300);
+    EXPECT_FLOAT_EQ(y, 200);
+    EXPECT_EQ(key, ' ');
 }
 
 TEST_F(Snap, ObjectsFartherThanTheWindowIsWideAreNotFound) {
