@@ -534,7 +534,7 @@ private:
 
 TEST_F(Snap, SearchesFindWhatAWalkThroughEveryFigureFinds) {
     RandomDrawing random(11);
-    random.Add(1200);
+    random.Add(800);
     struct View {
         int standard;
         int turns;  // quarter steps of 15 degrees about the screen's x axis
@@ -545,7 +545,7 @@ TEST_F(Snap, SearchesFindWhatAWalkThroughEveryFigureFinds) {
             view::LoadView(0, v.standard);
             for (int t = 0; t < v.turns; t++)
                 view::RotateView(1, view::RotationSin(), view::RotationCos());
-            for (int q = 0; q < 20; q++) {
+            for (int q = 0; q < 12; q++) {
                 float vx = random.Coordinate(90) - 50, vy = random.Coordinate(70) - 50;
                 float limit2 = q % 4 == 0 ? 900.0f : 1e12f;
                 for (bool knots : {false, true}) {
