@@ -191,7 +191,7 @@ int RunInteractive(const CommandLine& line) {
     WireHooks();
     if (!StartWindow(line)) return 2;
     SetSchemeStartValues();                     // 2
-    drawing::InitDrawing();                     //   and the empty drawing
+    drawing::InitDrawing();                     // 2: the empty drawing
     TakeCommandLine(line);                      // 3
     view::InitViews();                          // 4
     ShowTitleScreen();                          // 5
