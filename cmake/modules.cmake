@@ -11,9 +11,9 @@ target_include_directories(analysis PRIVATE ${CHOLMOD_INCLUDE_DIR})
 pelora_module(files model console menu base)
 pelora_module(picture menu console platform base)
 pelora_module(drawing picture console platform base)
-pelora_module(view picture menu console platform base)
-pelora_module(display view picture model menu console platform base)
-pelora_module(shell display view picture files analysis model menu console platform base)
+pelora_module(view drawing picture menu console platform base)
+pelora_module(display view drawing picture model menu console platform base)
+pelora_module(shell display view drawing picture files analysis model menu console platform base)
 
 # The program itself: src/shell/main.cpp is the only file built outside a library.
 add_executable(pelora ${CMAKE_SOURCE_DIR}/src/shell/main.cpp)

@@ -54,8 +54,13 @@ void StoreToStack(int address, int n);
 // Pops n values into address + n - 1 down to address.
 void StackToStore(int address, int n);
 
-int StoreEnd();        // the first free address (word 0)
-int StoreCapacity();   // the highest address held in memory
+int StoreEnd();       // the first free address (word 0)
+int StoreCapacity();  // the highest address held in memory
+// The lowest address written since the previous call (word 0, the end,
+// aside), kMaxStoreWords when none; a fresh or released store counts as
+// written from 1. What keeps something derived from the objects (the snap
+// index of the views) renews only what lies behind it.
+int TakeLowestWrite();
 bool StoreFileOpen();  // MAS.TMP in use
 
 // Tests: at most this many memory blocks (1..200) before MAS.TMP is used.

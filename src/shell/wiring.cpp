@@ -11,6 +11,8 @@
 #include "console/banner.h"
 #include "console/console.h"
 #include "display/display.h"
+#include "drawing/drawing.h"
+#include "drawing/drawing_file.h"
 #include "files/file_menu.h"
 #include "files/scheme_file.h"
 #include "menu/menu.h"
@@ -22,6 +24,7 @@
 #include "shell/internal.h"
 #include "shell/shell.h"
 #include "view/cursor.h"
+#include "view/snap.h"
 #include "view/view.h"
 
 namespace shell {
@@ -37,15 +40,22 @@ void WireHooks() {
     // The menu's commands and the keys it routes to the views.
     menu::WID_RIS = RedrawAll;
     menu::WID_GRAN = picture::PictureExtents;
-    menu::WID_DELLAST = menu::StubWidDellast;  // no drawing database: the stub
+    menu::WID_DELLAST = drawing::DeleteLast;
     menu::ViewExtendedKeyHook = view::ExtendedViewKey;
     menu::ViewKeyHook = view::ViewKey;
     menu::GridStepHook = view::GridStepCommand;
 
-    // The cursor: its shape, whether it follows the mouse, the drawing refresh.
+    // The cursor: its shape, whether it follows the mouse, the drawing refresh
+    // (Ctrl+N, Ctrl+Q); the point input with snapping and its parts.
     view::CursorShapeHook = view::DrawCrosshair;
     view::PointerTrackingHook = PointerFollowsMouse;
-    view::RefreshDrawingHook = view::NoDrawingRefresh;
+    view::RefreshDrawingHook = drawing::RegenerateAll;
+    view::SnapPointInputHook = view::SnapPointInput;
+    view::ShowSnapHintHook = view::ShowSnapHint;
+    view::KeyToObjectTypeHook = view::KeyToObjectType;
+
+    // The view records of a drawing file that was read go to the views.
+    drawing::ApplyViewRecordHook = view::ApplyViewRecord;
 
     // The picture output: the pen in model coordinates, and the writers of
     // the plotter, coordinate and DXF targets (no exporter: nothing written).
@@ -69,7 +79,7 @@ void WireHooks() {
     files::ReadSchemeSlot = files::ReadSchemeAsking;
     files::ClearSchemeSlot = files::ClearScheme;
     files::ReadOldFormatSlot = files::NotProvidedSchemeReader;  // ReadSchemeFile reads them
-    files::ImportSgaSlot = files::NotProvidedFile;
+    files::ImportSgaSlot = ImportDrawingFile;
     files::ImportSgbSlot = files::NotProvidedFile;
     files::ImportDxfSlot = files::NotProvidedFile;
     files::ImportUgfSlot = files::NotProvidedFile;
@@ -86,7 +96,7 @@ void WireHooks() {
     WriteRmpHook = files::WriteRmpCommand;
     ReadRmpHook = files::ReadRmpCommand;
     ReadMkhHook = files::ReadMkhCommand;
-    RedrawDrawingHook = RedrawNoDrawing;  // no drawing database: the screen set-up alone
+    RedrawDrawingHook = drawing::RedrawDrawing;
     RedrawSchemeHook = display::RedrawScheme;
 }
 
