@@ -87,8 +87,13 @@ bool BreakRun(drawing::TextReader& r, Maker& maker, std::vector<Point3>& run, co
     return true;
 }
 
+bool ReadTitle(drawing::TextReader& r) {
+    std::string title;  // not used
+    return drawing::RestOfLine(r, &title);
+}
+
 bool ParseUgf(drawing::TextReader& r, Maker& maker) {
-    if (!drawing::RestOfLine(r, nullptr)) return false;  // the title
+    if (!ReadTitle(r)) return false;
     size_t dataPos = r.pos;
     int dataLine = r.line;
     PenLine l;
@@ -110,7 +115,7 @@ bool ParseUgf(drawing::TextReader& r, Maker& maker) {
 }
 
 bool ParseGeo(drawing::TextReader& r, Maker& maker) {
-    if (!drawing::RestOfLine(r, nullptr)) return false;  // the title
+    if (!ReadTitle(r)) return false;
     std::vector<Point3> run;
     bool ended = false;
     PenLine l;
