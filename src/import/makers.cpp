@@ -130,8 +130,7 @@ bool MakeArc(Maker& maker, const Point3& centre, double radius, double start, do
         return Refuse(maker, "неверная дуга");
     if (start >= end) start -= kFullTurn;
     int n = ArcPointCount(radius * PlacementScale(maker.placement), start, end);
-    // The cache holds as many points as a user may ask for a circle.
-    if (!Count(maker, 13 + 9 + 3 * (askPoints ? kMaxCirclePoints : n))) return false;
+    if (!Count(maker, 13 + 9 + 3 * n)) return false;  // the words, the cached figure
     Piece& p = NewPiece(maker, drawing::kArcType);
     p.count = 3;
     p.radius = static_cast<float>(radius);
