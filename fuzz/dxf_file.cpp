@@ -9,6 +9,10 @@
 
 namespace {
 
+// Blocks inserted into each other multiply a small input; beyond this many
+// words a file is refused, so that a run stays short.
+constexpr int kWordLimit = 100000;
+
 int stopAfter = 0, questions = 0, circlePoints = 0;
 
 bool StopAfterSome(const std::string&) { return stopAfter > 0 && ++questions == stopAfter; }
@@ -18,6 +22,7 @@ int GivenPoints(int offered) { return circlePoints == 0 ? offered : circlePoints
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::QuietProgram();
+    importer::SetImportWordLimit(kWordLimit);
     fuzzing::SmallDrawing();
     const std::string before = fuzzing::DrawingDigest();
     int last = size > 0 ? data[size - 1] : 0;

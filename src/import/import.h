@@ -47,6 +47,12 @@ bool ReadGeoFile(std::FILE* file, const std::string& fileName866);
 // An SGB object list.
 bool ReadSgbFile(std::FILE* file, const std::string& fileName866);
 
+// The most store words the objects of one file may take (at most, and by
+// default, the whole word store): a file beyond it, as a few lines of
+// blocks inserted into each other can be, is refused before anything is
+// made. Fuzzing keeps it small, so that each run stays short.
+void SetImportWordLimit(int words);
+
 // The window's answers: the question only when a key waits (the key is
 // read first), Y or y stops; the number entry with the offered count.
 bool AskStopImport(const std::string& question866);

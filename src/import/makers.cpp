@@ -18,6 +18,8 @@ constexpr int kMinArcPoints = 2;
 constexpr int kMaxArcPoints = 300;
 constexpr int kTextWords = 10;  // P0, P1, P2 and the style
 
+int wordLimit = drawing::kMaxStoreWords;
+
 bool Refuse(Maker& maker, const char* whatUtf8) {
     maker.fault = whatUtf8;
     return false;
@@ -26,7 +28,7 @@ bool Refuse(Maker& maker, const char* whatUtf8) {
 // Counts the words of an object (and its cached figure) against the store.
 bool Count(Maker& maker, int64_t words) {
     maker.words += drawing::kHeaderWords + words;
-    return maker.words < drawing::kMaxStoreWords || Refuse(maker, "файл слишком велик для чертежа");
+    return maker.words < wordLimit || Refuse(maker, "файл слишком велик для чертежа");
 }
 
 bool Fits(double v) { return std::fabs(v) <= FLT_MAX; }
@@ -62,6 +64,8 @@ int64_t SplineWords(int64_t n) {
 bool Finite(double v) { return std::isfinite(v); }
 
 }  // namespace
+
+void SetImportWordLimit(int words) { wordLimit = std::clamp(words, 1, drawing::kMaxStoreWords); }
 
 // ---------------------------------------------------------------------------
 // Placements

@@ -96,6 +96,26 @@ TEST_F(Malformed, DxfFiles) {
     ExpectRefused(import_test::ReadDxfQuietly, "T.DXF", cases, errors);
 }
 
+// Six blocks, each inserting the next twenty times: 20^5 points.
+TEST_F(Malformed, DxfInsertionsBeyondTheWordLimit) {
+    std::string blocks = "  0\nSECTION\n  2\nBLOCKS\n";
+    const std::string names = "ABCDEF";
+    for (size_t i = 0; i + 1 < names.size(); i++) {
+        blocks += "  0\nBLOCK\n  2\n" + names.substr(i, 1) + "\n";
+        for (int k = 0; k < 20; k++)
+            blocks += "  0\nINSERT\n  2\n" + names.substr(i + 1, 1) + "\n 10\n" +
+                      std::to_string(k) + "\n";
+        blocks += "  0\nENDBLK\n";
+    }
+    blocks += "  0\nBLOCK\n  2\nF\n  0\nPOINT\n  0\nENDBLK\n  0\nENDSEC\n";
+    importer::SetImportWordLimit(100000);
+    ExpectRefused(import_test::ReadDxfQuietly, "T.DXF",
+                  {{"blocks", blocks + kEntities + "  0\nINSERT\n  2\nA\n" + kEnd,
+                    "строка 640: файл слишком велик для чертежа"}},
+                  errors);
+    importer::SetImportWordLimit(drawing::kMaxStoreWords);
+}
+
 TEST_F(Malformed, UgfFiles) {
     const std::string good = "title\n0 0 3\n1 0 0\n";
     const std::vector<Case> cases = {
