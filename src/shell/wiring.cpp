@@ -15,6 +15,7 @@
 #include "drawing/drawing_file.h"
 #include "files/file_menu.h"
 #include "files/scheme_file.h"
+#include "import/import.h"
 #include "menu/menu.h"
 #include "model/prism_store.h"
 #include "model/scheme.h"
@@ -80,10 +81,10 @@ void WireHooks() {
     files::ClearSchemeSlot = files::ClearScheme;
     files::ReadOldFormatSlot = files::NotProvidedSchemeReader;  // ReadSchemeFile reads them
     files::ImportSgaSlot = ImportDrawingFile;
-    files::ImportSgbSlot = files::NotProvidedFile;
-    files::ImportDxfSlot = files::NotProvidedFile;
-    files::ImportUgfSlot = files::NotProvidedFile;
-    files::ImportGeoSlot = files::NotProvidedFile;
+    files::ImportSgbSlot = importer::ImportSgb;
+    files::ImportDxfSlot = importer::ImportDxf;
+    files::ImportUgfSlot = importer::ImportUgf;
+    files::ImportGeoSlot = importer::ImportGeo;
     files::WriteUgfSlot = files::NotProvidedFile;
     files::WriteGeoSlot = files::NotProvidedFile;
     files::WriteDxfSlot = files::NotProvidedFile;
