@@ -5,6 +5,12 @@
 // the picture extents (what zooming to the whole picture and the exports
 // run). Regenerating all cached figures (Ctrl+N) is measured beside them.
 //
+// The snap searches over the same drawing, the whole picture in the window:
+// the nearest object's edge and the nearest knot from cursors spread over
+// the drawing with the snap index in place; the first search after every
+// object changed (the index built anew); a search after one new object; and
+// the whole point input with the key "L" (cursor, search, blink).
+//
 // The word store holds far more than its memory blocks, so MAS.TMP is read
 // during every redraw; the overflow files go to a temporary directory.
 
@@ -15,8 +21,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
+#include <random>
 #include <string>
 
+#include "base/report.h"
+#include "console/console.h"
 #include "drawing/drawing.h"
 #include "drawing/spline.h"
 #include "menu/menu.h"
@@ -24,6 +33,9 @@
 #include "picture/picture.h"
 #include "platform/device.h"
 #include "platform/platform.h"
+#include "shell/shell.h"
+#include "view/cursor.h"
+#include "view/snap.h"
 #include "view/view.h"
 
 namespace {
@@ -119,9 +131,10 @@ void MakeDrawing() {
     }
 }
 
-struct Setup {
+// The headless platform and the program's hooks, once for the process.
+struct Platform {
     std::filesystem::path dir;
-    Setup() {
+    Platform() {
         char pattern[] = "/tmp/pelora-bench-drawing-XXXXXX";
         dir = mkdtemp(pattern);
         std::filesystem::current_path(dir);
@@ -133,27 +146,36 @@ struct Setup {
             std::fprintf(stderr, "cannot start: %s\n", error.c_str());
             std::exit(2);
         }
+        shell::WireHooks();              // the redraw is the program's own RedrawAll
+        base::SetErrorHandler(nullptr);  // errors to standard error, as in batch mode
         view::InitViews();
         view::SetStartValues();
-        menu::WID_RIS = drawing::RedrawDrawing;
-        MakeDrawing();
-        std::fprintf(stderr, "drawing: %d objects, %d words (%d in memory), %d text lines\n",
-                     drawing::ObjectCount(), drawing::StoreEnd(), drawing::StoreCapacity() + 1,
-                     drawing::TextLineCount());
-        view::LoadView(0, 1);
-        view::ZoomAll();
     }
-    ~Setup() {
+    ~Platform() {
         drawing::FreeDrawing();
         picture::FreePictureBuffer();
         std::filesystem::remove_all(dir);
     }
 };
 
-Setup& TheDrawing() {
-    static Setup setup;
-    return setup;
+// Each benchmark gets the drawing alone (no scheme of the benchmarks before
+// it) fitted in the plan view, and leaves an empty drawing behind, so that
+// the redraws measured after it draw nothing of it.
+void MakeFittedDrawing(const benchmark::State&) {
+    static Platform platform;
+    shell::SetSchemeStartValues();
+    MakeDrawing();
+    static bool told = false;
+    if (!told)
+        std::fprintf(stderr, "drawing: %d objects, %d words (%d in memory), %d text lines\n",
+                     drawing::ObjectCount(), drawing::StoreEnd(), drawing::StoreCapacity() + 1,
+                     drawing::TextLineCount());
+    told = true;
+    view::LoadView(0, 1);
+    view::ZoomAll();
 }
+
+void EmptyDrawing(const benchmark::State&) { drawing::InitDrawing(); }
 
 void Counters(benchmark::State& state) {
     state.counters["objects"] = drawing::ObjectCount();
@@ -161,27 +183,147 @@ void Counters(benchmark::State& state) {
 }
 
 void BM_DrawingRedraw(benchmark::State& state) {
-    TheDrawing();
     for (auto _ : state) view::RedrawWindow();
     Counters(state);
 }
 
 void BM_DrawingExtents(benchmark::State& state) {
-    TheDrawing();
     float x1, y1, x2, y2;
     for (auto _ : state) picture::PictureExtents(x1, y1, x2, y2);
     Counters(state);
 }
 
 void BM_DrawingRegenerateAll(benchmark::State& state) {
-    TheDrawing();
     for (auto _ : state) drawing::RegenerateAll();
     Counters(state);
 }
 
-BENCHMARK(BM_DrawingRedraw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawingExtents)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawingRegenerateAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Cursor points spread over the drawing, the same for every run.
+struct Cursors {
+    std::mt19937 random{5};
+    float next[2];
+    const float* Next() {
+        std::uniform_real_distribution<float> along(0, kCell * 316);
+        next[0] = along(random);
+        next[1] = along(random);
+        return next;
+    }
+};
+
+// The search limit of the point input: the window's width in view units.
+float WindowLimit() {
+    float width = static_cast<float>(console::World().kx * console::GraphicsWindow().width);
+    return width * width;
+}
+
+void Search(bool knots, const float* at) {
+    view::SnapHit hit;
+    char key = 0;
+    view::FindNearestObject(knots, 0, at[0], at[1], WindowLimit(), hit, key);
+    benchmark::DoNotOptimize(hit.address);
+}
+
+void BM_DrawingSnapEdge(benchmark::State& state) {
+    Cursors cursors;
+    Search(false, cursors.Next());  // the index, once
+    for (auto _ : state) Search(false, cursors.Next());
+    Counters(state);
+}
+
+void BM_DrawingSnapKnot(benchmark::State& state) {
+    Cursors cursors;
+    Search(true, cursors.Next());
+    for (auto _ : state) Search(true, cursors.Next());
+    Counters(state);
+}
+
+// Every object written again (its status word), then one search.
+void BM_DrawingSnapAfterEveryObjectChanged(benchmark::State& state) {
+    Cursors cursors;
+    for (auto _ : state) {
+        state.PauseTiming();
+        int p = 0;
+        for (bool valid = drawing::FirstObject(p); valid; valid = drawing::NextObject(p)) {
+            int status, type, colour, level;
+            drawing::GetObjectFields(p, status, type, colour, level);
+            drawing::SetObjectFields(p, status, colour, level);
+        }
+        state.ResumeTiming();
+        Search(false, cursors.Next());
+    }
+    Counters(state);
+}
+
+void BM_DrawingSnapAfterANewObject(benchmark::State& state) {
+    Cursors cursors;
+    Search(false, cursors.Next());
+    for (auto _ : state) {
+        const float* at = cursors.Next();
+        Line(at[0], at[1]);
+        Search(false, at);
+        state.PauseTiming();
+        drawing::DeleteLast();
+        state.ResumeTiming();
+    }
+    Counters(state);
+}
+
+void BM_DrawingSnapPointInputL(benchmark::State& state) {
+    Cursors cursors;
+    Search(false, cursors.Next());
+    for (auto _ : state) {
+        const float* at = cursors.Next();
+        const float start[3] = {at[0], at[1], 0};
+        view::SetRememberedPoint(start);
+        std::string error;
+        platform::QueueKeyScript("L", error);
+        int result, segment, index;
+        float x, y, z;
+        char key;
+        view::SnapPointInput(0, result, segment, index, x, y, z, key);
+        benchmark::DoNotOptimize(result);
+    }
+    Counters(state);
+}
+
+BENCHMARK(BM_DrawingRedraw)
+    ->Setup(MakeFittedDrawing)
+    ->Teardown(EmptyDrawing)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingExtents)
+    ->Setup(MakeFittedDrawing)
+    ->Teardown(EmptyDrawing)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingRegenerateAll)
+    ->Setup(MakeFittedDrawing)
+    ->Teardown(EmptyDrawing)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_DrawingSnapEdge)
+    ->Setup(MakeFittedDrawing)
+    ->Teardown(EmptyDrawing)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+BENCHMARK(BM_DrawingSnapKnot)
+    ->Setup(MakeFittedDrawing)
+    ->Teardown(EmptyDrawing)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+BENCHMARK(BM_DrawingSnapAfterEveryObjectChanged)
+    ->Setup(MakeFittedDrawing)
+    ->Teardown(EmptyDrawing)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_DrawingSnapAfterANewObject)
+    ->Setup(MakeFittedDrawing)
+    ->Teardown(EmptyDrawing)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+BENCHMARK(BM_DrawingSnapPointInputL)
+    ->Setup(MakeFittedDrawing)
+    ->Teardown(EmptyDrawing)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 
 }  // namespace
 

@@ -54,8 +54,13 @@ void StoreToStack(int address, int n);
 // Pops n values into address + n - 1 down to address.
 void StackToStore(int address, int n);
 
-int StoreEnd();        // the first free address (word 0)
-int StoreCapacity();   // the highest address held in memory
+int StoreEnd();       // the first free address (word 0)
+int StoreCapacity();  // the highest address held in memory
+// The lowest address written since the previous call (word 0, the end,
+// aside), kMaxStoreWords when none; a fresh or released store counts as
+// written from 1. What keeps something derived from the objects (the snap
+// index of the views) renews only what lies behind it.
+int TakeLowestWrite();
 bool StoreFileOpen();  // MAS.TMP in use
 
 // Tests: at most this many memory blocks (1..200) before MAS.TMP is used.
@@ -180,6 +185,21 @@ void MarkCreated(int type);
 // MarkCreated, then RegenerateObject(last, 0).
 bool FinishObject(int type);
 
+// Everything a failed operation puts back: the ends of both stores, the
+// chain's ends, the counts and the frames. An importer marks the drawing
+// before it makes the objects of a file and rolls back to the mark when a
+// store fails on the way.
+struct DrawingMark {
+    int end = 1;
+    int last = 1, previous = 1;
+    int objectCount = 0, lastNumber = 0, lastType = 0;
+    int created[kTypeEntries] = {};
+    int textLines = 0, textFree = 1;
+    int frames = 0, currentFrame = 0;
+};
+DrawingMark MarkDrawing();
+void RollBack(const DrawingMark& mark);
+
 // ---------------------------------------------------------------------------
 // Walking, figures, redraw
 
@@ -225,6 +245,10 @@ void SetCurrentObjectColour(int colour);
 void SetCurrentObjectLevel(int level);
 int CurrentObjectColour();
 int CurrentObjectLevel();
+
+// The text style that texts of SGB files get (15 at start).
+int CurrentTextStyle();
+void SetCurrentTextStyle(int style);
 
 // Tolerances of the drawing commands and the geometry routines.
 float DrawingAccuracy();       // chord tolerance of arcs, model units (0.02)

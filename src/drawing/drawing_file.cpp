@@ -16,16 +16,14 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 #include <vector>
 
 #include "base/numbers.h"
-#include "base/parse.h"
-#include "base/report.h"
 #include "base/text.h"
 #include "console/banner.h"
 #include "console/console.h"
 #include "drawing/internal.h"
+#include "drawing/text_reader.h"
 #include "picture/picture.h"
 
 namespace drawing {
@@ -55,96 +53,9 @@ struct FileDrawing {
 };
 
 // ---------------------------------------------------------------------------
-// Tokens and lines
-
-struct Reader {
-    std::string text;
-    size_t pos = 0;
-    int line = 1;       // line of pos
-    int tokenLine = 1;  // line of the last token read
-    bool failed = false;
-    int errorLine = 0;
-    std::string what;  // UTF-8
-};
-
-bool Fail(Reader& r, int line, const char* whatUtf8) {
-    if (!r.failed) {
-        r.failed = true;
-        r.errorLine = line;
-        r.what = whatUtf8;
-    }
-    return false;
-}
-
-bool FailEnd(Reader& r) { return Fail(r, r.line, "неожиданный конец файла"); }
-bool FailValue(Reader& r, const char* whatUtf8) { return Fail(r, r.tokenLine, whatUtf8); }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-
-// The rest of the current line (without its CR), moving to the next line.
-bool RestOfLine(Reader& r, std::string* out) {
-    if (r.failed) return false;
-    if (r.pos >= r.text.size()) return out ? FailEnd(r) : true;
-    size_t end = r.text.find('\n', r.pos);
-    size_t textEnd = end == std::string::npos ? r.text.size() : end;
-    if (textEnd > r.pos && r.text[textEnd - 1] == '\r') --textEnd;
-    if (out) out->assign(r.text, r.pos, textEnd - r.pos);
-    r.pos = end == std::string::npos ? r.text.size() : end + 1;
-    if (end != std::string::npos) ++r.line;
-    return true;
-}
-
-bool NextToken(Reader& r, std::string_view& token) {
-    if (r.failed) return false;
-    const std::string& t = r.text;
-    for (; r.pos < t.size() && (t[r.pos] == '\n' || IsBlank(t[r.pos])); ++r.pos)
-        if (t[r.pos] == '\n') ++r.line;
-    if (r.pos >= t.size()) return FailEnd(r);
-    size_t start = r.pos;
-    while (r.pos < t.size() && t[r.pos] != '\n' && !IsBlank(t[r.pos])) ++r.pos;
-    token = std::string_view(t).substr(start, r.pos - start);
-    r.tokenLine = r.line;
-    return true;
-}
-
-bool ReadInt(Reader& r, int& value) {
-    std::string_view token;
-    if (!NextToken(r, token)) return false;
-    return base::ParseInt(token, value) || FailValue(r, "неверное число");
-}
-
-bool ReadFloat(Reader& r, float& value) {
-    std::string_view token;
-    if (!NextToken(r, token)) return false;
-    return base::ParseFloat(token, value) || FailValue(r, "неверное число");
-}
-
-bool ReadDoubles(Reader& r, double* values, int count) {
-    for (int i = 0; i < count; i++) {
-        std::string_view token;
-        if (!NextToken(r, token)) return false;
-        if (!base::ParseDouble(token, values[i])) return FailValue(r, "неверное число");
-    }
-    return true;
-}
-
-bool ReadFloats(Reader& r, float* values, int count) {
-    for (int i = 0; i < count; i++)
-        if (!ReadFloat(r, values[i])) return false;
-    return true;
-}
-
-// An integer alone on its line (what follows it on the line is skipped).
-bool ReadIntLine(Reader& r, int& value) { return ReadInt(r, value) && RestOfLine(r, nullptr); }
-
-bool InRange(Reader& r, int value, int low, int high, const char* whatUtf8) {
-    return (value >= low && value <= high) || FailValue(r, whatUtf8);
-}
-
-// ---------------------------------------------------------------------------
 // Records
 
-bool ReadView(Reader& r, FileDrawing& f) {
+bool ReadView(TextReader& r, FileDrawing& f) {
     ViewRecord v;
     if (!ReadInt(r, v.kind) || !ReadInt(r, v.b) || !ReadInt(r, v.c)) return false;
     if (v.kind == 1) f.version = v.b;
@@ -166,11 +77,11 @@ bool ReadView(Reader& r, FileDrawing& f) {
 }
 
 // A count line and that many integers, one per line.
-bool ReadCount(Reader& r, int& count, int high, const char* whatUtf8) {
+bool ReadCount(TextReader& r, int& count, int high, const char* whatUtf8) {
     return ReadIntLine(r, count) && InRange(r, count, 0, high, whatUtf8);
 }
 
-bool ReadObjectHead(Reader& r, const FileDrawing& f, int base, int frameBase, FileObject& o) {
+bool ReadObjectHead(TextReader& r, const FileDrawing& f, int base, int frameBase, FileObject& o) {
     if (!ReadInt(r, o.status) || !InRange(r, o.status, 0, kMaxStatus, "неверное состояние") ||
         !ReadInt(r, o.colour) || !InRange(r, o.colour, 0, kMaxColour, "неверный цвет") ||
         !ReadInt(r, o.level) || !InRange(r, o.level, 0, kMaxLevel, "неверный слой"))
@@ -194,7 +105,8 @@ bool ReadObjectHead(Reader& r, const FileDrawing& f, int base, int frameBase, Fi
            RestOfLine(r, nullptr);
 }
 
-bool ReadObject(Reader& r, const FileDrawing& f, int base, int frameBase, int type, FileObject& o) {
+bool ReadObject(TextReader& r, const FileDrawing& f, int base, int frameBase, int type,
+                FileObject& o) {
     o.type = type;
     if (!ReadObjectHead(r, f, base, frameBase, o)) return false;
     int count = 0;
@@ -221,7 +133,7 @@ bool ReadObject(Reader& r, const FileDrawing& f, int base, int frameBase, int ty
     return true;
 }
 
-bool ReadFrames(Reader& r, FileDrawing& f) {
+bool ReadFrames(TextReader& r, FileDrawing& f) {
     int count = 0;
     if (!ReadIntLine(r, count)) return false;
     int64_t frames = std::llabs(static_cast<int64_t>(count));
@@ -241,7 +153,7 @@ bool ReadFrames(Reader& r, FileDrawing& f) {
 
 // The whole file: title, an optional view record, objects until a type of
 // 0 or less, the frames of version 2, view records until a negative mark.
-bool ParseFile(Reader& r, int base, int frameBase, FileDrawing& f) {
+bool ParseFile(TextReader& r, int base, int frameBase, FileDrawing& f) {
     if (!RestOfLine(r, &f.title)) return false;
     int k = 0;
     if (!ReadIntLine(r, k)) return false;
@@ -332,18 +244,6 @@ void ApplyViewRecords(const std::vector<ViewRecord>& views) {
     }
 }
 
-void ReportReadError(const std::string& fileName, int line, const std::string& whatUtf8) {
-    std::string where = line > 0 ? base::cp866(", строка ") + std::to_string(line) : "";
-    base::ReportError(" " + fileName + where + ": " + base::cp866(whatUtf8));
-}
-
-bool ReadWholeFile(std::FILE* file, std::string& text) {
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    return !std::ferror(file);
-}
-
 }  // namespace
 
 void (*ApplyViewRecordHook)(const ViewRecord& record) = NoViewRecord;
@@ -353,7 +253,7 @@ bool ReadDrawingFile(std::FILE* file, const std::string& fileName866, std::strin
         ReportReadError(fileName866, 0, "файл не открыт");
         return false;
     }
-    Reader r;
+    TextReader r;
     if (!ReadWholeFile(file, r.text)) {
         ReportReadError(fileName866, 0, "ошибка чтения");
         return false;

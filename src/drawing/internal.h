@@ -23,19 +23,6 @@ void TruncateTextStore(int lines, int freePosition);
 // Frames back to their first count.
 void TruncateFrames(int count);
 
-// Everything a failed operation puts back: the ends of both stores, the
-// chain's ends, the counts and the frames.
-struct DrawingMark {
-    int end = 1;
-    int last = 1, previous = 1;
-    int objectCount = 0, lastNumber = 0, lastType = 0;
-    int created[kTypeEntries] = {};
-    int textLines = 0, textFree = 1;
-    int frames = 0, currentFrame = 0;
-};
-DrawingMark MarkDrawing();
-void RollBack(const DrawingMark& mark);
-
 // Builds the figure of a cached-type object and writes it into the store
 // (appended at the end, or over the object's present cache when overwrite
 // and it fits); the header's link then reaches it and the last object's

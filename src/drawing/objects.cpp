@@ -30,6 +30,7 @@ namespace {
 constexpr float kStartAccuracy = 0.02f;
 constexpr float kStartCoincidence = 0.0001f;
 constexpr int kStartColour = 15;
+constexpr int kStartTextStyle = 15;
 constexpr int kDashedLine = 1;  // line style of colours 0..7
 
 struct ObjectState {
@@ -38,6 +39,7 @@ struct ObjectState {
     int lastNumber = 0;
     int lastType = 0;  // 0: nothing DeleteLast may take back
     int currentColour = kStartColour, currentLevel = 0;
+    int textStyle = kStartTextStyle;
     int lastPair = 0;  // word 3 of the header read last
     ObjectType types[kTypeEntries];
     float accuracy = kStartAccuracy, coincidence = kStartCoincidence;
@@ -620,6 +622,9 @@ void SetCurrentObjectLevel(int level) {
 
 int CurrentObjectColour() { return state.currentColour; }
 int CurrentObjectLevel() { return state.currentLevel; }
+
+int CurrentTextStyle() { return state.textStyle; }
+void SetCurrentTextStyle(int style) { state.textStyle = style; }
 
 float DrawingAccuracy() { return state.accuracy; }
 float CoincidenceTolerance() { return state.coincidence; }

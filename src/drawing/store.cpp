@@ -54,6 +54,7 @@ struct StoreState {
     WordStore words;
     TextStore texts;
     bool failed = false;
+    int lowestWrite = 1;  // since TakeLowestWrite last asked; a fresh store counts as written
 };
 StoreState state;
 
@@ -139,6 +140,7 @@ void ClearStoreError() { state.failed = false; }
 void StorePut(int address, float value) {
     WordStore& s = state.words;
     if (!AddressValid(address, "MAS_PUT")) return;
+    state.lowestWrite = std::min(state.lowestWrite, address);
     if (address > s.capacity && !base::RecordFileIsOpen(s.file))
         while (address > s.capacity && AddBlock()) {
         }
@@ -199,6 +201,12 @@ void SetStoreEnd(int end) {
     if (!state.words.blocks.empty()) MemoryWord(0) = static_cast<float>(end);
 }
 int StoreCapacity() { return state.words.capacity; }
+
+int TakeLowestWrite() {
+    int lowest = state.lowestWrite;
+    state.lowestWrite = kMaxStoreWords;
+    return lowest;
+}
 bool StoreFileOpen() { return base::RecordFileIsOpen(state.words.file); }
 
 void SetMemoryBlockLimit(int blocks) { state.words.blockLimit = std::clamp(blocks, 1, kMaxBlocks); }
@@ -284,6 +292,7 @@ void FreeStores() {
     base::RecordFileClose(state.texts.file);
     state.words.blocks.clear();
     state.words.capacity = -1;
+    state.lowestWrite = 1;
 }
 
 }  // namespace drawing

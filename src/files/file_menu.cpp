@@ -130,26 +130,27 @@ bool FinishOutput(std::FILE* f, bool written, const std::string& name) {
 }
 
 // The scheme and RMP outputs: name entry, the overwrite question (key gets
-// the answer), title entry, then writer.
-void WriteOutput(const char* promptUtf8, const std::string& extension, bool checkExisting,
+// the answer), title entry, then writer. True when the file was written.
+bool WriteOutput(const char* promptUtf8, const std::string& extension, bool checkExisting,
                  char& key, SchemeWriter writer) {
     std::string name = SchemeFileName();
-    if (!NameEntry(promptUtf8, name)) return;
+    if (!NameEntry(promptUtf8, name)) return false;
     SetSchemeFileName(name);
     std::string full = name + extension;
-    if (checkExisting && FileExists(full) && !OverwriteAllowed(full, key)) return;
+    if (checkExisting && FileExists(full) && !OverwriteAllowed(full, key)) return false;
     std::FILE* f = OpenFile866(full, "wb");
     if (!f) {
         ReportFile(" Не удается создать файл ", full);
-        return;
+        return false;
     }
     std::string title = TitleEntry();
-    FinishOutput(f, writer(f, title), full);
+    return FinishOutput(f, writer(f, title), full);
 }
 
-void WriteScheme(bool checkExisting) {
+bool WriteScheme(bool checkExisting) {
     char answer = 0;  // not wanted here
-    WriteOutput("Вывод в файл : ", DefaultExtension(), checkExisting, answer, WriteSchemeSlot);
+    return WriteOutput("Вывод в файл : ", DefaultExtension(), checkExisting, answer,
+                       WriteSchemeSlot);
 }
 
 // The scheme, old-format, RMP and MKH inputs: a file of the extension chosen
@@ -183,10 +184,28 @@ bool ExitQuestion(char& key) {
     return false;
 }
 
+// "Другой файл": the scheme gives way only to a file that was read. A save
+// that was wanted but did not happen, no file chosen, a file that does not
+// open or does not read: the scheme, its title and file name stay as they
+// were.
 void AnotherFile() {
-    if (console::AskYesNo(cp866("Записать схему в файл? (Y/N)"))) WriteScheme(false);
-    ClearSchemeSlot();
-    ReadScheme();
+    if (console::AskYesNo(cp866("Записать схему в файл? (Y/N)")) && !WriteScheme(false)) return;
+    std::string name = menu::SelectFile("*" + DefaultExtension());
+    if (name.empty()) return;
+    std::string full = name + DefaultExtension();
+    std::FILE* f = OpenFile866(full, "rb");
+    if (!f) return;
+    model::SchemeSnapshot before;
+    bool read = model::TakeSnapshot(before);
+    if (read) {
+        ClearSchemeSlot();
+        read = ReadSchemeSlot(f, full, model::Scheme.SchemeTitle);
+        if (!read) model::RestoreSnapshot(before);
+    }
+    std::fclose(f);
+    if (!read) return;
+    SetSchemeFileName(name);
+    menu::WID_RIS();
 }
 
 void ImportFile(const char* mask, const char* extension, FileProcedure reader) {

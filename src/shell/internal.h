@@ -2,6 +2,9 @@
 // its tests) includes this.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 namespace shell {
 
 // startup.cpp: what a repaint of the window shows: nothing while the
@@ -19,5 +22,9 @@ bool PointerFollowsMouse();
 void DefineSchemeStub(char& key);
 void ResultsMenuStub(char& key);
 void RedrawNoDrawing();
+
+// main_menu.cpp: the ".SGA" reader of the file menu: the drawing file into
+// the drawing (its title is shown on the message line and kept nowhere).
+void ImportDrawingFile(std::FILE* file, const std::string& fileName);
 
 }  // namespace shell

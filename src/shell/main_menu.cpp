@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "console/banner.h"
 #include "console/console.h"
+#include "drawing/drawing_file.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
 #include "platform/device.h"
@@ -16,6 +17,11 @@ namespace shell {
 void DefineSchemeStub(char&) { menu::UndefinedCommand("DefineScheme"); }
 void ResultsMenuStub(char&) { menu::UndefinedCommand("ResultsMenu"); }
 void RedrawNoDrawing() { console::ScreenSetupHook(); }
+
+void ImportDrawingFile(std::FILE* file, const std::string& fileName) {
+    std::string title;
+    drawing::ReadDrawingFile(file, fileName, title);
+}
 
 static void FileMenuStub(char&) { menu::UndefinedCommand("FileMenu"); }
 // Without a scheme drawing a repaint draws no scheme, and the menu item

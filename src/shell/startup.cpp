@@ -11,6 +11,7 @@
 #include "console/banner.h"
 #include "console/console.h"
 #include "display/display.h"
+#include "drawing/drawing.h"
 #include "files/file_menu.h"
 #include "files/scheme_file.h"
 #include "menu/menu.h"
@@ -190,6 +191,7 @@ int RunInteractive(const CommandLine& line) {
     WireHooks();
     if (!StartWindow(line)) return 2;
     SetSchemeStartValues();                     // 2
+    drawing::InitDrawing();                     // 2: the empty drawing
     TakeCommandLine(line);                      // 3
     view::InitViews();                          // 4
     ShowTitleScreen();                          // 5
@@ -202,6 +204,7 @@ int RunInteractive(const CommandLine& line) {
     RunMainLoop(key);                           // 15
     // 16. Exit.
     picture::FreePictureBuffer();
+    drawing::FreeDrawing();
     platform::Device.CloseDevice();
     platform::ExitProgram(0);
 }

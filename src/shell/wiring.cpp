@@ -11,11 +11,14 @@
 #include "console/banner.h"
 #include "console/console.h"
 #include "display/display.h"
+#include "drawing/drawing.h"
+#include "drawing/drawing_file.h"
 #include "export/dxf.h"
 #include "export/plot.h"
 #include "export/printer.h"
 #include "files/file_menu.h"
 #include "files/scheme_file.h"
+#include "import/import.h"
 #include "menu/menu.h"
 #include "model/prism_store.h"
 #include "model/scheme.h"
@@ -25,6 +28,7 @@
 #include "shell/internal.h"
 #include "shell/shell.h"
 #include "view/cursor.h"
+#include "view/snap.h"
 #include "view/view.h"
 
 namespace shell {
@@ -40,15 +44,22 @@ void WireHooks() {
     // The menu's commands and the keys it routes to the views.
     menu::WID_RIS = RedrawAll;
     menu::WID_GRAN = picture::PictureExtents;
-    menu::WID_DELLAST = menu::StubWidDellast;  // no drawing database: the stub
+    menu::WID_DELLAST = drawing::DeleteLast;
     menu::ViewExtendedKeyHook = view::ExtendedViewKey;
     menu::ViewKeyHook = view::ViewKey;
     menu::GridStepHook = view::GridStepCommand;
 
-    // The cursor: its shape, whether it follows the mouse, the drawing refresh.
+    // The cursor: its shape, whether it follows the mouse, the drawing refresh
+    // (Ctrl+N, Ctrl+Q); the point input with snapping and its parts.
     view::CursorShapeHook = view::DrawCrosshair;
     view::PointerTrackingHook = PointerFollowsMouse;
-    view::RefreshDrawingHook = view::NoDrawingRefresh;
+    view::RefreshDrawingHook = drawing::RegenerateAll;
+    view::SnapPointInputHook = view::SnapPointInput;
+    view::ShowSnapHintHook = view::ShowSnapHint;
+    view::KeyToObjectTypeHook = view::KeyToObjectType;
+
+    // The view records of a drawing file that was read go to the views.
+    drawing::ApplyViewRecordHook = view::ApplyViewRecord;
 
     // The picture output: the pen in model coordinates, and the writers of
     // the plotter, coordinate and DXF targets; the plotter's pen writes the
@@ -74,11 +85,11 @@ void WireHooks() {
     files::ReadSchemeSlot = files::ReadSchemeAsking;
     files::ClearSchemeSlot = files::ClearScheme;
     files::ReadOldFormatSlot = files::NotProvidedSchemeReader;  // ReadSchemeFile reads them
-    files::ImportSgaSlot = files::NotProvidedFile;
-    files::ImportSgbSlot = files::NotProvidedFile;
-    files::ImportDxfSlot = files::NotProvidedFile;
-    files::ImportUgfSlot = files::NotProvidedFile;
-    files::ImportGeoSlot = files::NotProvidedFile;
+    files::ImportSgaSlot = ImportDrawingFile;
+    files::ImportSgbSlot = importer::ImportSgb;
+    files::ImportDxfSlot = importer::ImportDxf;
+    files::ImportUgfSlot = importer::ImportUgf;
+    files::ImportGeoSlot = importer::ImportGeo;
     files::WriteUgfSlot = exporter::WriteUgfCommand;
     files::WriteGeoSlot = exporter::WriteGeoCommand;
     files::WriteDxfSlot = exporter::WriteDxfCommand;
@@ -91,7 +102,7 @@ void WireHooks() {
     WriteRmpHook = files::WriteRmpCommand;
     ReadRmpHook = files::ReadRmpCommand;
     ReadMkhHook = files::ReadMkhCommand;
-    RedrawDrawingHook = RedrawNoDrawing;  // no drawing database: the screen set-up alone
+    RedrawDrawingHook = drawing::RedrawDrawing;
     RedrawSchemeHook = display::RedrawScheme;
 }
 

@@ -2,10 +2,35 @@
 // includes this. All of the module's state is here, in one struct.
 #pragma once
 
+#include <vector>
+
 #include "view/cursor.h"
 #include "view/view.h"
 
 namespace view {
+
+// The values of the point input that last from one input to the next.
+struct SnapValues {
+    float lastInputPoint[3] = {0, 0, 0};
+    float displacement[3] = {0, 0, 0};  // DX, DY, DZ of "D" and "O"
+    float angle = 0, distance = 0;      // of "F": degrees, model units
+    float typed[3] = {0, 0, 0};         // X, Y, Z of "G" and "K"
+};
+
+// A drawing object as the snap searches see it: its header fields and the
+// box (model units) of its figure's points and text corners. The figure
+// comes from the words address..next-1 and from the cache at link; a write
+// below dependsTo renews the entry.
+struct IndexedObject {
+    int address = 0, next = 0, link = 0;
+    int dependsTo = 0;
+    int status = 0, type = 0;
+    int group = 0;            // the first of the two integers of header word 3
+    bool fromOthers = false;  // a plane drawn from the objects it names
+    bool empty = false;       // no points and no texts: never found
+    bool noBox = false;       // a coordinate that is not finite: always examined
+    float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+};
 
 struct ViewState {
     // The current window: its rotation (rows: screen x, screen y, depth
@@ -26,9 +51,6 @@ struct ViewState {
 
     int triadShown = 1;
     int planeMarkerShown = 1;
-    int drawingFileVersion = 0;
-    float drawingAccuracy = 0.02f;
-    float coincidenceTolerance = 0.0001f;
 
     // The cursor.
     float rememberedPoint[3] = {0, 0, 0};    // model point of the last result
@@ -48,11 +70,22 @@ struct ViewState {
 
     // The first corner of the zoom window while the second is picked.
     float zoomCorner[3] = {0, 0, 0};
+
+    // Point input with snapping, and the drawing objects in chain order
+    // with the boxes of their figures.
+    SnapValues snap;
+    std::vector<IndexedObject> snapIndex;
 };
 
 extern ViewState state;
 
 // views.cpp: picture's projection made a copy of the rotation again.
 void RefreshProjection();
+
+// snap_index.cpp: the snap index brought up to date with the drawing.
+const std::vector<IndexedObject>& SnapIndex();
+// The least squared distance (view units) from (vx, vy) that a point of the
+// object's figure can have in the current view; 0 for an object without box.
+double ViewDistanceBound(const IndexedObject& object, float vx, float vy);
 
 }  // namespace view

@@ -9,9 +9,11 @@
 // picture output (picture::Projection, ProjectToScreen, ProjectToView).
 #pragma once
 
-#include <cstdio>
-
 #include "picture/output.h"
+
+namespace drawing {
+struct ViewRecord;
+}
 
 namespace view {
 
@@ -51,13 +53,8 @@ struct DrawingPlane {
 };
 const DrawingPlane& Plane();
 
-int TriadShown();          // axes triad overlay
-int PlaneMarkerShown();    // drawing-plane marker overlay
-int DrawingFileVersion();  // set by a view record of a drawing file
-
-// Tolerances kept here for the drawing commands and the geometry routines.
-float DrawingAccuracy();       // chord tolerance of arcs, model units
-float CoincidenceTolerance();  // points closer than this count as one
+int TriadShown();        // axes triad overlay
+int PlaneMarkerShown();  // drawing-plane marker overlay
 
 // Refreshes the drawing objects (Ctrl+Q, Ctrl+N); NoDrawingRefresh until
 // the drawing database installs its own.
@@ -112,9 +109,12 @@ void PlaneDepthCommand();
 void NextColourScheme();
 void ApplyColourScheme(int scheme);
 
-// One view record of a drawing file (after its "  0" line); false when the
-// numbers cannot be read (nothing is changed then).
-bool ReadViewRecord(std::FILE* file);
+// A view record of a drawing file that was read and taken over (the
+// drawing's ApplyViewRecordHook): kind 0 the view, stored as saved view c
+// when b is 0; kind 2 the grid step and the cursor step; other kinds carry
+// nothing for the views. The object colour and level of kind 0 and the
+// file version of kind 1 are the drawing's own.
+void ApplyViewRecord(const drawing::ViewRecord& record);
 
 // Drawing-plane coordinates.
 void ModelFromLocal(const float local[3], float model[3]);

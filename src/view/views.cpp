@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "base/numbers.h"
-#include "base/parse.h"
 #include "console/console.h"
+#include "drawing/drawing_file.h"
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "platform/device.h"
@@ -41,17 +41,6 @@ void LayOutWindow(int number) {
 }
 
 int Round(double v) { return static_cast<int>(base::RoundHalfEven(v)); }
-
-// Reads count number tokens; false at the end of the file or on a token
-// that is not a finite number.
-bool ReadNumbers(std::FILE* f, double* values, int count) {
-    for (int i = 0; i < count; i++) {
-        char token[64];
-        if (std::fscanf(f, "%63s", token) != 1) return false;
-        if (!base::ParseDouble(token, values[i])) return false;
-    }
-    return true;
-}
 
 // Saved view 1..9 (kind 1) or window slot 1..7 (kind 2); null for others.
 ViewSlot* Slot(int kind, int number) {
@@ -97,9 +86,6 @@ const ViewSlot& WindowSlots(int number) {
 const DrawingPlane& Plane() { return state.plane; }
 int TriadShown() { return state.triadShown; }
 int PlaneMarkerShown() { return state.planeMarkerShown; }
-int DrawingFileVersion() { return state.drawingFileVersion; }
-float DrawingAccuracy() { return state.drawingAccuracy; }
-float CoincidenceTolerance() { return state.coincidenceTolerance; }
 
 void StandardView(int number, double rows[3][3]) {
     if (number < 1 || number > 9) number = 1;
@@ -397,36 +383,20 @@ void ProjectOntoPlane(float point[3]) {
     for (int j = 0; j < 3; j++) point[j] = static_cast<float>(point[j] - s * n[j]);
 }
 
-bool ReadViewRecord(std::FILE* file) {
-    double head[3];
-    if (!ReadNumbers(file, head, 3)) return false;
-    int a = static_cast<int>(head[0]), b = static_cast<int>(head[1]), c = static_cast<int>(head[2]);
-    if (a == 1) {
-        state.drawingFileVersion = b;
-        return true;
+void ApplyViewRecord(const drawing::ViewRecord& record) {
+    if (record.kind == 2) {
+        state.gridStep[0] = state.gridStep[1] = state.gridStep[2] =
+            static_cast<float>(record.gridStep);
+        SetCursorStep(static_cast<float>(record.cursorStep));
+        return;
     }
-    if (a == 2) {
-        double steps[2];
-        if (!ReadNumbers(file, steps, 2)) return false;
-        state.gridStep[0] = state.gridStep[1] = state.gridStep[2] = static_cast<float>(steps[0]);
-        SetCursorStep(static_cast<float>(steps[1]));
-        return true;
-    }
-    if (a != 0) return true;  // a record of a kind this program does not know
-    double rows[3][3], scales[3], pans[2];
-    if (!ReadNumbers(file, &rows[0][0], 9) || !ReadNumbers(file, scales, 3) ||
-        !ReadNumbers(file, pans, 2))
-        return false;
-    // A scale of zero would make every projection divide by zero.
-    if (!(scales[0] > 0) || !(scales[1] > 0)) return false;
-    console::SetCornerIndicator(b, c);
+    if (record.kind != 0) return;
     for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) state.rotation[i][j] = rows[i][j];
+        for (int j = 0; j < 3; j++) state.rotation[i][j] = record.rows[i][j];
     // The stored aspect is that of the screen the file was made on; ours stays.
-    console::SetWorldView(scales[0], scales[1], pans[0], pans[1]);
+    console::SetWorldView(record.scaleX, record.scaleY, record.panX, record.panY);
     RefreshProjection();
-    if (b == 0) StoreView(1, c);
-    return true;
+    if (record.b == 0) StoreView(1, record.c);
 }
 
 }  // namespace view

@@ -16,9 +16,12 @@
 #include "console/console.h"
 #include "console/prompts.h"
 #include "files/file_menu.h"
+#include "files/scheme_file.h"
 #include "menu/menu.h"
+#include "model/builder.h"
 #include "model/scheme.h"
 #include "platform/device.h"
+#include "support/error_recorder.h"
 
 namespace {
 
@@ -181,6 +184,10 @@ TEST_F(FileMenuTest, ReadAndAnotherFile) {
         {"2\r", "read A.RMK;redraw;", "OLD"},
         {"2\x1b", "", "OLD"},  // nothing chosen, nothing read
         {"4N\r", "clear;read A.RMK;redraw;", "OLD"},
+        // The scheme stays when no file is chosen or the wanted save did not
+        // happen: nothing is cleared.
+        {"4N\x1b", "", "OLD"},
+        {"4Y\x1b", "", "OLD"},
         // Y writes without the existence question, then clears and reads.
         {"4YA\r\r\r", "write" + cp866(" Ферма ") + ";clear;read A.RMK;redraw;",
          "SCHEME" + cp866(" Ферма ")},
@@ -197,6 +204,28 @@ TEST_F(FileMenuTest, ReadAndAnotherFile) {
             EXPECT_EQ(model::Scheme.SchemeTitle, "READ");  // the reader gets the scheme title
         }
     }
+}
+
+// With the real reader: a file that does not read leaves the scheme, its
+// title and the file name as they were, so a later save cannot write an
+// empty scheme over the user's file.
+TEST_F(FileMenuTest, AnotherFileThatDoesNotReadKeepsTheScheme) {
+    files::ReadSchemeSlot = files::ReadSchemeAsking;
+    files::ClearSchemeSlot = files::ClearScheme;
+    testsupport::ErrorRecorder errors;
+    Reset();
+    model::AddNode(0, 0);
+    model::AddNode(1000, 0);
+    model::AddRod(1, 2, 10);
+    files::SetSchemeFileName("MINE");
+    WriteText("BAD.RMK", "Title\r\n     3\r\n header\r\n0 3 x\r\n");
+    Run('4', "4N\r");
+    EXPECT_EQ(model::Scheme.NodeCount, 2);
+    EXPECT_EQ(model::Scheme.ElementCount, 1);
+    EXPECT_EQ(model::Node(2).X, 1000);
+    EXPECT_EQ(model::Scheme.SchemeTitle, cp866(" Ферма "));
+    EXPECT_EQ(files::SchemeFileName(), "MINE");
+    EXPECT_TRUE(errors.saw("BAD.RMK, строка 4")) << errors.last();
 }
 
 TEST_F(FileMenuTest, UnfilledSlotsSayNotInThisVersionAndLeaveNoFile) {

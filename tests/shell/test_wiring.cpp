@@ -6,6 +6,7 @@
 #include "base/report.h"
 #include "console/banner.h"
 #include "console/console.h"
+#include "drawing/drawing_file.h"
 #include "files/file_menu.h"
 #include "menu/menu.h"
 #include "model/prism_store.h"
@@ -13,6 +14,7 @@
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "view/cursor.h"
+#include "view/snap.h"
 #include "view/view.h"
 
 namespace {
@@ -31,6 +33,10 @@ TEST(Wiring, InstallsEveryHook) {
     view::CursorShapeHook = nullptr;
     view::PointerTrackingHook = nullptr;
     view::RefreshDrawingHook = nullptr;
+    view::SnapPointInputHook = nullptr;
+    view::ShowSnapHintHook = nullptr;
+    view::KeyToObjectTypeHook = nullptr;
+    drawing::ApplyViewRecordHook = nullptr;
     picture::MoveTo3D = nullptr;
     picture::LineTo3D = nullptr;
     picture::PlotFigureHook = nullptr;
@@ -75,6 +81,10 @@ TEST(Wiring, InstallsEveryHook) {
     EXPECT_WIRED(view::CursorShapeHook);
     EXPECT_WIRED(view::PointerTrackingHook);
     EXPECT_WIRED(view::RefreshDrawingHook);
+    EXPECT_WIRED(view::SnapPointInputHook);
+    EXPECT_WIRED(view::ShowSnapHintHook);
+    EXPECT_WIRED(view::KeyToObjectTypeHook);
+    EXPECT_WIRED(drawing::ApplyViewRecordHook);
     EXPECT_WIRED(picture::MoveTo3D);
     EXPECT_WIRED(picture::LineTo3D);
     EXPECT_WIRED(picture::PlotFigureHook);

@@ -1,11 +1,12 @@
 // Projection, rotation, fitting, windows, saved views and view records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "../picture/recording_device.h"
 #include "console/console.h"
+#include "drawing/drawing_file.h"
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "view/cursor.h"
@@ -211,25 +212,44 @@ TEST_F(Views, TheDrawingPlaneFollowsTheViewAndItsDepth) {
     EXPECT_EQ(model[2], 2);
 }
 
-TEST_F(Views, ViewRecordsOfADrawingFile) {
-    testing_device::TempDirectory dir;
-    std::FILE* f = std::fopen("views.txt", "w+");
-    std::fputs("0 0 6\n0 0 1\n0 1 0\n-1 0 0\n2.5 2.5 1\n100 -50\n", f);
-    std::fputs("2 0 0\n25 5\n", f);
-    std::fputs("0 0 2\n1 0 0\n0 1 0\n0 0 1\n0 x 1\n1 2\n", f);
-    std::rewind(f);
-    ASSERT_TRUE(view::ReadViewRecord(f));
+TEST_F(Views, ViewRecordsOfADrawingFileSetTheViewAndTheSteps) {
+    drawing::ViewRecord view;  // kind 0, b = 0: also saved view c
+    view.c = 6;
+    const double rows[3][3] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}};
+    std::copy(&rows[0][0], &rows[0][0] + 9, &view.rows[0][0]);
+    view.scaleX = view.scaleY = 2.5;
+    view.aspect = 1;
+    view.panX = 100;
+    view.panY = -50;
+    view::ApplyViewRecord(view);
     EXPECT_EQ(view::SavedViews(6).scaleX, 2.5f);
     EXPECT_EQ(view::SavedViews(6).panY, -50);
     EXPECT_EQ(view::ViewRotation()[0][2], 1);
     EXPECT_EQ(console::World().kz, 2.5);
-    ASSERT_TRUE(view::ReadViewRecord(f));
+
+    view.b = 15;  // an object colour: the view is taken, but not saved
+    view.c = 2;
+    view.scaleX = view.scaleY = 4;
+    view::ApplyViewRecord(view);
+    EXPECT_EQ(console::World().kx, 4);
+    EXPECT_EQ(view::SavedViews(2).scaleX, 1);
+
+    drawing::ViewRecord steps;
+    steps.kind = 2;
+    steps.gridStep = 25;
+    steps.cursorStep = 5;
+    view::ApplyViewRecord(steps);
     EXPECT_EQ(view::GridStep(1), 25);
     EXPECT_EQ(view::CursorStep(2), 5);
-    EXPECT_FALSE(view::ReadViewRecord(f));  // a bad number: nothing taken
-    EXPECT_EQ(view::ViewRotation()[0][2], 1);
-    EXPECT_EQ(view::SavedViews(2).scaleX, 1);
-    std::fclose(f);
+
+    drawing::ViewRecord other;  // the version, and kinds this program does not know
+    other.kind = 1;
+    other.b = 2;
+    view::ApplyViewRecord(other);
+    other.kind = 7;
+    view::ApplyViewRecord(other);
+    EXPECT_EQ(console::World().kx, 4);
+    EXPECT_EQ(view::GridStep(0), 25);
 }
 
 TEST(StandardViews, AreRotations) {

@@ -1,0 +1,45 @@
+// The DXF reader, into a non-empty drawing: a refused file leaves the
+// drawing exactly as it was; a file taken over (whole, or up to where the
+// answer stopped it) leaves a sound object chain and the current colour
+// and level as they were. The last byte picks the answers.
+#include <cstdint>
+
+#include "drawing_support.h"
+#include "import/import.h"
+
+namespace {
+
+// Blocks inserted into each other multiply a small input; beyond this many
+// words a file is refused, so that a run stays short.
+constexpr int kWordLimit = 100000;
+
+int stopAfter = 0, questions = 0, circlePoints = 0;
+
+bool StopAfterSome(const std::string&) { return stopAfter > 0 && ++questions == stopAfter; }
+int GivenPoints(int offered) { return circlePoints == 0 ? offered : circlePoints; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzing::QuietProgram();
+    importer::SetImportWordLimit(kWordLimit);
+    fuzzing::SmallDrawing();
+    const std::string before = fuzzing::DrawingDigest();
+    int last = size > 0 ? data[size - 1] : 0;
+    stopAfter = last % 4;
+    questions = 0;
+    const int kAnswers[4] = {0, 1, -5, 1 << 30};
+    circlePoints = kAnswers[(last / 4) % 4];
+    std::FILE* f = fuzzing::OpenInput(data, size);
+    bool ok = importer::ReadDxfFile(f, "FUZZ.DXF", StopAfterSome, GivenPoints);
+    std::fclose(f);
+    if (!ok) {
+        if (fuzzing::DrawingDigest() != before)
+            fuzzing::Broken("a refused file changed the drawing");
+        return 0;
+    }
+    if (drawing::CurrentObjectColour() != 4 || drawing::CurrentObjectLevel() != 2)
+        fuzzing::Broken("the current colour or level changed");
+    fuzzing::CheckChain();
+    return 0;
+}
