@@ -1,4 +1,4 @@
-// The printer dialog and the printing of sheets. The picture box is turned
+// The geometry of printing: sheets and printer pixels. The picture box is turned
 // when the X axis is to run along the sheet length ((x, y) -> (-y, x)); the
 // sheets along X and Y are round(0.49 + size * scale / sheet size), at
 // least one. A point goes to printer pixels as
@@ -18,7 +18,7 @@ namespace exporter {
 
 namespace {
 
-// More sheets than this are a mistyped scale, not a drawing.
+// A sheet size typed as zero or less would divide by zero.
 constexpr float kSmallestSheet = 1.0f;  // mm
 
 struct PrinterState {
