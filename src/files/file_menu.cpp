@@ -5,6 +5,7 @@
 #include "console/prompts.h"
 #include "files/mkh_file.h"
 #include "files/rmp_file.h"
+#include "files/safe_output.h"
 #include "files/scheme_file.h"
 #include "menu/files.h"
 #include "menu/menu.h"
@@ -33,6 +34,10 @@ const std::string& DefaultExtension() { return state.defaultExtension; }
 void SetDefaultExtension(const std::string& extension) { state.defaultExtension = extension; }
 
 void NotProvidedFile(std::FILE*, const std::string&) { menu::NotInThisVersion(); }
+bool NotProvidedWriter(std::FILE*, const std::string&) {
+    menu::NotInThisVersion();
+    return false;
+}
 bool NotProvidedSchemeReader(std::FILE*, const std::string&, std::string&) {
     menu::NotInThisVersion();
     return false;
@@ -67,9 +72,9 @@ FileProcedure ImportSgbSlot = NotProvidedFile;
 FileProcedure ImportDxfSlot = NotProvidedFile;
 FileProcedure ImportUgfSlot = NotProvidedFile;
 FileProcedure ImportGeoSlot = NotProvidedFile;
-FileProcedure WriteUgfSlot = NotProvidedFile;
-FileProcedure WriteGeoSlot = NotProvidedFile;
-FileProcedure WriteDxfSlot = NotProvidedFile;
+PictureWriter WriteUgfSlot = NotProvidedWriter;
+PictureWriter WriteGeoSlot = NotProvidedWriter;
+PictureWriter WriteDxfSlot = NotProvidedWriter;
 void (*PrintPictureSlot)() = NotProvidedPrinter;
 
 namespace {
@@ -245,9 +250,11 @@ void ImportMenu(char& key) {
     }
 }
 
-void WritePicture(const char* promptUtf8, const char* extension, FileProcedure writer) {
+// The picture goes into a temporary file that replaces the old one only
+// when the writer finished it.
+void WritePicture(const char* promptUtf8, const char* extension, PictureWriter writer) {
     // Until a writer is there, no empty file is left behind.
-    if (writer == NotProvidedFile) {
+    if (writer == NotProvidedWriter) {
         menu::NotInThisVersion();
         return;
     }
@@ -255,13 +262,16 @@ void WritePicture(const char* promptUtf8, const char* extension, FileProcedure w
     if (!NameEntry(promptUtf8, name)) return;
     std::string full = name + extension;
     if (FileExists(full) && !IsYes(menu::FileExistsQuestion(full))) return;
-    std::FILE* f = OpenFile866(full, "wb");
-    if (!f) {
+    SafeOutput out;
+    if (!OpenSafeOutput(out, base::Utf8FromCp866(full))) {
         ReportFile(" Не удается создать файл ", full);
         return;
     }
-    writer(f, full);
-    if (FinishOutput(f, true, full)) menu::OutputFinished();
+    bool written = writer(out.file, full);
+    if (CloseSafeOutput(out, written))
+        menu::OutputFinished();
+    else
+        ReportFile(" Ошибка записи в файл ", full);
     menu::WID_RIS();
 }
 

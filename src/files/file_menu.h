@@ -35,9 +35,12 @@ extern FileProcedure ImportSgbSlot;
 extern FileProcedure ImportDxfSlot;
 extern FileProcedure ImportUgfSlot;
 extern FileProcedure ImportGeoSlot;
-extern FileProcedure WriteUgfSlot;  // plotter file
-extern FileProcedure WriteGeoSlot;  // coordinate file
-extern FileProcedure WriteDxfSlot;
+// A picture writer fills the open file; false when it could not write it
+// whole (the file menu then keeps the file that was there before).
+using PictureWriter = bool (*)(std::FILE* file, const std::string& fileName);
+extern PictureWriter WriteUgfSlot;  // plotter file
+extern PictureWriter WriteGeoSlot;  // coordinate file
+extern PictureWriter WriteDxfSlot;
 extern void (*PrintPictureSlot)();
 
 // The window's answer when a frame file joins a truss scheme or the other
@@ -52,6 +55,7 @@ bool ReadRmpAsking(std::FILE* file, const std::string& fileName, std::string& ti
 
 // The defaults of the slots above (what a slot holds until a unit fills it).
 void NotProvidedFile(std::FILE* file, const std::string& fileName);
+bool NotProvidedWriter(std::FILE* file, const std::string& fileName);
 bool NotProvidedSchemeReader(std::FILE* file, const std::string& fileName, std::string& title);
 void NotProvidedPrinter();
 

@@ -13,6 +13,9 @@
 #include "display/display.h"
 #include "drawing/drawing.h"
 #include "drawing/drawing_file.h"
+#include "export/dxf.h"
+#include "export/plot.h"
+#include "export/printer.h"
 #include "files/file_menu.h"
 #include "files/scheme_file.h"
 #include "import/import.h"
@@ -59,12 +62,14 @@ void WireHooks() {
     drawing::ApplyViewRecordHook = view::ApplyViewRecord;
 
     // The picture output: the pen in model coordinates, and the writers of
-    // the plotter, coordinate and DXF targets (no exporter: nothing written).
+    // the plotter, coordinate and DXF targets; the plotter's pen writes the
+    // plotter file (the printer puts its own in while it prints).
     picture::MoveTo3D = picture::ScreenMoveTo3D;
     picture::LineTo3D = picture::ScreenLineTo3D;
-    picture::PlotFigureHook = picture::NoFigureWriter;
-    picture::CoordinateFigureHook = picture::NoFigureWriter;
-    picture::DxfFigureHook = picture::NoFigureWriter;
+    picture::PlotFigureHook = exporter::PlotFigure;
+    picture::CoordinateFigureHook = exporter::WriteGeoFigure;
+    picture::DxfFigureHook = exporter::WriteDxfEntities;
+    exporter::SetPlotPen(exporter::PlotToUgf);
 
     // The prism store draws rods as solids into the picture buffer.
     model::PrismPicture.ResetFigure = picture::ResetFigure;
@@ -85,10 +90,10 @@ void WireHooks() {
     files::ImportDxfSlot = importer::ImportDxf;
     files::ImportUgfSlot = importer::ImportUgf;
     files::ImportGeoSlot = importer::ImportGeo;
-    files::WriteUgfSlot = files::NotProvidedFile;
-    files::WriteGeoSlot = files::NotProvidedFile;
-    files::WriteDxfSlot = files::NotProvidedFile;
-    files::PrintPictureSlot = files::NotProvidedPrinter;
+    files::WriteUgfSlot = exporter::WriteUgfCommand;
+    files::WriteGeoSlot = exporter::WriteGeoCommand;
+    files::WriteDxfSlot = exporter::WriteDxfCommand;
+    files::PrintPictureSlot = exporter::PrintPicture;
 
     // The main menu's commands and the two halves of a redraw.
     DefineSchemeHook = DefineSchemeStub;  // no scheme editor: the stub

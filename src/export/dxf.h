@@ -1,0 +1,35 @@
+// The DXF writer: the picture regenerated as AutoCAD release 10 entities
+// ("AC1006") in model coordinates. The file menu opens the file and closes
+// it; WriteDxfFile fills it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace exporter {
+
+// The whole file: the fixed header, then every figure of the picture (the
+// redraw WID_RIS with OutputTarget 4) as entities, then ENDSEC and EOF.
+// False when a write failed or the picture could not be regenerated whole.
+bool WriteDxfFile(std::FILE* file);
+// The fixed part: comment, HEADER, TABLES (LTYPE, LAYER, STYLE), BLOCKS.
+void WriteDxfHeader();
+// The entities of the current figure in colour c (the DxfFigureHook).
+void WriteDxfEntities(int colour);
+// Code page 866 text to code page 1251 for DXF text values.
+std::string ToWindowsCyrillic(const std::string& text866);
+
+// Group lines as the entities part writes them: the code right-aligned in
+// two characters, reals fixed-point with 3 decimals in width 6, integers
+// without padding.
+std::string DxfCode(int code);
+std::string DxfReal(double value);
+
+// The DXF file in use while WriteDxfFile runs (tests may point it at their
+// own file to write single figures); nullptr otherwise.
+void SetDxfFile(std::FILE* file);
+
+// The file-menu slot: WriteDxfFile (nothing to ask).
+bool WriteDxfCommand(std::FILE* file, const std::string& fileName866);
+
+}  // namespace exporter

@@ -1,0 +1,82 @@
+// Plotter and coordinate output. The plotter output (OutputTarget 2) turns
+// every figure into pen calls in view units (the view rotation applied, no
+// shift or scale): dashes for the colours 0..7, extra parallel passes for
+// thick lines, a diamond for a single point, texts in the stroke font. The
+// pen calls go to a replaceable plot pen: by default PlotToUgf, which
+// writes the ".UGF" plotter file and previews the plot on the screen; the
+// printer installs its own while it prints. The coordinate output
+// (OutputTarget 3) writes the model coordinates of every point to a ".GEO"
+// file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace exporter {
+
+// pen > 0: move to (x, y) with that pen raised and select it; pen = 0: draw
+// a line there; pen = -1 ends the file.
+using PlotPenProcedure = void (*)(float x, float y, int pen);
+PlotPenProcedure PlotPen();
+void SetPlotPen(PlotPenProcedure pen);
+
+// Line thickness and marker values, kept for the whole run.
+constexpr int kPenColours = 16;
+int Passes(int colour);  // extra lines on each side; 0 outside 0..15
+void SetPasses(int colour, int passes);
+float PassOffset();  // distance between passes, view units (mm when printing)
+void SetPassOffset(float offset);
+float MarkerSize();  // half-size of the diamond of a single point
+void SetMarkerSize(float size);
+int CurrentPen();  // the drawing colour of the figure being plotted
+void SetCurrentPen(int pen);
+// The dash table: the lengths of dash and gap, cycled (4, 2 at start).
+constexpr int kMaxDashes = 8;
+void SetDashTable(const float* lengths, int count);
+
+// What OutputFigure runs for target 2: the current figure in pen colour.
+void PlotFigure(int colour);
+// Plots points (view units) as a polyline, dashed for pens 0..7, solid
+// from 8 up; pairs: the points are line pairs (1-2, 3-4, ...).
+void PlotPolyline(const float* x, const float* y, int count, bool pairs, int pen);
+// One piece through the plot pen, then (unless it is made of pairs) its
+// passes at +-k pass offsets, k = 1..Passes(pen).
+void EmitPiece(const float* x, const float* y, int count, bool pairs, int pen);
+// Every edge moved sideways by d along its left normal, the vertices
+// mitred; a polyline whose ends meet (within 0.0001) is treated as closed.
+// out must hold count points; returns the number of points written.
+int OffsetPolyline(const float* x, const float* y, int count, float d, float* outX, float* outY);
+
+// The default plot pen: one ".UGF" line and a screen preview of the move
+// or line. No file open: the preview alone.
+void PlotToUgf(float x, float y, int pen);
+void WriteUgfPoint(float x, float y, int pen);
+// The files in use while WriteUgfFile and WriteGeoFile run (tests may point
+// them at their own files to write single figures); nullptr otherwise.
+void SetUgfFile(std::FILE* file);
+void SetGeoFile(std::FILE* file);
+
+// The ".UGF" file: the header line, the picture plotted (redraw with
+// OutputTarget 2), the end call (0, 0, -1). False when a write failed or
+// the picture could not be regenerated whole.
+bool WriteUgfFile(std::FILE* file, const std::string& header);
+// The ".GEO" file: the header line, the points of every figure (redraw with
+// OutputTarget 3), the line " 0 0 0 -1".
+bool WriteGeoFile(std::FILE* file, const std::string& header);
+// What OutputFigure runs for target 3: the points of the current figure.
+void WriteGeoFigure(int colour);
+
+// The thickness table "Толщина" (passes per colour), the offset per pass;
+// then marker size 1 and current pen 15.
+void ThicknessSettings();
+
+// The file-menu slots: the thickness settings and the header line are
+// asked for, then the file is written.
+bool WriteUgfCommand(std::FILE* file, const std::string& fileName866);
+bool WriteGeoCommand(std::FILE* file, const std::string& fileName866);
+
+// Header lines offered for editing.
+extern const char* const kUgfHeader;
+extern const char* const kGeoHeader;
+
+}  // namespace exporter

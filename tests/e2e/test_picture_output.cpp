@@ -1,0 +1,145 @@
+// The picture-output submenu of the file menu in the real program: the DXF,
+// plotter and coordinate files with their name entries and overwrite
+// questions, and the printer without a printer, where the sheets go to PDF
+// files. Screenshots of the printer dialog and the thickness table are
+// compared with goldens (PELORA_UPDATE_GOLDEN=1 writes them anew; look at
+// each before committing it).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// No printing system answers: the scheduler's socket does not exist, and
+// no user or environment setting names a printer.
+std::string NoPrinter(const fs::path& dir) {
+    return "env -u PRINTER -u LPDEST CUPS_SERVER=" + e2e::Quote((dir / "none.sock").string()) +
+           " HOME=" + e2e::Quote(dir.string()) + " ";
+}
+
+// The bridge opened from the command line; keys from the main menu on, "~"
+// ends the program.
+e2e::Run RunBridge(const e2e::TempDir& dir, const std::string& keys) {
+    return e2e::RunPelora(
+        dir.path, "--headless --keys-text " + e2e::Quote("{Space}" + keys + "~") + " BRIDGE",
+        NoPrinter(dir.path));
+}
+
+void ExpectGolden(const fs::path& shot, const std::string& golden) {
+    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
+        fs::copy_file(shot, e2e::kGoldenDir / golden, fs::copy_options::overwrite_existing);
+        return;
+    }
+    e2e::ExpectSameImage(shot, e2e::kGoldenDir / golden);
+}
+
+std::string LastLine(const std::string& text) {
+    size_t end = text.size() >= 2 ? text.size() - 2 : 0;
+    size_t start = text.rfind("\r\n", end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 2, end - start - 2);
+}
+
+// "Графопостроитель" is item 5 of the file menu (4); Enter keeps the
+// offered name BRIDGE, Space passes "Вывод завершен", Esc leaves each menu.
+TEST(PictureOutput, DxfThroughTheMenu) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    auto r = RunBridge(dir, "454{Enter}{Space}{Esc}{Esc}");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string dxf = e2e::ReadFile(dir.path / "BRIDGE.DXF");
+    EXPECT_EQ(dxf.rfind("999\r\nDXF created from CAD/CAM Pelora\r\n", 0), 0u);
+    EXPECT_NE(dxf.find(" 0\r\nLINE\r\n62\r\n10\r\n"), std::string::npos);
+    EXPECT_EQ(dxf.substr(dxf.size() - 21), " 0\r\nENDSEC\r\n 0\r\nEOF\r\n");
+    EXPECT_FALSE(fs::exists(dir.path / "BRIDGE.DXF.tmp"));
+}
+
+TEST(PictureOutput, EachFileAsksBeforeOverwriting) {
+    struct Case {
+        const char* item;
+        const char* extension;
+        const char* keysAfterName;  // the writer's own entries, then "Вывод завершен"
+    } cases[] = {
+        {"4", ".DXF", "{Space}"},
+        {"2", ".UGF", "{Enter}{Enter}{Enter}{Space}"},
+        {"3", ".GEO", "{Enter}{Space}"},
+    };
+    for (const Case& c : cases) {
+        for (bool yes : {false, true}) {
+            e2e::TempDir dir;
+            e2e::CopyExample(dir.path, "BRIDGE.RMK");
+            fs::path file = dir.path / (std::string("OUT") + c.extension);
+            e2e::WriteFile(file, "OLD");
+            std::string keys =
+                std::string("45") + c.item + "{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}OUT{Enter}" +
+                (yes ? std::string("Y") + c.keysAfterName : std::string("N")) + "{Esc}{Esc}";
+            auto r = RunBridge(dir, keys);
+            ASSERT_EQ(r.status, 0) << c.extension << ": " << r.err;
+            std::string text = e2e::ReadFile(file);
+            EXPECT_EQ(text == "OLD", !yes) << c.extension;
+            if (yes) {
+                EXPECT_GT(text.size(), 100u) << c.extension;
+            }
+        }
+    }
+}
+
+TEST(PictureOutput, PlotterFileWithThickLinesAndItsTable) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    // In the thickness table: to colour 10 (five steps left of 15), one pass
+    // up; then Enter; the offset 2; the offered header.
+    auto r = RunBridge(dir,
+                       "452{Enter}{Left}{Left}{Left}{Left}{Left}{Up}{Shot thickness.png}{Enter}"
+                       "2{Enter}{Enter}{Space}{Esc}{Esc}");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectGolden(dir.path / "thickness.png", "export_thickness_table.png");
+    std::string ugf = e2e::ReadFile(dir.path / "BRIDGE.UGF");
+    EXPECT_EQ(ugf.rfind("     X     Y  PenNo\r\n", 0), 0u);
+    EXPECT_EQ(LastLine(ugf), " 0.00  0.00 -1");
+    // The bottom chord in colour 10 and its two passes, 2 units to each side.
+    EXPECT_NE(ugf.find("\r\n 0.00  0.00 10\r\n"), std::string::npos);
+    EXPECT_NE(ugf.find("\r\n 0.00  2.00 10\r\n"), std::string::npos);
+    EXPECT_NE(ugf.find("\r\n 0.00 -2.00 10\r\n"), std::string::npos);
+}
+
+TEST(PictureOutput, CoordinateFile) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    auto r = RunBridge(dir, "453{Enter}{Enter}{Space}{Esc}{Esc}");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string geo = e2e::ReadFile(dir.path / "BRIDGE.GEO");
+    EXPECT_EQ(geo.rfind("     X     Y    Z  PenNo\r\n", 0), 0u);
+    EXPECT_EQ(LastLine(geo), " 0 0 0 -1");
+    EXPECT_NE(geo.find("\r\n12000.000 0.000 0.000 "), std::string::npos);
+}
+
+// Without a printer the dialog still works on the default page; printing
+// offers PDF files, one per sheet, named after the scheme. At scale 0.03
+// the bridge (12450 wide) needs two sheets along X.
+TEST(PictureOutput, PrinterDialogWithoutAPrinterWritesPdfSheets) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    auto r = RunBridge(dir,
+                       "4513.03{Enter}{Shot dialog.png}9{Shot question.png}y"
+                       "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Space}{Esc}{Esc}");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectGolden(dir.path / "dialog.png", "export_printer_dialog.png");
+    for (const char* sheet : {"BRIDGE-1.PDF", "BRIDGE-2.PDF"})
+        EXPECT_EQ(e2e::ReadFile(dir.path / sheet).rfind("%PDF-", 0), 0u) << sheet;
+    EXPECT_FALSE(fs::exists(dir.path / "BRIDGE-3.PDF"));
+
+    // Answered no: nothing is written, and the dialog is left.
+    e2e::TempDir dir2;
+    e2e::CopyExample(dir2.path, "BRIDGE.RMK");
+    r = RunBridge(dir2, "4513.03{Enter}9n{Esc}{Esc}");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir2.path / "BRIDGE-1.PDF"));
+}
+
+}  // namespace
