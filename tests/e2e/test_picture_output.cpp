@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run_program.h"
 
@@ -140,6 +141,56 @@ TEST(PictureOutput, PrinterDialogWithoutAPrinterWritesPdfSheets) {
     r = RunBridge(dir2, "4513.03{Enter}9n{Esc}{Esc}");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(dir2.path / "BRIDGE-1.PDF"));
+}
+
+// Pixels that differ between two screenshots of the same size.
+int DifferentPixels(const fs::path& a, const fs::path& b) {
+    int w = 0, h = 0, bw = 0, bh = 0;
+    std::vector<unsigned char> pa, pb;
+    if (!e2e::LoadPng(a, w, h, pa) || !e2e::LoadPng(b, bw, bh, pb) || w != bw || h != bh) return -1;
+    int differ = 0;
+    for (size_t i = 0; i < pa.size(); i += 4)
+        differ += pa[i] != pb[i] || pa[i + 1] != pb[i + 1] || pa[i + 2] != pb[i + 2];
+    return differ;
+}
+
+// What the program writes, it reads back as a drawing that redraws to the
+// same picture: the bridge's DXF, plotter and coordinate files, each
+// imported into an empty program and fitted like the scheme was. The
+// plotter draws a node as a diamond of its own marker size (one plotter
+// unit), too small to see at this zoom, so there only the node markers of
+// the screen (7x7 pixels at 8 nodes) may be missing.
+TEST(PictureOutput, OwnFilesReadBackRedrawTheSamePicture) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    auto r = RunBridge(dir,
+                       "B{Shot scheme.png}"
+                       "454{Enter}{Space}{Esc}{Esc}"
+                       "452{Enter}{Enter}{Enter}{Enter}{Space}{Esc}{Esc}"
+                       "453{Enter}{Enter}{Space}{Esc}{Esc}");
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct Case {
+        const char* file;
+        const char* importKeys;  // from the main menu: "Файл/Выход", "Импорт", the item
+        int differentPixels;     // at most
+    } cases[] = {
+        {"BRIDGE.DXF", "4710", 0},
+        {"BRIDGE.GEO", "473", 0},
+        {"BRIDGE.UGF", "472", 8 * 16},
+    };
+    for (const Case& c : cases) {
+        e2e::TempDir empty;
+        fs::copy_file(dir.path / c.file, empty.path / c.file);
+        // Past the start-up message and the help page; the browser's one file.
+        auto back = e2e::RunScript(
+            empty.path,
+            std::string("{Space}{Space}") + c.importKeys + "{Enter}{Esc}{Esc}B{Shot back.png}~",
+            "");
+        ASSERT_EQ(back.status, 0) << c.file << ": " << back.err;
+        int differ = DifferentPixels(dir.path / "scheme.png", empty.path / "back.png");
+        EXPECT_GE(differ, 0) << c.file;
+        EXPECT_LE(differ, c.differentPixels) << c.file;
+    }
 }
 
 }  // namespace
