@@ -15,7 +15,6 @@
 // during every redraw; the overflow files go to a temporary directory.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -24,10 +23,10 @@
 #include <random>
 #include <string>
 
-#include "base/report.h"
 #include "console/console.h"
 #include "drawing/drawing.h"
 #include "drawing/spline.h"
+#include "headless.h"
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
@@ -134,23 +133,7 @@ void MakeDrawing() {
 // The headless platform and the program's hooks, once for the process.
 struct Platform {
     std::filesystem::path dir;
-    Platform() {
-        char pattern[] = "/tmp/pelora-bench-drawing-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::filesystem::current_path(dir);
-        platform::Options options;
-        options.backend = platform::Backend::Headless;
-        std::string error;
-        platform::EnableDepthBuffer(true);
-        if (!platform::StartPlatform(options, error)) {
-            std::fprintf(stderr, "cannot start: %s\n", error.c_str());
-            std::exit(2);
-        }
-        shell::WireHooks();              // the redraw is the program's own RedrawAll
-        base::SetErrorHandler(nullptr);  // errors to standard error, as in batch mode
-        view::InitViews();
-        view::SetStartValues();
-    }
+    Platform() { dir = bench::StartHeadless("drawing"); }
     ~Platform() {
         drawing::FreeDrawing();
         picture::FreePictureBuffer();

@@ -3,21 +3,18 @@
 // picture (drawn off screen on the headless framebuffer as well, as in the
 // program) into a file in a temporary directory.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "base/report.h"
 #include "export/dxf.h"
 #include "export/plot.h"
+#include "headless.h"
 #include "large_schemes.h"
 #include "model/scheme.h"
 #include "picture/picture.h"
 #include "platform/device.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
 #include "view/view.h"
 
 namespace {
@@ -25,21 +22,7 @@ namespace {
 struct Setup {
     std::filesystem::path dir;
     Setup() {
-        char pattern[] = "/tmp/pelora-bench-export-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::filesystem::current_path(dir);
-        platform::Options options;
-        options.backend = platform::Backend::Headless;
-        std::string error;
-        platform::EnableDepthBuffer(true);
-        if (!platform::StartPlatform(options, error)) {
-            std::fprintf(stderr, "cannot start: %s\n", error.c_str());
-            std::exit(2);
-        }
-        shell::WireHooks();  // the redraw and the exporters as the program has them
-        base::SetErrorHandler(nullptr);
-        view::InitViews();
-        view::SetStartValues();
+        dir = bench::StartHeadless("export");
         bench::DoubleLayerGrid(51);  // 20,000 rods
         view::LoadView(0, 4);
         view::ZoomAll();

@@ -8,17 +8,15 @@
 // The file and the overflow files go to a temporary directory.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "drawing/drawing.h"
+#include "headless.h"
 #include "import/import.h"
 #include "picture/picture.h"
-#include "platform/platform.h"
-#include "view/view.h"
 
 namespace {
 
@@ -126,18 +124,7 @@ struct Setup {
     std::filesystem::path dir;
     std::string file;
     Setup() {
-        char pattern[] = "/tmp/pelora-bench-import-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::filesystem::current_path(dir);
-        platform::Options options;
-        options.backend = platform::Backend::Headless;
-        std::string error;
-        if (!platform::StartPlatform(options, error)) {
-            std::fprintf(stderr, "cannot start: %s\n", error.c_str());
-            std::exit(2);
-        }
-        view::InitViews();
-        view::SetStartValues();
+        dir = bench::StartHeadless("import");
         file = (dir / "LARGE.DXF").string();
         std::string text = LargeDxf();
         std::FILE* f = std::fopen(file.c_str(), "wb");

@@ -7,21 +7,18 @@
 // a temporary directory.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "base/report.h"
 #include "display/display.h"
+#include "headless.h"
 #include "model/builder.h"
 #include "model/scheme.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 #include "platform/device.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
 #include "view/view.h"
 
 namespace {
@@ -65,21 +62,7 @@ void SpaceGrid(int n) {
 struct Setup {
     std::filesystem::path dir;
     Setup() {
-        char pattern[] = "/tmp/pelora-bench-redraw-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::filesystem::current_path(dir);
-        platform::Options options;
-        options.backend = platform::Backend::Headless;
-        std::string error;
-        platform::EnableDepthBuffer(true);
-        if (!platform::StartPlatform(options, error)) {
-            std::fprintf(stderr, "cannot start: %s\n", error.c_str());
-            std::exit(2);
-        }
-        shell::WireHooks();              // the redraw is the program's own RedrawAll
-        base::SetErrorHandler(nullptr);  // errors to standard error, as in batch mode
-        view::InitViews();
-        view::SetStartValues();
+        dir = bench::StartHeadless("redraw");
         SpaceGrid(64);  // 20,224 rods
         std::fprintf(stderr, "scheme: %d nodes, %d rods\n", model::Scheme.NodeCount,
                      model::Scheme.ElementCount);
