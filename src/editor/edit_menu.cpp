@@ -19,10 +19,9 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.295779;
 
-// The angle and the factor last entered: the next entry starts from them.
+// The angle last entered: the next turn starts from it.
 struct EditState {
     float angle = 0;
-    float factor = 1;
 };
 EditState state;
 
@@ -94,14 +93,13 @@ void CopyNodes() {
 }
 
 void ScaleScheme() {
-    float factor = state.factor;
+    float factor = 1;
     if (!EnterNumber(Text(" Пересчет координат. Масштаб = "), factor)) return;
     // A factor of 0 would put every node at the origin: nothing could undo it.
     if (factor == 0 || !std::isfinite(factor)) {
         base::ReportError(Text(" Масштаб 0: координаты не изменены"));
         return;
     }
-    state.factor = factor;
     model::ScaleCoordinates(factor);
     view::RedrawWindow();
 }

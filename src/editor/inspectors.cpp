@@ -101,9 +101,11 @@ bool EditElementItem(model::ElementRecord& e, int item) {
         return true;
     }
     if (item == 3) {
+        // Only a number typed replaces the area: an empty entry keeps 0 as 0.
         float area = ShownArea(e.F);
         const char* prompt = e.type == model::kRod ? " Площадь сечения " : " Толщина";
-        if (EnterNumber(Text(prompt), area)) e.F = area;
+        console::NumberEntry(Text(prompt), area, status);
+        if (status == 1) e.F = area;
         return true;
     }
     if (item == 6) {

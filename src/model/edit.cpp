@@ -44,8 +44,12 @@ void RenumberAfter(SchemeSnapshot& s, int k) {
     s.scheme.NodeCount--;
     for (ElementRecord& e : s.elements)
         for (int32_t& reference : e.nodes) reference = Renumbered(reference, k);
-    for (SupportRecord& support : s.supports)
-        if (support.node > k) support.node--;
+    // The snapshot is written back raw: the equation is kept in step here.
+    for (SupportRecord& support : s.supports) {
+        if (support.node <= k) continue;
+        support.node--;
+        support.equation = (support.node - 1) * s.scheme.DofPerNode + support.direction;
+    }
 }
 
 // Changes a copy of the scheme and writes it back; on a failure the
