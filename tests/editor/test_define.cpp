@@ -224,6 +224,36 @@ TEST_F(Editor, NodalLoadsReplaceAndLineLoadsAdd) {
     }
 }
 
+// Items 1, 2 and 3 of the line-load submenu choose the planes X, Y and Z
+// = const: a chain along the plane's first axis turns its load a quarter
+// to the left within the plane.
+TEST_F(Editor, LineLoadSubmenuChoosesThePlane) {
+    struct Case {
+        char item;
+        float to[3];
+        float want[3];
+    } cases[] = {
+        {'1', {0, 2, 0}, {0, 0, 10}},
+        {'2', {0, 0, 2}, {10, 0, 0}},
+        {'3', {2, 0, 0}, {0, 10, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        model::InitScheme();
+        model::AddNode(0, 0, 0);
+        model::AddNode(c.to[0], c.to[1], c.to[2]);
+        Script(std::string("2") + c.item + "10{Enter}{Esc}", {NodeAt(1), NodeAt(2), Cancel()});
+        char key = 0;
+        editor::DefineLoads(key);
+        for (int node : {1, 2}) {
+            model::NodeRecord n = model::Node(node);
+            EXPECT_FLOAT_EQ(n.PX, c.want[0]) << node;
+            EXPECT_FLOAT_EQ(n.PY, c.want[1]) << node;
+            EXPECT_FLOAT_EQ(n.PZ, c.want[2]) << node;
+        }
+    }
+}
+
 TEST_F(Editor, ClearingLoadsAsksFirst) {
     model::NodeRecord n = model::MakeNode(0, 0, 0, 3, 0, 0);
     n.UX = 1;
