@@ -255,4 +255,91 @@ TEST(EditorEdit, ANewMaterialChangesTheResults) {
     EXPECT_NEAR(Number(reference.displacements, 2, 1), stretch * 72000 / 200000, 1e-4);
 }
 
+// ---- Screens
+
+// The definition menu after three stations of a girder (two chords, posts
+// and web panels; typed points, then the view fitted and the builder left).
+TEST(EditorScreens, DefinitionMenuWithAHalfBuiltGirder) {
+    e2e::TempDir dir;
+    std::string keys =
+        "{Space}{Space}11"
+        "51000{Enter}1000{Enter}500{Enter}10{Enter}";
+    for (int station = 0; station < 3; ++station)
+        keys += Typed(station * 1000, 1000) + Typed(station * 1000, 0);
+    keys += "B{PgDn}{Esc}{Shot shot.png}{Esc}~";
+    auto r = e2e::RunScript(dir.path, keys);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectShot(dir.path, "shot.png", "editor_definition_girder.png");
+}
+
+// ---- The results browser
+
+std::string Fixed(double value, int decimals) {
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(decimals);
+    out << value;
+    return out.str();
+}
+
+// The rows of the CSV report keyed by "kind number".
+std::map<std::string, std::vector<std::string>> ReportRows(const std::string& csv) {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::istringstream in(csv);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::istringstream ls(line);
+        std::string cell;
+        while (std::getline(ls, cell, ',')) cells.push_back(cell);
+        if (cells.size() >= 2) rows[cells[0] + " " + cells[1]] = cells;
+    }
+    return rows;
+}
+
+// The bridge analysed; the results menu in stress colours with a stress
+// limit of 12 (the chords above 1.5 times it, the diagonals between 1 and
+// 1.5, the posts below); then node 3, rod 10 and the support under node 5
+// picked. The pictures show the values of the CSV report: the test checks
+// the report against the numbers the pictures were seen to show.
+TEST(EditorResults, PickedValuesMatchTheReport) {
+    e2e::TempDir dir;
+    AnalyseExample(dir.path, "BRIDGE");
+    Script s;
+    // "Расчет", "Результаты", stress colours, the limit.
+    s.Keys(
+        "{Space}232"
+        "712{Enter}{Shot results.png}");
+    // "Объект": node 3 (Q), Esc goes on; rod 10 half way up (H); the
+    // support under node 5 (J), a key goes on; Esc back to the menu, Esc out.
+    s.Keys("1" + kFitAndStep).Node(3).Keys("{Shot node.png}{Esc}");
+    s.Keys("X1500{Enter}{Up}h{Shot element.png}{Esc}");
+    s.Keys("{Down}{Right}{Right}{Right}{Right}j{Shot support.png}{Space}{Esc}{Esc}~");
+    auto r = e2e::RunScript(dir.path, s.keys, " BRIDGE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectShot(dir.path, "results.png", "editor_results_stress.png");
+    ExpectShot(dir.path, "node.png", "editor_node_inspector.png");
+    ExpectShot(dir.path, "element.png", "editor_element_inspector.png");
+    ExpectShot(dir.path, "support.png", "editor_support_values.png");
+
+    auto rows = ReportRows(e2e::ReadFile(dir.path / "report.csv"));
+    const int kUx = 5, kUy = 6, kReaction = 8, kN = 9, kStress = 12;
+    struct Shown {
+        const char* row;
+        int column, decimals;
+        const char* text;  // as the picture shows it
+    } shown[] = {
+        {"node 3", kUx, 3, "0.600"},
+        {"node 3", kUy, 3, "-2.773"},
+        {"element 10", kN, 2, "-10000.00"},
+        {"element 10", kStress, 2, "-10.00"},
+        {"support 3", kReaction, 2, "20000.00"},
+    };
+    for (const Shown& v : shown) {
+        ASSERT_TRUE(rows.count(v.row)) << v.row;
+        EXPECT_EQ(Fixed(std::stod(rows[v.row][v.column]), v.decimals), v.text) << v.row;
+    }
+    EXPECT_EQ(rows["support 3"][3], "5");  // the node the picture names
+}
+
 }  // namespace
