@@ -159,6 +159,76 @@ TEST(EditorBuild, BridgeByTypedCoordinatesMatchesTheExample) {
     EXPECT_EQ(built.materials[0], example.materials[0]);
 }
 
+// The shear-panel cantilever of examples/PANELS.RMK by the mouse and the
+// grid: grid step 1000 and the view zoomed out three steps from the main
+// menu, so that (x, y) in model units lies under pixel kPanelOrigin +
+// (x, -y) / kUnitsPerPixel. "E" takes the grid knot nearest to the pointer,
+// which is moved near each node; "Q" picks the node under the pointer.
+const int kPanelOrigin[2] = {423, 420};
+const double kUnitsPerPixel[2] = {5.6072, 5.6507};
+const Knot kPanelNodes[9] = {{0, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0},
+                             {0, 1}, {1, 1}, {2, 1}, {3, 1}};
+
+// The pointer moved to the node's place, off by (dx, dy) pixels, and the key.
+std::string PointerAt(int node, const std::string& key, int dx = 0, int dy = 0) {
+    const Knot k = kPanelNodes[node];
+    const long px = std::lround(kPanelOrigin[0] + k.x * 1000 / kUnitsPerPixel[0]) + dx;
+    const long py = std::lround(kPanelOrigin[1] - k.y * 1000 / kUnitsPerPixel[1]) + dy;
+    return "{Move " + std::to_string(px) + " " + std::to_string(py) + "}" + key;
+}
+
+std::string PickPanelNodes(std::initializer_list<int> nodes) {
+    std::string keys;
+    for (int n : nodes) keys += PointerAt(n, "q");
+    return keys;
+}
+
+std::string BuildPanels() {
+    // Grid step 1000 (the grid shown), zoomed out; "Схема", a plane truss.
+    std::string k = "{Space}{Space}X1000{Enter}{PgDn}{PgDn}{PgDn}11";
+    // "Редактировать", "Изменить материал": aluminium for what follows (the
+    // section list and the element picks left with Esc).
+    k += "92"
+         "2{Esc}{Esc}{Esc}{Esc}";
+    // "Узел": the pointer up to 40 pixels off each node, E to the knot.
+    k += "1";
+    const int off[9][2] = {{0, 0},  {7, -5},    {-30, 12}, {25, 20}, {-8, -40},
+                           {15, 9}, {-21, -17}, {33, 3},   {-4, 26}};
+    for (int n = 1; n <= 8; ++n) k += PointerAt(n, "e", off[n][0], off[n][1]);
+    k += "{Esc}";
+    // "Пояс" along the lower and the upper row, "Стержень" for the posts,
+    // "Пластина" with four corners for the panels.
+    k += "4500{Enter}" + PickPanelNodes({1, 2, 3, 4}) + "{Esc}";
+    k += "4500{Enter}" + PickPanelNodes({5, 6, 7, 8}) + "{Esc}";
+    k += "2500{Enter}" + PickPanelNodes({1, 5, 2, 6, 3, 7, 4, 8}) + "{Esc}";
+    k += "32{Enter}4" + PickPanelNodes({1, 2, 6, 5, 2, 3, 7, 6, 3, 4, 8, 7}) + "{Esc}";
+    // "Опоры": node 1 in X and Y, node 5 in X; 10 kN down at node 8.
+    k += "7" + PointerAt(1, "q1{Enter}") + PointerAt(1, "q2{Enter}") + PointerAt(5, "q1{Enter}");
+    k += "{Esc}810{Enter}-10000{Enter}0{Enter}" + PointerAt(8, "q") + "{Esc}{Esc}";
+    // Out of the definition; "Расчет".
+    return k + "{Esc}2";
+}
+
+TEST(EditorBuild, ShearPanelsByMouseAndGridMatchTheExample) {
+    e2e::TempDir dir;
+    auto r = e2e::RunScript(dir.path, BuildPanels() + kSaveAndExit);
+    ASSERT_EQ(r.status, 0) << r.err;
+    AnalyseExample(dir.path, "PANELS");
+    SchemeText built = Saved(dir.path / "OUT.RMK"), example = Saved(dir.path / "REF.RMK");
+    EXPECT_EQ(e2e::Row(built.counts.begin(), built.counts.begin() + 5),
+              e2e::Row(example.counts.begin(), example.counts.begin() + 5));
+    EXPECT_EQ(built.nodes, example.nodes);
+    EXPECT_EQ(built.displacements, example.displacements);
+    EXPECT_EQ(e2e::WithoutColumn(built.elements, kColour),
+              e2e::WithoutColumn(example.elements, kColour));
+    EXPECT_EQ(built.sections, example.sections);
+    EXPECT_EQ(built.forces, example.forces);
+    EXPECT_EQ(built.supports, example.supports);
+    ASSERT_EQ(built.materials.size(), 2u);  // the table up to the material used
+    EXPECT_EQ(built.materials,
+              e2e::Table(example.materials.begin(), example.materials.begin() + 2));
+}
+
 // ---- Editing the example
 
 // Runs the keys on examples/BRIDGE.RMK (the first key passes the start-up
