@@ -157,6 +157,16 @@ TEST(EditorBuild, BridgeByTypedCoordinatesMatchesTheExample) {
     EXPECT_EQ(built.supports, example.supports);
     ASSERT_EQ(built.materials.size(), 1u);
     EXPECT_EQ(built.materials[0], example.materials[0]);
+
+    // The saved file reads back: analysed again, it gives itself.
+    auto again = e2e::RunPelora(dir.path, "--analyse OUT.RMK -o AGAIN.RMK");
+    ASSERT_EQ(again.status, 0) << again.err;
+    SchemeText reread = Saved(dir.path / "AGAIN.RMK");
+    EXPECT_EQ(reread.nodes, built.nodes);
+    EXPECT_EQ(reread.elements, built.elements);
+    EXPECT_EQ(reread.supports, built.supports);
+    EXPECT_EQ(reread.displacements, built.displacements);
+    EXPECT_EQ(reread.forces, built.forces);
 }
 
 // The shear-panel cantilever of examples/PANELS.RMK by the mouse and the
