@@ -13,6 +13,7 @@
 #include "display/display.h"
 #include "drawing/drawing.h"
 #include "drawing/drawing_file.h"
+#include "editor/editor.h"
 #include "export/dxf.h"
 #include "export/plot.h"
 #include "export/printer.h"
@@ -57,6 +58,9 @@ void WireHooks() {
     view::SnapPointInputHook = view::SnapPointInput;
     view::ShowSnapHintHook = view::ShowSnapHint;
     view::KeyToObjectTypeHook = view::KeyToObjectType;
+    // The scheme editor's point input: the snapping input, then the picks
+    // of nodes, elements and supports.
+    editor::PointInputHook = editor::InputPoint;
 
     // The view records of a drawing file that was read go to the views.
     drawing::ApplyViewRecordHook = view::ApplyViewRecord;
@@ -96,8 +100,8 @@ void WireHooks() {
     files::PrintPictureSlot = exporter::PrintPicture;
 
     // The main menu's commands and the two halves of a redraw.
-    DefineSchemeHook = DefineSchemeStub;  // no scheme editor: the stub
-    ResultsMenuHook = ResultsMenuStub;    // no results menu: the stub
+    DefineSchemeHook = editor::DefineScheme;
+    ResultsMenuHook = editor::ResultsMenu;
     FileMenuHook = files::FileMenu;
     WriteRmpHook = files::WriteRmpCommand;
     ReadRmpHook = files::ReadRmpCommand;

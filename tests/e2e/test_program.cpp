@@ -93,15 +93,19 @@ TEST(Program, PlateModeCyclesThroughThreeModes) {
     EXPECT_TRUE(m0 == start);   // three presses bring the start mode back
 }
 
-TEST(Program, CommandsOfLaterVersionsNameThemselves) {
+// "Схема" on an empty scheme asks the kind first; Esc goes back to the
+// main menu as it was.
+TEST(Program, SchemeItemAsksTheKindOfAnEmptyScheme) {
     e2e::TempDir dir;
-    auto r = RunScript(dir.path, "{Space}{Space}1{Shot undefined.png}{Space}~");
+    auto r = RunScript(dir.path, "{Space}{Space}1{Shot kind.png}{Esc}{Shot back.png}~");
     ASSERT_EQ(r.status, 0) << r.err;
     int w, h;
-    std::vector<unsigned char> shot, start;
-    ASSERT_TRUE(e2e::LoadPng(dir.path / "undefined.png", w, h, shot));
+    std::vector<unsigned char> kind, back, start;
+    ASSERT_TRUE(e2e::LoadPng(dir.path / "kind.png", w, h, kind));
+    ASSERT_TRUE(e2e::LoadPng(dir.path / "back.png", w, h, back));
     ASSERT_TRUE(e2e::LoadPng(kGoldenDir / "main_menu.png", w, h, start));
-    EXPECT_FALSE(shot == start);  // the panel shows the undefined-command message
+    EXPECT_FALSE(kind == start);  // the message line asks the kind
+    EXPECT_TRUE(back == start);
 }
 
 // The real window under a virtual X display, with keys typed by xdotool.

@@ -7,6 +7,7 @@
 #include "console/banner.h"
 #include "console/console.h"
 #include "drawing/drawing_file.h"
+#include "editor/editor.h"
 #include "files/file_menu.h"
 #include "menu/menu.h"
 #include "model/prism_store.h"
@@ -36,6 +37,7 @@ TEST(Wiring, InstallsEveryHook) {
     view::SnapPointInputHook = nullptr;
     view::ShowSnapHintHook = nullptr;
     view::KeyToObjectTypeHook = nullptr;
+    editor::PointInputHook = nullptr;
     drawing::ApplyViewRecordHook = nullptr;
     picture::MoveTo3D = nullptr;
     picture::LineTo3D = nullptr;
@@ -84,6 +86,7 @@ TEST(Wiring, InstallsEveryHook) {
     EXPECT_WIRED(view::SnapPointInputHook);
     EXPECT_WIRED(view::ShowSnapHintHook);
     EXPECT_WIRED(view::KeyToObjectTypeHook);
+    EXPECT_WIRED(editor::PointInputHook);
     EXPECT_WIRED(drawing::ApplyViewRecordHook);
     EXPECT_WIRED(picture::MoveTo3D);
     EXPECT_WIRED(picture::LineTo3D);

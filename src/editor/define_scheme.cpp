@@ -1,0 +1,196 @@
+// The scheme definition menu and its builders. Every builder asks its
+// section values once and then repeats its picks until one is cancelled; a
+// free point gives a new node there. The section values are kept for the
+// visit of the menu, so that a builder chosen again starts from them.
+#include "base/numbers.h"
+#include "console/console.h"
+#include "editor/internal.h"
+#include "menu/menu.h"
+#include "model/scheme.h"
+#include "platform/device.h"
+#include "platform/keys.h"
+
+namespace editor {
+
+namespace {
+
+using namespace platform::keys;
+
+struct SectionValues {
+    float rodArea = 0, thickness = 0;
+    float chordArea = 0;
+    float firstChord = 0, secondChord = 0, postArea = 0, webThickness = 0;
+    float stringerArea = 0;
+};
+
+bool Refusal(int key) { return key == kKeyEscape || key == '['; }
+
+// Asked while the scheme has no node. Esc leaves the definition; any other
+// key but "1" and "2" asks again.
+bool AskSchemeKind() {
+    for (;;) {
+        console::MessageLine(0, Text(" 1 - Плоская ферма, 2 - Пространственная ферма"));
+        int key = platform::Device.ReadKey();
+        if (key == '1' || key == '2') {
+            model::Scheme.FrameFlag = 0;
+            model::Scheme.DofPerNode = key == '1' ? 2 : 3;
+            return true;
+        }
+        if (Refusal(key)) return false;
+    }
+}
+
+void FillDefinitionMenu() {
+    const model::SchemeData& s = model::Scheme;
+    menu::SetMenuItem(0, Text("Задание схемы.  Узлов") + base::FormatInt(s.NodeCount, 4) +
+                             Text(" Элементов") + base::FormatInt(s.ElementCount, 4) +
+                             Text(" Опор") + base::FormatInt(s.SupportCount, 3));
+    const char* const kItems[10] = {"",      "Узел",   "Стержень", "Пластина", "Пояс",
+                                    "Балка", "Панель", "Опоры",    "Нагрузки", "Редактировать"};
+    for (int k = 1; k <= 9; ++k) menu::SetMenuItem(k, Text(kItems[k]));
+}
+
+void NodeBuilder() {
+    for (;;) {
+        SchemePoint point;
+        // Every pick makes a node, at an existing node's place as well.
+        if (PickNode(Text(" Укажите узел  (G,K - координаты)"), point) < 0) return;
+        if (AddNode(point.x, point.y, point.z) == 0) return;
+    }
+}
+
+void RodBuilder(SectionValues& v) {
+    if (!EnterNumber(Text(" Площадь сечения стержня ="), v.rodArea)) return;
+    for (;;) {
+        int a = PickOrAddNode(Text(" Начало стержня. Укажите узел - Q"));
+        if (a == 0) return;
+        int b = PickOrAddNode(Text(" Конец стержня. Укажите узел - Q"));
+        if (b == 0 || AddRod(a, b, v.rodArea) == 0) return;
+    }
+}
+
+// 3 or 4 corners; 0 when refused.
+int AskPlateShape() {
+    for (;;) {
+        console::MessageLine(0, Text(" Пластина. 3 - треугольная, 4 - четырехугольная"));
+        int key = platform::Device.ReadKey();
+        if (key == '3' || key == '4') return key - '0';
+        if (Refusal(key)) return 0;
+    }
+}
+
+void PlateBuilder(SectionValues& v) {
+    if (!EnterNumber(Text(" Пластина. Толщина ="), v.thickness)) return;
+    int corners = AskPlateShape();
+    if (corners == 0) return;
+    const char* const kPrompts[4] = {
+        " Пластина. Узел 1 :", " Пластина. Узел 2 :", " Пластина. Узел 3 :", " Пластина. Узел 4 :"};
+    for (;;) {
+        int node[4] = {0, 0, 0, 0};
+        for (int k = 0; k < corners; ++k)
+            if ((node[k] = PickOrAddNode(Text(kPrompts[k]))) == 0) return;
+        int made = corners == 3 ? AddTrianglePanel(node[0], node[1], node[2], v.thickness)
+                                : AddQuadPanel(node[0], node[1], node[2], node[3], v.thickness);
+        if (made == 0) return;
+    }
+}
+
+void ChordBuilder(SectionValues& v) {
+    if (!EnterNumber(Text(" Пояс. Площадь сечения ="), v.chordArea)) return;
+    int previous = PickOrAddNode(Text(" Пояс. Узел 1 :"));
+    while (previous != 0) {
+        int next = PickOrAddNode(Text(" Пояс. Узел :"));
+        if (next == 0 || AddRod(previous, next, v.chordArea) == 0) return;
+        previous = next;
+    }
+}
+
+// Two rows of nodes, station by station: a post (or stringer) across each
+// station, a web panel between two stations and, for a girder, the two
+// chord rods along them.
+struct Stations {
+    bool chords;
+    float firstChord, secondChord, post, web;
+};
+
+bool NextStation(const Stations& s, int& p, int& q) {
+    int p2 = PickOrAddNode(Text(" Пояс 1. Узел :"));
+    if (p2 == 0) return false;
+    int q2 = PickOrAddNode(Text(" Пояс 2. Узел :"));
+    if (q2 == 0 || AddRod(p2, q2, s.post) == 0) return false;
+    if (s.chords && (AddRod(p, p2, s.firstChord) == 0 || AddRod(q, q2, s.secondChord) == 0))
+        return false;
+    if (AddQuadPanel(p, q, q2, p2, s.web) == 0) return false;
+    p = p2;
+    q = q2;
+    return true;
+}
+
+void BuildStations(const Stations& s) {
+    int p = PickOrAddNode(Text(" Пояс 1. Узел 1 :"));
+    if (p == 0) return;
+    int q = PickOrAddNode(Text(" Пояс 2. Узел 1 :"));
+    if (q == 0 || AddRod(p, q, s.post) == 0) return;
+    while (NextStation(s, p, q)) {
+    }
+}
+
+void GirderBuilder(SectionValues& v) {
+    if (!EnterNumber(Text(" Балка. Площадь сечения первого пояса ="), v.firstChord) ||
+        !EnterNumber(Text(" Балка. Площадь сечения второго пояса ="), v.secondChord) ||
+        !EnterNumber(Text(" Балка. Площадь сечения стоек ="), v.postArea) ||
+        !EnterNumber(Text(" Балка. Толщина стенки ="), v.webThickness))
+        return;
+    BuildStations({true, v.firstChord, v.secondChord, v.postArea, v.webThickness});
+}
+
+void PanelBuilder(SectionValues& v) {
+    if (!EnterNumber(Text(" Панель. Площадь сечения стрингеров ="), v.stringerArea) ||
+        !EnterNumber(Text(" Панель. Толщина стенки ="), v.webThickness))
+        return;
+    BuildStations({false, 0, 0, v.stringerArea, v.webThickness});
+}
+
+}  // namespace
+
+void DefineScheme(char& key) {
+    if (model::Scheme.NodeCount < 1 && !AskSchemeKind()) return;
+    SectionValues values;
+    for (;;) {
+        FillDefinitionMenu();
+        menu::RunMenu(9, key);
+        switch (key) {
+            case '1':
+                NodeBuilder();
+                break;
+            case '2':
+                RodBuilder(values);
+                break;
+            case '3':
+                PlateBuilder(values);
+                break;
+            case '4':
+                ChordBuilder(values);
+                break;
+            case '5':
+                GirderBuilder(values);
+                break;
+            case '6':
+                PanelBuilder(values);
+                break;
+            case '7':
+                CreateSupports();
+                break;
+            case '8':
+                DefineLoads(key);
+                break;
+            case '9':
+                EditScheme(key);
+                break;
+            default:
+                return;
+        }
+    }
+}
+
+}  // namespace editor

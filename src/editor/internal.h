@@ -1,0 +1,40 @@
+// Shared between the files of the editor; nothing outside src/editor/ (and
+// its tests) includes this.
+#pragma once
+
+#include <string>
+
+#include "editor/editor.h"
+
+namespace editor {
+
+// Program text from a UTF-8 literal.
+std::string Text(const char* utf8);
+
+// The prompt on row 0 of the message line, then the point input.
+void PromptedPoint(const std::string& prompt, SchemePoint& point);
+
+// A pick that wants a node: above 0 the node, 0 a free point (at point),
+// -1 cancelled. Picks of elements and supports are not what was asked
+// for: the prompt comes again.
+int PickNode(const std::string& prompt, SchemePoint& point);
+// A builder's pick: the node picked, or a new node at a free point; 0 when
+// cancelled (or the new node could not be stored).
+int PickOrAddNode(const std::string& prompt);
+// A position: a free point or a picked node's coordinates; false when
+// cancelled.
+bool InputPosition(const std::string& prompt, float position[3]);
+
+// Picks an element for a command: above 0 the element, 0 a free point,
+// -1 cancelled (picks of nodes and supports ask again).
+int PickElement(const std::string& prompt);
+
+// After an edit that moves or removes what is on the screen: the whole
+// window is drawn again, so that no rod stays where its node has left.
+void RedrawAfterEdit();
+
+// Number entry of a value; false when it was refused (Esc or "["). An
+// empty entry keeps the value and counts as given.
+bool EnterNumber(const std::string& prompt, float& value);
+
+}  // namespace editor

@@ -1,0 +1,203 @@
+// The node and element inspectors, the material chooser and the section
+// catalogue; the pick of scheme items; the results menu's switches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "editor_test.h"
+#include "view/cursor.h"
+
+namespace {
+
+using namespace editor_test;
+
+std::string ItemText(int index) {
+    const menu::MenuItem& item = menu::MenuItems(index);
+    return base::Utf8FromCp866(item.text + item.valueText);
+}
+
+// The item's number as shown, without the padding.
+std::string ItemValue(int index) {
+    std::string value = base::Utf8FromCp866(menu::MenuItems(index).valueText);
+    return value.substr(value.find_first_not_of(' '));
+}
+
+TEST_F(Editor, NodeInspectorEditsAndShows) {
+    model::NodeRecord n = model::MakeNode(1, 2, 3, 4, 5, 6);
+    n.UX = 0.25f;
+    n.UY = -0.125f;
+    n.UZ = 9;
+    model::AppendNode(n);
+    // X, then mass; 7 only shows; Esc ends and comes back.
+    Script("17{Enter}92.5{Enter}7{Esc}");
+    char key = 0;
+    editor::NodeInspector(1, key);
+    EXPECT_EQ(key, 27);
+    model::NodeRecord got = model::Node(1);
+    EXPECT_EQ(got.X, 7);
+    EXPECT_EQ(got.M0, 2.5f);
+    EXPECT_EQ(got.PX, 4);
+    EXPECT_EQ(ItemText(0), "Узел       1");
+    EXPECT_EQ(ItemValue(1), "7.0");
+    EXPECT_EQ(ItemValue(7), "0.250");
+    EXPECT_EQ(ItemValue(8), "-0.125");
+    EXPECT_EQ(ItemValue(9), "2.500");  // the mass; UZ is not shown
+}
+
+TEST_F(Editor, ElementInspectorRefusesNumbersOutsideTheTables) {
+    model::AddNode(0, 0, 0);
+    model::AddNode(1, 0, 0);
+    model::ElementRecord rod = model::MakeElement(model::kRod, {1, 2}, 0);
+    rod.N = 5;
+    model::AppendElement(rod);
+    model::Scheme.MaterialCount = 5;
+    // Material 9 and section type 3 are refused; material 2 is taken.
+    Script("19{Enter}12{Enter}63{Enter}{Esc}");
+    char key = 0;
+    editor::ElementInspector(1, key);
+    EXPECT_EQ(key, 27);
+    ASSERT_EQ(errors_.count(), 2u);
+    EXPECT_EQ(errors_.reports()[0], " Материал    9  Номер материала выходит за границы");
+    EXPECT_EQ(errors_.reports()[1], " Типоразмер    3  Номер сечения выходит за границы");
+    model::ElementRecord got = model::Element(1);
+    EXPECT_EQ(got.material, 2);
+    EXPECT_EQ(got.sectionType, 0);
+    // An area of 0 shows as 1, and the stress with it; the record keeps 0
+    // (the area item was not typed into).
+    EXPECT_EQ(got.F, 0);
+    EXPECT_EQ(ItemText(0), "Стержень   1");
+    EXPECT_EQ(ItemValue(2), "72000");
+    EXPECT_EQ(ItemValue(3), "1.00");
+    EXPECT_EQ(ItemValue(5), "5.00");
+    Script("32{Enter}{Esc}");
+    editor::ElementInspector(1, key);
+    EXPECT_EQ(model::Element(1).F, 2);
+    EXPECT_EQ(ItemValue(5), "2.50");
+}
+
+TEST_F(Editor, ElementInspectorShowsPanelsAndPassesOverSolids) {
+    for (int i = 0; i < 4; ++i) model::AddNode(i, i * i, 0);
+    model::AddElement(model::kQuadPlate, {1, 2, 3, 4}, 3);
+    model::AddElement(model::kSolid, {1, 2, 3, 4}, 0);
+    Script("{Esc}");
+    char key = 0;
+    editor::ElementInspector(1, key);
+    EXPECT_EQ(ItemText(0), "Элемент   1");
+    EXPECT_EQ(ItemText(3).rfind("Толщина", 0), 0u);
+    editor::ElementInspector(2, key);  // no keys: it returns at once
+    EXPECT_EQ(key, ']');
+}
+
+TEST_F(Editor, MaterialChooserMakesAMaterialCurrent) {
+    // Aluminium, then "Другой" 3: material 8 with its modulus.
+    Script("2635000{Enter}{Esc}{Esc}");
+    editor::ChooseMaterial();
+    EXPECT_EQ(model::Scheme.CurrentMaterial, 8);
+    EXPECT_EQ(model::Scheme.Materials[8], 5000);
+    EXPECT_EQ(model::Scheme.MaterialCount, 8);
+    EXPECT_EQ(model::Scheme.Materials[2], 72000);  // built-in ones stay
+    EXPECT_EQ(ItemText(0), "Материал   8 Модуль упругости   5000.0");
+}
+
+TEST_F(Editor, SectionCatalogueTurnsPagesOfFive) {
+    struct Case {
+        int count;
+        std::string keys;
+        int selected;  // -7: unchanged
+        const char* firstLine;
+    } cases[] = {
+        {3, "+1", 1, " 1 A"},    {12, "++2", 9, " 8 H"},  // the last page ends with entry 12
+        {12, "++-2", 4, " 3 C"},                          // one page back from offset 7
+        {12, "=_=4", 9, " 6 F"}, {12, "--3", 3, " 1 A"}, {3, "{Esc}", -7, " 1 A"},
+    };
+    for (const Case& c : cases) {
+        model::Scheme.SectionTypeCount = c.count;
+        for (int i = 1; i <= c.count; ++i)
+            model::Scheme.SectionTypes[i].name = std::string(1, 'A' + i - 1);
+        Script(c.keys);
+        int selected = -7;
+        char key = 0;
+        editor::ChooseSectionType(selected, key);
+        EXPECT_EQ(selected, c.selected) << c.keys;
+        EXPECT_EQ(ItemText(1), c.firstLine) << c.keys;
+    }
+    // A line beyond the table is refused and the list stays.
+    model::Scheme.SectionTypeCount = 3;
+    Script("4{Esc}");
+    int selected = 0;
+    char key = 0;
+    editor::ChooseSectionType(selected, key);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(key, 27);
+    EXPECT_TRUE(errors_.saw("Номер сечения выходит за границы"));
+}
+
+// One model unit per pixel; the cursor at (x, y) ends with the key.
+SchemePoint Pick(float x, float y, char key) {
+    SchemePoint point;
+    point.x = x;
+    point.y = y;
+    point.key = key;
+    editor::PickSchemeItem(point);
+    return point;
+}
+
+TEST_F(Editor, PicksTheNearestItemWithinTheAperture) {
+    model::AddNode(100, 100, 0);
+    model::AddNode(200, 100, 0);
+    model::AddNode(200, 100, 0);  // on top of node 2: the later one wins
+    model::AddRod(1, 2, 1);
+    model::AddRod(1, 2, 1);
+    model::AddSupport(1, 1);
+    struct Case {
+        float x, y;
+        char key;
+        int index;
+        ItemKind kind;
+    } cases[] = {
+        {104, 103, 'q', 1, ItemKind::Node},    {196, 100, 'Q', 3, ItemKind::Node},
+        {150, 106, 'h', 2, ItemKind::Element}, {150, 120, 'H', -1, ItemKind::None},
+        {95, 98, 'j', 1, ItemKind::Support},   {400, 400, 'q', -1, ItemKind::None},
+        {400, 400, ' ', 0, ItemKind::None},    {150, 100, 'x', -1, ItemKind::None},
+    };
+    for (const Case& c : cases) {
+        SchemePoint p = Pick(c.x, c.y, c.key);
+        EXPECT_EQ(p.index, c.index) << c.x << " " << c.y << " " << c.key;
+        EXPECT_EQ(p.kind, c.kind) << c.x << " " << c.y << " " << c.key;
+    }
+    // A picked node gives its coordinates and takes the cursor there.
+    SchemePoint p = Pick(104, 103, 'q');
+    EXPECT_EQ(p.x, 100);
+    EXPECT_EQ(p.y, 100);
+    EXPECT_EQ(view::RememberedPoint()[0], 100);
+}
+
+TEST_F(Editor, ResultsMenuSwitchesAndScales) {
+    model::AddNode(100, 100, 0);
+    Script("2683{Esc}37{Enter}52{Enter}0.5{Enter}{Esc}");
+    char key = 0;
+    editor::ResultsMenu(key);
+    EXPECT_EQ(key, 27);
+    EXPECT_EQ(display::DiagramMode(), 0);
+    EXPECT_EQ(display::PlatesShown(), 0);
+    EXPECT_EQ(display::HighlightedSectionType(), -1);  // a cancelled entry: no highlight
+    const model::DisplaySettings& d = model::Scheme.Display;
+    EXPECT_EQ(d.supportSize, 7);
+    EXPECT_EQ(d.forceScale, 2);
+    EXPECT_EQ(d.diagramScale, 0.5f);
+    EXPECT_EQ(ItemText(5), "Масштаб сил   2.00   0.50");
+    EXPECT_EQ(ItemText(6), "Показать пластины");
+    // Object inspection: the node's inspector, then a key that goes on,
+    // then one that leaves the results menu.
+    const float atNode[3] = {100, 100, 0};
+    view::SetRememberedPoint(atNode);
+    Script("81{Enter}1q]q1{Esc}F");
+    editor::ResultsMenu(key);
+    EXPECT_EQ(display::HighlightedSectionType(), 1);
+    EXPECT_EQ(key, 'F');
+    EXPECT_EQ(ItemText(0), "Узел       1");
+}
+
+}  // namespace
