@@ -81,7 +81,7 @@ struct Job {
     int neq = 0, nfree = 0;
     bool anyImposed = false;
     std::vector<NodeData> nodes;
-    std::vector<ShareElement> elements;  // this rank's range
+    std::vector<ShareElement> elements;  // this rank's range, for K and later K u
     std::vector<int> reduced;            // equation - 1 -> reduced column, -1 held
     std::vector<double> imposed;         // equation - 1 -> imposed displacement
     std::vector<double> scale;           // reduced column -> 1/sqrt(assembled diagonal)
@@ -295,7 +295,6 @@ void AssembleShare(Job& job, std::vector<double>& diagonal, std::vector<double>&
             }
         }
     }
-    Drop(job.elements);
     std::sort(triplets.begin(), triplets.end(), [](const Triplet& a, const Triplet& b) {
         return a.col != b.col ? a.col < b.col : a.row < b.row;
     });
@@ -319,13 +318,12 @@ void AssembleShare(Job& job, std::vector<double>& diagonal, std::vector<double>&
 
 // The element matrices of this rank times u, summed over the ranks into
 // force on rank 0 (every equation, extended precision).
-void ApplyStiffness(Job& job, const std::vector<ShareElement>& elements, std::vector<double>& u,
-                    std::vector<long double>& force) {
+void ApplyStiffness(Job& job, std::vector<double>& u, std::vector<long double>& force) {
     BroadcastVector(u, job.rank);
     force.assign(job.neq, 0.0L);
     ElementMatrix k;
     int list[13];
-    for (const ShareElement& s : elements) {
+    for (const ShareElement& s : job.elements) {
         const model::ElementRecord el = Expand(s);
         if (FormulationNodes(el) == 0) continue;
         TableElementStiffness(el, job.nodes, k);
@@ -553,8 +551,7 @@ bool Factorise(Job& job, AnalysisOutcome* outcome) {
 
 // Step 4 from the factor, and step 5 up to the records: the solution of
 // every equation on rank 0 and the rows of the supported ones times it.
-bool SolveTogether(Job& job, const std::vector<ShareElement>& elements,
-                   std::vector<double>& rowTimesU, AnalysisOutcome* outcome) {
+bool SolveTogether(Job& job, std::vector<double>& rowTimesU, AnalysisOutcome* outcome) {
     std::vector<double> x;
     if (job.rank == 0) job.u = job.imposed;
     if (job.nfree > 0) {
@@ -566,7 +563,7 @@ bool SolveTogether(Job& job, const std::vector<ShareElement>& elements,
     // One correction with the residual of the element matrices; a singular
     // system has no solution to refine.
     if (job.nfree > 0 && figures.loadedWithoutStiffness == 0) {
-        ApplyStiffness(job, elements, job.u, force);
+        ApplyStiffness(job, job.u, force);
         std::vector<double> residual;
         if (job.rank == 0) {
             residual.resize(job.nfree);
@@ -580,7 +577,7 @@ bool SolveTogether(Job& job, const std::vector<ShareElement>& elements,
             for (int j = 0; j < job.nfree; ++j) job.u[job.freeEquation[j]] += x[j];
     }
     EndMumps(job);
-    ApplyStiffness(job, elements, job.u, force);
+    ApplyStiffness(job, job.u, force);
     if (job.rank != 0) return true;
     Say(0, " Реакции");
     int supports = std::max(Scheme.SupportCount, 0);
@@ -619,8 +616,6 @@ bool AnalyseTogether(Job& job, AnalysisOutcome* outcome) {
     job.anyImposed = anyImposed != 0;
     figures.freeEquations = job.nfree;
 
-    // The element range is needed again for K u after the factorisation.
-    std::vector<ShareElement> elements = job.elements;
     if (job.rank == 0) Say(0, " Матрица ");
     if (!AssembleTogether(job)) return Fail(outcome, AnalysisOutcome::StorageFailed);
     if (job.nfree > 0 && !Factorise(job, outcome)) {
@@ -628,7 +623,7 @@ bool AnalyseTogether(Job& job, AnalysisOutcome* outcome) {
         return false;
     }
     std::vector<double> rowTimesU;
-    bool solved = SolveTogether(job, elements, rowTimesU, outcome);
+    bool solved = SolveTogether(job, rowTimesU, outcome);
     EndMumps(job);
     GatherPeakMemory(job);
     if (!solved || job.rank != 0) return solved;
