@@ -6,8 +6,16 @@ pelora_module(menu console platform base)
 pelora_module(model console base)
 find_path(CHOLMOD_INCLUDE_DIR cholmod.h PATH_SUFFIXES suitesparse REQUIRED)
 find_library(CHOLMOD_LIBRARY cholmod REQUIRED)
-pelora_module(analysis model console base ${CHOLMOD_LIBRARY})
-target_include_directories(analysis PRIVATE ${CHOLMOD_INCLUDE_DIR})
+# The distributed solver: Debian's MUMPS built with PT-Scotch, over OpenMPI.
+find_package(MPI REQUIRED COMPONENTS C)
+find_path(MUMPS_INCLUDE_DIR dmumps_c.h REQUIRED)
+find_library(DMUMPS_LIBRARY dmumps_ptscotch REQUIRED)
+find_library(MUMPS_COMMON_LIBRARY mumps_common_ptscotch REQUIRED)
+pelora_module(analysis model console base ${CHOLMOD_LIBRARY} ${DMUMPS_LIBRARY}
+              ${MUMPS_COMMON_LIBRARY} MPI::MPI_C)
+target_include_directories(analysis PRIVATE ${CHOLMOD_INCLUDE_DIR} ${MUMPS_INCLUDE_DIR})
+# The C interface of MPI only: OpenMPI's mpi.h would pull in its old C++ bindings.
+target_compile_definitions(analysis PRIVATE OMPI_SKIP_MPICXX MPICH_SKIP_MPICXX)
 pelora_module(files model console menu base)
 pelora_module(picture menu console platform base)
 pelora_module(drawing picture console platform base)

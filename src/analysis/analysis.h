@@ -87,9 +87,10 @@ void ElementStiffness(int e, ElementMatrix& k);
 // ---- Analysis driver
 // Which solver an analysis uses: Auto takes the dense matrix store when the
 // matrix and its saved support rows fit in the allocated blocks and the
-// sparse path otherwise; Dense and Sparse force one. Auto at start; the
+// sparse path otherwise; Dense and Sparse force one. Mumps is the
+// distributed path of batch mode (analysis/mumps.h). Auto at start; the
 // command line's --solver sets it.
-enum class SolverChoice { Auto, Dense, Sparse };
+enum class SolverChoice { Auto, Dense, Sparse, Mumps };
 void SetSolverChoice(SolverChoice choice);
 SolverChoice CurrentSolverChoice();
 // True when an analysis of this many equations and supports takes the

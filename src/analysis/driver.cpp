@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/internal.h"
+#include "analysis/mumps.h"
 #include "model/scheme.h"
 #include "model/store.h"
 
@@ -464,7 +465,10 @@ AnalysisOutcome RunAnalysis() {
     if (!model::TakeResults(before)) return AnalysisOutcome::StorageFailed;
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
     int64_t neq = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
-    if (neq > 0 && UsesSparsePath(neq, Scheme.SupportCount)) {
+    if (paths.choice == SolverChoice::Mumps) {
+        paths.lastPath = SolverChoice::Mumps;
+        outcome = RunMumps();
+    } else if (neq > 0 && UsesSparsePath(neq, Scheme.SupportCount)) {
         paths.lastPath = SolverChoice::Sparse;
         outcome = RunSparse();
     } else {

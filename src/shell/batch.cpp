@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "analysis/mumps.h"
 #include "base/report.h"
 #include "base/text.h"
 #include "console/console.h"
@@ -187,6 +188,15 @@ int RunBatch(const CommandLine& line) {
         return 4;
     }
     return 0;
+}
+
+int RunDistributedBatch(const CommandLine& line) {
+    if (!analysis::StartProcesses()) {
+        std::fprintf(stderr, "pelora: MPI did not start; --solver mumps needs it\n");
+        return 2;
+    }
+    int status = analysis::ProcessRank() == 0 ? RunBatch(line) : analysis::ServeAnalyses();
+    return analysis::FinishProcesses(status);
 }
 
 }  // namespace shell

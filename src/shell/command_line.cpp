@@ -24,9 +24,11 @@ std::string UsageText() {
            "                       (default: back into FILE.RMK)\n"
            "  --report FILE.csv    batch mode: write displacements, reactions and forces\n"
            "                       as CSV ('-' for standard output)\n"
-           "  --solver auto|dense|sparse\n"
+           "  --solver auto|dense|sparse|mumps\n"
            "                       equation solver: auto (default) takes the dense matrix\n"
-           "                       when it fits in memory, the sparse one otherwise\n"
+           "                       when it fits in memory, the sparse one otherwise;\n"
+           "                       mumps (batch mode) is the distributed solver, run under\n"
+           "                       mpirun -np K or as one process\n"
            "  --help               this text\n";
 }
 
@@ -100,8 +102,10 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
                 line.solver = analysis::SolverChoice::Dense;
             else if (value == "sparse")
                 line.solver = analysis::SolverChoice::Sparse;
+            else if (value == "mumps")
+                line.solver = analysis::SolverChoice::Mumps;
             else {
-                error = "bad --solver '" + value + "' (expected auto, dense or sparse)";
+                error = "bad --solver '" + value + "' (expected auto, dense, sparse or mumps)";
                 return false;
             }
             analysis::SetSolverChoice(line.solver);
@@ -116,6 +120,10 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
     }
     if (!line.batch && (!line.outputFile.empty() || !line.reportFile.empty())) {
         error = "-o and --report belong to batch mode (--analyse FILE.RMK)";
+        return false;
+    }
+    if (!line.batch && line.solver == analysis::SolverChoice::Mumps) {
+        error = "--solver mumps belongs to batch mode (--analyse FILE.RMK)";
         return false;
     }
     if (line.platform.hasKeyScript && !platform::CheckKeyScript(line.platform.keyScript, error))

@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
         std::fputs(shell::UsageText().c_str(), stdout);
         return 0;
     }
+    if (line.batch && line.solver == analysis::SolverChoice::Mumps)
+        return shell::RunDistributedBatch(line);
     if (line.batch) return shell::RunBatch(line);
     return shell::RunInteractive(line);
 }

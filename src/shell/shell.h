@@ -12,6 +12,9 @@ int RunInteractive(const CommandLine& line);
 
 // Batch mode: read, analyse, write, report. Returns the exit status.
 int RunBatch(const CommandLine& line);
+// Batch mode on MUMPS: MPI started, rank 0 runs the batch and the other
+// ranks take part in its analysis; every rank returns rank 0's status.
+int RunDistributedBatch(const CommandLine& line);
 
 // Start values of the scheme, for the window and batch mode alike: empty,
 // one material, the title " Ферма ", three degrees of freedom per node, and

@@ -1,0 +1,705 @@
+// The analysis on MUMPS over MPI. Every rank runs the same steps, and every
+// branch between collective calls is taken on values all ranks share, so
+// that no rank is left waiting:
+//  1. rank 0 checks the scheme, broadcasts the scheme's settings, the node
+//     table and the supports, and sends each rank its range of elements;
+//  2. each rank computes the matrices of its elements, keeps the upper
+//     triangle of the free equations (supported equations eliminated
+//     symmetrically, their imposed displacements moved to the right-hand
+//     side) and merges its duplicates; the assembled diagonal is summed over
+//     the ranks;
+//  3. the matrix is scaled to a unit diagonal, so that MUMPS's absolute
+//     null-pivot threshold is the rule of both other paths: a pivot is zero
+//     when it is at most kNegligiblePivot of the diagonal its equation had
+//     as assembled;
+//  4. MUMPS orders (Scotch; PT-Scotch across several ranks), factorises
+//     (symmetric L D L', with its null-pivot detection; a negative pivot is
+//     a mechanism as in the positive definite factorisation) and solves
+//     with the right-hand side on rank 0; one correction follows with the
+//     residual of the element matrices, summed over the ranks in extended
+//     precision;
+//  5. the same sums K u give rank 0 the rows of the supported equations for
+//     the reactions; rank 0 computes the element forces and writes the
+//     records.
+
+#include "analysis/mumps.h"
+
+#include <dmumps_c.h>
+#include <mpi.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "analysis/internal.h"
+#include "model/scheme.h"
+
+namespace analysis {
+
+using model::Scheme;
+
+namespace {
+
+constexpr int kAnalyse = 1, kFinish = 2;
+constexpr int kUseCommWorld = -987654;  // MUMPS: the Fortran handle of MPI_COMM_WORLD
+constexpr int kElementTag = 7;
+constexpr size_t kChunkBytes = size_t{1} << 30;  // MPI counts are int
+
+// What rank 0 broadcasts at the start of every analysis, and at the end.
+struct JobHeader {
+    int command = kFinish, status = 0;
+    int nodeCount = 0, elementCount = 0, dofPerNode = 0, frameFlag = 0, plateMode = 0;
+    int materialCount = 0, supportCount = 0;
+    int anyImposed = 0;  // a support with a displacement other than zero
+    float edgeRodFactor = 0, diagonalRodFactor = 0;
+    float materials[model::kMaxMaterials + 1] = {};
+};
+
+// What the stiffness of an element needs of its record.
+struct ShareElement {
+    int32_t type, nodeCount, material, nodes[4];
+    float F, Jx;
+};
+
+struct HeldEquation {
+    int equation;  // 1-based
+    double displacement;
+};
+
+struct Triplet {
+    int row, col;  // reduced, 0-based, row <= col
+    double value;
+};
+
+// One analysis on one rank.
+struct Job {
+    int rank = 0, processes = 1;
+    int neq = 0, nfree = 0;
+    bool anyImposed = false;
+    std::vector<NodeData> nodes;
+    std::vector<ShareElement> elements;  // this rank's range, for K and later K u
+    std::vector<int> reduced;            // equation - 1 -> reduced column, -1 held
+    std::vector<double> imposed;         // equation - 1 -> imposed displacement
+    std::vector<double> scale;           // reduced column -> 1/sqrt(assembled diagonal)
+    std::vector<int> rows, cols;         // this rank's entries, 1-based for MUMPS
+    std::vector<double> values;
+    // Rank 0 only.
+    std::vector<int> freeEquation;  // reduced column -> equation - 1
+    std::vector<double> rhs;        // of the reduced system, unscaled
+    std::vector<double> u;          // every equation
+    DMUMPS_STRUC_C mumps;
+    bool mumpsStarted = false;
+};
+
+struct {
+    bool started = false;
+    int rank = 0, processes = 1;
+} mpi;
+
+MumpsFigures figures;
+
+template <typename T>
+void Drop(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+void BroadcastBytes(void* data, size_t bytes) {
+    char* at = static_cast<char*>(data);
+    for (size_t done = 0; done < bytes; done += kChunkBytes) {
+        int count = static_cast<int>(std::min(kChunkBytes, bytes - done));
+        MPI_Bcast(at + done, count, MPI_BYTE, 0, MPI_COMM_WORLD);
+    }
+}
+
+// A vector from rank 0 to every rank (resized on the others).
+template <typename T>
+void BroadcastVector(std::vector<T>& v, int rank) {
+    int64_t size = static_cast<int64_t>(v.size());
+    MPI_Bcast(&size, 1, MPI_INT64_T, 0, MPI_COMM_WORLD);
+    if (rank != 0) v.resize(static_cast<size_t>(size));
+    BroadcastBytes(v.data(), static_cast<size_t>(size) * sizeof(T));
+}
+
+// True on every rank when ok is true on every rank.
+bool Agree(bool ok) {
+    int mine = ok ? 1 : 0, all = 0;
+    MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    return all == 1;
+}
+
+void SendElements(const std::vector<ShareElement>& share, int to) {
+    int64_t count = static_cast<int64_t>(share.size());
+    MPI_Send(&count, 1, MPI_INT64_T, to, kElementTag, MPI_COMM_WORLD);
+    const char* at = reinterpret_cast<const char*>(share.data());
+    size_t bytes = share.size() * sizeof(ShareElement);
+    for (size_t done = 0; done < bytes; done += kChunkBytes)
+        MPI_Send(at + done, static_cast<int>(std::min(kChunkBytes, bytes - done)), MPI_BYTE, to,
+                 kElementTag, MPI_COMM_WORLD);
+}
+
+void ReceiveElements(std::vector<ShareElement>& share) {
+    int64_t count = 0;
+    MPI_Recv(&count, 1, MPI_INT64_T, 0, kElementTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    share.resize(static_cast<size_t>(count));
+    char* at = reinterpret_cast<char*>(share.data());
+    size_t bytes = share.size() * sizeof(ShareElement);
+    for (size_t done = 0; done < bytes; done += kChunkBytes)
+        MPI_Recv(at + done, static_cast<int>(std::min(kChunkBytes, bytes - done)), MPI_BYTE, 0,
+                 kElementTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+}
+
+JobHeader HeaderOfScheme() {
+    JobHeader h;
+    h.command = kAnalyse;
+    h.nodeCount = Scheme.NodeCount;
+    h.elementCount = Scheme.ElementCount;
+    h.dofPerNode = Scheme.DofPerNode;
+    h.frameFlag = Scheme.FrameFlag;
+    h.plateMode = Scheme.PlateMode;
+    h.materialCount = Scheme.MaterialCount;
+    h.supportCount = Scheme.SupportCount;
+    h.edgeRodFactor = Scheme.EdgeRodFactor;
+    h.diagonalRodFactor = Scheme.DiagonalRodFactor;
+    std::copy(std::begin(Scheme.Materials), std::end(Scheme.Materials), h.materials);
+    return h;
+}
+
+// The other ranks take the settings the element matrices read.
+void TakeSchemeSettings(const JobHeader& h) {
+    Scheme.NodeCount = h.nodeCount;
+    Scheme.ElementCount = h.elementCount;
+    Scheme.DofPerNode = h.dofPerNode;
+    Scheme.FrameFlag = h.frameFlag;
+    Scheme.PlateMode = h.plateMode;
+    Scheme.MaterialCount = h.materialCount;
+    Scheme.SupportCount = h.supportCount;
+    Scheme.EdgeRodFactor = h.edgeRodFactor;
+    Scheme.DiagonalRodFactor = h.diagonalRodFactor;
+    std::copy(std::begin(h.materials), std::end(h.materials), Scheme.Materials);
+}
+
+ShareElement Compact(const model::ElementRecord& el) {
+    ShareElement s{el.type, el.nodeCount, el.material, {0, 0, 0, 0}, el.F, el.Jx};
+    for (int slot = 0; slot < 4; ++slot) s.nodes[slot] = el.nodes[slot];
+    return s;
+}
+
+model::ElementRecord Expand(const ShareElement& s) {
+    model::ElementRecord el;
+    el.type = s.type;
+    el.nodeCount = s.nodeCount;
+    el.material = s.material;
+    for (int slot = 0; slot < 4; ++slot) el.nodes[slot] = s.nodes[slot];
+    el.F = s.F;
+    el.Jx = s.Jx;
+    return el;
+}
+
+// Elements first .. last of rank r of p (1-based, inclusive; empty when
+// last < first).
+void ElementRange(int elements, int r, int p, int& first, int& last) {
+    first = static_cast<int>(static_cast<int64_t>(elements) * r / p) + 1;
+    last = static_cast<int>(static_cast<int64_t>(elements) * (r + 1) / p);
+}
+
+// The supports that apply, read by rank 0 (with the boundary-condition
+// messages of those that do not), then known to every rank with the
+// reduced numbering.
+bool ShareSupports(Job& job) {
+    std::vector<HeldEquation> held;
+    bool ok = true;
+    if (job.rank == 0) {
+        for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
+            const model::SupportRecord sup = model::Support(s);
+            if (!SupportApplies(sup, job.neq)) {
+                ReportSupportError(s, sup);
+                continue;
+            }
+            held.push_back(HeldEquation{sup.equation, sup.displacement});
+        }
+        ok = !model::StoreFailed();
+    }
+    BroadcastVector(held, job.rank);
+    job.reduced.assign(job.neq, 0);
+    job.imposed.assign(job.neq, 0.0);
+    for (const HeldEquation& h : held) {
+        job.reduced[h.equation - 1] = -1;
+        job.imposed[h.equation - 1] = h.displacement;
+    }
+    job.nfree = 0;
+    for (int q = 0; q < job.neq; ++q) {
+        if (job.reduced[q] < 0) continue;
+        job.reduced[q] = job.nfree++;
+        if (job.rank == 0) job.freeEquation.push_back(q);
+    }
+    return Agree(ok);
+}
+
+// Rank 0 reads the elements once, range by range, and sends each range to
+// its rank; it holds one range at a time besides its own.
+bool ShareElements(Job& job) {
+    if (job.rank != 0) {
+        ReceiveElements(job.elements);
+        return Agree(true);
+    }
+    bool ok = true;
+    for (int r = 0; r < job.processes; ++r) {
+        int first = 0, last = 0;
+        ElementRange(Scheme.ElementCount, r, job.processes, first, last);
+        std::vector<ShareElement> share;
+        share.reserve(static_cast<size_t>(std::max(last - first + 1, 0)));
+        for (int e = first; e <= last && ok; ++e) {
+            share.push_back(Compact(model::Element(e)));
+            ok = !model::StoreFailed();
+        }
+        if (r == 0)
+            job.elements.swap(share);
+        else
+            SendElements(share, r);
+    }
+    return Agree(ok);
+}
+
+// The upper triangle of this rank's element matrices over the free
+// equations, merged, 1-based; the assembled diagonal and the moved imposed
+// displacements as this rank's share of them.
+void AssembleShare(Job& job, std::vector<double>& diagonal, std::vector<double>& shift) {
+    std::vector<Triplet> triplets;
+    triplets.reserve(job.elements.size() * 21);
+    diagonal.assign(job.nfree, 0.0);
+    if (job.anyImposed) shift.assign(job.nfree, 0.0);
+    ElementMatrix k;
+    int list[13];
+    for (const ShareElement& s : job.elements) {
+        const model::ElementRecord el = Expand(s);
+        if (FormulationNodes(el) == 0) continue;
+        TableElementStiffness(el, job.nodes, k);
+        int m = EquationList(el, list);
+        for (int r = 1; r <= m; ++r) {
+            if (list[r] == 0) continue;
+            int i = job.reduced[list[r] - 1];
+            if (i < 0) continue;
+            for (int t = 1; t <= m; ++t) {
+                if (list[t] == 0 || k[r][t] == 0) continue;
+                int j = job.reduced[list[t] - 1];
+                if (j < 0) {
+                    if (job.anyImposed) shift[i] -= k[r][t] * job.imposed[list[t] - 1];
+                } else if (i <= j) {
+                    triplets.push_back(Triplet{i, j, k[r][t]});
+                    if (i == j) diagonal[i] += k[r][t];
+                }
+            }
+        }
+    }
+    std::sort(triplets.begin(), triplets.end(), [](const Triplet& a, const Triplet& b) {
+        return a.col != b.col ? a.col < b.col : a.row < b.row;
+    });
+    size_t merged = 0;
+    for (size_t a = 0; a < triplets.size(); ++a) {
+        if (merged > 0 && triplets[merged - 1].row == triplets[a].row &&
+            triplets[merged - 1].col == triplets[a].col)
+            triplets[merged - 1].value += triplets[a].value;
+        else
+            triplets[merged++] = triplets[a];
+    }
+    job.rows.resize(merged);
+    job.cols.resize(merged);
+    job.values.resize(merged);
+    for (size_t a = 0; a < merged; ++a) {
+        job.rows[a] = triplets[a].row + 1;
+        job.cols[a] = triplets[a].col + 1;
+        job.values[a] = triplets[a].value;
+    }
+}
+
+// The element matrices of this rank times u, summed over the ranks into
+// force on rank 0 (every equation, extended precision).
+void ApplyStiffness(Job& job, std::vector<double>& u, std::vector<long double>& force) {
+    BroadcastVector(u, job.rank);
+    force.assign(job.neq, 0.0L);
+    ElementMatrix k;
+    int list[13];
+    for (const ShareElement& s : job.elements) {
+        const model::ElementRecord el = Expand(s);
+        if (FormulationNodes(el) == 0) continue;
+        TableElementStiffness(el, job.nodes, k);
+        int m = EquationList(el, list);
+        for (int r = 1; r <= m; ++r) {
+            if (list[r] == 0) continue;
+            long double sum = 0;
+            for (int t = 1; t <= m; ++t)
+                if (list[t] != 0 && k[r][t] != 0)
+                    sum += k[r][t] * static_cast<long double>(u[list[t] - 1]);
+            force[list[r] - 1] += sum;
+        }
+    }
+    if (job.rank == 0)
+        MPI_Reduce(MPI_IN_PLACE, force.data(), job.neq, MPI_LONG_DOUBLE, MPI_SUM, 0,
+                   MPI_COMM_WORLD);
+    else
+        MPI_Reduce(force.data(), nullptr, job.neq, MPI_LONG_DOUBLE, MPI_SUM, 0, MPI_COMM_WORLD);
+}
+
+double LoadOf(const Job& job, int q) {
+    int dof = Scheme.DofPerNode;
+    return q % dof < 3 ? job.nodes[q / dof + 1].values[q % dof] : 0.0;
+}
+
+int& Control(Job& job, int number) { return job.mumps.icntl[number - 1]; }
+int Global(const Job& job, int number) { return job.mumps.infog[number - 1]; }
+
+// An entry count as MUMPS gives it: negative means millions.
+int64_t Count(int value) { return value >= 0 ? value : -static_cast<int64_t>(value) * 1000000; }
+
+void CallMumps(Job& job, int phase) {
+    job.mumps.job = phase;
+    dmumps_c(&job.mumps);
+}
+
+bool StartMumps(Job& job) {
+    job.mumps = DMUMPS_STRUC_C{};
+    job.mumps.comm_fortran = kUseCommWorld;
+    job.mumps.par = 1;  // rank 0 works too
+    // Symmetric, factorised as L D L'. MUMPS finds null pivots (ICNTL(24))
+    // only in this mode: in the positive definite one (SYM = 1) a pivot that
+    // rounding left of a mechanism passes unnoticed and the solution is
+    // meaningless without a word. A negative pivot, which the positive
+    // definite factorisations refuse, counts as a mechanism here too.
+    job.mumps.sym = 2;
+    CallMumps(job, -1);
+    job.mumpsStarted = Global(job, 1) >= 0;
+    if (!job.mumpsStarted) return false;
+    // Failures are reported on the message line by rank 0, not by MUMPS.
+    Control(job, 1) = -1;
+    Control(job, 2) = -1;
+    Control(job, 3) = -1;
+    Control(job, 4) = 0;
+    Control(job, 5) = 0;                           // assembled matrix
+    Control(job, 18) = 3;                          // distributed by the user
+    Control(job, 8) = 0;                           // already scaled to a unit diagonal
+    Control(job, 7) = 3;                           // Scotch
+    Control(job, 28) = job.processes > 1 ? 2 : 1;  // PT-Scotch across several ranks
+    Control(job, 29) = 1;
+    Control(job, 24) = 1;  // null pivots: |pivot| <= -CNTL(3)
+    job.mumps.cntl[2] = -kNegligiblePivot;
+    Control(job, 20) = 0;  // right-hand side and solution on rank 0
+    Control(job, 21) = 0;
+    return true;
+}
+
+void EndMumps(Job& job) {
+    if (job.mumpsStarted) CallMumps(job, -2);
+    job.mumpsStarted = false;
+}
+
+// A failure MUMPS reported (the same on every rank); rank 0 says what it was.
+bool MumpsFailed(Job& job, AnalysisOutcome* outcome) {
+    int code = Global(job, 1);
+    if (job.rank == 0) {
+        bool memory = code == -8 || code == -9 || code == -13 || code == -14 || code == -15 ||
+                      code == -17 || code == -19 || code == -20;
+        if (memory)
+            ReportAnalysisError(
+                " Недостаточно памяти для MUMPS",
+                " INFOG(1) = " + Width(code, 4) + " INFOG(2) = " + Width(Global(job, 2), 12));
+        else
+            ReportAnalysisError(" Ошибка MUMPS INFOG(1) = " + Width(code, 4) +
+                                " INFOG(2) = " + Width(Global(job, 2), 12));
+    }
+    return Fail(outcome, AnalysisOutcome::StorageFailed);
+}
+
+// After the factorisation: a negligible pivot (MUMPS's null-pivot rows of
+// the unit-diagonal matrix), a negative one or a breakdown is a mechanism.
+bool Mechanism(Job& job) {
+    int code = Global(job, 1);
+    bool singular = code == -10 || (code >= 0 && (Global(job, 28) > 0 || Global(job, 12) > 0));
+    if (!singular) return false;
+    if (job.rank == 0) {
+        // The column of the first null pivot, or the one the elimination
+        // stopped at: the next after the INFOG(2) pivots it eliminated.
+        int column = -1;
+        if (code >= 0 && Global(job, 28) > 0 && job.mumps.pivnul_list) {
+            column = job.mumps.pivnul_list[0] - 1;
+        } else if (code == -10 && job.mumps.sym_perm) {
+            for (int j = 0; j < job.nfree && column < 0; ++j)
+                if (job.mumps.sym_perm[j] == Global(job, 2) + 1) column = j;
+        }
+        if (column >= 0 && column < job.nfree)
+            figures.mechanismEquation = job.freeEquation[column] + 1;
+        if (figures.mechanismEquation > 0)
+            ZeroPivotMessages(figures.mechanismEquation, job.neq);
+        else
+            Say(1, " Деление на нуль - система не имеет решения");
+        Say(2, " Система вырождена: результаты не записаны");
+    }
+    return true;
+}
+
+// Solves the reduced system for b (unscaled, on rank 0) into x.
+bool SolveReduced(Job& job, const std::vector<double>& b, std::vector<double>& x) {
+    std::vector<double> y;
+    if (job.rank == 0) {
+        y.resize(job.nfree);
+        for (int j = 0; j < job.nfree; ++j) y[j] = b[j] * job.scale[j];
+        job.mumps.rhs = y.data();
+        job.mumps.nrhs = 1;
+        job.mumps.lrhs = job.nfree;
+    }
+    CallMumps(job, 3);
+    if (Global(job, 1) < 0) return false;
+    if (job.rank == 0) {
+        x.resize(job.nfree);
+        for (int j = 0; j < job.nfree; ++j) x[j] = y[j] * job.scale[j];
+    }
+    return true;
+}
+
+// Steps 2 and 3: the share assembled, the diagonal known everywhere, the
+// equations without stiffness given 1.0E-5, the entries scaled.
+bool AssembleTogether(Job& job) {
+    std::vector<double> diagonal, shift;
+    bool ok = true;
+    try {
+        AssembleShare(job, diagonal, shift);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!Agree(ok)) {
+        if (job.rank == 0) ReportAnalysisError(" Недостаточно памяти для разреженной матрицы");
+        return false;
+    }
+    MPI_Allreduce(MPI_IN_PLACE, diagonal.data(), job.nfree, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+    if (job.anyImposed) {
+        if (job.rank == 0)
+            MPI_Reduce(MPI_IN_PLACE, shift.data(), job.nfree, MPI_DOUBLE, MPI_SUM, 0,
+                       MPI_COMM_WORLD);
+        else
+            MPI_Reduce(shift.data(), nullptr, job.nfree, MPI_DOUBLE, MPI_SUM, 0, MPI_COMM_WORLD);
+    }
+    if (job.rank == 0) {
+        job.rhs.resize(job.nfree);
+        for (int j = 0; j < job.nfree; ++j)
+            job.rhs[j] = LoadOf(job, job.freeEquation[j]) + (job.anyImposed ? shift[j] : 0.0);
+    }
+    // Every rank finds the same equations without stiffness; rank 0 enters
+    // their 1.0E-5 and says so.
+    job.scale.resize(job.nfree);
+    int counted = 0;
+    for (int j = 0; j < job.neq; ++j) {
+        int jr = job.reduced[j];
+        if (jr < 0) continue;
+        ++counted;
+        if (diagonal[jr] == 0) {
+            diagonal[jr] = 1.0E-5;
+            ++figures.zeroStiffness;
+            if (LoadOf(job, j) != 0) ++figures.loadedWithoutStiffness;
+            if (job.rank == 0) {
+                ZeroPivotMessages(j + 1, job.neq);
+                job.rows.push_back(jr + 1);
+                job.cols.push_back(jr + 1);
+                job.values.push_back(1.0E-5);
+            }
+        }
+        job.scale[jr] = 1.0 / std::sqrt(std::fabs(diagonal[jr]));
+    }
+    for (size_t a = 0; a < job.values.size(); ++a)
+        job.values[a] *= job.scale[job.rows[a] - 1] * job.scale[job.cols[a] - 1];
+    int64_t mine = static_cast<int64_t>(job.values.size()), all = 0;
+    MPI_Allreduce(&mine, &all, 1, MPI_INT64_T, MPI_SUM, MPI_COMM_WORLD);
+    figures.matrixEntries = all;
+    return counted == job.nfree;
+}
+
+// Step 4 up to the factor; false with the reason in *outcome.
+bool Factorise(Job& job, AnalysisOutcome* outcome) {
+    if (!StartMumps(job)) return MumpsFailed(job, outcome);
+    job.mumps.n = job.nfree;
+    job.mumps.nnz_loc = static_cast<MUMPS_INT8>(job.values.size());
+    job.mumps.irn_loc = job.rows.data();
+    job.mumps.jcn_loc = job.cols.data();
+    job.mumps.a_loc = job.values.data();
+    if (job.rank == 0) Say(0, " Упорядочение ");
+    CallMumps(job, 1);
+    if (Global(job, 1) < 0) return MumpsFailed(job, outcome);
+    if (job.rank == 0) Say(0, " Разложение ");
+    CallMumps(job, 2);
+    if (Mechanism(job)) return Fail(outcome, AnalysisOutcome::Singular);
+    if (Global(job, 1) < 0) return MumpsFailed(job, outcome);
+    // The factor holds what MUMPS needs; the entries go.
+    Drop(job.rows);
+    Drop(job.cols);
+    Drop(job.values);
+    job.mumps.irn_loc = job.mumps.jcn_loc = nullptr;
+    job.mumps.a_loc = nullptr;
+    figures.factorEntries = Count(Global(job, 29));
+    figures.largestRankMb = Global(job, 21);
+    figures.totalMb = Global(job, 22);
+    if (job.rank == 0) {
+        Say(0, " MUMPS. Уравнений " + Width(job.neq, 8) + " Ненулевых в множителе " +
+                   Width(static_cast<long>(figures.factorEntries), 10));
+        Say(1, " Процессов " + Width(job.processes, 4) + " Память MUMPS " +
+                   Width(static_cast<long>(figures.largestRankMb), 7) + " МБ на процесс, " +
+                   Width(static_cast<long>(figures.totalMb), 7) + " МБ всего");
+    }
+    return true;
+}
+
+// Step 4 from the factor, and step 5 up to the records: the solution of
+// every equation on rank 0 and the rows of the supported ones times it.
+bool SolveTogether(Job& job, std::vector<double>& rowTimesU, AnalysisOutcome* outcome) {
+    std::vector<double> x;
+    if (job.rank == 0) job.u = job.imposed;
+    if (job.nfree > 0) {
+        if (!SolveReduced(job, job.rhs, x)) return MumpsFailed(job, outcome);
+        if (job.rank == 0)
+            for (int j = 0; j < job.nfree; ++j) job.u[job.freeEquation[j]] = x[j];
+    }
+    std::vector<long double> force;
+    // One correction with the residual of the element matrices; a singular
+    // system has no solution to refine.
+    if (job.nfree > 0 && figures.loadedWithoutStiffness == 0) {
+        ApplyStiffness(job, job.u, force);
+        std::vector<double> residual;
+        if (job.rank == 0) {
+            residual.resize(job.nfree);
+            for (int j = 0; j < job.nfree; ++j) {
+                int q = job.freeEquation[j];
+                residual[j] = static_cast<double>(LoadOf(job, q) - force[q]);
+            }
+        }
+        if (!SolveReduced(job, residual, x)) return MumpsFailed(job, outcome);
+        if (job.rank == 0)
+            for (int j = 0; j < job.nfree; ++j) job.u[job.freeEquation[j]] += x[j];
+    }
+    EndMumps(job);
+    ApplyStiffness(job, job.u, force);
+    if (job.rank != 0) return true;
+    Say(0, " Реакции");
+    int supports = std::max(Scheme.SupportCount, 0);
+    rowTimesU.assign(static_cast<size_t>(supports), 0.0);
+    for (int s = 1; s <= supports && !model::StoreFailed(); ++s) {
+        const model::SupportRecord sup = model::Support(s);
+        if (SupportApplies(sup, job.neq))
+            rowTimesU[s - 1] = static_cast<double>(force[sup.equation - 1]);
+    }
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    return true;
+}
+
+// The peak resident memory of every rank; the largest on rank 0.
+void GatherPeakMemory(const Job& job) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    int64_t mine = usage.ru_maxrss, largest = 0;
+    MPI_Reduce(&mine, &largest, 1, MPI_INT64_T, MPI_MAX, 0, MPI_COMM_WORLD);
+    figures.largestPeakKb = largest;
+    if (job.rank == 0)
+        Say(0, " Пик памяти процесса " + Width(static_cast<long>(largest / 1024), 8) + " МБ");
+}
+
+// Steps 1 to 5 on every rank; the outcome on rank 0. Rank 0 has checked
+// the scheme and filled the node table.
+bool AnalyseTogether(Job& job, AnalysisOutcome* outcome) {
+    BroadcastVector(job.nodes, job.rank);
+    if (!ShareSupports(job) || !ShareElements(job))
+        return Fail(outcome, AnalysisOutcome::StorageFailed);
+    int anyImposed = 0;
+    if (job.rank == 0)
+        for (int q = 0; q < job.neq && !anyImposed; ++q)
+            anyImposed = job.reduced[q] < 0 && job.imposed[q] != 0;
+    MPI_Bcast(&anyImposed, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    job.anyImposed = anyImposed != 0;
+    figures.freeEquations = job.nfree;
+
+    if (job.rank == 0) Say(0, " Матрица ");
+    if (!AssembleTogether(job)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (job.nfree > 0 && !Factorise(job, outcome)) {
+        EndMumps(job);
+        return false;
+    }
+    std::vector<double> rowTimesU;
+    bool solved = SolveTogether(job, rowTimesU, outcome);
+    EndMumps(job);
+    GatherPeakMemory(job);
+    if (!solved || job.rank != 0) return solved;
+
+    Say(0, " Усилия в элементах");
+    if (!RecordResults(job.u, rowTimesU, job.nodes, ProgressOver(Scheme.ElementCount), outcome))
+        return false;
+    if (outcome)
+        *outcome = figures.loadedWithoutStiffness > 0 ? AnalysisOutcome::Singular
+                                                      : AnalysisOutcome::Solved;
+    return true;
+}
+
+}  // namespace
+
+const MumpsFigures& LastMumpsFigures() { return figures; }
+
+bool StartProcesses() {
+    if (mpi.started) return true;
+    if (MPI_Init(nullptr, nullptr) != MPI_SUCCESS) return false;
+    mpi.started = true;
+    MPI_Comm_rank(MPI_COMM_WORLD, &mpi.rank);
+    MPI_Comm_size(MPI_COMM_WORLD, &mpi.processes);
+    return true;
+}
+
+bool ProcessesStarted() { return mpi.started; }
+int ProcessRank() { return mpi.rank; }
+int ProcessCount() { return mpi.processes; }
+
+int ServeAnalyses() {
+    for (;;) {
+        JobHeader header;
+        MPI_Bcast(&header, sizeof header, MPI_BYTE, 0, MPI_COMM_WORLD);
+        if (header.command != kAnalyse) return header.status;
+        TakeSchemeSettings(header);
+        figures = MumpsFigures{};
+        Job job;
+        job.rank = mpi.rank;
+        job.processes = mpi.processes;
+        job.neq = header.nodeCount * header.dofPerNode;
+        AnalyseTogether(job, nullptr);
+    }
+}
+
+int FinishProcesses(int status) {
+    if (!mpi.started) return status;
+    if (mpi.rank == 0) {
+        JobHeader header;
+        header.command = kFinish;
+        header.status = status;
+        MPI_Bcast(&header, sizeof header, MPI_BYTE, 0, MPI_COMM_WORLD);
+    }
+    MPI_Finalize();
+    mpi.started = false;
+    return status;
+}
+
+AnalysisOutcome RunMumps() {
+    AnalysisOutcome outcome = AnalysisOutcome::Solved;
+    figures = MumpsFigures{};
+    if (!mpi.started || mpi.rank != 0) {
+        ReportAnalysisError(" Расчет MUMPS только в пакетном режиме");
+        return AnalysisOutcome::Refused;
+    }
+    Job job;
+    job.rank = 0;
+    job.processes = mpi.processes;
+    if (!PrepareAnalysis(&outcome, job.neq, job.nodes)) return outcome;
+    figures.processes = mpi.processes;
+    figures.equations = job.neq;
+    Say(0, " MUMPS. Уравнений " + Width(job.neq, 8) + " Процессов " + Width(mpi.processes, 4));
+    JobHeader header = HeaderOfScheme();
+    MPI_Bcast(&header, sizeof header, MPI_BYTE, 0, MPI_COMM_WORLD);
+    AnalyseTogether(job, &outcome);
+    return outcome;
+}
+
+}  // namespace analysis
