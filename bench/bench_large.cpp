@@ -87,7 +87,7 @@ bool ReadScheme(const std::string& path) {
 }
 
 struct Phases {
-    double read = 0, assembly = 0, factor = 0, solve = 0, results = 0, write = 0;
+    double read = 0, assembly = 0, order = 0, factor = 0, solve = 0, results = 0, write = 0;
     bool sparse = false, ok = false;
 };
 
@@ -106,6 +106,9 @@ Phases AnalyseFile(const std::string& path) {
         t = std::chrono::steady_clock::now();
         bool ok = analysis::SparseAssemble(&outcome);
         p.assembly = Seconds(t);
+        t = std::chrono::steady_clock::now();
+        ok = ok && analysis::SparseOrder(&outcome);
+        p.order = Seconds(t);
         t = std::chrono::steady_clock::now();
         ok = ok && analysis::SparseFactorise(&outcome);
         p.factor = Seconds(t);
@@ -164,6 +167,7 @@ void RunLarge(benchmark::State& state, void (*generate)(benchmark::State&)) {
     state.counters["rods"] = rods;
     state.counters["read_s"] = p.read;
     state.counters["assembly_s"] = p.assembly;
+    state.counters["order_s"] = p.order;
     state.counters["factor_s"] = p.factor;
     state.counters["solve_s"] = p.solve;
     state.counters["results_s"] = p.results;
@@ -172,6 +176,8 @@ void RunLarge(benchmark::State& state, void (*generate)(benchmark::State&)) {
     state.counters["base_MB"] = base;
     state.counters["sparse"] = p.sparse ? 1 : 0;
     state.counters["factor_nnz"] = p.sparse ? analysis::LastSparseFigures().factorNonZeros : 0;
+    state.counters["factor_held"] = p.sparse ? analysis::LastSparseFigures().factorEntries : 0;
+    state.counters["factor_flops"] = p.sparse ? analysis::LastSparseFigures().factorFlops : 0;
     model::InitScheme();
 }
 
@@ -180,8 +186,40 @@ void WallOf(benchmark::State& state) {
     PlaneWall(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 
+void PlateOf(benchmark::State& state) {
+    PlatePanel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+
 void LargeSpaceGrid(benchmark::State& state) { RunLarge(state, GridOf); }
 void LargePlaneWall(benchmark::State& state) { RunLarge(state, WallOf); }
+
+// The orderings side by side on the sparse path: the last argument is
+// the analysis::SparseOrdering (0 nested dissection on the node graph, 1
+// minimum degree on the node graph, 2 CHOLMOD's choice on the equations).
+void WithOrdering(benchmark::State& state, int which, void (*generate)(benchmark::State&)) {
+    analysis::SolverChoice choice = analysis::CurrentSolverChoice();
+    analysis::SparseOrdering before = analysis::CurrentSparseOrdering();
+    analysis::SetSolverChoice(analysis::SolverChoice::Sparse);
+    analysis::SetSparseOrdering(static_cast<analysis::SparseOrdering>(state.range(which)));
+    RunLarge(state, generate);
+    analysis::SetSparseOrdering(before);
+    analysis::SetSolverChoice(choice);
+}
+void OrderingGrid(benchmark::State& state) { WithOrdering(state, 1, GridOf); }
+void OrderingWall(benchmark::State& state) { WithOrdering(state, 2, WallOf); }
+void OrderingPlate(benchmark::State& state) { WithOrdering(state, 2, PlateOf); }
+BENCHMARK(OrderingGrid)
+    ->ArgsProduct({{224}, {7}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OrderingWall)
+    ->ArgsProduct({{400}, {250}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OrderingPlate)
+    ->ArgsProduct({{300}, {300}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // About 1,000, 7,000, 28,500 and 100,000 nodes (4 rods per node).
 BENCHMARK(LargeSpaceGrid)
@@ -253,14 +291,33 @@ void PlaneWall(int columns, int rows) {
     }
 }
 
+void PlatePanel(int columns, int rows) {
+    NewScheme(2, " Plate panel");
+    model::Scheme.PlateMode = 2;  // membrane triangles: the panel carries normal stress
+    const double a = 500;
+    auto id = [&](int i, int j) { return j * columns + i + 1; };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            AddNode(i * a, j * a, 0, j == rows - 1 ? 3000 : 0, j == rows - 1 ? -8000 : 0, 0);
+    for (int j = 0; j + 1 < rows; ++j)
+        for (int i = 0; i + 1 < columns; ++i)
+            model::AddElement(model::kQuadPlate,
+                              {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, 12);
+    for (int i = 0; i < columns; ++i) {
+        AddSupport(id(i, 0), 1);
+        AddSupport(id(i, 0), 2);
+    }
+}
+
 int WriteSchemeCommand(int argc, char** argv) {
     if (argc < 2 || std::string(argv[1]) != "--write-scheme") return -1;
     std::string kind = argc > 2 ? argv[2] : "";
-    int need = kind == "grid" ? 5 : kind == "wall" ? 6 : 0;
+    int need = kind == "grid" ? 5 : kind == "wall" || kind == "plate" ? 6 : 0;
     if (need == 0 || argc != need) {
         std::fprintf(stderr,
                      "usage: pelora_bench --write-scheme grid N FILE.RMK\n"
-                     "       pelora_bench --write-scheme wall COLUMNS ROWS FILE.RMK\n");
+                     "       pelora_bench --write-scheme wall COLUMNS ROWS FILE.RMK\n"
+                     "       pelora_bench --write-scheme plate COLUMNS ROWS FILE.RMK\n");
         return 2;
     }
     std::filesystem::path file = std::filesystem::absolute(argv[need - 1]);
@@ -272,8 +329,10 @@ int WriteSchemeCommand(int argc, char** argv) {
     std::filesystem::current_path(scratch);
     if (kind == "grid")
         DoubleLayerGrid(std::atoi(argv[3]));
-    else
+    else if (kind == "wall")
         PlaneWall(std::atoi(argv[3]), std::atoi(argv[4]));
+    else
+        PlatePanel(std::atoi(argv[3]), std::atoi(argv[4]));
     bool ok = WriteScheme(file.string());
     std::printf("%s: %d nodes, %d rods, %d supports\n", file.c_str(), model::Scheme.NodeCount,
                 model::Scheme.ElementCount, model::Scheme.SupportCount);

@@ -139,7 +139,8 @@ const PreciseResults& LastResults();
 // The element matrices go into a sparse symmetric matrix (compressed
 // columns, upper triangle); supported equations are eliminated with their
 // imposed displacements moved to the right-hand side; CHOLMOD factorises
-// the rest (supernodal LL' after its fill-reducing ordering). Displacements,
+// the rest (supernodal LL' after a fill-reducing ordering of the node
+// graph). Displacements,
 // reactions and element forces land in the same records as from the dense
 // path. RunAnalysis runs the phases in turn; each returns false (with the
 // reason in *outcome) when the analysis cannot go on.
@@ -148,14 +149,31 @@ struct SparseFigures {
     int freeEquations = 0;           // those left after the supports
     int64_t matrixNonZeros = 0;      // upper triangle of the reduced matrix
     double factorNonZeros = 0;       // entries of L
+    double factorFlops = 0;          // floating-point operations of the factorisation
+    double factorEntries = 0;        // numbers the factor holds (supernodes: with their zeros)
     int64_t memoryBytes = 0;         // peak of the factorisation plus the matrices kept
     int zeroStiffness = 0;           // equations without stiffness, given 1.0E-5
     int loadedWithoutStiffness = 0;  // of those, the ones with a load: singular
     int mechanismEquation = 0;       // equation the factorisation stopped at, 0 none
 };
+// How the fill-reducing ordering is found: nested dissection (METIS) or
+// minimum degree (AMD) on the graph of the nodes, expanded to their
+// equations; nested dissection on the graph of the equations; or CHOLMOD's
+// own choice on the equations (minimum degree, then nested dissection when
+// that fills much), the way before the node graph.
+enum class SparseOrdering {
+    NodeNestedDissection,
+    NodeMinimumDegree,
+    EquationNestedDissection,
+    EquationDefault
+};
+void SetSparseOrdering(SparseOrdering choice);
+SparseOrdering CurrentSparseOrdering();
 // Scheme check, assembly, supports.
 bool SparseAssemble(AnalysisOutcome* outcome = nullptr);
-// Zero-stiffness pivots, ordering and factorisation. A mechanism (a pivot
+// Zero-stiffness pivots, the ordering and the symbolic analysis.
+bool SparseOrder(AnalysisOutcome* outcome = nullptr);
+// The numeric factorisation. A mechanism (a pivot
 // negligible by kNegligiblePivot, or one the factorisation could not take)
 // is reported with the zero-pivot messages of its equation, and nothing is
 // written into the records.

@@ -442,7 +442,8 @@ SolverChoice LastPath() { return paths.lastPath; }
 
 static AnalysisOutcome RunSparse() {
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
-    if (SparseAssemble(&outcome) && SparseFactorise(&outcome) && SparseSolve(&outcome))
+    if (SparseAssemble(&outcome) && SparseOrder(&outcome) && SparseFactorise(&outcome) &&
+        SparseSolve(&outcome))
         SparseRecover(&outcome);
     SparseRelease();
     return outcome;

@@ -2,8 +2,15 @@
 // symmetric matrix (compressed columns, upper triangle, built once), the
 // supported equations are eliminated symmetrically with their imposed
 // displacements moved to the right-hand side, and CHOLMOD factorises what
-// is left (supernodal LL' after its fill-reducing ordering). The saved rows
-// of the supported equations give the reactions as on the dense path.
+// is left (supernodal LL'). The saved rows of the supported equations give
+// the reactions as on the dense path.
+//
+// The fill-reducing ordering is found on the graph of the nodes, not of the
+// equations: every degree of freedom of a node has the same neighbours, so
+// the node graph says the same with a third (space) or half (plane) of the
+// vertices and a ninth or a quarter of the edges. Nested dissection (METIS,
+// through CHOLMOD) orders it; the order of the nodes, each node's free
+// equations in turn, is the permutation CHOLMOD's analysis is given.
 //
 // The record stores are walked in order, each walk one pass through their
 // page caches: the nodes once for coordinates and loads (with the check),
@@ -50,6 +57,7 @@ struct SparseState {
     std::vector<double> rhs;       // of the reduced system
     std::vector<double> diagonal;  // of the reduced matrix as assembled
     std::vector<double> u;         // solution of every equation
+    std::vector<int64_t> edges;    // node pairs joined by an element: lower << 32 | higher
     bool started = false;
     cholmod_common common;
     cholmod_sparse* A = nullptr;
@@ -58,6 +66,7 @@ struct SparseState {
 
 SparseState state;
 SparseFigures figures;
+SparseOrdering ordering = SparseOrdering::NodeNestedDissection;
 
 template <typename T>
 void Drop(std::vector<T>& v) {
@@ -91,6 +100,17 @@ bool CollectTriplets(std::vector<Triplet>& triplets) {
             for (int t = 1; t <= m; ++t) {
                 if (list[t] == 0 || list[r] > list[t] || k[r][t] == 0) continue;
                 triplets.push_back(Triplet{list[r] - 1, list[t] - 1, k[r][t]});
+            }
+        }
+        // The element's nodes pairwise: edges of the node graph.
+        const int dof = state.dof;
+        for (int r = 1; r <= m; r += dof) {
+            if (list[r] == 0) continue;
+            for (int t = r + dof; t <= m; t += dof) {
+                if (list[t] == 0) continue;
+                int64_t a = (list[r] - 1) / dof, b = (list[t] - 1) / dof;
+                if (a == b) continue;
+                state.edges.push_back(std::min(a, b) << 32 | std::max(a, b));
             }
         }
     }
@@ -273,6 +293,61 @@ bool ReduceSystem(const std::vector<int64_t>& Kp, const std::vector<int>& Ki,
     return true;
 }
 
+// The node graph as a CHOLMOD pattern: the upper triangle, a column per
+// node, from the element edges (which it uses up).
+cholmod_sparse* NodeGraph(int nodes, cholmod_common* c) {
+    std::vector<int64_t>& edges = state.edges;
+    std::vector<int64_t> start(static_cast<size_t>(nodes) + 1, 0);
+    for (int64_t e : edges) ++start[(e & 0xffffffff) + 1];
+    for (int j = 0; j < nodes; ++j) start[j + 1] += start[j];
+    std::vector<int> row(edges.size());
+    {
+        std::vector<int64_t> next(start.begin(), start.end() - 1);
+        for (int64_t e : edges) row[next[e & 0xffffffff]++] = static_cast<int>(e >> 32);
+    }
+    Drop(edges);
+    // A node has a few neighbours: sort each column, drop repeats.
+    int64_t out = 0;
+    for (int j = 0; j < nodes; ++j) {
+        int64_t begin = start[j], end = start[j + 1];
+        std::sort(row.begin() + begin, row.begin() + end);
+        start[j] = out;
+        for (int64_t a = begin; a < end; ++a)
+            if (a == begin || row[a] != row[a - 1]) row[out++] = row[a];
+    }
+    start[nodes] = out;
+    cholmod_sparse* G = cholmod_allocate_sparse(nodes, nodes, std::max<int64_t>(out, 1), 1, 1, 1,
+                                                CHOLMOD_PATTERN, c);
+    if (!G) return nullptr;
+    int* Gp = static_cast<int*>(G->p);
+    int* Gi = static_cast<int*>(G->i);
+    for (int j = 0; j <= nodes; ++j) Gp[j] = static_cast<int>(start[j]);
+    std::copy(row.begin(), row.begin() + out, Gi);
+    return G;
+}
+
+// The fill-reducing order of the free equations: the nodes ordered on
+// their graph, each node's free equations in turn. False when CHOLMOD has
+// no memory.
+bool OrderEquations(std::vector<int>& perm) {
+    cholmod_common* c = &state.common;
+    const int dof = state.dof, nodes = state.neq / dof;
+    cholmod_sparse* G = NodeGraph(nodes, c);
+    if (!G) return false;
+    std::vector<int> nodeOrder(static_cast<size_t>(nodes));
+    int ok = ordering == SparseOrdering::NodeMinimumDegree
+                 ? cholmod_amd(G, nullptr, 0, nodeOrder.data(), c)
+                 : cholmod_metis(G, nullptr, 0, 0, nodeOrder.data(), c);
+    cholmod_free_sparse(&G, c);
+    if (!ok) return false;
+    perm.clear();
+    perm.reserve(state.freeEquation.size());
+    for (int node : nodeOrder)
+        for (int q = node * dof; q < (node + 1) * dof; ++q)
+            if (state.reduced[q] >= 0) perm.push_back(state.reduced[q]);
+    return perm.size() == state.freeEquation.size();
+}
+
 // The path's figures on the message line: equations, non-zeros of the
 // factor, memory (the factorisation's peak and the arrays kept beside it).
 void ShowFigures() {
@@ -289,6 +364,8 @@ void ShowFigures() {
 }  // namespace
 
 const SparseFigures& LastSparseFigures() { return figures; }
+void SetSparseOrdering(SparseOrdering choice) { ordering = choice; }
+SparseOrdering CurrentSparseOrdering() { return ordering; }
 
 void SparseRelease() {
     if (state.started) {
@@ -310,6 +387,7 @@ void SparseRelease() {
     Drop(state.rhs);
     Drop(state.diagonal);
     Drop(state.u);
+    Drop(state.edges);
 }
 
 bool SparseAssemble(AnalysisOutcome* outcome) {
@@ -335,6 +413,7 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     {
         std::vector<Triplet> triplets;
         triplets.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)) * 21);
+        state.edges.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
         if (!CollectTriplets(triplets)) return Fail(outcome, AnalysisOutcome::StorageFailed);
         CompressColumns(triplets, neq, Kp, Ki, Kx);
     }
@@ -345,7 +424,7 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     return true;
 }
 
-bool SparseFactorise(AnalysisOutcome* outcome) {
+bool SparseOrder(AnalysisOutcome* outcome) {
     if (!state.started) return Fail(outcome, AnalysisOutcome::NoNodes);  // nothing assembled
     const int neq = state.neq;
     const int nfree = static_cast<int>(state.freeEquation.size());
@@ -363,19 +442,46 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
             if (state.rhs[jr] != 0) ++figures.loadedWithoutStiffness;
         }
     }
-    if (nfree == 0) {
-        ShowFigures();
-        return true;
-    }
+    if (nfree == 0) return true;
 
     cholmod_common* c = &state.common;
     Say(0, " Упорядочение ");
-    state.L = cholmod_analyze(state.A, c);
+    if (ordering == SparseOrdering::EquationDefault ||
+        ordering == SparseOrdering::EquationNestedDissection) {
+        Drop(state.edges);
+        if (ordering == SparseOrdering::EquationNestedDissection) {
+            c->nmethods = 1;
+            c->method[0].ordering = CHOLMOD_METIS;
+            c->postorder = 1;
+        }
+        state.L = cholmod_analyze(state.A, c);
+    } else {
+        std::vector<int> perm;
+        if (!OrderEquations(perm)) return OutOfMemory(outcome);
+        c->nmethods = 1;
+        c->method[0].ordering = CHOLMOD_GIVEN;
+        c->postorder = 1;
+        state.L = cholmod_analyze_p(state.A, perm.data(), nullptr, 0, c);
+    }
     if (!state.L || c->status < CHOLMOD_OK) return OutOfMemory(outcome);
     figures.factorNonZeros = c->lnz;
+    figures.factorFlops = c->fl;
+    return true;
+}
+
+bool SparseFactorise(AnalysisOutcome* outcome) {
+    if (!state.started) return Fail(outcome, AnalysisOutcome::NoNodes);  // nothing assembled
+    const int neq = state.neq;
+    if (state.freeEquation.empty()) {
+        ShowFigures();
+        return true;
+    }
+    if (!state.L) return Fail(outcome, AnalysisOutcome::NoNodes);  // not ordered
+    cholmod_common* c = &state.common;
     Say(0, " Разложение ");
     cholmod_factorize(state.A, state.L, c);
     if (c->status < CHOLMOD_OK) return OutOfMemory(outcome);
+    figures.factorEntries = static_cast<double>(state.L->is_super ? state.L->xsize : c->lnz);
 
     // The first column where the factorisation broke down or passed a
     // pivot of no weight against the diagonal of its equation (L(j,j)^2 is
