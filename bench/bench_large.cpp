@@ -208,10 +208,7 @@ void WithOrdering(benchmark::State& state, int which, void (*generate)(benchmark
 void OrderingGrid(benchmark::State& state) { WithOrdering(state, 1, GridOf); }
 void OrderingWall(benchmark::State& state) { WithOrdering(state, 2, WallOf); }
 void OrderingPlate(benchmark::State& state) { WithOrdering(state, 2, PlateOf); }
-BENCHMARK(OrderingGrid)
-    ->ArgsProduct({{224}, {7}})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OrderingGrid)->ArgsProduct({{224}, {7}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OrderingWall)
     ->ArgsProduct({{400}, {250}, {0, 1, 2}})
     ->Iterations(1)

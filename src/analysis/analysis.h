@@ -23,7 +23,34 @@ enum class AnalysisOutcome {
     NoNodes,        // no equations
     Refused,        // a scheme kind without element formulations (space frame)
     StorageFailed,  // a temporary file failed; the analysis stopped
+    Stopped,        // the user stopped it; the records keep their former values
 };
+
+// ---- Phases and progress
+// An analysis runs these phases in turn (the dense path: the elimination
+// is the factorisation, the back substitution the solution).
+enum class Phase { Check, Assembly, Ordering, Factorisation, Solution, Results };
+constexpr int kPhaseCount = 6;
+const char* PhaseName(Phase phase);  // "check", "assembly", ... (batch output)
+// Seconds each phase of the last RunAnalysis took; 0 for those it did not
+// reach.
+struct PhaseTimes {
+    double seconds[kPhaseCount] = {};
+};
+const PhaseTimes& LastPhaseTimes();
+// Shown at the start of every phase and about every tenth of a second
+// while an analysis runs: the phase and the percentage of it done. Returns true when the user wants the analysis
+// stopped; it then ends with Stopped and puts the former results back. The
+// window shows them on the message line and asks " Прервать расчет? (Y/N)"
+// when Esc is pressed (ShowProgressAskingStop); batch mode and the tests
+// keep NoStop.
+using ProgressAnswer = bool (*)(Phase phase, int percent);
+extern ProgressAnswer ProgressHook;
+bool NoStop(Phase phase, int percent);
+bool ShowProgressAskingStop(Phase phase, int percent);
+// Tests only: the seconds between two reports within a phase (0: the
+// tenth of a second again).
+void SetProgressInterval(double seconds);
 
 // ---- Matrix store
 // Entry (i, j) has linear index p = (i - 1)(C2 - C1 + 1) + (j - C1 + 1). Indices
@@ -87,13 +114,22 @@ void ElementStiffness(int e, ElementMatrix& k);
 // ---- Analysis driver
 // Which solver an analysis uses: Auto takes the dense matrix store when the
 // matrix and its saved support rows fit in the allocated blocks and the
-// sparse path otherwise; Dense and Sparse force one. Auto at start; the
+// system is below the crossover, and the sparse path otherwise; Dense and
+// Sparse force one. Auto at start; the
 // command line's --solver sets it.
 enum class SolverChoice { Auto, Dense, Sparse };
 void SetSolverChoice(SolverChoice choice);
 SolverChoice CurrentSolverChoice();
-// True when an analysis of this many equations and supports takes the
-// sparse path under the current choice and matrix capacity.
+// Auto takes the dense path only below the crossover the benchmark measures
+// (bench/bench_analysis.cpp, Crossover): at most this many equations, and
+// equations x bandwidth^2 (the work of the elimination) at most this.
+constexpr int64_t kDenseMostEquations = 400;
+constexpr double kDenseMostWork = 3e6;
+// The widest distance between two equations of one element.
+int EquationBandwidth();
+// True when an analysis of this many equations and supports of the
+// current scheme takes the sparse path under the current choice, the
+// matrix capacity and the crossover.
 bool UsesSparsePath(int64_t equations, int supports);
 // The path the last RunAnalysis took (Dense before any).
 SolverChoice LastPath();

@@ -89,7 +89,9 @@ bool OutOfMemory(AnalysisOutcome* outcome) {
 // equation list is the one the dense assembly uses.
 bool CollectTriplets(std::vector<Triplet>& triplets) {
     ElementMatrix k;
+    const double elementCount = std::max(Scheme.ElementCount, 1);
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        if (e % 4096 == 0 && Progressing(e / elementCount)) return true;
         const model::ElementRecord el = model::Element(e);
         if (FormulationNodes(el) == 0) continue;  // no formulation: an all-zero matrix
         TableElementStiffness(el, state.nodes, k);
@@ -348,6 +350,44 @@ bool OrderEquations(std::vector<int>& perm) {
     return perm.size() == state.freeEquation.size();
 }
 
+// The ordering and the symbolic analysis: state.L, or nullptr when CHOLMOD
+// has no memory.
+void Analyse() {
+    cholmod_common* c = &state.common;
+    if (ordering == SparseOrdering::EquationDefault ||
+        ordering == SparseOrdering::EquationNestedDissection) {
+        Drop(state.edges);
+        if (ordering == SparseOrdering::EquationNestedDissection) {
+            c->nmethods = 1;
+            c->method[0].ordering = CHOLMOD_METIS;
+            c->postorder = 1;
+        }
+        state.L = cholmod_analyze(state.A, c);
+        return;
+    }
+    std::vector<int> perm;
+    if (!OrderEquations(perm)) return;
+    c->nmethods = 1;
+    c->method[0].ordering = CHOLMOD_GIVEN;
+    c->postorder = 1;
+    state.L = cholmod_analyze_p(state.A, perm.data(), nullptr, 0, c);
+}
+
+// The work of each supernode of the symbolic factor, in CHOLMOD's order:
+// its columns times its rows squared.
+std::vector<double> SupernodeWork(const cholmod_factor* L) {
+    std::vector<double> work;
+    if (!L->is_super) return work;
+    const int* super = static_cast<const int*>(L->super);
+    const int* pi = static_cast<const int*>(L->pi);
+    work.reserve(L->nsuper);
+    for (size_t s = 0; s < L->nsuper; ++s) {
+        double columns = super[s + 1] - super[s], rows = pi[s + 1] - pi[s];
+        work.push_back(columns * rows * rows);
+    }
+    return work;
+}
+
 // The path's figures on the message line: equations, non-zeros of the
 // factor, memory (the factorisation's peak and the arrays kept beside it).
 void ShowFigures() {
@@ -405,6 +445,7 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     state.common.supernodal = CHOLMOD_SUPERNODAL;
     state.common.quick_return_if_not_posdef = 1;
 
+    BeginPhase(Phase::Assembly);
     Say(0, " Разреженная матрица. Уравнений " + Width(neq, 8));
     Say(0, " Матрица ");
     std::vector<int64_t> Kp;
@@ -415,6 +456,7 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
         triplets.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)) * 21);
         state.edges.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
         if (!CollectTriplets(triplets)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+        if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
         CompressColumns(triplets, neq, Kp, Ki, Kx);
     }
     std::vector<char> supported;
@@ -445,24 +487,12 @@ bool SparseOrder(AnalysisOutcome* outcome) {
     if (nfree == 0) return true;
 
     cholmod_common* c = &state.common;
+    BeginPhase(Phase::Ordering);
     Say(0, " Упорядочение ");
-    if (ordering == SparseOrdering::EquationDefault ||
-        ordering == SparseOrdering::EquationNestedDissection) {
-        Drop(state.edges);
-        if (ordering == SparseOrdering::EquationNestedDissection) {
-            c->nmethods = 1;
-            c->method[0].ordering = CHOLMOD_METIS;
-            c->postorder = 1;
-        }
-        state.L = cholmod_analyze(state.A, c);
-    } else {
-        std::vector<int> perm;
-        if (!OrderEquations(perm)) return OutOfMemory(outcome);
-        c->nmethods = 1;
-        c->method[0].ordering = CHOLMOD_GIVEN;
-        c->postorder = 1;
-        state.L = cholmod_analyze_p(state.A, perm.data(), nullptr, 0, c);
-    }
+    // METIS and the symbolic analysis run for seconds on a large scheme:
+    // on a second thread, while this one shows the progress.
+    RunReporting([](void*) { Analyse(); }, nullptr, 0.5);
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     if (!state.L || c->status < CHOLMOD_OK) return OutOfMemory(outcome);
     figures.factorNonZeros = c->lnz;
     figures.factorFlops = c->fl;
@@ -478,8 +508,12 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     }
     if (!state.L) return Fail(outcome, AnalysisOutcome::NoNodes);  // not ordered
     cholmod_common* c = &state.common;
+    BeginPhase(Phase::Factorisation);
     Say(0, " Разложение ");
+    WatchFactorisation(SupernodeWork(state.L));
     cholmod_factorize(state.A, state.L, c);
+    EndWatch();
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     if (c->status < CHOLMOD_OK) return OutOfMemory(outcome);
     figures.factorEntries = static_cast<double>(state.L->is_super ? state.L->xsize : c->lnz);
 
@@ -538,16 +572,33 @@ static bool SolveReduced(const std::vector<double>& b, std::vector<double>& x) {
     return true;
 }
 
+// SolveReduced on a second thread, the progress shown at fraction.
+static bool SolveReporting(const std::vector<double>& b, std::vector<double>& x, double fraction) {
+    struct Work {
+        const std::vector<double>& b;
+        std::vector<double>& x;
+        bool ok;
+    } work{b, x, false};
+    RunReporting(
+        [](void* context) {
+            Work& w = *static_cast<Work*>(context);
+            w.ok = SolveReduced(w.b, w.x);
+        },
+        &work, fraction);
+    return work.ok;
+}
+
 bool SparseSolve(AnalysisOutcome* outcome) {
     const int neq = state.neq;
     const int nfree = static_cast<int>(state.freeEquation.size());
     if (!state.started || (nfree > 0 && !state.L)) return Fail(outcome, AnalysisOutcome::NoNodes);
+    BeginPhase(Phase::Solution);
     state.u.assign(neq, 0.0);
     for (int q = 0; q < neq; ++q)
         if (state.reduced[q] < 0) state.u[q] = state.imposed[q];
     if (nfree == 0) return true;
     std::vector<double> x;
-    if (!SolveReduced(state.rhs, x)) return OutOfMemory(outcome);
+    if (!SolveReporting(state.rhs, x, 0)) return OutOfMemory(outcome);
     for (int jr = 0; jr < nfree; ++jr) state.u[state.freeEquation[jr]] = x[jr];
     // One correction with the residual of the element matrices, as on the
     // dense path; a singular system has no solution to refine.
@@ -556,9 +607,10 @@ bool SparseSolve(AnalysisOutcome* outcome) {
         if (!Residual(state.u, state.nodes, r))
             return Fail(outcome, AnalysisOutcome::StorageFailed);
         for (int jr = 0; jr < nfree; ++jr) x[jr] = r[state.freeEquation[jr]];
-        if (!SolveReduced(x, x)) return OutOfMemory(outcome);
+        if (!SolveReporting(x, x, 0.6)) return OutOfMemory(outcome);
         for (int jr = 0; jr < nfree; ++jr) state.u[state.freeEquation[jr]] += x[jr];
     }
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     // The factor is done with; the results need only the saved rows.
     cholmod_free_factor(&state.L, &state.common);
     cholmod_free_sparse(&state.A, &state.common);
@@ -575,6 +627,7 @@ bool SparseRecover(AnalysisOutcome* outcome) {
 
     // The saved row of every support times the solution. The scheme check
     // lets one support only hold an equation.
+    BeginPhase(Phase::Results);
     Say(0, " Реакции");
     int supports = std::max(Scheme.SupportCount, 0);
     std::vector<double> rowTimesU(static_cast<size_t>(supports), 0.0);

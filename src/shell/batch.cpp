@@ -1,6 +1,7 @@
 // Batch mode: analyse a scheme file without a window and report the results.
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -123,6 +124,24 @@ static bool WriteResultScheme(const std::string& path) {
     return true;
 }
 
+using Clock = std::chrono::steady_clock;
+
+static double Since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// One phase of the run and its time on standard error.
+static void PrintPhase(const char* name, double seconds) {
+    std::fprintf(stderr, "pelora: %-13s %8.3f s\n", name, seconds);
+}
+
+static void PrintAnalysisPhases() {
+    const analysis::PhaseTimes& times = analysis::LastPhaseTimes();
+    for (int p = 0; p < analysis::kPhaseCount; ++p)
+        if (times.seconds[p] > 0)
+            PrintPhase(analysis::PhaseName(static_cast<analysis::Phase>(p)), times.seconds[p]);
+}
+
 int RunBatch(const CommandLine& line) {
     // Messages and errors go to standard error; nothing waits for a key.
     console::SetBatchMode(true);
@@ -130,6 +149,7 @@ int RunBatch(const CommandLine& line) {
     SetSchemeStartValues();
     analysis::AllocateMatrixMemory();
 
+    Clock::time_point start = Clock::now();
     std::FILE* in = OpenUtf8(line.analyseFile, "rb");
     if (!in) {
         std::fprintf(stderr, "pelora: cannot open %s: %s\n", line.analyseFile.c_str(),
@@ -141,8 +161,10 @@ int RunBatch(const CommandLine& line) {
                                       model::Scheme.SchemeTitle, files::KeepFileKind);
     std::fclose(in);
     if (!read) return 2;
+    PrintPhase("read", Since(start));
 
     analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
+    PrintAnalysisPhases();
     if (outcome == analysis::AnalysisOutcome::CheckFailed ||
         outcome == analysis::AnalysisOutcome::NoNodes ||
         outcome == analysis::AnalysisOutcome::Refused) {
@@ -157,7 +179,9 @@ int RunBatch(const CommandLine& line) {
     }
 
     const std::string& outPath = line.outputFile.empty() ? line.analyseFile : line.outputFile;
+    Clock::time_point writing = Clock::now();
     if (!WriteResultScheme(outPath)) return 2;
+    PrintPhase("write", Since(writing));
 
     if (!line.reportFile.empty()) {
         bool toStdout = line.reportFile == "-";
@@ -166,14 +190,17 @@ int RunBatch(const CommandLine& line) {
             CannotWrite(line.reportFile);
             return 2;
         }
+        Clock::time_point reporting = Clock::now();
         bool ok = WriteReport(report);
         if (!toStdout && std::fclose(report) != 0) ok = false;
+        PrintPhase("report", Since(reporting));
         if (!ok) {
             std::fprintf(stderr, "pelora: error writing %s\n", line.reportFile.c_str());
             return 2;
         }
     }
 
+    PrintPhase("total", Since(start));
     if (outcome == analysis::AnalysisOutcome::Singular) {
         if (analysis::LastResults().written)
             std::fprintf(stderr,

@@ -90,6 +90,9 @@ void WireHooks() {
     files::WriteDxfSlot = files::NotProvidedFile;
     files::PrintPictureSlot = files::NotProvidedPrinter;
 
+    // A long analysis shows its progress and stops on Esc and Y.
+    analysis::ProgressHook = analysis::ShowProgressAskingStop;
+
     // The main menu's commands and the two halves of a redraw.
     DefineSchemeHook = DefineSchemeStub;  // no scheme editor: the stub
     ResultsMenuHook = ResultsMenuStub;    // no results menu: the stub
