@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "analysis/analysis.h"
 #include "base/report.h"
@@ -16,17 +17,45 @@
 
 namespace shell {
 
-static void PrintNumber(std::FILE* out, double v) {
-    // Nine significant digits carry a 32-bit float exactly.
-    std::fprintf(out, ",%.9g", v);
+// The report is formatted with std::to_chars into one buffer (the digits
+// printf would give) and handed to the file a megabyte at a time.
+struct ReportText {
+    std::FILE* file;
+    std::string text;
+    bool failed = false;
+};
+
+static void FlushReport(ReportText& out) {
+    if (!out.failed &&
+        std::fwrite(out.text.data(), 1, out.text.size(), out.file) != out.text.size())
+        out.failed = true;
+    out.text.clear();
+}
+
+static void EndRow(ReportText& out) {
+    out.text += '\n';
+    if (out.text.size() > (1 << 20)) FlushReport(out);
+}
+
+static void PutInt(std::string& out, long v) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+// A value from the records: nine significant digits carry a 32-bit float
+// exactly ("%.9g").
+static void PrintNumber(std::string& out, double v) {
+    char text[40];
+    out += ',';
+    out.append(text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9).ptr);
 }
 
 // A value as the analysis computed it: the shortest text that reads back
 // as the same double.
-static void PrintPrecise(std::FILE* out, double v) {
+static void PrintPrecise(std::string& out, double v) {
     char text[32];
-    auto end = std::to_chars(text, text + sizeof text, v).ptr;
-    std::fprintf(out, ",%.*s", static_cast<int>(end - text), text);
+    out += ',';
+    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 // The analysis of this run, when it wrote the records of this scheme.
@@ -44,60 +73,79 @@ static const analysis::PreciseResults* ResultsOfThisScheme() {
 // The report carries the results in double precision as the analysis
 // computed them; values it did not compute (all of them when the analysis
 // wrote none) come from the records. A plane truss has no UZ.
-bool WriteReport(std::FILE* out) {
+bool WriteReport(std::FILE* file) {
     using model::Scheme;
     const analysis::PreciseResults* precise = ResultsOfThisScheme();
     const bool planeTruss = model::CurrentSchemeKind() == model::SchemeKind::PlaneTruss;
     const int dof = Scheme.DofPerNode;
-    std::fprintf(out, "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F\n");
+    ReportText out{file, {}};
+    out.text.reserve((1 << 20) + 4096);
+    std::string& t = out.text;
+    t += "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F";
+    EndRow(out);
     for (int i = 1; i <= Scheme.NodeCount; i++) {
         const model::NodeRecord n = model::Node(i);
-        std::fprintf(out, "node,%d,,,", i);
+        t += "node,";
+        PutInt(t, i);
+        t += ",,,";
         const float stored[3] = {n.UX, n.UY, planeTruss ? 0.0f : n.UZ};
         for (int c = 0; c < 3; c++) {
             if (precise)
-                PrintPrecise(out, c < dof ? precise->displacements[(i - 1) * dof + c] : 0.0);
+                PrintPrecise(t, c < dof ? precise->displacements[(i - 1) * dof + c] : 0.0);
             else
-                PrintNumber(out, stored[c]);
+                PrintNumber(t, stored[c]);
         }
-        std::fprintf(out, ",,,,,\n");
+        t += ",,,,,";
+        EndRow(out);
     }
     for (int i = 1; i <= Scheme.SupportCount; i++) {
         const model::SupportRecord s = model::Support(i);
-        std::fprintf(out, "support,%d,,%d,%d,,,", i, s.node, s.direction);
+        t += "support,";
+        PutInt(t, i);
+        t += ",,";
+        PutInt(t, s.node);
+        t += ',';
+        PutInt(t, s.direction);
+        t += ",,,";
         if (precise)
-            PrintPrecise(out, precise->reactions[i - 1]);
+            PrintPrecise(t, precise->reactions[i - 1]);
         else
-            PrintNumber(out, s.reaction);
-        std::fprintf(out, ",,,,\n");
+            PrintNumber(t, s.reaction);
+        t += ",,,,";
+        EndRow(out);
     }
     for (int i = 1; i <= Scheme.ElementCount; i++) {
         const model::ElementRecord e = model::Element(i);
-        std::fprintf(out, "element,%d,%d,,,,,,", i, e.type);
+        t += "element,";
+        PutInt(t, i);
+        t += ',';
+        PutInt(t, e.type);
+        t += ",,,,,,";
         double N = e.N;  // the stored force divided in double, as always
         if (precise && precise->forces[i - 1].computed) {
             const analysis::ElementForces& f = precise->forces[i - 1];
             N = f.N;
-            PrintPrecise(out, f.N);
-            PrintPrecise(out, f.QX);
-            PrintPrecise(out, f.MX);
+            PrintPrecise(t, f.N);
+            PrintPrecise(t, f.QX);
+            PrintPrecise(t, f.MX);
         } else {
-            PrintNumber(out, e.N);
-            PrintNumber(out, e.QX);
-            PrintNumber(out, e.MX);
+            PrintNumber(t, e.N);
+            PrintNumber(t, e.QX);
+            PrintNumber(t, e.MX);
         }
         // Normal stress of a rod, shear stress of a plate.
         bool hasStress = (e.type == model::kRod || model::IsPlate(e.type)) && e.F != 0;
         if (hasStress && precise && precise->forces[i - 1].computed)
-            PrintPrecise(out, N / e.F);
+            PrintPrecise(t, N / e.F);
         else if (hasStress)
-            PrintNumber(out, N / e.F);
+            PrintNumber(t, N / e.F);
         else
-            std::fprintf(out, ",");
-        std::fprintf(out, "\n");
+            t += ',';
+        EndRow(out);
     }
-    std::fflush(out);
-    return !std::ferror(out);
+    FlushReport(out);
+    std::fflush(file);
+    return !out.failed && !std::ferror(file);
 }
 
 static std::FILE* OpenUtf8(const std::string& path, const char* mode) {
