@@ -195,7 +195,8 @@ void LargePlaneWall(benchmark::State& state) { RunLarge(state, WallOf); }
 
 // The orderings side by side on the sparse path: the last argument is
 // the analysis::SparseOrdering (0 nested dissection on the node graph, 1
-// minimum degree on the node graph, 2 CHOLMOD's choice on the equations).
+// minimum degree on the node graph, 2 nested dissection on the equations,
+// 3 CHOLMOD's own choice on the equations).
 void WithOrdering(benchmark::State& state, int which, void (*generate)(benchmark::State&)) {
     analysis::SolverChoice choice = analysis::CurrentSolverChoice();
     analysis::SparseOrdering before = analysis::CurrentSparseOrdering();
@@ -208,13 +209,16 @@ void WithOrdering(benchmark::State& state, int which, void (*generate)(benchmark
 void OrderingGrid(benchmark::State& state) { WithOrdering(state, 1, GridOf); }
 void OrderingWall(benchmark::State& state) { WithOrdering(state, 2, WallOf); }
 void OrderingPlate(benchmark::State& state) { WithOrdering(state, 2, PlateOf); }
-BENCHMARK(OrderingGrid)->ArgsProduct({{224}, {7}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OrderingGrid)
+    ->ArgsProduct({{224}, {0, 1, 2, 3}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(OrderingWall)
-    ->ArgsProduct({{400}, {250}, {0, 1, 2}})
+    ->ArgsProduct({{400}, {250}, {0, 1, 2, 3}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(OrderingPlate)
-    ->ArgsProduct({{300}, {300}, {0, 1, 2}})
+    ->ArgsProduct({{300}, {300}, {0, 1, 2, 3}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -39,11 +39,10 @@ struct PhaseTimes {
 };
 const PhaseTimes& LastPhaseTimes();
 // Shown at the start of every phase and about every tenth of a second
-// while an analysis runs: the phase and the percentage of it done. Returns true when the user wants the analysis
-// stopped; it then ends with Stopped and puts the former results back. The
-// window shows them on the message line and asks " Прервать расчет? (Y/N)"
-// when Esc is pressed (ShowProgressAskingStop); batch mode and the tests
-// keep NoStop.
+// while an analysis runs: the phase and the percentage of it done. Returns true when the user wants
+// the analysis stopped; it then ends with Stopped and puts the former results back. The window
+// shows them on the message line and asks " Прервать расчет? (Y/N)" when Esc is pressed
+// (ShowProgressAskingStop); batch mode and the tests keep NoStop.
 using ProgressAnswer = bool (*)(Phase phase, int percent);
 extern ProgressAnswer ProgressHook;
 bool NoStop(Phase phase, int percent);
@@ -175,8 +174,8 @@ const PreciseResults& LastResults();
 // The element matrices go into a sparse symmetric matrix (compressed
 // columns, upper triangle); supported equations are eliminated with their
 // imposed displacements moved to the right-hand side; CHOLMOD factorises
-// the rest (supernodal LL' after a fill-reducing ordering of the node
-// graph). Displacements,
+// the rest (supernodal LL' after a fill-reducing ordering, SparseOrdering).
+// Displacements,
 // reactions and element forces land in the same records as from the dense
 // path. RunAnalysis runs the phases in turn; each returns false (with the
 // reason in *outcome) when the analysis cannot go on.
@@ -194,9 +193,10 @@ struct SparseFigures {
 };
 // How the fill-reducing ordering is found: nested dissection (METIS) or
 // minimum degree (AMD) on the graph of the nodes, expanded to their
-// equations; nested dissection on the graph of the equations; or CHOLMOD's
-// own choice on the equations (minimum degree, then nested dissection when
-// that fills much), the way before the node graph.
+// equations; nested dissection on the graph of the equations (the default:
+// the smallest factor and time on the benchmark's grids, walls and
+// plates); or CHOLMOD's own choice on the equations (minimum degree, then
+// nested dissection when that fills much), the way before.
 enum class SparseOrdering {
     NodeNestedDissection,
     NodeMinimumDegree,

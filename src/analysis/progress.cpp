@@ -3,10 +3,10 @@
 //
 // The analysis calls Progressing(fraction) often (every few thousand
 // elements, every supernode of the factorisation); at the start of each
-// phase and whenever a tenth of a second has passed since the last report does it hand the phase and the
-// percentage to ProgressHook, which shows them and says whether the user
-// asked to stop. Once stopped, every later Progressing says so too, and
-// the phases end in order with AnalysisOutcome::Stopped.
+// phase and whenever a tenth of a second has passed since the last report does it hand the phase
+// and the percentage to ProgressHook, which shows them and says whether the user asked to stop.
+// Once stopped, every later Progressing says so too, and the phases end in order with
+// AnalysisOutcome::Stopped.
 //
 // Calls into CHOLMOD and METIS that run for seconds without returning
 // (the ordering, the solution) run on a second thread while this one keeps

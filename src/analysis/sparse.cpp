@@ -5,17 +5,18 @@
 // is left (supernodal LL'). The saved rows of the supported equations give
 // the reactions as on the dense path.
 //
-// The fill-reducing ordering is found on the graph of the nodes, not of the
-// equations: every degree of freedom of a node has the same neighbours, so
-// the node graph says the same with a third (space) or half (plane) of the
-// vertices and a ninth or a quarter of the edges. Nested dissection (METIS,
-// through CHOLMOD) orders it; the order of the nodes, each node's free
-// equations in turn, is the permutation CHOLMOD's analysis is given.
-//
-// The record stores are walked in order, each walk one pass through their
-// page caches: the nodes once for coordinates and loads (with the check),
-// the elements once for the matrix, the supports once for the constraints;
-// then the nodes, supports and elements once each for the results.
+// The fill-reducing ordering is nested dissection (METIS, through CHOLMOD)
+// on the graph of the equations. The graph of the nodes would be ordered
+// in a third of the time (every degree of freedom of a node has the same
+// neighbours, so it has a third or half of the vertices and a ninth or a
+// quarter of the edges), but a truss rod couples only the displacements
+// along it: on a space grid of chords along the axes the equations' own
+// graph has far thinner separators, and its factor takes half the
+// operations (bench/bench_large.cpp, Ordering*: 14 against 25 billion on
+// the grid of 100,000 nodes; on walls and plates 10% fewer). At a million
+// equations the factorisation outweighs the ordering by far, so the
+// equations' graph is the default; the node graph (nested dissection or
+// minimum degree) stays a choice for the benchmark.
 
 #include <cholmod.h>
 
@@ -66,7 +67,7 @@ struct SparseState {
 
 SparseState state;
 SparseFigures figures;
-SparseOrdering ordering = SparseOrdering::NodeNestedDissection;
+SparseOrdering ordering = SparseOrdering::EquationNestedDissection;
 
 template <typename T>
 void Drop(std::vector<T>& v) {
@@ -90,6 +91,8 @@ bool OutOfMemory(AnalysisOutcome* outcome) {
 bool CollectTriplets(std::vector<Triplet>& triplets) {
     ElementMatrix k;
     const double elementCount = std::max(Scheme.ElementCount, 1);
+    const bool nodeGraph = ordering == SparseOrdering::NodeNestedDissection ||
+                           ordering == SparseOrdering::NodeMinimumDegree;
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
         if (e % 4096 == 0 && Progressing(e / elementCount)) return true;
         const model::ElementRecord el = model::Element(e);
@@ -106,7 +109,7 @@ bool CollectTriplets(std::vector<Triplet>& triplets) {
         }
         // The element's nodes pairwise: edges of the node graph.
         const int dof = state.dof;
-        for (int r = 1; r <= m; r += dof) {
+        for (int r = 1; r <= m && nodeGraph; r += dof) {
             if (list[r] == 0) continue;
             for (int t = r + dof; t <= m; t += dof) {
                 if (list[t] == 0) continue;
@@ -454,7 +457,9 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     {
         std::vector<Triplet> triplets;
         triplets.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)) * 21);
-        state.edges.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
+        if (ordering == SparseOrdering::NodeNestedDissection ||
+            ordering == SparseOrdering::NodeMinimumDegree)
+            state.edges.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
         if (!CollectTriplets(triplets)) return Fail(outcome, AnalysisOutcome::StorageFailed);
         if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
         CompressColumns(triplets, neq, Kp, Ki, Kx);
