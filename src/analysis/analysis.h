@@ -193,16 +193,20 @@ struct SparseFigures {
 };
 // How the fill-reducing ordering is found: nested dissection (METIS) or
 // minimum degree (AMD) on the graph of the nodes, expanded to their
-// equations; nested dissection on the graph of the equations (the default:
-// the smallest factor and time on the benchmark's grids, walls and
-// plates); or CHOLMOD's own choice on the equations (minimum degree, then
-// nested dissection when that fills much), the way before.
+// equations; nested dissection on the graph of the equations; CHOLMOD's
+// own choice on the equations (minimum degree, then nested dissection when
+// that fills much), the way before. Automatic, the default, takes
+// CHOLMOD's choice up to kSmallSystem free equations, where minimum degree
+// is found in a tenth of the time and the factor costs little, and nested
+// dissection on the equations above (bench/bench_large.cpp, Ordering*).
 enum class SparseOrdering {
     NodeNestedDissection,
     NodeMinimumDegree,
     EquationNestedDissection,
-    EquationDefault
+    EquationDefault,
+    Automatic
 };
+constexpr int kSmallSystem = 50000;
 void SetSparseOrdering(SparseOrdering choice);
 SparseOrdering CurrentSparseOrdering();
 // Scheme check, assembly, supports.

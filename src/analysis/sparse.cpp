@@ -5,18 +5,19 @@
 // is left (supernodal LL'). The saved rows of the supported equations give
 // the reactions as on the dense path.
 //
-// The fill-reducing ordering is nested dissection (METIS, through CHOLMOD)
-// on the graph of the equations. The graph of the nodes would be ordered
-// in a third of the time (every degree of freedom of a node has the same
-// neighbours, so it has a third or half of the vertices and a ninth or a
-// quarter of the edges), but a truss rod couples only the displacements
-// along it: on a space grid of chords along the axes the equations' own
-// graph has far thinner separators, and its factor takes half the
-// operations (bench/bench_large.cpp, Ordering*: 14 against 25 billion on
-// the grid of 100,000 nodes; on walls and plates 10% fewer). At a million
-// equations the factorisation outweighs the ordering by far, so the
-// equations' graph is the default; the node graph (nested dissection or
-// minimum degree) stays a choice for the benchmark.
+// The fill-reducing ordering of a large system is nested dissection
+// (METIS, through CHOLMOD) on the graph of the equations; a small one takes
+// CHOLMOD's own choice (minimum degree first), found in a tenth of the
+// time. The graph of the nodes would be ordered in a third of the time
+// (every degree of freedom of a node has the same neighbours, so it has a
+// third or half of the vertices and a ninth or a quarter of the edges), but
+// a truss rod couples only the displacements along it: on a space grid of
+// chords along the axes the equations' own graph has far thinner
+// separators, and its factor takes half the operations
+// (bench/bench_large.cpp, Ordering*: 14 against 25 billion on the grid of
+// 100,000 nodes; on walls and plates 10% fewer). At a million equations
+// the factorisation outweighs the ordering by far. The node graph (nested
+// dissection or minimum degree) stays a choice for the benchmark.
 
 #include <cholmod.h>
 
@@ -67,7 +68,7 @@ struct SparseState {
 
 SparseState state;
 SparseFigures figures;
-SparseOrdering ordering = SparseOrdering::EquationNestedDissection;
+SparseOrdering ordering = SparseOrdering::Automatic;
 
 template <typename T>
 void Drop(std::vector<T>& v) {
@@ -357,10 +358,14 @@ bool OrderEquations(std::vector<int>& perm) {
 // has no memory.
 void Analyse() {
     cholmod_common* c = &state.common;
-    if (ordering == SparseOrdering::EquationDefault ||
-        ordering == SparseOrdering::EquationNestedDissection) {
+    SparseOrdering how = ordering;
+    if (how == SparseOrdering::Automatic)
+        how = static_cast<int>(state.freeEquation.size()) > kSmallSystem
+                  ? SparseOrdering::EquationNestedDissection
+                  : SparseOrdering::EquationDefault;
+    if (how == SparseOrdering::EquationDefault || how == SparseOrdering::EquationNestedDissection) {
         Drop(state.edges);
-        if (ordering == SparseOrdering::EquationNestedDissection) {
+        if (how == SparseOrdering::EquationNestedDissection) {
             c->nmethods = 1;
             c->method[0].ordering = CHOLMOD_METIS;
             c->postorder = 1;
