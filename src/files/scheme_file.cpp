@@ -503,9 +503,18 @@ void ReadSection(Reader& r, int count, ReadFields readFields) {
     }
 }
 
+// Room for count records of a section, as far as the text can hold them
+// (a record line takes more than 16 characters): a count that the file
+// cannot fill reserves nothing beyond it.
+template <typename T>
+void Reserve(const Reader& r, std::vector<T>& records, int count) {
+    records.reserve(std::min<size_t>(static_cast<size_t>(count), (r.text.size() - r.pos) / 16));
+}
+
 // Node lines; from version 2 on a second section with the results.
 void ReadNodes(Reader& r, FileScheme& f) {
     bool newLayout = f.version >= 2;
+    Reserve(r, f.nodes, f.nodeCount);
     ReadSection(r, f.nodeCount, [&](int) {
         model::NodeRecord n;
         n.X = ReadReal(r);
@@ -576,6 +585,7 @@ model::ElementRecord ReadElementLine(Reader& r, const FileScheme& f) {
 // Element lines; from version 2 on two more sections with the section
 // values and the forces.
 void ReadElements(Reader& r, FileScheme& f) {
+    Reserve(r, f.elements, f.elementCount);
     ReadSection(r, f.elementCount, [&](int) { f.elements.push_back(ReadElementLine(r, f)); });
     if (f.version < 2) return;
     ReadSection(r, f.elementCount, [&](int i) {
@@ -834,7 +844,14 @@ void ReportReadError(const std::string& fileName, int line, const std::string& w
 }
 
 bool ReadWholeFile(std::FILE* file, std::string& text) {
-    char buffer[65536];
+    // The size when the file tells it: one allocation instead of doublings.
+    long start = std::ftell(file);
+    if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+        long end = std::ftell(file);
+        if (end > start) text.reserve(static_cast<size_t>(end - start));
+        std::fseek(file, start, SEEK_SET);
+    }
+    char buffer[1 << 16];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
     return !std::ferror(file);

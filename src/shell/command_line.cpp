@@ -26,7 +26,8 @@ std::string UsageText() {
            "                       as CSV ('-' for standard output)\n"
            "  --solver auto|dense|sparse\n"
            "                       equation solver: auto (default) takes the dense matrix\n"
-           "                       when it fits in memory, the sparse one otherwise\n"
+           "                       for small systems that fit in memory, the sparse one\n"
+           "                       otherwise\n"
            "  --help               this text\n";
 }
 
