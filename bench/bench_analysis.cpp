@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "analysis/analysis.h"
+#include "large_schemes.h"
 #include "model/builder.h"
 #include "model/scheme.h"
 
@@ -137,6 +138,46 @@ void SpaceTrussOnDisk(benchmark::State& state) {
     analysis::SetMatrixBlockLimit(analysis::kMaxBlocks);
     analysis::AllocateMatrixMemory();
 }
+
+// The crossover of the automatic choice: whole analyses (RunAnalysis) on
+// both paths, for girders (narrow band), lattice beams and double-layer
+// grids (wide band) of growing size. Arguments: the scheme (0 girder, 1
+// lattice beam, 2 grid), its size (nodes; for the grid the side n), the
+// path (0 dense, 1 sparse).
+void GridOfSide(int n) { bench::DoubleLayerGrid(n); }
+
+void Crossover(benchmark::State& state) {
+    static void (*const generators[])(int) = {PlaneTruss, SpaceTruss, GridOfSide};
+    analysis::SolverChoice before = analysis::CurrentSolverChoice();
+    analysis::SetSolverChoice(state.range(2) ? analysis::SolverChoice::Sparse
+                                             : analysis::SolverChoice::Dense);
+    generators[state.range(0)](static_cast<int>(state.range(1)));
+    double seconds = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
+        seconds += Seconds(t);
+        ++runs;
+        if (outcome != analysis::AnalysisOutcome::Solved) {
+            state.SkipWithError("the analysis failed");
+            break;
+        }
+    }
+    analysis::SetSolverChoice(before);
+    double equations = model::Scheme.DofPerNode * model::Scheme.NodeCount;
+    double bandwidth = analysis::EquationBandwidth();
+    state.counters["equations"] = equations;
+    state.counters["bandwidth"] = bandwidth;
+    state.counters["work"] = equations * bandwidth * bandwidth;
+    state.counters["analysis_ms"] = runs ? 1000 * seconds / runs : 0;
+    model::InitScheme();
+}
+BENCHMARK(Crossover)
+    ->ArgsProduct({{0}, {100, 300, 1000, 3000}, {0, 1}})
+    ->ArgsProduct({{1}, {64, 160, 320, 640}, {0, 1}})
+    ->ArgsProduct({{2}, {4, 6, 8, 11, 16}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(PlaneTrussAnalysis)
     ->Arg(500)

@@ -1,22 +1,29 @@
-// The large-scheme table: generated double-layer space grids and braced
-// plane walls from about 1,000 to 100,000 nodes, each written to a scheme
-// file, read back and analysed on the path the automatic choice takes.
-// Counters per scheme (seconds unless named otherwise):
+// The large-scheme table: generated double-layer space grids of about
+// 1,000, 7,000, 28,500, 100,000, 320,000 and 1,000,000 nodes and braced
+// plane walls of 1,000 to 100,000 nodes, each written to a scheme file,
+// read back and analysed by RunAnalysis on the path the automatic choice
+// takes; then the orderings side by side, and the factorisation on one
+// and on two OpenBLAS threads. Counters per scheme (seconds unless named
+// otherwise), the analysis's phases as it times them (LastPhaseTimes):
 //   read_s      reading the scheme file
-//   assembly_s  scheme check and assembly (with the supports)
-//   factor_s    ordering and factorisation (dense: the whole elimination)
-//   solve_s     forward and back substitution (dense: part of factor_s)
-//   results_s   displacements, reactions and element forces into the records
+//   check_s     the scheme check
+//   assembly_s  the assembly with the supports
+//   order_s     ordering and symbolic analysis (sparse path)
+//   factor_s    the factorisation (dense: the elimination)
+//   solve_s     forward and back substitution with one correction
+//   results_s   reactions and element forces into the records
 //   write_s     writing the scheme file with its results
+//   factor_nnz  non-zeros of the Cholesky factor (sparse path); factor_held
+//               the numbers its supernodes hold, factor_flops its operations
 //   peak_MB     peak resident memory of the process during the scheme (the
 //               high-water mark is reset before each scheme; it covers the
 //               whole process, the generated scheme's stores included)
 //   base_MB     resident memory when the scheme started: what earlier
 //               benchmarks left (matrix blocks a dense run touched stay)
-//   sparse      1 for the sparse path, 0 for the dense one
-//   factor_nnz  non-zeros of the Cholesky factor (sparse path)
+//   sparse      1 for the sparse path, 0 for the dense one (also the label)
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,12 +94,12 @@ bool ReadScheme(const std::string& path) {
 }
 
 struct Phases {
-    double read = 0, assembly = 0, factor = 0, solve = 0, results = 0, write = 0;
+    double read = 0, write = 0;
+    analysis::PhaseTimes analysis;
     bool sparse = false, ok = false;
 };
 
-// Reads the scheme file back and analyses it as RunAnalysis would, phase
-// by phase.
+// Reads the scheme file back, analyses it and writes it with its results.
 Phases AnalyseFile(const std::string& path) {
     Phases p;
     auto t = std::chrono::steady_clock::now();
@@ -101,34 +108,8 @@ Phases AnalyseFile(const std::string& path) {
     model::ClearStoreError();
     int neq = model::Scheme.DofPerNode * model::Scheme.NodeCount;
     p.sparse = analysis::UsesSparsePath(neq, model::Scheme.SupportCount);
-    analysis::AnalysisOutcome outcome = analysis::AnalysisOutcome::Solved;
-    if (p.sparse) {
-        t = std::chrono::steady_clock::now();
-        bool ok = analysis::SparseAssemble(&outcome);
-        p.assembly = Seconds(t);
-        t = std::chrono::steady_clock::now();
-        ok = ok && analysis::SparseFactorise(&outcome);
-        p.factor = Seconds(t);
-        t = std::chrono::steady_clock::now();
-        ok = ok && analysis::SparseSolve(&outcome);
-        p.solve = Seconds(t);
-        t = std::chrono::steady_clock::now();
-        ok = ok && analysis::SparseRecover(&outcome);
-        p.results = Seconds(t);
-        analysis::SparseRelease();
-        p.ok = ok && outcome == analysis::AnalysisOutcome::Solved;
-    } else {
-        t = std::chrono::steady_clock::now();
-        bool ok = analysis::AssembleSystem(&outcome);
-        p.assembly = Seconds(t);
-        t = std::chrono::steady_clock::now();
-        ok = ok && analysis::DenseSolve(&outcome);
-        p.factor = Seconds(t);
-        t = std::chrono::steady_clock::now();
-        ok = ok && analysis::DenseRecover(&outcome);
-        p.results = Seconds(t);
-        p.ok = ok && outcome == analysis::AnalysisOutcome::Solved;
-    }
+    p.ok = analysis::RunAnalysis() == analysis::AnalysisOutcome::Solved;
+    p.analysis = analysis::LastPhaseTimes();
     t = std::chrono::steady_clock::now();
     p.ok = WriteScheme("RESULT.RMK") && p.ok;
     p.write = Seconds(t);
@@ -163,15 +144,17 @@ void RunLarge(benchmark::State& state, void (*generate)(benchmark::State&)) {
     state.counters["nodes"] = nodes;
     state.counters["rods"] = rods;
     state.counters["read_s"] = p.read;
-    state.counters["assembly_s"] = p.assembly;
-    state.counters["factor_s"] = p.factor;
-    state.counters["solve_s"] = p.solve;
-    state.counters["results_s"] = p.results;
+    static const char* const names[analysis::kPhaseCount] = {"check_s",  "assembly_s", "order_s",
+                                                             "factor_s", "solve_s",    "results_s"};
+    for (int phase = 0; phase < analysis::kPhaseCount; ++phase)
+        state.counters[names[phase]] = p.analysis.seconds[phase];
     state.counters["write_s"] = p.write;
     state.counters["peak_MB"] = peak;
     state.counters["base_MB"] = base;
     state.counters["sparse"] = p.sparse ? 1 : 0;
     state.counters["factor_nnz"] = p.sparse ? analysis::LastSparseFigures().factorNonZeros : 0;
+    state.counters["factor_held"] = p.sparse ? analysis::LastSparseFigures().factorEntries : 0;
+    state.counters["factor_flops"] = p.sparse ? analysis::LastSparseFigures().factorFlops : 0;
     model::InitScheme();
 }
 
@@ -180,15 +163,65 @@ void WallOf(benchmark::State& state) {
     PlaneWall(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 
+void PlateOf(benchmark::State& state) {
+    PlatePanel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+
 void LargeSpaceGrid(benchmark::State& state) { RunLarge(state, GridOf); }
 void LargePlaneWall(benchmark::State& state) { RunLarge(state, WallOf); }
 
-// About 1,000, 7,000, 28,500 and 100,000 nodes (4 rods per node).
+// The orderings side by side on the sparse path: the last argument is
+// the analysis::SparseOrdering (0 nested dissection on the node graph, 1
+// minimum degree on the node graph, 2 nested dissection on the equations,
+// 3 CHOLMOD's own choice on the equations, 4 the automatic choice).
+void WithOrdering(benchmark::State& state, int which, void (*generate)(benchmark::State&)) {
+    analysis::SolverChoice choice = analysis::CurrentSolverChoice();
+    analysis::SparseOrdering before = analysis::CurrentSparseOrdering();
+    analysis::SetSolverChoice(analysis::SolverChoice::Sparse);
+    analysis::SetSparseOrdering(static_cast<analysis::SparseOrdering>(state.range(which)));
+    RunLarge(state, generate);
+    analysis::SetSparseOrdering(before);
+    analysis::SetSolverChoice(choice);
+}
+void OrderingGrid(benchmark::State& state) { WithOrdering(state, 1, GridOf); }
+void OrderingWall(benchmark::State& state) { WithOrdering(state, 2, WallOf); }
+void OrderingPlate(benchmark::State& state) { WithOrdering(state, 2, PlateOf); }
+// The factorisation of the grid of 100,000 nodes on one and two OpenBLAS
+// threads (the argument).
+void SetBlasThreads(int threads) {
+    using SetThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
+        set(threads);
+}
+void BlasThreads(benchmark::State& state) {
+    SetBlasThreads(static_cast<int>(state.range(1)));
+    RunLarge(state, GridOf);
+    SetBlasThreads(2);
+}
+BENCHMARK(BlasThreads)->ArgsProduct({{224}, {1, 2}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(OrderingGrid)
+    ->ArgsProduct({{23, 60, 224}, {0, 1, 2, 3, 4}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OrderingWall)
+    ->ArgsProduct({{400}, {250}, {0, 1, 2, 3, 4}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OrderingPlate)
+    ->ArgsProduct({{300}, {300}, {0, 1, 2, 3, 4}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// About 1,000, 7,000, 28,500, 100,000, 320,000 and 1,000,000 nodes (4
+// rods per node; 3,039 to 2,994,855 equations).
 BENCHMARK(LargeSpaceGrid)
     ->Arg(23)
     ->Arg(60)
     ->Arg(120)
     ->Arg(224)
+    ->Arg(400)
+    ->Arg(707)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 // 1,000, 10,000 and 100,000 nodes (3 rods per node).
@@ -253,14 +286,33 @@ void PlaneWall(int columns, int rows) {
     }
 }
 
+void PlatePanel(int columns, int rows) {
+    NewScheme(2, " Plate panel");
+    model::Scheme.PlateMode = 2;  // membrane triangles: the panel carries normal stress
+    const double a = 500;
+    auto id = [&](int i, int j) { return j * columns + i + 1; };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            AddNode(i * a, j * a, 0, j == rows - 1 ? 3000 : 0, j == rows - 1 ? -8000 : 0, 0);
+    for (int j = 0; j + 1 < rows; ++j)
+        for (int i = 0; i + 1 < columns; ++i)
+            model::AddElement(model::kQuadPlate,
+                              {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, 12);
+    for (int i = 0; i < columns; ++i) {
+        AddSupport(id(i, 0), 1);
+        AddSupport(id(i, 0), 2);
+    }
+}
+
 int WriteSchemeCommand(int argc, char** argv) {
     if (argc < 2 || std::string(argv[1]) != "--write-scheme") return -1;
     std::string kind = argc > 2 ? argv[2] : "";
-    int need = kind == "grid" ? 5 : kind == "wall" ? 6 : 0;
+    int need = kind == "grid" ? 5 : kind == "wall" || kind == "plate" ? 6 : 0;
     if (need == 0 || argc != need) {
         std::fprintf(stderr,
                      "usage: pelora_bench --write-scheme grid N FILE.RMK\n"
-                     "       pelora_bench --write-scheme wall COLUMNS ROWS FILE.RMK\n");
+                     "       pelora_bench --write-scheme wall COLUMNS ROWS FILE.RMK\n"
+                     "       pelora_bench --write-scheme plate COLUMNS ROWS FILE.RMK\n");
         return 2;
     }
     std::filesystem::path file = std::filesystem::absolute(argv[need - 1]);
@@ -272,8 +324,10 @@ int WriteSchemeCommand(int argc, char** argv) {
     std::filesystem::current_path(scratch);
     if (kind == "grid")
         DoubleLayerGrid(std::atoi(argv[3]));
-    else
+    else if (kind == "wall")
         PlaneWall(std::atoi(argv[3]), std::atoi(argv[4]));
+    else
+        PlatePanel(std::atoi(argv[3]), std::atoi(argv[4]));
     bool ok = WriteScheme(file.string());
     std::printf("%s: %d nodes, %d rods, %d supports\n", file.c_str(), model::Scheme.NodeCount,
                 model::Scheme.ElementCount, model::Scheme.SupportCount);

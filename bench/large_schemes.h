@@ -17,7 +17,11 @@ void DoubleLayerGrid(int n);
 // pushed sideways.
 void PlaneWall(int columns, int rows);
 
-// pelora_bench --write-scheme grid N FILE.RMK | wall COLUMNS ROWS FILE.RMK:
+// A plane panel of columns x rows nodes in quadrilateral plates (membrane
+// triangles), held along the bottom, loaded along the top.
+void PlatePanel(int columns, int rows);
+
+// pelora_bench --write-scheme grid N FILE.RMK | wall|plate COLUMNS ROWS FILE.RMK:
 // writes a generated scheme for a batch run of the program. Returns the
 // exit status, or -1 when the arguments are not this command.
 int WriteSchemeCommand(int argc, char** argv);

@@ -23,7 +23,33 @@ enum class AnalysisOutcome {
     NoNodes,        // no equations
     Refused,        // a scheme kind without element formulations (space frame)
     StorageFailed,  // a temporary file failed; the analysis stopped
+    Stopped,        // the user stopped it; the records keep their former values
 };
+
+// ---- Phases and progress
+// An analysis runs these phases in turn (the dense path: the elimination
+// is the factorisation, the back substitution the solution).
+enum class Phase { Check, Assembly, Ordering, Factorisation, Solution, Results };
+constexpr int kPhaseCount = 6;
+const char* PhaseName(Phase phase);  // "check", "assembly", ... (batch output)
+// Seconds each phase of the last RunAnalysis took; 0 for those it did not
+// reach.
+struct PhaseTimes {
+    double seconds[kPhaseCount] = {};
+};
+const PhaseTimes& LastPhaseTimes();
+// Shown at the start of every phase and about every tenth of a second
+// while an analysis runs: the phase and the percentage of it done. Returns true when the user wants
+// the analysis stopped; it then ends with Stopped and puts the former results back. The window
+// shows them on the message line and asks " Прервать расчет? (Y/N)" when Esc is pressed
+// (ShowProgressAskingStop); batch mode and the tests keep NoStop.
+using ProgressAnswer = bool (*)(Phase phase, int percent);
+extern ProgressAnswer ProgressHook;
+bool NoStop(Phase phase, int percent);
+bool ShowProgressAskingStop(Phase phase, int percent);
+// Tests only: the seconds between two reports within a phase (0: the
+// tenth of a second again).
+void SetProgressInterval(double seconds);
 
 // ---- Matrix store
 // Entry (i, j) has linear index p = (i - 1)(C2 - C1 + 1) + (j - C1 + 1). Indices
@@ -87,14 +113,23 @@ void ElementStiffness(int e, ElementMatrix& k);
 // ---- Analysis driver
 // Which solver an analysis uses: Auto takes the dense matrix store when the
 // matrix and its saved support rows fit in the allocated blocks and the
-// sparse path otherwise; Dense and Sparse force one. Mumps is the
-// distributed path of batch mode (analysis/mumps.h). Auto at start; the
+// system is below the crossover, and the sparse path otherwise; Dense and
+// Sparse force one. Mumps is the distributed path of batch mode
+// (analysis/mumps.h). Auto at start; the
 // command line's --solver sets it.
 enum class SolverChoice { Auto, Dense, Sparse, Mumps };
 void SetSolverChoice(SolverChoice choice);
 SolverChoice CurrentSolverChoice();
-// True when an analysis of this many equations and supports takes the
-// sparse path under the current choice and matrix capacity.
+// Auto takes the dense path only below the crossover the benchmark measures
+// (bench/bench_analysis.cpp, Crossover): at most this many equations, and
+// equations x bandwidth^2 (the work of the elimination) at most this.
+constexpr int64_t kDenseMostEquations = 400;
+constexpr double kDenseMostWork = 3e6;
+// The widest distance between two equations of one element.
+int EquationBandwidth();
+// True when an analysis of this many equations and supports of the
+// current scheme takes the sparse path under the current choice, the
+// matrix capacity and the crossover.
 bool UsesSparsePath(int64_t equations, int supports);
 // The path the last RunAnalysis took (Dense before any).
 SolverChoice LastPath();
@@ -140,7 +175,8 @@ const PreciseResults& LastResults();
 // The element matrices go into a sparse symmetric matrix (compressed
 // columns, upper triangle); supported equations are eliminated with their
 // imposed displacements moved to the right-hand side; CHOLMOD factorises
-// the rest (supernodal LL' after its fill-reducing ordering). Displacements,
+// the rest (supernodal LL' after a fill-reducing ordering, SparseOrdering).
+// Displacements,
 // reactions and element forces land in the same records as from the dense
 // path. RunAnalysis runs the phases in turn; each returns false (with the
 // reason in *outcome) when the analysis cannot go on.
@@ -149,14 +185,36 @@ struct SparseFigures {
     int freeEquations = 0;           // those left after the supports
     int64_t matrixNonZeros = 0;      // upper triangle of the reduced matrix
     double factorNonZeros = 0;       // entries of L
+    double factorFlops = 0;          // floating-point operations of the factorisation
+    double factorEntries = 0;        // numbers the factor holds (supernodes: with their zeros)
     int64_t memoryBytes = 0;         // peak of the factorisation plus the matrices kept
     int zeroStiffness = 0;           // equations without stiffness, given 1.0E-5
     int loadedWithoutStiffness = 0;  // of those, the ones with a load: singular
     int mechanismEquation = 0;       // equation the factorisation stopped at, 0 none
 };
+// How the fill-reducing ordering is found: nested dissection (METIS) or
+// minimum degree (AMD) on the graph of the nodes, expanded to their
+// equations; nested dissection on the graph of the equations; CHOLMOD's
+// own choice on the equations (minimum degree, then nested dissection when
+// that fills much), the way before. Automatic, the default, takes
+// CHOLMOD's choice up to kSmallSystem free equations, where minimum degree
+// is found in a tenth of the time and the factor costs little, and nested
+// dissection on the equations above (bench/bench_large.cpp, Ordering*).
+enum class SparseOrdering {
+    NodeNestedDissection,
+    NodeMinimumDegree,
+    EquationNestedDissection,
+    EquationDefault,
+    Automatic
+};
+constexpr int kSmallSystem = 50000;
+void SetSparseOrdering(SparseOrdering choice);
+SparseOrdering CurrentSparseOrdering();
 // Scheme check, assembly, supports.
 bool SparseAssemble(AnalysisOutcome* outcome = nullptr);
-// Zero-stiffness pivots, ordering and factorisation. A mechanism (a pivot
+// Zero-stiffness pivots, the ordering and the symbolic analysis.
+bool SparseOrder(AnalysisOutcome* outcome = nullptr);
+// The numeric factorisation. A mechanism (a pivot
 // negligible by kNegligiblePivot, or one the factorisation could not take)
 // is reported with the zero-pivot messages of its equation, and nothing is
 // written into the records.

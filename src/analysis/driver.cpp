@@ -120,7 +120,9 @@ static int RepeatedSupports() {
 int CheckSchemeWith(const std::vector<NodeData>& nodes) {
     int errors = 0;
     std::vector<int> marks(static_cast<size_t>(std::max(Scheme.NodeCount, 0)) + 1, 0);
+    const double elementCount = std::max(Scheme.ElementCount, 1);
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        if (e % 4096 == 0 && Progressing(e / elementCount)) return errors;
         const model::ElementRecord el = model::Element(e);
         std::string element = " Элемент" + Width(e, 5);
         int slots = std::clamp(el.nodeCount, 0, 8);
@@ -220,6 +222,7 @@ bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
     ElementMatrix k;
     int list[13];
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        if (e % 4096 == 0) Progressing(0.5);
         const model::ElementRecord el = model::Element(e);
         if (FormulationNodes(el) == 0) continue;
         TableElementStiffness(el, nodes, k);
@@ -277,9 +280,11 @@ bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& 
     }
     neq = static_cast<int>(neq64);
 
+    BeginPhase(Phase::Check);
     Say(0, " Контроль схемы ");
     int errors = ReadNodeTable(nodes) ? CheckSchemeWith(nodes) : 0;
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     if (errors > 0) {
         Say(0, kEndMessage);
         return Fail(outcome, AnalysisOutcome::CheckFailed);
@@ -308,6 +313,7 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
     if (!PrepareAnalysis(outcome, neq, nodes)) return false;
     int supports = std::max(Scheme.SupportCount, 0);
     SetColumnRange(1, neq);
+    BeginPhase(Phase::Assembly);
 
     Say(0, " Плотная матрица. Уравнений " + Width(neq, 8));
     Say(0, " Матрица ");
@@ -317,7 +323,10 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
 
     // One walk of the elements; the node coordinates come from the table.
     ElementMatrix k;
+    const double elementCount = std::max(Scheme.ElementCount, 1);
     for (int e = 1; e <= Scheme.ElementCount; ++e) {
+        if (e % 1024 == 0 && Progressing(e / elementCount))
+            return Fail(outcome, AnalysisOutcome::Stopped);
         const model::ElementRecord el = model::Element(e);
         TableElementStiffness(el, nodes, k);
         AddElementMatrix(el, k);
@@ -371,9 +380,12 @@ static bool RefineDense() {
 
 bool DenseSolve(AnalysisOutcome* outcome) {
     if (!dense.assembled) return Fail(outcome, AnalysisOutcome::NoNodes);
+    BeginPhase(Phase::Factorisation);
     dense.pivots = Solve(dense.neq, dense.values);
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     // A singular system has no solution to refine.
+    BeginPhase(Phase::Solution);
     if (dense.pivots.singular == 0 && !RefineDense())
         return Fail(outcome, AnalysisOutcome::StorageFailed);
     dense.solved = true;
@@ -387,6 +399,7 @@ bool DenseRecover(AnalysisOutcome* outcome) {
     const std::vector<NodeData>& nodes = dense.nodes;
 
     // The saved row of every support times the solution.
+    BeginPhase(Phase::Results);
     Say(0, " Реакции");
     int supports = std::max(Scheme.SupportCount, 0);
     std::vector<double> rowTimesU(static_cast<size_t>(supports), 0.0), row(neq);
@@ -430,39 +443,69 @@ static struct {
 void SetSolverChoice(SolverChoice choice) { paths.choice = choice; }
 SolverChoice CurrentSolverChoice() { return paths.choice; }
 
+int EquationBandwidth() {
+    int widest = 0;
+    int list[13];
+    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        const model::ElementRecord el = model::Element(e);
+        int m = EquationList(el, list), low = INT_MAX, high = 0;
+        for (int r = 1; r <= m; ++r) {
+            if (list[r] == 0) continue;
+            low = std::min(low, list[r]);
+            high = std::max(high, list[r]);
+        }
+        if (high > 0) widest = std::max(widest, high - low);
+    }
+    return widest;
+}
+
 bool UsesSparsePath(int64_t equations, int supports) {
     if (paths.choice == SolverChoice::Dense) return false;
     if (paths.choice == SolverChoice::Sparse) return true;
     // The dense store needs the square matrix and one saved row per support
     // in the blocks; MAT.TMP would make it a matter of hours.
     int64_t entries = (equations + std::max(supports, 0)) * equations;
-    return entries > MatrixCapacity();
+    if (entries > MatrixCapacity()) return true;
+    // Where the sparse path is faster (bench/bench_analysis.cpp, Crossover):
+    // the elimination costs about equations x bandwidth^2, the sparse path
+    // a fixed start of a millisecond or so and then little.
+    if (equations > kDenseMostEquations) return true;
+    double work = static_cast<double>(equations) * EquationBandwidth() * EquationBandwidth();
+    return work > kDenseMostWork;
 }
 
 SolverChoice LastPath() { return paths.lastPath; }
 
 static AnalysisOutcome RunSparse() {
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
-    if (SparseAssemble(&outcome) && SparseFactorise(&outcome) && SparseSolve(&outcome))
+    if (SparseAssemble(&outcome) && SparseOrder(&outcome) && SparseFactorise(&outcome) &&
+        SparseSolve(&outcome))
         SparseRecover(&outcome);
     SparseRelease();
     return outcome;
 }
 
-// After a temporary file failed half way: the results of the analysis
-// before come back, so that no record holds half of one analysis.
-static void KeepFormerResults(const model::ResultsSnapshot& before) {
+// After a temporary file failed half way, or the user stopped the
+// analysis: the results of the analysis before come back, so that no
+// record holds half of one analysis.
+static void KeepFormerResults(const model::ResultsSnapshot& before, AnalysisOutcome outcome) {
+    model::ClearStoreError();
     bool restored = model::RestoreResults(before);
     ReportAnalysisError(
-        " Расчет прерван: ошибка временного файла",
+        outcome == AnalysisOutcome::Stopped ? " Расчет прерван"
+                                            : " Расчет прерван: ошибка временного файла",
         restored ? " Прежние результаты сохранены" : " Результаты неполные - повторите расчет");
 }
 
 AnalysisOutcome RunAnalysis() {
     model::ClearStoreError();
     ForgetResults();
+    StartPhases();
     model::ResultsSnapshot before;
-    if (!model::TakeResults(before)) return AnalysisOutcome::StorageFailed;
+    if (!model::TakeResults(before)) {
+        EndPhases();
+        return AnalysisOutcome::StorageFailed;
+    }
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
     int64_t neq = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
     if (paths.choice == SolverChoice::Mumps) {
@@ -475,11 +518,12 @@ AnalysisOutcome RunAnalysis() {
         paths.lastPath = SolverChoice::Dense;
         if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
     }
-    if (outcome == AnalysisOutcome::StorageFailed) {
+    EndPhases();
+    if (outcome == AnalysisOutcome::StorageFailed || outcome == AnalysisOutcome::Stopped) {
         ForgetResults();
-        KeepFormerResults(before);
+        KeepFormerResults(before, outcome);
     }
-    Say(0, kEndMessage);
+    if (outcome != AnalysisOutcome::Stopped) Say(0, kEndMessage);
     return outcome;
 }
 

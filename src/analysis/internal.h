@@ -51,6 +51,27 @@ inline Progress ProgressOver(int n) {
     return Progress{step, step};
 }
 
+// progress.cpp: the phases of one analysis. StartPhases begins the clock;
+// BeginPhase ends the phase before (its time kept) and starts the next;
+// EndPhases ends the last. Progressing(fraction of the phase done) is cheap
+// enough for every few thousand elements: it reports when a report is due
+// and returns true once the user has asked to stop (as StopRequested).
+void StartPhases();
+void BeginPhase(Phase phase);
+void EndPhases();
+bool Progressing(double fraction);
+bool StopRequested();
+// Runs work(context) on a second thread while this one goes on reporting
+// the current phase at the given fraction; returns when work has. For the
+// calls into CHOLMOD that run for seconds without coming back.
+void RunReporting(void (*work)(void*), void* context, double fraction);
+
+// factor_progress.cpp: progress and stop of CHOLMOD's supernodal
+// factorisation, reported between supernodes (the work of each, in the
+// order CHOLMOD factorises them) until EndWatch.
+void WatchFactorisation(const std::vector<double>& supernodeWork);
+void EndWatch();
+
 // driver.cpp
 extern const char* const kEndMessage;
 int EquationCount();  // DofPerNode * node count

@@ -20,6 +20,10 @@ namespace analysis {
 // The matrix store: memory blocks taken once, MAT.TMP beyond them.
 struct MatrixState {
     double* blocks[kMaxBlocks] = {};
+    // All blocks in one allocation when the system gives it (the pages are
+    // only mapped when touched, and one call instead of thousands keeps
+    // the start of a small analysis quick); else each block on its own.
+    double* whole = nullptr;
     int blockCount = 0;
     int blockLimit = kMaxBlocks;
     int64_t capacity = -1;  // 16380 * blocks - 1
@@ -67,8 +71,19 @@ static long FreeMemory() {
 void AllocateMatrixMemory() {
     // Entries beyond the new capacity map to other file records: forget MAT.TMP.
     base::RecordFileClose(MatFile());
-    for (int i = 0; i < matrix.blockCount; ++i) delete[] matrix.blocks[i];
+    if (matrix.whole) {
+        delete[] matrix.whole;
+        matrix.whole = nullptr;
+    } else {
+        for (int i = 0; i < matrix.blockCount; ++i) delete[] matrix.blocks[i];
+    }
     matrix.blockCount = 0;
+    matrix.whole =
+        new (std::nothrow) double[static_cast<size_t>(kBlockEntries) * matrix.blockLimit];
+    if (matrix.whole)
+        for (; matrix.blockCount < matrix.blockLimit; ++matrix.blockCount)
+            matrix.blocks[matrix.blockCount] =
+                matrix.whole + static_cast<size_t>(kBlockEntries) * matrix.blockCount;
     while (matrix.blockCount < matrix.blockLimit) {
         double* block = new (std::nothrow) double[kBlockEntries];
         if (!block) break;
@@ -316,6 +331,7 @@ PivotCounts Solve(int n, std::vector<double>& values) {
 
     for (int i = 1; i <= n - 1; ++i) {
         if (progress.Due()) Say(0, " Уравнение " + Width(i, 6) + " Уравнений " + Width(n, 6));
+        if (i % 64 == 0 && Progressing(static_cast<double>(i) / n)) break;
 
         int64_t pivotBase = LinearIndex(i, 0);
         if (!ReadEntries(pivotBase + i, n - i + 1, &pivotRow[i])) break;
@@ -365,7 +381,7 @@ PivotCounts Solve(int n, std::vector<double>& values) {
         active.resize(kept);
         if (model::StoreFailed()) break;
     }
-    if (model::StoreFailed()) return counts;
+    if (model::StoreFailed() || StopRequested()) return counts;
 
     // Last row.
     double d = 0;

@@ -2,6 +2,7 @@
 // computed in double precision for both solver paths, checked, and only
 // then written into the scheme records.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -206,8 +207,10 @@ bool RecordResults(const std::vector<double>& u, const std::vector<double>& rowT
     }
 
     r.forces.resize(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
+    const double elementCount = std::max(Scheme.ElementCount, 1);
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
         if (progress.Due()) Say(0, " Усилия в элементах " + Width(e, 4));
+        if (e % 4096 == 0 && Progressing(e / elementCount)) break;
         const model::ElementRecord el = model::Element(e);
         ForceKind kind = ForceKindOf(el);
         if (kind == ForceKind::None) continue;
@@ -217,6 +220,7 @@ bool RecordResults(const std::vector<double>& u, const std::vector<double>& rowT
         r.forces[e - 1] = ForcesOf(el, kind, P, U);
     }
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
 
     if (!AllStorable(r)) {
         ReportAnalysisError(" Решение не конечно: система вырождена", " Результаты не записаны");

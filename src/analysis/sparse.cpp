@@ -2,13 +2,22 @@
 // symmetric matrix (compressed columns, upper triangle, built once), the
 // supported equations are eliminated symmetrically with their imposed
 // displacements moved to the right-hand side, and CHOLMOD factorises what
-// is left (supernodal LL' after its fill-reducing ordering). The saved rows
-// of the supported equations give the reactions as on the dense path.
+// is left (supernodal LL'). The saved rows of the supported equations give
+// the reactions as on the dense path.
 //
-// The record stores are walked in order, each walk one pass through their
-// page caches: the nodes once for coordinates and loads (with the check),
-// the elements once for the matrix, the supports once for the constraints;
-// then the nodes, supports and elements once each for the results.
+// The fill-reducing ordering of a large system is nested dissection
+// (METIS, through CHOLMOD) on the graph of the equations; a small one takes
+// CHOLMOD's own choice (minimum degree first), found in a tenth of the
+// time. The graph of the nodes would be ordered in a third of the time
+// (every degree of freedom of a node has the same neighbours, so it has a
+// third or half of the vertices and a ninth or a quarter of the edges), but
+// a truss rod couples only the displacements along it: on a space grid of
+// chords along the axes the equations' own graph has far thinner
+// separators, and its factor takes half the operations
+// (bench/bench_large.cpp, Ordering*: 14 against 25 billion on the grid of
+// 100,000 nodes; on walls and plates 10% fewer). At a million equations
+// the factorisation outweighs the ordering by far. The node graph (nested
+// dissection or minimum degree) stays a choice for the benchmark.
 
 #include <cholmod.h>
 
@@ -50,6 +59,7 @@ struct SparseState {
     std::vector<double> rhs;       // of the reduced system
     std::vector<double> diagonal;  // of the reduced matrix as assembled
     std::vector<double> u;         // solution of every equation
+    std::vector<int64_t> edges;    // node pairs joined by an element: lower << 32 | higher
     bool started = false;
     cholmod_common common;
     cholmod_sparse* A = nullptr;
@@ -58,6 +68,7 @@ struct SparseState {
 
 SparseState state;
 SparseFigures figures;
+SparseOrdering ordering = SparseOrdering::Automatic;
 
 template <typename T>
 void Drop(std::vector<T>& v) {
@@ -80,7 +91,11 @@ bool OutOfMemory(AnalysisOutcome* outcome) {
 // equation list is the one the dense assembly uses.
 bool CollectTriplets(std::vector<Triplet>& triplets) {
     ElementMatrix k;
+    const double elementCount = std::max(Scheme.ElementCount, 1);
+    const bool nodeGraph = ordering == SparseOrdering::NodeNestedDissection ||
+                           ordering == SparseOrdering::NodeMinimumDegree;
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        if (e % 4096 == 0 && Progressing(e / elementCount)) return true;
         const model::ElementRecord el = model::Element(e);
         if (FormulationNodes(el) == 0) continue;  // no formulation: an all-zero matrix
         TableElementStiffness(el, state.nodes, k);
@@ -91,6 +106,17 @@ bool CollectTriplets(std::vector<Triplet>& triplets) {
             for (int t = 1; t <= m; ++t) {
                 if (list[t] == 0 || list[r] > list[t] || k[r][t] == 0) continue;
                 triplets.push_back(Triplet{list[r] - 1, list[t] - 1, k[r][t]});
+            }
+        }
+        // The element's nodes pairwise: edges of the node graph.
+        const int dof = state.dof;
+        for (int r = 1; r <= m && nodeGraph; r += dof) {
+            if (list[r] == 0) continue;
+            for (int t = r + dof; t <= m; t += dof) {
+                if (list[t] == 0) continue;
+                int64_t a = (list[r] - 1) / dof, b = (list[t] - 1) / dof;
+                if (a == b) continue;
+                state.edges.push_back(std::min(a, b) << 32 | std::max(a, b));
             }
         }
     }
@@ -273,6 +299,103 @@ bool ReduceSystem(const std::vector<int64_t>& Kp, const std::vector<int>& Ki,
     return true;
 }
 
+// The node graph as a CHOLMOD pattern: the upper triangle, a column per
+// node, from the element edges (which it uses up).
+cholmod_sparse* NodeGraph(int nodes, cholmod_common* c) {
+    std::vector<int64_t>& edges = state.edges;
+    std::vector<int64_t> start(static_cast<size_t>(nodes) + 1, 0);
+    for (int64_t e : edges) ++start[(e & 0xffffffff) + 1];
+    for (int j = 0; j < nodes; ++j) start[j + 1] += start[j];
+    std::vector<int> row(edges.size());
+    {
+        std::vector<int64_t> next(start.begin(), start.end() - 1);
+        for (int64_t e : edges) row[next[e & 0xffffffff]++] = static_cast<int>(e >> 32);
+    }
+    Drop(edges);
+    // A node has a few neighbours: sort each column, drop repeats.
+    int64_t out = 0;
+    for (int j = 0; j < nodes; ++j) {
+        int64_t begin = start[j], end = start[j + 1];
+        std::sort(row.begin() + begin, row.begin() + end);
+        start[j] = out;
+        for (int64_t a = begin; a < end; ++a)
+            if (a == begin || row[a] != row[a - 1]) row[out++] = row[a];
+    }
+    start[nodes] = out;
+    cholmod_sparse* G = cholmod_allocate_sparse(nodes, nodes, std::max<int64_t>(out, 1), 1, 1, 1,
+                                                CHOLMOD_PATTERN, c);
+    if (!G) return nullptr;
+    int* Gp = static_cast<int*>(G->p);
+    int* Gi = static_cast<int*>(G->i);
+    for (int j = 0; j <= nodes; ++j) Gp[j] = static_cast<int>(start[j]);
+    std::copy(row.begin(), row.begin() + out, Gi);
+    return G;
+}
+
+// The fill-reducing order of the free equations: the nodes ordered on
+// their graph, each node's free equations in turn. False when CHOLMOD has
+// no memory.
+bool OrderEquations(std::vector<int>& perm) {
+    cholmod_common* c = &state.common;
+    const int dof = state.dof, nodes = state.neq / dof;
+    cholmod_sparse* G = NodeGraph(nodes, c);
+    if (!G) return false;
+    std::vector<int> nodeOrder(static_cast<size_t>(nodes));
+    int ok = ordering == SparseOrdering::NodeMinimumDegree
+                 ? cholmod_amd(G, nullptr, 0, nodeOrder.data(), c)
+                 : cholmod_metis(G, nullptr, 0, 0, nodeOrder.data(), c);
+    cholmod_free_sparse(&G, c);
+    if (!ok) return false;
+    perm.clear();
+    perm.reserve(state.freeEquation.size());
+    for (int node : nodeOrder)
+        for (int q = node * dof; q < (node + 1) * dof; ++q)
+            if (state.reduced[q] >= 0) perm.push_back(state.reduced[q]);
+    return perm.size() == state.freeEquation.size();
+}
+
+// The ordering and the symbolic analysis: state.L, or nullptr when CHOLMOD
+// has no memory.
+void Analyse() {
+    cholmod_common* c = &state.common;
+    SparseOrdering how = ordering;
+    if (how == SparseOrdering::Automatic)
+        how = static_cast<int>(state.freeEquation.size()) > kSmallSystem
+                  ? SparseOrdering::EquationNestedDissection
+                  : SparseOrdering::EquationDefault;
+    if (how == SparseOrdering::EquationDefault || how == SparseOrdering::EquationNestedDissection) {
+        Drop(state.edges);
+        if (how == SparseOrdering::EquationNestedDissection) {
+            c->nmethods = 1;
+            c->method[0].ordering = CHOLMOD_METIS;
+            c->postorder = 1;
+        }
+        state.L = cholmod_analyze(state.A, c);
+        return;
+    }
+    std::vector<int> perm;
+    if (!OrderEquations(perm)) return;
+    c->nmethods = 1;
+    c->method[0].ordering = CHOLMOD_GIVEN;
+    c->postorder = 1;
+    state.L = cholmod_analyze_p(state.A, perm.data(), nullptr, 0, c);
+}
+
+// The work of each supernode of the symbolic factor, in CHOLMOD's order:
+// its columns times its rows squared.
+std::vector<double> SupernodeWork(const cholmod_factor* L) {
+    std::vector<double> work;
+    if (!L->is_super) return work;
+    const int* super = static_cast<const int*>(L->super);
+    const int* pi = static_cast<const int*>(L->pi);
+    work.reserve(L->nsuper);
+    for (size_t s = 0; s < L->nsuper; ++s) {
+        double columns = super[s + 1] - super[s], rows = pi[s + 1] - pi[s];
+        work.push_back(columns * rows * rows);
+    }
+    return work;
+}
+
 // The path's figures on the message line: equations, non-zeros of the
 // factor, memory (the factorisation's peak and the arrays kept beside it).
 void ShowFigures() {
@@ -289,6 +412,8 @@ void ShowFigures() {
 }  // namespace
 
 const SparseFigures& LastSparseFigures() { return figures; }
+void SetSparseOrdering(SparseOrdering choice) { ordering = choice; }
+SparseOrdering CurrentSparseOrdering() { return ordering; }
 
 void SparseRelease() {
     if (state.started) {
@@ -310,6 +435,7 @@ void SparseRelease() {
     Drop(state.rhs);
     Drop(state.diagonal);
     Drop(state.u);
+    Drop(state.edges);
 }
 
 bool SparseAssemble(AnalysisOutcome* outcome) {
@@ -327,6 +453,7 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     state.common.supernodal = CHOLMOD_SUPERNODAL;
     state.common.quick_return_if_not_posdef = 1;
 
+    BeginPhase(Phase::Assembly);
     Say(0, " Разреженная матрица. Уравнений " + Width(neq, 8));
     Say(0, " Матрица ");
     std::vector<int64_t> Kp;
@@ -335,7 +462,11 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     {
         std::vector<Triplet> triplets;
         triplets.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)) * 21);
+        if (ordering == SparseOrdering::NodeNestedDissection ||
+            ordering == SparseOrdering::NodeMinimumDegree)
+            state.edges.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
         if (!CollectTriplets(triplets)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+        if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
         CompressColumns(triplets, neq, Kp, Ki, Kx);
     }
     std::vector<char> supported;
@@ -345,7 +476,7 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     return true;
 }
 
-bool SparseFactorise(AnalysisOutcome* outcome) {
+bool SparseOrder(AnalysisOutcome* outcome) {
     if (!state.started) return Fail(outcome, AnalysisOutcome::NoNodes);  // nothing assembled
     const int neq = state.neq;
     const int nfree = static_cast<int>(state.freeEquation.size());
@@ -363,19 +494,38 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
             if (state.rhs[jr] != 0) ++figures.loadedWithoutStiffness;
         }
     }
-    if (nfree == 0) {
+    if (nfree == 0) return true;
+
+    cholmod_common* c = &state.common;
+    BeginPhase(Phase::Ordering);
+    Say(0, " Упорядочение ");
+    // METIS and the symbolic analysis run for seconds on a large scheme:
+    // on a second thread, while this one shows the progress.
+    RunReporting([](void*) { Analyse(); }, nullptr, 0.5);
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
+    if (!state.L || c->status < CHOLMOD_OK) return OutOfMemory(outcome);
+    figures.factorNonZeros = c->lnz;
+    figures.factorFlops = c->fl;
+    return true;
+}
+
+bool SparseFactorise(AnalysisOutcome* outcome) {
+    if (!state.started) return Fail(outcome, AnalysisOutcome::NoNodes);  // nothing assembled
+    const int neq = state.neq;
+    if (state.freeEquation.empty()) {
         ShowFigures();
         return true;
     }
-
+    if (!state.L) return Fail(outcome, AnalysisOutcome::NoNodes);  // not ordered
     cholmod_common* c = &state.common;
-    Say(0, " Упорядочение ");
-    state.L = cholmod_analyze(state.A, c);
-    if (!state.L || c->status < CHOLMOD_OK) return OutOfMemory(outcome);
-    figures.factorNonZeros = c->lnz;
+    BeginPhase(Phase::Factorisation);
     Say(0, " Разложение ");
+    WatchFactorisation(SupernodeWork(state.L));
     cholmod_factorize(state.A, state.L, c);
+    EndWatch();
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     if (c->status < CHOLMOD_OK) return OutOfMemory(outcome);
+    figures.factorEntries = static_cast<double>(state.L->is_super ? state.L->xsize : c->lnz);
 
     // The first column where the factorisation broke down or passed a
     // pivot of no weight against the diagonal of its equation (L(j,j)^2 is
@@ -432,16 +582,33 @@ static bool SolveReduced(const std::vector<double>& b, std::vector<double>& x) {
     return true;
 }
 
+// SolveReduced on a second thread, the progress shown at fraction.
+static bool SolveReporting(const std::vector<double>& b, std::vector<double>& x, double fraction) {
+    struct Work {
+        const std::vector<double>& b;
+        std::vector<double>& x;
+        bool ok;
+    } work{b, x, false};
+    RunReporting(
+        [](void* context) {
+            Work& w = *static_cast<Work*>(context);
+            w.ok = SolveReduced(w.b, w.x);
+        },
+        &work, fraction);
+    return work.ok;
+}
+
 bool SparseSolve(AnalysisOutcome* outcome) {
     const int neq = state.neq;
     const int nfree = static_cast<int>(state.freeEquation.size());
     if (!state.started || (nfree > 0 && !state.L)) return Fail(outcome, AnalysisOutcome::NoNodes);
+    BeginPhase(Phase::Solution);
     state.u.assign(neq, 0.0);
     for (int q = 0; q < neq; ++q)
         if (state.reduced[q] < 0) state.u[q] = state.imposed[q];
     if (nfree == 0) return true;
     std::vector<double> x;
-    if (!SolveReduced(state.rhs, x)) return OutOfMemory(outcome);
+    if (!SolveReporting(state.rhs, x, 0)) return OutOfMemory(outcome);
     for (int jr = 0; jr < nfree; ++jr) state.u[state.freeEquation[jr]] = x[jr];
     // One correction with the residual of the element matrices, as on the
     // dense path; a singular system has no solution to refine.
@@ -450,9 +617,10 @@ bool SparseSolve(AnalysisOutcome* outcome) {
         if (!Residual(state.u, state.nodes, r))
             return Fail(outcome, AnalysisOutcome::StorageFailed);
         for (int jr = 0; jr < nfree; ++jr) x[jr] = r[state.freeEquation[jr]];
-        if (!SolveReduced(x, x)) return OutOfMemory(outcome);
+        if (!SolveReporting(x, x, 0.6)) return OutOfMemory(outcome);
         for (int jr = 0; jr < nfree; ++jr) state.u[state.freeEquation[jr]] += x[jr];
     }
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     // The factor is done with; the results need only the saved rows.
     cholmod_free_factor(&state.L, &state.common);
     cholmod_free_sparse(&state.A, &state.common);
@@ -469,6 +637,7 @@ bool SparseRecover(AnalysisOutcome* outcome) {
 
     // The saved row of every support times the solution. The scheme check
     // lets one support only hold an equation.
+    BeginPhase(Phase::Results);
     Say(0, " Реакции");
     int supports = std::max(Scheme.SupportCount, 0);
     std::vector<double> rowTimesU(static_cast<size_t>(supports), 0.0);

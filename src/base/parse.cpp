@@ -36,6 +36,17 @@ size_t NumberLength(std::string_view text, bool decimalComma, bool exponent) {
 
 // from_chars on a number NumberLength accepted (it takes no '+' and no ',').
 bool Convert(std::string_view number, double& value) {
+    if (number.find_first_of("+,") == std::string_view::npos) {
+        // The usual number: straight from the text, no copy.
+        double v = 0;
+        auto result = std::from_chars(number.data(), number.data() + number.size(), v,
+                                      std::chars_format::general);
+        if (result.ec != std::errc() || result.ptr != number.data() + number.size() ||
+            !std::isfinite(v))
+            return false;
+        value = v;
+        return true;
+    }
     std::string plain;
     plain.reserve(number.size());
     for (char c : number) {

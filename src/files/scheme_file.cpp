@@ -1,6 +1,7 @@
 #include "files/scheme_file.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -59,8 +60,12 @@ std::string ExactField(float value, int width, int decimals) {
 
 namespace {
 
-// Output is collected in pieces and handed to the file now and then, so that
-// a large scheme does not need one huge string.
+// The file's text is formatted straight into one large buffer with
+// std::to_chars (no stream or printf machinery, no string per field) and
+// handed to the file a megabyte at a time. std::to_chars with a precision
+// gives the digits printf's "%.*f" gives, so the layout and every value
+// stay as they were; a value whose fixed form does not read back takes
+// ExactField's way.
 struct Output {
     std::FILE* file = nullptr;
     std::string text;
@@ -74,27 +79,66 @@ void Flush(Output& out) {
     out.text.clear();
 }
 
-void PutLine(Output& out, const std::string& line) {
-    out.text += line;
+void EndLine(Output& out) {
     out.text += "\r\n";
-    if (out.text.size() > 65536) Flush(out);
+    if (out.text.size() > (1 << 20)) Flush(out);
 }
 
-std::string Int(long value, int width) { return base::FormatInt(value, width); }
-std::string Fix(float value, int width, int decimals) { return ExactField(value, width, decimals); }
+void PutLine(Output& out, const std::string& line) {
+    out.text += line;
+    EndLine(out);
+}
+
+// text right-aligned in width (wider text widens the field).
+void PutField(std::string& out, const char* text, size_t length, int width) {
+    if (static_cast<int>(length) < width) out.append(width - length, ' ');
+    out.append(text, length);
+}
+
+void PutInt(std::string& out, long value, int width) {
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    PutField(out, text, static_cast<size_t>(end - text), width);
+}
+
+// As ExactField, the usual case without building strings.
+void PutFix(std::string& out, float value, int width, int decimals) {
+    char text[80];
+    if (std::isfinite(value)) {
+        auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                       std::chars_format::fixed, decimals);
+        double back = 0;
+        if (ec == std::errc() && std::from_chars(text, end, back).ptr == end &&
+            std::fabs(back) <= FLT_MAX && static_cast<float>(back) == value) {
+            PutField(out, text, static_cast<size_t>(end - text), width);
+            return;
+        }
+    }
+    out += ExactField(value, width, decimals);
+}
 
 // A blank and then the field.
-std::string SpInt(long value, int width) { return " " + Int(value, width); }
-std::string SpFix(float value, int width, int decimals) {
-    return " " + Fix(value, width, decimals);
+void SpInt(std::string& out, long value, int width) {
+    out += ' ';
+    PutInt(out, value, width);
+}
+void SpFix(std::string& out, float value, int width, int decimals) {
+    out += ' ';
+    PutFix(out, value, width, decimals);
 }
 
 // A field written straight after another value: when the number fills or
 // overflows its width it would run into the value before it and the file
 // could not be read back, so it gets one blank of its own then.
-std::string Apart(std::string field) {
-    if (field.empty() || field[0] != ' ') field.insert(field.begin(), ' ');
-    return field;
+void ApartInt(std::string& out, long value, int width) {
+    size_t at = out.size();
+    PutInt(out, value, width);
+    if (out.size() == at || out[at] != ' ') out.insert(out.begin() + at, ' ');
+}
+void ApartFix(std::string& out, float value, int width, int decimals) {
+    size_t at = out.size();
+    PutFix(out, value, width, decimals);
+    if (out.size() == at || out[at] != ' ') out.insert(out.begin() + at, ' ');
 }
 
 // Title, version, the counts line.
@@ -104,12 +148,15 @@ void WriteHead(Output& out, const std::string& title, int materialCount, int sec
     for (char& c : titleLine)
         if (c == '\r' || c == '\n') c = ' ';
     PutLine(out, titleLine);
-    PutLine(out, Int(3, 6));
+    PutInt(out.text, 3, 6);
+    EndLine(out);
     PutLine(out, base::cp866(" Размерность Узлов Элементов Опор Материалов   Тип пластин"));
-    PutLine(out, Int(Scheme.FrameFlag, 0) + Apart(Int(Scheme.DofPerNode, 8)) +
-                     Apart(Int(Scheme.NodeCount, 8)) + Apart(Int(Scheme.ElementCount, 8)) +
-                     Apart(Int(Scheme.SupportCount, 8)) + Apart(Int(materialCount, 8)) +
-                     Apart(Int(sectionCount, 8)) + Apart(Int(Scheme.PlateMode, 8)));
+    std::string& t = out.text;
+    PutInt(t, Scheme.FrameFlag, 0);
+    for (int value : {Scheme.DofPerNode, Scheme.NodeCount, Scheme.ElementCount, Scheme.SupportCount,
+                      materialCount, sectionCount, Scheme.PlateMode})
+        ApartInt(t, value, 8);
+    EndLine(out);
 }
 
 // Coordinates and loads, then displacements; the scheme-wide moments and
@@ -118,12 +165,18 @@ void WriteNodes(Output& out) {
     PutLine(out,
             base::cp866(
                 " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ"));
+    std::string& t = out.text;
     for (int i = 1; i <= Scheme.NodeCount; ++i) {
         const model::NodeRecord n = model::Node(i);
-        PutLine(out, Int(i, 4) + SpFix(n.X, 7, 1) + SpFix(n.Y, 7, 1) + SpFix(n.Z, 7, 1) +
-                         SpFix(n.PX, 8, 1) + SpFix(n.PY, 8, 1) + SpFix(n.PZ, 8, 1) +
-                         SpFix(Scheme.MomentLoad[0], 8, 1) + SpFix(Scheme.MomentLoad[1], 8, 1) +
-                         SpFix(Scheme.MomentLoad[2], 8, 1));
+        PutInt(t, i, 4);
+        SpFix(t, n.X, 7, 1);
+        SpFix(t, n.Y, 7, 1);
+        SpFix(t, n.Z, 7, 1);
+        SpFix(t, n.PX, 8, 1);
+        SpFix(t, n.PY, 8, 1);
+        SpFix(t, n.PZ, 8, 1);
+        for (float m : Scheme.MomentLoad) SpFix(t, m, 8, 1);
+        EndLine(out);
     }
     PutLine(out,
             base::cp866(" Узел    UX       UY       UZ       AX       AY       AZ    M0     MM"));
@@ -131,11 +184,16 @@ void WriteNodes(Output& out) {
     const bool planeTruss = model::CurrentSchemeKind() == model::SchemeKind::PlaneTruss;
     for (int i = 1; i <= Scheme.NodeCount; ++i) {
         const model::NodeRecord n = model::Node(i);
-        const float UZ = planeTruss ? 0.0f : n.UZ;
-        PutLine(out, Int(i, 4) + SpFix(n.UX, 8, 4) + SpFix(n.UY, 8, 4) + SpFix(UZ, 8, 5) +
-                         SpFix(Scheme.Rotation[0], 8, 4) + SpFix(Scheme.Rotation[1], 8, 4) +
-                         SpFix(Scheme.Rotation[2], 8, 5) + Apart(Fix(n.M0, 8, 3)) +
-                         SpFix(n.MM, 8, 3));
+        PutInt(t, i, 4);
+        SpFix(t, n.UX, 8, 4);
+        SpFix(t, n.UY, 8, 4);
+        SpFix(t, planeTruss ? 0.0f : n.UZ, 8, 5);
+        SpFix(t, Scheme.Rotation[0], 8, 4);
+        SpFix(t, Scheme.Rotation[1], 8, 4);
+        SpFix(t, Scheme.Rotation[2], 8, 5);
+        ApartFix(t, n.M0, 8, 3);
+        SpFix(t, n.MM, 8, 3);
+        EndLine(out);
     }
 }
 
@@ -144,16 +202,24 @@ void WriteElements(Output& out) {
     std::string properties, forces;
     PutLine(out,
             base::cp866(" Элемент  Тип           Узлы           Тип сечения   Материал   Цвет"));
+    std::string& t = out.text;
     for (int i = 1; i <= Scheme.ElementCount; ++i) {
         const model::ElementRecord e = model::Element(i);
-        PutLine(out, Int(i, 4) + SpInt(e.type, 3) + SpInt(e.nodeCount, 2) + SpInt(e.nodes[0], 4) +
-                         SpInt(e.nodes[1], 4) + SpInt(e.nodes[2], 4) + SpInt(e.nodes[3], 4) +
-                         SpInt(e.aux, 3) + SpInt(e.sectionType, 3) + SpInt(e.material, 3) +
-                         SpInt(e.colour, 3));
-        properties += Int(i, 6) + SpFix(e.F, 9, 2) + SpFix(e.Jx, 9, 2) + SpFix(e.Jy, 9, 2) +
-                      SpFix(e.Jk, 9, 2) + "\r\n";
-        forces += Int(i, 6) + SpFix(e.N, 10, 2) + SpFix(e.QX, 10, 2) + SpFix(e.QY, 10, 2) +
-                  SpFix(e.MX, 10, 2) + SpFix(e.MY, 10, 2) + SpFix(e.MK, 10, 2) + "\r\n";
+        PutInt(t, i, 4);
+        SpInt(t, e.type, 3);
+        SpInt(t, e.nodeCount, 2);
+        for (int slot = 0; slot < 4; ++slot) SpInt(t, e.nodes[slot], 4);
+        SpInt(t, e.aux, 3);
+        SpInt(t, e.sectionType, 3);
+        SpInt(t, e.material, 3);
+        SpInt(t, e.colour, 3);
+        EndLine(out);
+        PutInt(properties, i, 6);
+        for (float v : {e.F, e.Jx, e.Jy, e.Jk}) SpFix(properties, v, 9, 2);
+        properties += "\r\n";
+        PutInt(forces, i, 6);
+        for (float v : {e.N, e.QX, e.QY, e.MX, e.MY, e.MK}) SpFix(forces, v, 10, 2);
+        forces += "\r\n";
     }
     PutLine(out, base::cp866(" Элемент    F          Jx       Jy       Jk"));
     Flush(out);
@@ -167,34 +233,52 @@ void WriteElements(Output& out) {
 
 void WriteSectionTypes(Output& out, int sectionCount) {
     PutLine(out, base::cp866(" Типы сечений"));
+    std::string& t = out.text;
     for (int k = 1; k <= sectionCount; ++k) {
         const model::SectionTypeEntry& s = Scheme.SectionTypes[k];
-        PutLine(out, Int(k, 2) + SpInt(s.shapeKind, 3) + SpInt(s.material, 3) +
-                         SpFix(s.d[0], 6, 2) + SpFix(s.d[1], 6, 2) + SpFix(s.d[2], 6, 2) +
-                         SpFix(s.d[3], 6, 2) + SpFix(s.F, 6, 2) + SpFix(s.Jx, 9, 2) +
-                         SpFix(s.Jy, 9, 2) + SpFix(s.Jk, 9, 2) + " " + s.name);
+        PutInt(t, k, 2);
+        SpInt(t, s.shapeKind, 3);
+        SpInt(t, s.material, 3);
+        for (float d : s.d) SpFix(t, d, 6, 2);
+        SpFix(t, s.F, 6, 2);
+        SpFix(t, s.Jx, 9, 2);
+        SpFix(t, s.Jy, 9, 2);
+        SpFix(t, s.Jk, 9, 2);
+        t += ' ';
+        t += s.name;
+        EndLine(out);
     }
 }
 
 void WriteSupports(Output& out) {
     PutLine(out, base::cp866(" Опора  Узел  Направление  Смещение  Реакция "));
+    std::string& t = out.text;
     for (int i = 1; i <= Scheme.SupportCount; ++i) {
         const model::SupportRecord s = model::Support(i);
-        PutLine(out, Int(i, 6) + Apart(Int(s.node, 6)) + Apart(Int(s.direction, 6)) +
-                         SpFix(s.displacement, 11, 2) + SpFix(s.reaction, 12, 2));
+        PutInt(t, i, 6);
+        ApartInt(t, s.node, 6);
+        ApartInt(t, s.direction, 6);
+        SpFix(t, s.displacement, 11, 2);
+        SpFix(t, s.reaction, 12, 2);
+        EndLine(out);
     }
 }
 
 // Materials, the closing rule and the display settings.
 void WriteTail(Output& out, int materialCount) {
     PutLine(out, base::cp866(" Материал  Модуль упругости "));
-    for (int k = 1; k <= materialCount; ++k)
-        PutLine(out, Int(k, 6) + Apart(Fix(Scheme.Materials[k], 12, 2)));
+    std::string& t = out.text;
+    for (int k = 1; k <= materialCount; ++k) {
+        PutInt(t, k, 6);
+        ApartFix(t, Scheme.Materials[k], 12, 2);
+        EndLine(out);
+    }
     PutLine(out, std::string(47, '='));
     const model::DisplaySettings& d = Scheme.Display;
-    PutLine(out, Fix(d.stressLimit, 6, 3) + SpFix(d.diagramScale, 6, 3) +
-                     SpFix(d.forceScale, 6, 3) + SpFix(d.spare, 6, 3) +
-                     SpFix(d.displacementScale, 6, 3) + SpFix(d.supportSize, 6, 3));
+    PutFix(t, d.stressLimit, 6, 3);
+    for (float v : {d.diagramScale, d.forceScale, d.spare, d.displacementScale, d.supportSize})
+        SpFix(t, v, 6, 3);
+    EndLine(out);
 }
 
 }  // namespace
@@ -211,6 +295,7 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
 
     Output out;
     out.file = file;
+    out.text.reserve((1 << 20) + 4096);
     model::ClearStoreError();
     WriteHead(out, title, materialCount, sectionCount);
     WriteNodes(out);
@@ -418,9 +503,18 @@ void ReadSection(Reader& r, int count, ReadFields readFields) {
     }
 }
 
+// Room for count records of a section, as far as the text can hold them
+// (a record line takes more than 16 characters): a count that the file
+// cannot fill reserves nothing beyond it.
+template <typename T>
+void Reserve(const Reader& r, std::vector<T>& records, int count) {
+    records.reserve(std::min<size_t>(static_cast<size_t>(count), (r.text.size() - r.pos) / 16));
+}
+
 // Node lines; from version 2 on a second section with the results.
 void ReadNodes(Reader& r, FileScheme& f) {
     bool newLayout = f.version >= 2;
+    Reserve(r, f.nodes, f.nodeCount);
     ReadSection(r, f.nodeCount, [&](int) {
         model::NodeRecord n;
         n.X = ReadReal(r);
@@ -491,6 +585,7 @@ model::ElementRecord ReadElementLine(Reader& r, const FileScheme& f) {
 // Element lines; from version 2 on two more sections with the section
 // values and the forces.
 void ReadElements(Reader& r, FileScheme& f) {
+    Reserve(r, f.elements, f.elementCount);
     ReadSection(r, f.elementCount, [&](int) { f.elements.push_back(ReadElementLine(r, f)); });
     if (f.version < 2) return;
     ReadSection(r, f.elementCount, [&](int i) {
@@ -749,7 +844,14 @@ void ReportReadError(const std::string& fileName, int line, const std::string& w
 }
 
 bool ReadWholeFile(std::FILE* file, std::string& text) {
-    char buffer[65536];
+    // The size when the file tells it: one allocation instead of doublings.
+    long start = std::ftell(file);
+    if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+        long end = std::ftell(file);
+        if (end > start) text.reserve(static_cast<size_t>(end - start));
+        std::fseek(file, start, SEEK_SET);
+    }
+    char buffer[1 << 16];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
     return !std::ferror(file);

@@ -87,6 +87,7 @@ void Pump() {
 
 bool ScreenKeyPressed() {
     Pump();
+    if (ScriptActive()) FeedScriptAtPoll();
     return input.keyCount > 0;
 }
 

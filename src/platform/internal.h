@@ -29,7 +29,10 @@ void InstallScreenFileList();
 
 // keyscript.cpp
 void FeedScriptUntilKey();  // hands over script events until a key is queued
-bool ScriptTakeAnswer();    // the next script character answers the exit question
+// At a {Poll} of the script, hands over the event after it: a key that
+// reaches a running operation polling for keys (KeyPressed).
+void FeedScriptAtPoll();
+bool ScriptTakeAnswer();  // the next script character answers the exit question
 [[noreturn]] void ScriptEnded();
 
 // platform.cpp: which backend runs.

@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-enum class ScriptOp { Char, Key, Click, Move, WheelUp, WheelDown, Shot, Close };
+enum class ScriptOp { Char, Key, Click, Move, WheelUp, WheelDown, Shot, Close, Poll };
 
 struct ScriptEvent {
     ScriptOp op = ScriptOp::Char;
@@ -136,6 +136,11 @@ bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::st
             out.push_back(ev);
             return true;
         }
+        if (!modified && SameName(name, "Poll")) {
+            ev.op = ScriptOp::Poll;
+            out.push_back(ev);
+            return true;
+        }
         if (!modified && SameName(name, "Close")) {
             ev.op = ScriptOp::Close;
             out.push_back(ev);
@@ -255,6 +260,8 @@ void ApplyEvent(const ScriptEvent& ev) {
         case ScriptOp::Close:
             if (ScriptTakeAnswer()) ExitProgram(0);
             break;
+        case ScriptOp::Poll:  // met by a key wait: the event after it goes to the wait
+            break;
     }
 }
 
@@ -281,6 +288,15 @@ void FeedScriptUntilKey() {
         if (!NextEvent(ev)) ScriptEnded();
         ApplyEvent(ev);
     }
+}
+
+void FeedScriptAtPoll() {
+    if (replay.scriptNext >= replay.script.size() ||
+        replay.script[replay.scriptNext].op != ScriptOp::Poll)
+        return;
+    ScriptEvent marker, ev;
+    NextEvent(marker);
+    if (NextEvent(ev)) ApplyEvent(ev);
 }
 
 bool ScriptTakeAnswer() {

@@ -1,8 +1,10 @@
 // Batch mode: analyse a scheme file without a window and report the results.
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "analysis/analysis.h"
 #include "analysis/mumps.h"
@@ -16,17 +18,45 @@
 
 namespace shell {
 
-static void PrintNumber(std::FILE* out, double v) {
-    // Nine significant digits carry a 32-bit float exactly.
-    std::fprintf(out, ",%.9g", v);
+// The report is formatted with std::to_chars into one buffer (the digits
+// printf would give) and handed to the file a megabyte at a time.
+struct ReportText {
+    std::FILE* file;
+    std::string text;
+    bool failed = false;
+};
+
+static void FlushReport(ReportText& out) {
+    if (!out.failed &&
+        std::fwrite(out.text.data(), 1, out.text.size(), out.file) != out.text.size())
+        out.failed = true;
+    out.text.clear();
+}
+
+static void EndRow(ReportText& out) {
+    out.text += '\n';
+    if (out.text.size() > (1 << 20)) FlushReport(out);
+}
+
+static void PutInt(std::string& out, long v) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+// A value from the records: nine significant digits carry a 32-bit float
+// exactly ("%.9g").
+static void PrintNumber(std::string& out, double v) {
+    char text[40];
+    out += ',';
+    out.append(text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9).ptr);
 }
 
 // A value as the analysis computed it: the shortest text that reads back
 // as the same double.
-static void PrintPrecise(std::FILE* out, double v) {
+static void PrintPrecise(std::string& out, double v) {
     char text[32];
-    auto end = std::to_chars(text, text + sizeof text, v).ptr;
-    std::fprintf(out, ",%.*s", static_cast<int>(end - text), text);
+    out += ',';
+    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 // The analysis of this run, when it wrote the records of this scheme.
@@ -44,60 +74,79 @@ static const analysis::PreciseResults* ResultsOfThisScheme() {
 // The report carries the results in double precision as the analysis
 // computed them; values it did not compute (all of them when the analysis
 // wrote none) come from the records. A plane truss has no UZ.
-bool WriteReport(std::FILE* out) {
+bool WriteReport(std::FILE* file) {
     using model::Scheme;
     const analysis::PreciseResults* precise = ResultsOfThisScheme();
     const bool planeTruss = model::CurrentSchemeKind() == model::SchemeKind::PlaneTruss;
     const int dof = Scheme.DofPerNode;
-    std::fprintf(out, "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F\n");
+    ReportText out{file, {}};
+    out.text.reserve((1 << 20) + 4096);
+    std::string& t = out.text;
+    t += "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F";
+    EndRow(out);
     for (int i = 1; i <= Scheme.NodeCount; i++) {
         const model::NodeRecord n = model::Node(i);
-        std::fprintf(out, "node,%d,,,", i);
+        t += "node,";
+        PutInt(t, i);
+        t += ",,,";
         const float stored[3] = {n.UX, n.UY, planeTruss ? 0.0f : n.UZ};
         for (int c = 0; c < 3; c++) {
             if (precise)
-                PrintPrecise(out, c < dof ? precise->displacements[(i - 1) * dof + c] : 0.0);
+                PrintPrecise(t, c < dof ? precise->displacements[(i - 1) * dof + c] : 0.0);
             else
-                PrintNumber(out, stored[c]);
+                PrintNumber(t, stored[c]);
         }
-        std::fprintf(out, ",,,,,\n");
+        t += ",,,,,";
+        EndRow(out);
     }
     for (int i = 1; i <= Scheme.SupportCount; i++) {
         const model::SupportRecord s = model::Support(i);
-        std::fprintf(out, "support,%d,,%d,%d,,,", i, s.node, s.direction);
+        t += "support,";
+        PutInt(t, i);
+        t += ",,";
+        PutInt(t, s.node);
+        t += ',';
+        PutInt(t, s.direction);
+        t += ",,,";
         if (precise)
-            PrintPrecise(out, precise->reactions[i - 1]);
+            PrintPrecise(t, precise->reactions[i - 1]);
         else
-            PrintNumber(out, s.reaction);
-        std::fprintf(out, ",,,,\n");
+            PrintNumber(t, s.reaction);
+        t += ",,,,";
+        EndRow(out);
     }
     for (int i = 1; i <= Scheme.ElementCount; i++) {
         const model::ElementRecord e = model::Element(i);
-        std::fprintf(out, "element,%d,%d,,,,,,", i, e.type);
+        t += "element,";
+        PutInt(t, i);
+        t += ',';
+        PutInt(t, e.type);
+        t += ",,,,,,";
         double N = e.N;  // the stored force divided in double, as always
         if (precise && precise->forces[i - 1].computed) {
             const analysis::ElementForces& f = precise->forces[i - 1];
             N = f.N;
-            PrintPrecise(out, f.N);
-            PrintPrecise(out, f.QX);
-            PrintPrecise(out, f.MX);
+            PrintPrecise(t, f.N);
+            PrintPrecise(t, f.QX);
+            PrintPrecise(t, f.MX);
         } else {
-            PrintNumber(out, e.N);
-            PrintNumber(out, e.QX);
-            PrintNumber(out, e.MX);
+            PrintNumber(t, e.N);
+            PrintNumber(t, e.QX);
+            PrintNumber(t, e.MX);
         }
         // Normal stress of a rod, shear stress of a plate.
         bool hasStress = (e.type == model::kRod || model::IsPlate(e.type)) && e.F != 0;
         if (hasStress && precise && precise->forces[i - 1].computed)
-            PrintPrecise(out, N / e.F);
+            PrintPrecise(t, N / e.F);
         else if (hasStress)
-            PrintNumber(out, N / e.F);
+            PrintNumber(t, N / e.F);
         else
-            std::fprintf(out, ",");
-        std::fprintf(out, "\n");
+            t += ',';
+        EndRow(out);
     }
-    std::fflush(out);
-    return !std::ferror(out);
+    FlushReport(out);
+    std::fflush(file);
+    return !out.failed && !std::ferror(file);
 }
 
 static std::FILE* OpenUtf8(const std::string& path, const char* mode) {
@@ -124,6 +173,24 @@ static bool WriteResultScheme(const std::string& path) {
     return true;
 }
 
+using Clock = std::chrono::steady_clock;
+
+static double Since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// One phase of the run and its time on standard error.
+static void PrintPhase(const char* name, double seconds) {
+    std::fprintf(stderr, "pelora: %-13s %8.3f s\n", name, seconds);
+}
+
+static void PrintAnalysisPhases() {
+    const analysis::PhaseTimes& times = analysis::LastPhaseTimes();
+    for (int p = 0; p < analysis::kPhaseCount; ++p)
+        if (times.seconds[p] > 0)
+            PrintPhase(analysis::PhaseName(static_cast<analysis::Phase>(p)), times.seconds[p]);
+}
+
 int RunBatch(const CommandLine& line) {
     // Messages and errors go to standard error; nothing waits for a key.
     console::SetBatchMode(true);
@@ -131,6 +198,7 @@ int RunBatch(const CommandLine& line) {
     SetSchemeStartValues();
     analysis::AllocateMatrixMemory();
 
+    Clock::time_point start = Clock::now();
     std::FILE* in = OpenUtf8(line.analyseFile, "rb");
     if (!in) {
         std::fprintf(stderr, "pelora: cannot open %s: %s\n", line.analyseFile.c_str(),
@@ -142,8 +210,10 @@ int RunBatch(const CommandLine& line) {
                                       model::Scheme.SchemeTitle, files::KeepFileKind);
     std::fclose(in);
     if (!read) return 2;
+    PrintPhase("read", Since(start));
 
     analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
+    PrintAnalysisPhases();
     if (outcome == analysis::AnalysisOutcome::CheckFailed ||
         outcome == analysis::AnalysisOutcome::NoNodes ||
         outcome == analysis::AnalysisOutcome::Refused) {
@@ -158,7 +228,9 @@ int RunBatch(const CommandLine& line) {
     }
 
     const std::string& outPath = line.outputFile.empty() ? line.analyseFile : line.outputFile;
+    Clock::time_point writing = Clock::now();
     if (!WriteResultScheme(outPath)) return 2;
+    PrintPhase("write", Since(writing));
 
     if (!line.reportFile.empty()) {
         bool toStdout = line.reportFile == "-";
@@ -167,14 +239,17 @@ int RunBatch(const CommandLine& line) {
             CannotWrite(line.reportFile);
             return 2;
         }
+        Clock::time_point reporting = Clock::now();
         bool ok = WriteReport(report);
         if (!toStdout && std::fclose(report) != 0) ok = false;
+        PrintPhase("report", Since(reporting));
         if (!ok) {
             std::fprintf(stderr, "pelora: error writing %s\n", line.reportFile.c_str());
             return 2;
         }
     }
 
+    PrintPhase("total", Since(start));
     if (outcome == analysis::AnalysisOutcome::Singular) {
         if (analysis::LastResults().written)
             std::fprintf(stderr,

@@ -26,9 +26,12 @@ std::string UsageText() {
            "                       as CSV ('-' for standard output)\n"
            "  --solver auto|dense|sparse|mumps\n"
            "                       equation solver: auto (default) takes the dense matrix\n"
-           "                       when it fits in memory, the sparse one otherwise;\n"
-           "                       mumps (batch mode) is the distributed solver, run under\n"
-           "                       mpirun -np K or as one process\n"
+           "                       for small systems that fit in memory, the sparse one
+"
+           "                       otherwise; mumps (batch mode) is the distributed solver,
+"
+           "                       run under mpirun -np K or as one process
+"
            "  --help               this text\n";
 }
 

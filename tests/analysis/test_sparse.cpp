@@ -348,8 +348,9 @@ TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     ASSERT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);
     EXPECT_TRUE(Has(messages, " Плотная матрица. Уравнений        6")) << messages;
-    EXPECT_FALSE(analysis::UsesSparsePath(500, 20));  // 260000 entries fit in 16 blocks
-    EXPECT_TRUE(analysis::UsesSparsePath(500, 30));
+    EXPECT_FALSE(analysis::UsesSparsePath(6, 3));
+    // Beyond the crossover the sparse path is the faster one.
+    EXPECT_TRUE(analysis::UsesSparsePath(analysis::kDenseMostEquations + 1, 0));
 
     // One block (16379 entries): the girder's 164 equations and 5 saved rows
     // need 27716 entries, so the sparse path runs and MAT.TMP stays away.
@@ -365,4 +366,26 @@ TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     EXPECT_TRUE(std::filesystem::exists("MAT.TMP"));
     ExpectAgree(TakePreciseResults(), sparse, "girder on disk");
+}
+
+TEST_F(Sparse, AutoTakesTheSparsePathForAWideBand) {
+    analysis::SetSolverChoice(SolverChoice::Auto);
+    // A chain of 100 nodes closed by a rod from the first to the last: 200
+    // equations, a band of 199, an elimination of 200 x 199^2 steps.
+    NewScheme(0, 2);
+    for (int i = 0; i < 100; ++i) AddNode(i, i % 2, 0, 0, i == 50 ? -5 : 0);
+    for (int i = 1; i < 100; ++i) AddElement(2, {i, i + 1}, 1);
+    for (int i = 1; i + 2 <= 100; ++i) AddElement(2, {i, i + 2}, 1);
+    AddElement(2, {1, 100}, 1);
+    Fix(1, {1, 2});
+    Fix(100, {2});
+    EXPECT_EQ(analysis::EquationBandwidth(), 199);
+    EXPECT_TRUE(analysis::UsesSparsePath(200, 3));
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
+    ResultSet sparse = TakePreciseResults();
+    analysis::SetSolverChoice(SolverChoice::Dense);
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);
+    ExpectAgree(TakePreciseResults(), sparse, "wide band");
 }

@@ -5,16 +5,20 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "file_tests.h"
@@ -695,3 +699,47 @@ TEST_F(SchemeFileTest, PlaneTrussWritesNoUZ) {
 }
 
 }  // namespace
+
+// The writer formats into its buffer with std::to_chars; every field must
+// be what ExactField (printf's "%.*f", widened until the value reads back)
+// makes of it. Values of every magnitude, those that read back in the
+// column's decimals and those that need more or an exponent.
+TEST_F(SchemeFileTest, WrittenFieldsAreExactFields) {
+    std::mt19937 random(17);
+    std::vector<model::NodeRecord> nodes;
+    for (int i = 0; i < 3000; ++i) {
+        model::NodeRecord n;
+        float* values[] = {&n.X, &n.Y, &n.Z, &n.PX, &n.PY, &n.PZ, &n.UX, &n.UY, &n.UZ, &n.M0};
+        for (float* v : values) {
+            uint32_t bits = random();
+            std::memcpy(v, &bits, sizeof *v);
+            if (!std::isfinite(*v) || random() % 2)
+                *v = static_cast<float>(static_cast<int>(random() % 2000001) - 1000000) /
+                     static_cast<float>(1 << (random() % 16));
+        }
+        nodes.push_back(n);
+        model::AppendNode(n);
+    }
+    model::AppendElement(filetest::Rod(1, 2));
+    const std::string text = Write();
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    const int n = static_cast<int>(nodes.size());
+    ASSERT_GT(lines.size(), static_cast<size_t>(2 * n + 5));
+    for (int i = 0; i < n; ++i) {
+        const model::NodeRecord& r = nodes[i];
+        std::string first = base::FormatInt(i + 1, 4);
+        for (float v : {r.X, r.Y, r.Z}) first += " " + files::ExactField(v, 7, 1);
+        for (float v : {r.PX, r.PY, r.PZ, 0.0f, 0.0f, 0.0f})
+            first += " " + files::ExactField(v, 8, 1);
+        ASSERT_EQ(lines[5 + i], first) << "node " << i + 1;
+        std::string second = base::FormatInt(i + 1, 4) + " " + files::ExactField(r.UX, 8, 4) + " " +
+                             files::ExactField(r.UY, 8, 4) + " " + files::ExactField(r.UZ, 8, 5) +
+                             " " + files::ExactField(0, 8, 4) + " " + files::ExactField(0, 8, 4) +
+                             " " + files::ExactField(0, 8, 5);
+        std::string m0 = files::ExactField(r.M0, 8, 3);
+        second += (m0[0] == ' ' ? "" : " ") + m0 + " " + files::ExactField(0, 8, 3);
+        ASSERT_EQ(lines[6 + n + i], second) << "node " << i + 1;
+    }
+}

@@ -119,6 +119,19 @@ TEST_F(Input, ScriptIsHandedOverOnlyToKeyWaits) {
     EXPECT_EQ(rest, (std::vector<int>{13, 66, 0, 81, 0, 73}));
 }
 
+// {Poll}: the event after it goes to the next look for a waiting key, as
+// Esc reaches a running analysis; a key wait takes it as well.
+TEST_F(Input, PollHandsTheNextEventToKeyPressed) {
+    Feed("a{Poll}{Esc}b{Poll}c");
+    EXPECT_FALSE(Device.KeyPressed());
+    EXPECT_EQ(Device.ReadRawKey(), 'a');
+    EXPECT_TRUE(Device.KeyPressed());
+    EXPECT_EQ(Device.ReadRawKey(), 27);
+    EXPECT_FALSE(Device.KeyPressed());
+    EXPECT_EQ(Device.ReadRawKey(), 'b');
+    EXPECT_EQ(Device.ReadRawKey(), 'c');
+}
+
 TEST_F(Input, ScriptTokensType) {
     Feed("{{a\r\nb{Ctrl+Z}{Enter}{Esc}{Tab}{Bksp}{Space}{Ctrl+Left}{Shift+Up}{Move 9 8}}");
     std::vector<int> codes;

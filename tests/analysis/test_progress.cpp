@@ -1,0 +1,151 @@
+// Phases and progress of an analysis: every phase is reported and timed,
+// the factorisation reports between its supernodes, and an analysis
+// stopped in any phase leaves the records as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builder.h"
+#include "results_compare.h"
+
+using analysis::AnalysisOutcome;
+using analysis::Phase;
+using analysis::SolverChoice;
+using namespace build;
+
+namespace {
+
+struct Seen {
+    std::vector<Phase> phases;  // in the order reported, each once
+    int factorisationReports = 0, factorisationPercent = -1;
+    Phase stopIn = Phase::Check;
+    bool stop = false;
+} seen;
+
+bool Watch(Phase phase, int percent) {
+    if (seen.phases.empty() || seen.phases.back() != phase) seen.phases.push_back(phase);
+    if (phase == Phase::Factorisation) {
+        ++seen.factorisationReports;
+        seen.factorisationPercent = std::max(seen.factorisationPercent, percent);
+    }
+    return seen.stop && phase == seen.stopIn;
+}
+
+class Progress : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        UseBlocks(40);  // the grid's dense matrix in memory
+        seen = Seen{};
+        analysis::ProgressHook = Watch;
+    }
+    void TearDown() override {
+        analysis::ProgressHook = analysis::NoStop;
+        analysis::SetProgressInterval(0);
+        analysis::SetSolverChoice(SolverChoice::Auto);
+        InTempDir::TearDown();
+    }
+};
+
+// A double-layer grid of 11 x 11 top nodes: 663 equations, a few hundred
+// supernodes.
+void Grid() {
+    model::InitScheme();
+    model::Scheme.FrameFlag = 0;
+    model::Scheme.DofPerNode = 3;
+    model::Scheme.MaterialCount = 5;
+    const int n = 11;
+    auto top = [&](int i, int j) { return i * n + j + 1; };
+    auto bottom = [&](int i, int j) { return n * n + i * (n - 1) + j + 1; };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) AddNode(i * 3.0, j * 3.0, 2.1, 0, 0, -20);
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j) AddNode((i + 0.5) * 3, (j + 0.5) * 3, 0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (i + 1 < n) model::AddRod(top(i, j), top(i + 1, j), 20);
+            if (j + 1 < n) model::AddRod(top(i, j), top(i, j + 1), 20);
+        }
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j) {
+            if (i + 2 < n) model::AddRod(bottom(i, j), bottom(i + 1, j), 20);
+            if (j + 2 < n) model::AddRod(bottom(i, j), bottom(i, j + 1), 20);
+            for (int c : {top(i, j), top(i + 1, j), top(i, j + 1), top(i + 1, j + 1)})
+                model::AddRod(bottom(i, j), c, 12);
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (i == 0 || j == 0 || i == n - 1 || j == n - 1) AddSupport(top(i, j), 3);
+    AddSupport(top(0, 0), 1);
+    AddSupport(top(0, 0), 2);
+    AddSupport(top(n - 1, 0), 2);
+}
+
+TEST_F(Progress, EveryPhaseIsReportedAndTimed) {
+    for (SolverChoice path : {SolverChoice::Dense, SolverChoice::Sparse}) {
+        seen = Seen{};
+        analysis::SetSolverChoice(path);
+        Grid();
+        ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+        std::vector<Phase> expected = {Phase::Check, Phase::Assembly, Phase::Factorisation,
+                                       Phase::Solution, Phase::Results};
+        if (path == SolverChoice::Sparse) expected.insert(expected.begin() + 2, Phase::Ordering);
+        EXPECT_EQ(seen.phases, expected);
+        const analysis::PhaseTimes& times = analysis::LastPhaseTimes();
+        for (Phase p : expected)
+            EXPECT_GT(times.seconds[static_cast<int>(p)], 0) << analysis::PhaseName(p);
+    }
+}
+
+// CHOLMOD has no callback of its own: the reports come from between its
+// supernodes (factor_progress.cpp).
+TEST_F(Progress, TheFactorisationReportsBetweenSupernodes) {
+    analysis::SetSolverChoice(SolverChoice::Sparse);
+    analysis::SetProgressInterval(1e-9);
+    Grid();
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    EXPECT_GT(seen.factorisationReports, 10);
+    EXPECT_GE(seen.factorisationPercent, 50);
+}
+
+TEST_F(Progress, StoppedInAnyPhaseTheRecordsKeepTheirValues) {
+    for (SolverChoice path : {SolverChoice::Dense, SolverChoice::Sparse}) {
+        analysis::SetSolverChoice(path);
+        for (Phase phase : {Phase::Check, Phase::Assembly, Phase::Ordering, Phase::Factorisation,
+                            Phase::Solution, Phase::Results}) {
+            if (path == SolverChoice::Dense && phase == Phase::Ordering) continue;
+            SCOPED_TRACE(analysis::PhaseName(phase));
+            seen = Seen{};
+            Grid();
+            ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);  // results to keep
+            ResultSet before = TakeResults();
+            // Other loads: another analysis would change every result.
+            model::NodeRecord node = model::Node(60);
+            node.PZ = -50;
+            model::PutNode(60, node);
+            before.nodes[59].PZ = -50;
+
+            seen = Seen{};
+            seen.stop = true;
+            seen.stopIn = phase;
+            std::string messages;
+            EXPECT_EQ(Analyse(&messages), AnalysisOutcome::Stopped);
+            EXPECT_TRUE(Has(messages, " Расчет прерван")) << messages;
+            EXPECT_TRUE(Has(messages, " Прежние результаты сохранены")) << messages;
+            EXPECT_FALSE(analysis::LastResults().written);
+            ResultSet after = TakeResults();
+            ASSERT_EQ(after.nodes.size(), before.nodes.size());
+            for (size_t i = 0; i < after.nodes.size(); ++i)
+                EXPECT_EQ(std::memcmp(&after.nodes[i], &before.nodes[i], sizeof(model::NodeRecord)),
+                          0)
+                    << "node " << i + 1;
+            EXPECT_EQ(after.forces, before.forces);
+            EXPECT_EQ(after.reactions, before.reactions);
+        }
+    }
+}
+
+}  // namespace
