@@ -20,7 +20,7 @@ namespace {
 struct ConsoleState {
     ScreenMetrics metrics;
     GraphicsWindowRect graphicsWindow;
-    double pixelAspect = (172.0 / 639) / (130.0 / 479);
+    double pixelAspect = 1;  // square pixels
     WorldMapping world;
     int screenScheme = 0;
     PanelColours colours;
@@ -107,8 +107,9 @@ static void LayOutSingleWindow() {
 void InitScreen() {
     Device.InitDevice();
     ComputeMetrics();
-    const ScreenMetrics& m = Metrics();
-    state.pixelAspect = (172.0 / m.screenWidth) / (130.0 / m.screenHeight);
+    // Today's screens have square pixels whatever the window's shape: one
+    // model unit is as long across as it is up on every screen and window.
+    state.pixelAspect = 1;
     SetupGraphicsScreen();
     state.world = WorldMapping{};
     SetCornerIndicator(15, 0);
