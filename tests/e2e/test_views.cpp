@@ -102,6 +102,12 @@ TEST(Views, WideScreenRoofFittedWithB) {
     ExpectPicture("ROOF", "V04B", "view_roof_1920x1080.png", "1920x1080");
 }
 
+// The three-hinged frame read as a frame (1) and analysed (2): its force
+// bands lie in its own plane, seen from the axonometric view.
+TEST(Views, PlaneFrameForceBandsInItsPlane) {
+    ExpectPicture("FRAME", "12V04B", "view_frame_diagrams.png");
+}
+
 TEST(Views, LightGreyColourScheme) { ExpectPicture("BRIDGE", "2;;;", "view_light_grey.png"); }
 
 }  // namespace
