@@ -63,6 +63,22 @@ void SetColourScheme(int scheme, const PanelColours& colours) {
     state.colours = colours;
 }
 
+// The device remaps colour 0 to the background of the light schemes.
+int XorColour(int colour) { return ScreenScheme() >= 2 && ScreenScheme() <= 4 ? 0 : colour; }
+
+int XorPixelColour(int colour) {
+    switch (ScreenScheme()) {
+        case 2:
+            return 7;
+        case 3:
+            return 8;
+        case 4:
+            return 15;
+        default:
+            return colour;
+    }
+}
+
 void SetCornerIndicator(int objectColour, int objectLevel) {
     state.indicatorObjectColour = objectColour;
     state.indicatorObjectLevel = objectLevel;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
@@ -35,6 +36,23 @@ void ExpectPicture(const std::string& scheme, const std::string& keys, const std
         return;
     }
     e2e::ExpectSameImage(shot, reference);
+}
+
+// Several screenshots of one run, each compared with its golden image.
+void ExpectPictures(const std::string& scheme, const std::string& keys,
+                    const std::vector<std::pair<std::string, std::string>>& shotsAndGoldens) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, scheme + ".RMK");
+    auto r = e2e::RunScript(dir.path, "{Space}" + keys + "~", " " + scheme);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& [shot, golden] : shotsAndGoldens) {
+        const std::filesystem::path reference = e2e::kGoldenDir / golden;
+        if (std::getenv("PELORA_UPDATE_GOLDEN"))
+            std::filesystem::copy_file(dir.path / shot, reference,
+                                       std::filesystem::copy_options::overwrite_existing);
+        else
+            e2e::ExpectSameImage(dir.path / shot, reference);
+    }
 }
 
 // The box of the pixels of one colour inside x1..x2, y1..y2 of a screenshot.
@@ -106,6 +124,16 @@ TEST(Views, WideScreenRoofFittedWithB) {
 // bands lie in its own plane, seen from the axonometric view.
 TEST(Views, PlaneFrameForceBandsInItsPlane) {
     ExpectPicture("FRAME", "12V04B", "view_frame_diagrams.png");
+}
+
+// On the white scheme the exclusive-or drawings come out black: the
+// crosshair of the zoom window, its rectangle and the plane marker.
+TEST(Views, WhiteSchemeShowsCrosshairAndZoomRectangle) {
+    ExpectPictures("BRIDGE",
+                   ";;;;Z{Shot crosshair.png}{Click 300 200}++{Right}{Right}{Right}{Down}{Down}"
+                   "{Shot rectangle.png}{Esc}",
+                   {{"crosshair.png", "view_white_crosshair.png"},
+                    {"rectangle.png", "view_white_zoom_rectangle.png"}});
 }
 
 TEST(Views, LightGreyColourScheme) { ExpectPicture("BRIDGE", "2;;;", "view_light_grey.png"); }
