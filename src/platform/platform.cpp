@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/record_file.h"
 #include "platform/internal.h"
 
 namespace platform {
@@ -56,6 +57,8 @@ bool AskExitQuestion() {
 }
 
 void ExitProgram(int status) {
+    // A normal end leaves the user's folder with the user's files only.
+    if (status == 0) base::DeleteCreatedRecordFiles();
     if (SdlRunning()) SdlShutdown();
     std::fflush(stdout);
     std::fflush(stderr);
