@@ -32,4 +32,16 @@ TEST(EverydayUse, ANormalEndRemovesTheTemporaryFiles) {
     EXPECT_EQ(e2e::ReadFile(dir.path / "NOTES.TXT"), "mine");
 }
 
+// "~" answering the RMP overwrite question means no, and no more: the
+// program goes on to the main menu (where the next "~" ends it).
+TEST(EverydayUse, TildeAtTheRmpOverwriteQuestionKeepsTheProgramRunning) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    e2e::WriteFile(dir.path / "BRIDGE.RMP", "OLD");
+    auto r = e2e::RunScript(dir.path, "{Space}7{Enter}~{Shot menu.png}~", " BRIDGE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(e2e::ReadFile(dir.path / "BRIDGE.RMP"), "OLD");
+    EXPECT_TRUE(fs::exists(dir.path / "menu.png"));  // taken in the main menu, before the end
+}
+
 }  // namespace
