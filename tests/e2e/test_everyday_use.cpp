@@ -44,4 +44,15 @@ TEST(EverydayUse, TildeAtTheRmpOverwriteQuestionKeepsTheProgramRunning) {
     EXPECT_TRUE(fs::exists(dir.path / "menu.png"));  // taken in the main menu, before the end
 }
 
+// Esc at the title prompt of "Вывод в файл" cancels the write: the file
+// keeps what it had.
+TEST(EverydayUse, EscAtTheTitleLeavesTheFileAlone) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    const std::string before = e2e::ReadFile(dir.path / "BRIDGE.RMK");
+    auto r = e2e::RunScript(dir.path, "{Space}41{Enter}Y{Esc}{Esc}~", " BRIDGE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(e2e::ReadFile(dir.path / "BRIDGE.RMK"), before);
+}
+
 }  // namespace
