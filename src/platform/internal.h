@@ -17,6 +17,10 @@ bool FramebufferDirty();  // drawn into since the last present
 void MarkFramebufferDirty();
 void ClearFramebufferDirty();
 void InstallScreenDrawing();
+// The screen and its drawing state kept aside while a question borrows the
+// screen, and put back after it (the framebuffer only when its size is the same).
+void SaveScreenState();
+void RestoreScreenState();
 
 // input.cpp: the screen implementation of the key, pointer and timing slots.
 void InstallScreenInput();
@@ -42,7 +46,8 @@ bool SdlStart(std::string& error);
 void SdlPump();               // handles every waiting event; presents when due
 void SdlWait(int ms);         // presents, then waits up to ms for an event
 void SdlPresent(bool force);  // force: ignore the frame-rate limit
-bool SdlAskExitQuestion();
+// 1 yes, 0 no, -1 when the window system shows no message box.
+int SdlAskExitQuestion();
 void SdlPointerScreenPos(int& x, int& y);
 void SdlWarpPointer(int x, int y);  // screen position
 void SdlClientOrigin(int& x, int& y);

@@ -51,8 +51,24 @@ int ShadeBase() { return start.shadeBase; }
 int ShadeStride() { return start.shadeStride; }
 int ShadeRange() { return start.shadeRange; }
 
+bool (*ExitQuestionHook)() = [] { return false; };
+
+bool AskExitOnOwnScreen() {
+    static bool asking = false;
+    if (asking) return false;
+    asking = true;
+    SaveScreenState();
+    bool yes = ExitQuestionHook();
+    if (!yes) RestoreScreenState();
+    asking = false;
+    return yes;
+}
+
 bool AskExitQuestion() {
-    if (SdlRunning()) return SdlAskExitQuestion();
+    if (SdlRunning()) {
+        int answer = SdlAskExitQuestion();
+        return answer < 0 ? AskExitOnOwnScreen() : answer == 1;
+    }
     return ScriptTakeAnswer();  // off screen the script answers
 }
 

@@ -564,6 +564,66 @@ void ResizeFramebuffer(int width, int height) {
     UpdateClip();
 }
 
+namespace {
+
+// One saved screen: the framebuffer and the drawing state, without the
+// depth buffer (which the 2-D drawing of a question does not touch).
+struct SavedScreen {
+    std::vector<uint32_t> frame;
+    int width = 0, height = 0;
+    int currentColour = 15;
+    uint32_t currentRgb = 0, penRgb = 0;
+    int backgroundScheme = 0;
+    int16_t writeMode = 0, lineStyle = 0;
+    int viewXMin = 0, viewYMin = 0, viewXMax = 0, viewYMax = 0;
+    int currentX = 0, currentY = 0, currentZ = 0;
+    bool pixelPlotOn = false, depthTest = false;
+};
+
+SavedScreen saved;
+
+}  // namespace
+
+void SaveScreenState() {
+    saved.frame = raster.frame;
+    saved.width = raster.frameWidth;
+    saved.height = raster.frameHeight;
+    saved.currentColour = raster.currentColour;
+    saved.currentRgb = raster.currentRgb;
+    saved.penRgb = raster.penRgb;
+    saved.backgroundScheme = raster.backgroundScheme;
+    saved.writeMode = raster.writeMode;
+    saved.lineStyle = raster.lineStyle;
+    saved.viewXMin = raster.viewXMin;
+    saved.viewYMin = raster.viewYMin;
+    saved.viewXMax = raster.viewXMax;
+    saved.viewYMax = raster.viewYMax;
+    saved.currentX = raster.currentX;
+    saved.currentY = raster.currentY;
+    saved.currentZ = raster.currentZ;
+    saved.pixelPlotOn = raster.pixelPlotOn;
+    saved.depthTest = raster.depthTest;
+}
+
+void RestoreScreenState() {
+    if (saved.width == raster.frameWidth && saved.height == raster.frameHeight)
+        raster.frame = saved.frame;
+    ScreenSetViewport(saved.viewXMin, saved.viewYMin, saved.viewXMax, saved.viewYMax);
+    raster.currentColour = saved.currentColour;
+    raster.currentRgb = saved.currentRgb;
+    raster.penRgb = saved.penRgb;
+    raster.backgroundScheme = saved.backgroundScheme;
+    raster.writeMode = saved.writeMode;
+    raster.lineStyle = saved.lineStyle;
+    raster.currentX = saved.currentX;
+    raster.currentY = saved.currentY;
+    raster.currentZ = saved.currentZ;
+    raster.pixelPlotOn = saved.pixelPlotOn;
+    raster.depthTest = saved.depthTest;
+    raster.frameDirty = true;
+    saved.frame.clear();
+}
+
 uint32_t* FramebufferData() { return raster.frame.data(); }
 bool FramebufferDirty() { return raster.frameDirty; }
 void MarkFramebufferDirty() { raster.frameDirty = true; }

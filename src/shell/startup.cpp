@@ -98,6 +98,10 @@ void PaintWindow() {
 
 bool PointerFollowsMouse() { return !platform::ScriptActive(); }
 
+bool ExitQuestionOnMessageLine() {
+    return console::AskYesNo(base::cp866("Закончить работу? (Y/N)"));
+}
+
 namespace {
 
 // 1. Platform, window and console metrics.

@@ -280,7 +280,7 @@ void SdlPresent(bool force) {
     sdl.lastPresent = now;
 }
 
-bool SdlAskExitQuestion() {
+int SdlAskExitQuestion() {
     static const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
@@ -289,8 +289,8 @@ bool SdlAskExitQuestion() {
     SDL_MessageBoxData box = {
         SDL_MESSAGEBOX_INFORMATION, sdl.window, "Exit", text.c_str(), 2, buttons, nullptr};
     int answer = 0;
-    if (SDL_ShowMessageBox(&box, &answer) != 0) return false;  // no box: keep working
-    return answer == 1;
+    if (SDL_ShowMessageBox(&box, &answer) != 0) return -1;
+    return answer == 1 ? 1 : 0;
 }
 
 void SdlPointerScreenPos(int& x, int& y) {
