@@ -40,6 +40,9 @@ bool ScriptTakeAnswer();    // the next script character answers the exit questi
 bool HeadlessRunning();
 bool SdlRunning();
 bool AskExitQuestion();
+// The client area resized as by the user (key scripts): the window, or the
+// off-screen framebuffer, which is then painted anew.
+void ResizeScreen(int width, int height);
 
 // sdl/sdl_window.cpp
 bool SdlStart(std::string& error);
@@ -54,6 +57,7 @@ void SdlClientOrigin(int& x, int& y);
 void SdlShowPointer(bool show);
 void SdlScreenSize(int& width, int& height);
 void SdlShutdown();
+void SdlResizeWindow(int width, int height);
 
 // headless/headless.cpp
 bool HeadlessStart(int width, int height, std::string& error);

@@ -72,6 +72,15 @@ bool AskExitQuestion() {
     return ScriptTakeAnswer();  // off screen the script answers
 }
 
+void ResizeScreen(int width, int height) {
+    if (SdlRunning()) {
+        SdlResizeWindow(width, height);
+        return;
+    }
+    ResizeFramebuffer(width, height);
+    PaintHook();
+}
+
 void ExitProgram(int status) {
     // A normal end leaves the user's folder with the user's files only.
     if (status == 0) base::DeleteCreatedRecordFiles();

@@ -318,19 +318,8 @@ uint32_t SchemeBrush(int scheme) {
 
 // ---- the screen slots ----
 
-void ScreenInitDevice() {
-    Device.SetViewport(0, 0, raster.frameWidth, raster.frameHeight);
-    raster.currentRgb = raster.colourTable[15];
-    raster.penRgb = raster.currentRgb;
-    raster.depthBlocks.clear();
-    if (!raster.depthEnabled) return;
-    // Sized from the screen (off screen: the framebuffer itself), or from the
-    // framebuffer when that is larger (a window stretched over two displays),
-    // and with no block limit, so that every pixel has its cell.
-    int screenWidth = raster.frameWidth, screenHeight = raster.frameHeight;
-    if (SdlRunning()) SdlScreenSize(screenWidth, screenHeight);
-    int64_t w = std::max(screenWidth, raster.frameWidth),
-            h = std::max(screenHeight, raster.frameHeight);
+// Depth blocks for a screen of w by h pixels, added to those there are.
+void GrowDepthBuffer(int64_t w, int64_t h) {
     int64_t needed = (w + 1) * (h + 25);
     while (static_cast<int64_t>(raster.depthBlocks.size()) * kDepthCellsUsed < needed) {
         int32_t* block = new (std::nothrow) int32_t[kDepthBlockCells];
@@ -344,6 +333,21 @@ void ScreenInitDevice() {
         std::fill(block, block + kDepthBlockCells, kDepthEmpty);
         raster.depthBlocks.emplace_back(block);
     }
+}
+
+void ScreenInitDevice() {
+    Device.SetViewport(0, 0, raster.frameWidth, raster.frameHeight);
+    raster.currentRgb = raster.colourTable[15];
+    raster.penRgb = raster.currentRgb;
+    raster.depthBlocks.clear();
+    if (!raster.depthEnabled) return;
+    // Sized from the screen (off screen: the framebuffer itself), or from the
+    // framebuffer when that is larger (a window stretched over two displays),
+    // and with no block limit, so that every pixel has its cell.
+    int screenWidth = raster.frameWidth, screenHeight = raster.frameHeight;
+    if (SdlRunning()) SdlScreenSize(screenWidth, screenHeight);
+    GrowDepthBuffer(std::max(screenWidth, raster.frameWidth),
+                    std::max(screenHeight, raster.frameHeight));
 }
 
 int ScreenGetMaxX() { return std::max(raster.frameWidth, 1); }
@@ -562,6 +566,8 @@ void ResizeFramebuffer(int width, int height) {
     raster.frameHeight = height;
     raster.frameDirty = true;
     UpdateClip();
+    // A framebuffer grown past the screen it was sized for gets its cells.
+    if (raster.depthEnabled && !raster.depthBlocks.empty()) GrowDepthBuffer(width, height);
 }
 
 namespace {

@@ -91,7 +91,9 @@ void PaintWindow() {
             ShowTitle();
             break;
         case Phase::Running:
-            RedrawAll();
+            // A resize: every window for the new size, and the menu if one waits.
+            view::RedrawLayout();
+            if (menu::MenuWaiting()) menu::DrawMenu();
             break;
     }
 }

@@ -292,6 +292,25 @@ void RedrawWindow() {
     Device.ShowPointer();
 }
 
+void RedrawLayout() {
+    int current = state.currentWindow;
+    int windows[4];
+    int n = LayoutWindows(current, windows);
+    console::ComputeMetrics();
+    if (n > 1) {
+        StoreView(2, current);
+        console::SetupGraphicsScreen();  // the whole graphics area, between the windows too
+        Device.EnablePixelPlot();
+        for (int i = 0; i < n; i++) {
+            if (windows[i] == current) continue;
+            SelectWindow(windows[i]);
+            RedrawWindow();
+        }
+    }
+    SelectWindow(current);
+    RedrawWindow();
+}
+
 void DrawAxesTriad(int x, int y, int size, bool labels) {
     static const int kColours[3] = {11, 10, 14};
     static const char* const kNames[3] = {"X", "Y", "Z"};

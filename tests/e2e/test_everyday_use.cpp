@@ -3,6 +3,7 @@
 // elsewhere.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -53,6 +54,26 @@ TEST(EverydayUse, EscAtTheTitleLeavesTheFileAlone) {
     auto r = e2e::RunScript(dir.path, "{Space}41{Enter}Y{Esc}{Esc}~", " BRIDGE");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(e2e::ReadFile(dir.path / "BRIDGE.RMK"), before);
+}
+
+// Compares a screenshot with a golden image (PELORA_UPDATE_GOLDEN=1 writes
+// it anew; look at it before committing).
+void ExpectGolden(const fs::path& shot, const std::string& golden) {
+    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
+        fs::copy_file(shot, e2e::kGoldenDir / golden, fs::copy_options::overwrite_existing);
+        return;
+    }
+    e2e::ExpectSameImage(shot, e2e::kGoldenDir / golden);
+}
+
+// A resized screen is painted anew whole: the four windows laid out for
+// the new size and the main menu in the panel at its new bottom.
+TEST(EverydayUse, AResizedScreenRedrawsWindowsAndPanel) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "ROOF.RMK");
+    auto r = e2e::RunScript(dir.path, "{Space}${Ctrl+B}{Resize 1100 700}{Shot shot.png}~", " ROOF");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectGolden(dir.path / "shot.png", "resized_four_windows.png");
 }
 
 }  // namespace

@@ -253,6 +253,12 @@ bool SdlStart(std::string& error) {
     return true;
 }
 
+void SdlResizeWindow(int width, int height) {
+    SDL_RestoreWindow(sdl.window);  // a maximised window keeps its size otherwise
+    SDL_SetWindowSize(sdl.window, width, height);
+    SdlPump();  // the size change arrives as an event and repaints
+}
+
 void SdlPump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
