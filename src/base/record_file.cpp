@@ -132,12 +132,40 @@ void RecordFileClose(RecordFile& file) {
 void RecordFileDelete(RecordFile& file) {
     bool existed = file.fd >= 0;
     RecordFileClose(file);
-    if (existed) ::unlink(file.fileName);
+    if (existed) ::unlink(file.path.empty() ? file.fileName : file.path.c_str());
+}
+
+namespace {
+
+// The absolute paths of the files created in this run, for the end.
+std::vector<std::string>& CreatedPaths() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+std::string AbsolutePath(const char* name) {
+    if (name[0] == '/') return name;
+    std::vector<char> dir(4096);
+    if (!::getcwd(dir.data(), dir.size())) return name;
+    return std::string(dir.data()) + "/" + name;
+}
+
+}  // namespace
+
+void DeleteCreatedRecordFiles() {
+    for (const std::string& path : CreatedPaths()) ::unlink(path.c_str());
+    CreatedPaths().clear();
 }
 
 bool RecordFileCreate(RecordFile& file) {
     if (file.fd >= 0) ::close(file.fd);
     file.fd = WriteAllowed() ? ::open(file.fileName, O_RDWR | O_CREAT | O_TRUNC, 0644) : -1;
+    if (file.fd >= 0) {
+        file.path = AbsolutePath(file.fileName);
+        std::vector<std::string>& created = CreatedPaths();
+        if (std::find(created.begin(), created.end(), file.path) == created.end())
+            created.push_back(file.path);
+    }
     file.recordEnd = 0;
     file.cache.assign(static_cast<size_t>(file.pageRecords) * file.recordSize * file.pageSlots, 0);
     file.slotPage.assign(file.pageSlots, -1);

@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace base {
 
 struct RecordFile {
     const char* fileName = "";  // in the current directory
+    std::string path;           // where it was created (absolute); "" before
     int recordSize = 0;         // bytes
     int pageRecords = 0;        // records per cache page
     int pageSlots = 0;          // pages held in the cache (direct-mapped)
@@ -38,6 +40,9 @@ bool RecordFileIsOpen(const RecordFile& file);
 void RecordFileClose(RecordFile& file);
 // Closes the file and deletes it.
 void RecordFileDelete(RecordFile& file);
+// The program's normal end: deletes every record file created in this run
+// that is still on disk, wherever the current directory has gone since.
+void DeleteCreatedRecordFiles();
 // count records starting at file record first. A read fails for a file
 // never created or for records at or beyond recordEnd.
 bool RecordFileRead(RecordFile& file, int64_t first, int64_t count, void* out);

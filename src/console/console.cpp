@@ -20,7 +20,7 @@ namespace {
 struct ConsoleState {
     ScreenMetrics metrics;
     GraphicsWindowRect graphicsWindow;
-    double pixelAspect = (172.0 / 639) / (130.0 / 479);
+    double pixelAspect = 1;  // square pixels
     WorldMapping world;
     int screenScheme = 0;
     PanelColours colours;
@@ -61,6 +61,22 @@ void SetBatchMode(bool on) { state.batchMode = on; }
 void SetColourScheme(int scheme, const PanelColours& colours) {
     state.screenScheme = scheme;
     state.colours = colours;
+}
+
+// The device remaps colour 0 to the background of the light schemes.
+int XorColour(int colour) { return ScreenScheme() >= 2 && ScreenScheme() <= 4 ? 0 : colour; }
+
+int XorPixelColour(int colour) {
+    switch (ScreenScheme()) {
+        case 2:
+            return 7;
+        case 3:
+            return 8;
+        case 4:
+            return 15;
+        default:
+            return colour;
+    }
 }
 
 void SetCornerIndicator(int objectColour, int objectLevel) {
@@ -107,8 +123,9 @@ static void LayOutSingleWindow() {
 void InitScreen() {
     Device.InitDevice();
     ComputeMetrics();
-    const ScreenMetrics& m = Metrics();
-    state.pixelAspect = (172.0 / m.screenWidth) / (130.0 / m.screenHeight);
+    // Today's screens have square pixels whatever the window's shape: one
+    // model unit is as long across as it is up on every screen and window.
+    state.pixelAspect = 1;
     SetupGraphicsScreen();
     state.world = WorldMapping{};
     SetCornerIndicator(15, 0);

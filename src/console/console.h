@@ -63,6 +63,14 @@ int FrameColour();
 int BevelLightColour();
 int BevelDarkColour();
 
+// Colours for exclusive-or drawing (crosshair, zoom rectangle, plane
+// marker, grid): on the light schemes (2..4) the background's own colour,
+// so that what is drawn comes out black instead of vanishing; on the dark
+// ones the colour itself. XorColour is for SetColour, XorPixelColour the
+// device colour for PutPixel.
+int XorColour(int colour);
+int XorPixelColour(int colour);
+
 // The hue (0..7) of the colour SetColour last set; shading picks its ramp by it.
 int CurrentHue();
 

@@ -2,6 +2,7 @@
 // layout, and the colour chooser.
 #include "console/prompts.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/numbers.h"
@@ -123,7 +124,7 @@ void DrawLayoutHelp(int layout, int colour) {
 
 }  // namespace
 
-void EditLine(const std::string& prompt, std::string& text) {
+bool EditLine(const std::string& prompt, std::string& text, size_t maximum) {
     const ScreenMetrics& m = Metrics();
     std::string p = SelectLanguage(prompt);
     SetTextEscapeMode(1);
@@ -131,6 +132,10 @@ void EditLine(const std::string& prompt, std::string& text) {
     ClearPanel();
     TextOut(p + "    :", 5, m.rowHeight, m.charHeight, m.charWidth);
     int q = static_cast<int>(p.size()) + 5;
+    // What the row shows after the prompt, with room for the cursor.
+    int fits = m.screenWidth / m.charWidth - q - 2;
+    size_t limit = std::min(maximum, static_cast<size_t>(std::max(fits, 8)));
+    bool refused = false;
     int k = static_cast<int>(text.size()) + 1;
     auto drawText = [&](int colour) {
         PanelText(text, (q + 1) * m.charWidth, m.rowHeight, colour);
@@ -174,6 +179,7 @@ void EditLine(const std::string& prompt, std::string& text) {
         }
         if (key == kKeyEscape) {
             text.clear();
+            refused = true;
             break;
         }
         if (key == kKeyCtrlA) {
@@ -185,6 +191,8 @@ void EditLine(const std::string& prompt, std::string& text) {
         // Cyrillic typed with a Russian system layout arrives in code page
         // 1251; the program's text is 866.
         unsigned char ch = key;
+        // Tab and the other control keys put nothing into a name or title.
+        if (ch < 32 || ch == 127 || text.size() >= limit) continue;
         if (ch >= 128)
             ch =
                 static_cast<unsigned char>(ToCodePage866(std::string(1, static_cast<char>(ch)))[0]);
@@ -200,6 +208,7 @@ void EditLine(const std::string& prompt, std::string& text) {
     SetColour(oldColour);
     SetTextEscapeMode(0);
     SetInnerViewport();
+    return !refused;
 }
 
 namespace {

@@ -14,7 +14,11 @@ void NumberEntry(const std::string& prompt, float& value, int& status);
 void IntegerEntry(const std::string& prompt, int& value, int& status);
 // Parses a typed number the way NumberEntry does (status 0 for empty input).
 void ParseNumber(const std::string& input, float& value, int& status);
-void EditLine(const std::string& prompt, std::string& text);
+// The line editor. Printable characters only, and no more of them than
+// the panel row shows after the prompt (nor than maximum); a text that is
+// longer already is kept, but grows no more. False when refused with Esc
+// (the text is then empty).
+bool EditLine(const std::string& prompt, std::string& text, size_t maximum = 255);
 void ChooseColour(const std::string& title, int showValues, int& colour, int values[16]);
 
 // The line editor's Russian layout for typed characters 32..126 (code page 866).

@@ -269,7 +269,9 @@ void DrawForceDiagram(int element, int& colour) {
     picture::ResetFigure();
     model::ELEM_GET(element);
     const model::ElementRecord e = model::CurElem;
-    if (e.type != model::kRod) {
+    // A rod without axial force (no analysis yet, or a zero-force member)
+    // has no band: one of height zero would only paint over the rod.
+    if (e.type != model::kRod || e.N == 0) {
         picture::EndFigure();
         return;
     }
@@ -278,8 +280,10 @@ void DrawForceDiagram(int element, int& colour) {
         double u[3];
         for (int k = 0; k < 3; k++) u[k] = static_cast<double>(p2.v[k]) - p1.v[k];
         picture::Normalize(u);
+        // Plane schemes lie in the XY plane and draw their bands in it.
         double v[3] = {0, 0, 1};
-        if (model::CurrentSchemeKind() != model::SchemeKind::PlaneTruss) {
+        model::SchemeKind kind = model::CurrentSchemeKind();
+        if (kind != model::SchemeKind::PlaneTruss && kind != model::SchemeKind::PlaneFrame) {
             double w[3] = {-u[2] - u[1] / 100, 0, u[0] - u[1] / 100};
             picture::Cross(u, w, v);
             picture::Normalize(v);
@@ -344,7 +348,7 @@ void ShowElement(int element) {
         SetDrawingColour(highlighted ? 12 : 8);
     }
     picture::OutputFigure();
-    if (rod && state.diagramMode > 0) {
+    if (rod && state.diagramMode > 0 && e.N != 0) {
         int colour = 10;
         SetDrawingColour(10);
         DrawForceDiagram(element, colour);

@@ -112,13 +112,14 @@ bool NameEntry(const char* promptUtf8, std::string& name) {
     return !name.empty();
 }
 
-// The title goes into the file only; the scheme keeps its own.
-std::string TitleEntry() {
-    std::string title = model::Scheme.SchemeTitle;
+// The title goes into the file only; the scheme keeps its own. False when
+// the user refused it with Esc.
+bool TitleEntry(std::string& title) {
+    title = model::Scheme.SchemeTitle;
     console::SetKeyboardLayout(1);
-    console::EditLine(cp866("Заголовок файла : "), title);
+    bool given = console::EditLine(cp866("Заголовок файла : "), title);
     console::SetKeyboardLayout(0);
-    return title;
+    return given;
 }
 
 // Closes an output file; a failed write or close is reported.
@@ -138,12 +139,14 @@ bool WriteOutput(const char* promptUtf8, const std::string& extension, bool chec
     SetSchemeFileName(name);
     std::string full = name + extension;
     if (checkExisting && FileExists(full) && !OverwriteAllowed(full, key)) return false;
+    // Esc at the title cancels the output before the file is touched.
+    std::string title;
+    if (!TitleEntry(title)) return false;
     std::FILE* f = OpenFile866(full, "wb");
     if (!f) {
         ReportFile(" Не удается создать файл ", full);
         return false;
     }
-    std::string title = TitleEntry();
     return FinishOutput(f, writer(f, title), full);
 }
 

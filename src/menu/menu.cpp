@@ -21,6 +21,7 @@ struct MenuState {
     int itemCount = 0;
     PanelButton buttons[33];
     int buttonCount = -1;
+    bool waiting = false;  // RunMenu reads its command key
 };
 
 MenuState state;
@@ -233,9 +234,11 @@ void RunMenu(int count, char& key) {
     state.itemCount = count;
     for (;;) {
         DrawMenu();
+        state.waiting = true;
         do {
             ReadCommandKey(key);
         } while (key == 0);
+        state.waiting = false;
         int d = key - '0';
         if (d == 0 || (d > count && d <= 9)) continue;
         if (d >= 1 && d <= count && state.items[d].editable == 1) {
@@ -247,6 +250,8 @@ void RunMenu(int count, char& key) {
     }
     console::SetColour(15);
 }
+
+bool MenuWaiting() { return state.waiting; }
 
 void UndefinedCommand(const std::string& name) {
     console::MessageLine(0, base::cp866("Не определена процедура ") + name);

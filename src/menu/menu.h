@@ -36,6 +36,9 @@ void RunMenu(int count, char& key);
 void ReadCommandKey(char& key);
 void RebuildPanelButtons();
 void DrawMenu();
+// True while RunMenu waits for its command key (a repaint then draws the
+// menu again).
+bool MenuWaiting();
 
 void UndefinedCommand(const std::string& name);
 void NotInThisVersion();

@@ -28,6 +28,11 @@ struct OutputState {
     double projection[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     ExtentsBox extents;
     std::chrono::steady_clock::time_point lastPoll;  // of the window system, while drawing
+    // The pen of the 3-D line drawing as projected, before rounding: pixel
+    // offsets from the window centre (y up) and the depth; penOnDevice
+    // when the device's current point is the pen itself.
+    double penX = 0, penY = 0, penZ = 0;
+    bool penOnDevice = false;
 };
 
 OutputState state;
@@ -183,16 +188,83 @@ void ProjectToView(float x, float y, float z, float& vx, float& vy) {
     vy = static_cast<float>(P[1][0] * x + P[1][1] * y + P[1][2] * z);
 }
 
+namespace {
+
+// A model point in pixel offsets from the window centre (y up) and depth,
+// not yet rounded.
+void ProjectExact(float x, float y, float z, double& px, double& py, double& pz) {
+    const console::WorldMapping& w = console::World();
+    const ProjectionRows& P = state.projection;
+    double vx = P[0][0] * x + P[0][1] * y + P[0][2] * z;
+    double vy = P[1][0] * x + P[1][1] * y + P[1][2] * z;
+    double vz = P[2][0] * x + P[2][1] * y + P[2][2] * z;
+    px = (vx - w.cx) / w.kx;
+    py = (vy - w.cy) / w.ky;
+    pz = (vz - w.cz) / w.kz + w.z0;
+}
+
+void MoveDeviceTo(double px, double py, double pz) {
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    platform::Device.MoveToPoint3D(Pixel(px) + g.centreX, g.centreY - Pixel(py), Depth(pz));
+}
+
+void LineDeviceTo(double px, double py, double pz) {
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    platform::Device.LineToPoint3D(Pixel(px) + g.centreX, g.centreY - Pixel(py), Depth(pz));
+}
+
+// Liang-Barsky: narrows t0..t1 of p + t d to the side p + t d <= limit
+// (sign +1) or >= limit (sign -1); false when nothing is left.
+bool ClipSide(double p, double d, double limit, int sign, double& t0, double& t1) {
+    double q = sign * (limit - p), r = sign * d;
+    if (r == 0) return q >= 0;
+    double t = q / r;
+    if (r > 0) {
+        if (t < t1) t1 = t;
+    } else if (t > t0) {
+        t0 = t;
+    }
+    return t0 <= t1;
+}
+
+// Lines are cut to the window and a wide margin round it before they are
+// rounded to pixels, so that a zoomed-in line keeps its slope; the margin
+// keeps the cut ends out of sight and leaves the lines that stay near the
+// window exactly as they were.
+constexpr double kClipMargin = 1 << 20;
+
+}  // namespace
+
 void ScreenMoveTo3D(float x, float y, float z) {
-    int sx, sy, sz;
-    ProjectToScreen(x, y, z, sx, sy, sz);
-    platform::Device.MoveToPoint3D(sx, sy, sz);
+    ProjectExact(x, y, z, state.penX, state.penY, state.penZ);
+    MoveDeviceTo(state.penX, state.penY, state.penZ);
+    state.penOnDevice = true;
 }
 
 void ScreenLineTo3D(float x, float y, float z) {
-    int sx, sy, sz;
-    ProjectToScreen(x, y, z, sx, sy, sz);
-    platform::Device.LineToPoint3D(sx, sy, sz);
+    double ax = state.penX, ay = state.penY, az = state.penZ;
+    double bx, by, bz;
+    ProjectExact(x, y, z, bx, by, bz);
+    state.penX = bx;
+    state.penY = by;
+    state.penZ = bz;
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    double dx = bx - ax, dy = by - ay, dz = bz - az;
+    double t0 = 0, t1 = 1;
+    bool seen = dx == dx && dy == dy && ClipSide(ax, dx, -g.centreX - kClipMargin, -1, t0, t1) &&
+                ClipSide(ax, dx, g.width - g.centreX + kClipMargin, 1, t0, t1) &&
+                ClipSide(ay, dy, g.centreY - g.height - kClipMargin, -1, t0, t1) &&
+                ClipSide(ay, dy, g.centreY + kClipMargin, 1, t0, t1);
+    if (!seen) {
+        state.penOnDevice = false;
+        return;
+    }
+    if (t0 > 0 || !state.penOnDevice) MoveDeviceTo(ax + t0 * dx, ay + t0 * dy, az + t0 * dz);
+    if (t1 < 1)
+        LineDeviceTo(ax + t1 * dx, ay + t1 * dy, az + t1 * dz);
+    else
+        LineDeviceTo(bx, by, bz);
+    state.penOnDevice = t1 >= 1;
 }
 
 bool DrawingInterrupted() {

@@ -17,6 +17,10 @@ bool FramebufferDirty();  // drawn into since the last present
 void MarkFramebufferDirty();
 void ClearFramebufferDirty();
 void InstallScreenDrawing();
+// The screen and its drawing state kept aside while a question borrows the
+// screen, and put back after it (the framebuffer only when its size is the same).
+void SaveScreenState();
+void RestoreScreenState();
 
 // input.cpp: the screen implementation of the key, pointer and timing slots.
 void InstallScreenInput();
@@ -39,19 +43,24 @@ bool ScriptTakeAnswer();  // the next script character answers the exit question
 bool HeadlessRunning();
 bool SdlRunning();
 bool AskExitQuestion();
+// The client area resized as by the user (key scripts): the window, or the
+// off-screen framebuffer, which is then painted anew.
+void ResizeScreen(int width, int height);
 
 // sdl/sdl_window.cpp
 bool SdlStart(std::string& error);
 void SdlPump();               // handles every waiting event; presents when due
 void SdlWait(int ms);         // presents, then waits up to ms for an event
 void SdlPresent(bool force);  // force: ignore the frame-rate limit
-bool SdlAskExitQuestion();
+// 1 yes, 0 no, -1 when the window system shows no message box.
+int SdlAskExitQuestion();
 void SdlPointerScreenPos(int& x, int& y);
 void SdlWarpPointer(int x, int y);  // screen position
 void SdlClientOrigin(int& x, int& y);
 void SdlShowPointer(bool show);
 void SdlScreenSize(int& width, int& height);
 void SdlShutdown();
+void SdlResizeWindow(int width, int height);
 
 // headless/headless.cpp
 bool HeadlessStart(int width, int height, std::string& error);

@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-enum class ScriptOp { Char, Key, Click, Move, WheelUp, WheelDown, Shot, Close, Poll };
+enum class ScriptOp { Char, Key, Click, Move, WheelUp, WheelDown, Shot, Close, Poll, Resize, Wait };
 
 struct ScriptEvent {
     ScriptOp op = ScriptOp::Char;
@@ -161,6 +161,25 @@ bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::st
         out.push_back(ev);
         return true;
     }
+    if (!modified && SameName(name, "Resize")) {
+        if (words.size() != 3 || !ParsePosition(words[1], ev.x) || !ParsePosition(words[2], ev.y) ||
+            ev.x < 64 || ev.y < 64 || ev.x > 8192 || ev.y > 8192) {
+            error = "bad size in key script token " + shown + " (want two numbers 64..8192)";
+            return false;
+        }
+        ev.op = ScriptOp::Resize;
+        out.push_back(ev);
+        return true;
+    }
+    if (!modified && SameName(name, "Wait")) {
+        if (words.size() != 2 || !ParsePosition(words[1], ev.x) || ev.x > 60000) {
+            error = "bad time in key script token " + shown + " (want milliseconds 0..60000)";
+            return false;
+        }
+        ev.op = ScriptOp::Wait;
+        out.push_back(ev);
+        return true;
+    }
     bool isMove = !modified && SameName(name, "Move");
     for (const auto& c : clicks) {
         if (!isMove && !SameName(name, c.name)) continue;
@@ -261,6 +280,12 @@ void ApplyEvent(const ScriptEvent& ev) {
             if (ScriptTakeAnswer()) ExitProgram(0);
             break;
         case ScriptOp::Poll:  // met by a key wait: the event after it goes to the wait
+            break;
+        case ScriptOp::Resize:
+            ResizeScreen(ev.x, ev.y);
+            break;
+        case ScriptOp::Wait:
+            if (SdlRunning()) SdlWait(ev.x);  // the window system's events go on meanwhile
             break;
     }
 }

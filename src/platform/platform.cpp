@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/record_file.h"
 #include "platform/internal.h"
 
 namespace platform {
@@ -50,12 +51,39 @@ int ShadeBase() { return start.shadeBase; }
 int ShadeStride() { return start.shadeStride; }
 int ShadeRange() { return start.shadeRange; }
 
+bool (*ExitQuestionHook)() = [] { return false; };
+
+bool AskExitOnOwnScreen() {
+    static bool asking = false;
+    if (asking) return false;
+    asking = true;
+    SaveScreenState();
+    bool yes = ExitQuestionHook();
+    if (!yes) RestoreScreenState();
+    asking = false;
+    return yes;
+}
+
 bool AskExitQuestion() {
-    if (SdlRunning()) return SdlAskExitQuestion();
+    if (SdlRunning()) {
+        int answer = SdlAskExitQuestion();
+        return answer < 0 ? AskExitOnOwnScreen() : answer == 1;
+    }
     return ScriptTakeAnswer();  // off screen the script answers
 }
 
+void ResizeScreen(int width, int height) {
+    if (SdlRunning()) {
+        SdlResizeWindow(width, height);
+        return;
+    }
+    ResizeFramebuffer(width, height);
+    PaintHook();
+}
+
 void ExitProgram(int status) {
+    // A normal end leaves the user's folder with the user's files only.
+    if (status == 0) base::DeleteCreatedRecordFiles();
     if (SdlRunning()) SdlShutdown();
     std::fflush(stdout);
     std::fflush(stderr);

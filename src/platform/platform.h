@@ -37,6 +37,14 @@ bool StartPlatform(const Options& options, std::string& error);
 // Called while the window is repainted (resize, expose of a lost surface).
 extern void (*PaintHook)();
 
+// The exit question of the close button on the program's own screen, for a
+// window system that shows no message box: true for yes. The shell asks it
+// on the message line; the default says no.
+extern bool (*ExitQuestionHook)();
+// Runs ExitQuestionHook with the screen and its drawing state kept aside,
+// and puts them back after a no. A close pressed while it asks is no.
+bool AskExitOnOwnScreen();
+
 // The key queue: 64 bytes, oldest first; a full queue drops its oldest byte.
 constexpr int kKeyQueueSize = 64;
 void AppendKey(uint8_t code);

@@ -318,19 +318,8 @@ uint32_t SchemeBrush(int scheme) {
 
 // ---- the screen slots ----
 
-void ScreenInitDevice() {
-    Device.SetViewport(0, 0, raster.frameWidth, raster.frameHeight);
-    raster.currentRgb = raster.colourTable[15];
-    raster.penRgb = raster.currentRgb;
-    raster.depthBlocks.clear();
-    if (!raster.depthEnabled) return;
-    // Sized from the screen (off screen: the framebuffer itself), or from the
-    // framebuffer when that is larger (a window stretched over two displays),
-    // and with no block limit, so that every pixel has its cell.
-    int screenWidth = raster.frameWidth, screenHeight = raster.frameHeight;
-    if (SdlRunning()) SdlScreenSize(screenWidth, screenHeight);
-    int64_t w = std::max(screenWidth, raster.frameWidth),
-            h = std::max(screenHeight, raster.frameHeight);
+// Depth blocks for a screen of w by h pixels, added to those there are.
+void GrowDepthBuffer(int64_t w, int64_t h) {
     int64_t needed = (w + 1) * (h + 25);
     while (static_cast<int64_t>(raster.depthBlocks.size()) * kDepthCellsUsed < needed) {
         int32_t* block = new (std::nothrow) int32_t[kDepthBlockCells];
@@ -344,6 +333,21 @@ void ScreenInitDevice() {
         std::fill(block, block + kDepthBlockCells, kDepthEmpty);
         raster.depthBlocks.emplace_back(block);
     }
+}
+
+void ScreenInitDevice() {
+    Device.SetViewport(0, 0, raster.frameWidth, raster.frameHeight);
+    raster.currentRgb = raster.colourTable[15];
+    raster.penRgb = raster.currentRgb;
+    raster.depthBlocks.clear();
+    if (!raster.depthEnabled) return;
+    // Sized from the screen (off screen: the framebuffer itself), or from the
+    // framebuffer when that is larger (a window stretched over two displays),
+    // and with no block limit, so that every pixel has its cell.
+    int screenWidth = raster.frameWidth, screenHeight = raster.frameHeight;
+    if (SdlRunning()) SdlScreenSize(screenWidth, screenHeight);
+    GrowDepthBuffer(std::max(screenWidth, raster.frameWidth),
+                    std::max(screenHeight, raster.frameHeight));
 }
 
 int ScreenGetMaxX() { return std::max(raster.frameWidth, 1); }
@@ -562,6 +566,68 @@ void ResizeFramebuffer(int width, int height) {
     raster.frameHeight = height;
     raster.frameDirty = true;
     UpdateClip();
+    // A framebuffer grown past the screen it was sized for gets its cells.
+    if (raster.depthEnabled && !raster.depthBlocks.empty()) GrowDepthBuffer(width, height);
+}
+
+namespace {
+
+// One saved screen: the framebuffer and the drawing state, without the
+// depth buffer (which the 2-D drawing of a question does not touch).
+struct SavedScreen {
+    std::vector<uint32_t> frame;
+    int width = 0, height = 0;
+    int currentColour = 15;
+    uint32_t currentRgb = 0, penRgb = 0;
+    int backgroundScheme = 0;
+    int16_t writeMode = 0, lineStyle = 0;
+    int viewXMin = 0, viewYMin = 0, viewXMax = 0, viewYMax = 0;
+    int currentX = 0, currentY = 0, currentZ = 0;
+    bool pixelPlotOn = false, depthTest = false;
+};
+
+SavedScreen saved;
+
+}  // namespace
+
+void SaveScreenState() {
+    saved.frame = raster.frame;
+    saved.width = raster.frameWidth;
+    saved.height = raster.frameHeight;
+    saved.currentColour = raster.currentColour;
+    saved.currentRgb = raster.currentRgb;
+    saved.penRgb = raster.penRgb;
+    saved.backgroundScheme = raster.backgroundScheme;
+    saved.writeMode = raster.writeMode;
+    saved.lineStyle = raster.lineStyle;
+    saved.viewXMin = raster.viewXMin;
+    saved.viewYMin = raster.viewYMin;
+    saved.viewXMax = raster.viewXMax;
+    saved.viewYMax = raster.viewYMax;
+    saved.currentX = raster.currentX;
+    saved.currentY = raster.currentY;
+    saved.currentZ = raster.currentZ;
+    saved.pixelPlotOn = raster.pixelPlotOn;
+    saved.depthTest = raster.depthTest;
+}
+
+void RestoreScreenState() {
+    if (saved.width == raster.frameWidth && saved.height == raster.frameHeight)
+        raster.frame = saved.frame;
+    ScreenSetViewport(saved.viewXMin, saved.viewYMin, saved.viewXMax, saved.viewYMax);
+    raster.currentColour = saved.currentColour;
+    raster.currentRgb = saved.currentRgb;
+    raster.penRgb = saved.penRgb;
+    raster.backgroundScheme = saved.backgroundScheme;
+    raster.writeMode = saved.writeMode;
+    raster.lineStyle = saved.lineStyle;
+    raster.currentX = saved.currentX;
+    raster.currentY = saved.currentY;
+    raster.currentZ = saved.currentZ;
+    raster.pixelPlotOn = saved.pixelPlotOn;
+    raster.depthTest = saved.depthTest;
+    raster.frameDirty = true;
+    saved.frame.clear();
 }
 
 uint32_t* FramebufferData() { return raster.frame.data(); }

@@ -14,6 +14,9 @@ void PaintWindow();
 // A replayed script moves the pointer itself; the real mouse is followed
 // only when no script runs.
 bool PointerFollowsMouse();
+// The close button's question where no message box shows: on the message
+// line, one key, yes only for Y.
+bool ExitQuestionOnMessageLine();
 
 // main_menu.cpp: bodies of the shell's command hooks that the wiring keeps
 // until a module provides its own. The stubs name the missing command;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/record_file.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 
@@ -16,8 +17,11 @@ int main(int argc, char** argv) {
         std::fputs(shell::UsageText().c_str(), stdout);
         return 0;
     }
-    if (line.batch && line.solver == analysis::SolverChoice::Mumps)
-        return shell::RunDistributedBatch(line);
-    if (line.batch) return shell::RunBatch(line);
+    if (line.batch) {
+        int status = line.solver == analysis::SolverChoice::Mumps ? shell::RunDistributedBatch(line)
+                                                                  : shell::RunBatch(line);
+        base::DeleteCreatedRecordFiles();  // the temporary files of the run
+        return status;
+    }
     return shell::RunInteractive(line);
 }

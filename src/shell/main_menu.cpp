@@ -120,6 +120,7 @@ void MainMenu(char& key) {
                 break;
             case '7':
                 WriteRmpHook(key);
+                key = ']';  // the answer to its overwrite question is no command ("~")
                 return;
             case '8':
                 ReadRmpHook();

@@ -91,12 +91,18 @@ void PaintWindow() {
             ShowTitle();
             break;
         case Phase::Running:
-            RedrawAll();
+            // A resize: every window for the new size, and the menu if one waits.
+            view::RedrawLayout();
+            if (menu::MenuWaiting()) menu::DrawMenu();
             break;
     }
 }
 
 bool PointerFollowsMouse() { return !platform::ScriptActive(); }
+
+bool ExitQuestionOnMessageLine() {
+    return console::AskYesNo(base::cp866("Закончить работу? (Y/N)"));
+}
 
 namespace {
 

@@ -40,6 +40,7 @@ void WireHooks() {
 
     // The window: a repaint, and the screen set-up before a banner or redraw.
     platform::PaintHook = PaintWindow;
+    platform::ExitQuestionHook = ExitQuestionOnMessageLine;
     console::ScreenSetupHook = view::SetupViewScreen;
 
     // The menu's commands and the keys it routes to the views.

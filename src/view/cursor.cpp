@@ -159,7 +159,7 @@ void UnprojectToPlane(int sx, int sy, float& x, float& y, float& z) {
 
 void DrawCrosshair(float x, float y, float z) {
     state.pointerHidden = 1;
-    console::SetColour(8);
+    console::SetColour(console::XorColour(8));
     Device.SetWriteMode(1);
     Device.SetLineStyle(1, 0x7777, 1);
     float p[3] = {x, y, z};
@@ -436,6 +436,7 @@ void DrawGrid(int colour) {
     double knot = state.gridStep[0] != 0 ? state.gridStep[0] : spacingX;
     double x0 = (base::RoundHalfEven(c[0] / knot) - nx / 2) * static_cast<double>(spacingX);
     double y0 = (base::RoundHalfEven(c[1] / knot) - ny / 2) * static_cast<double>(spacingY);
+    int pixel = console::XorPixelColour(colour);
     Device.SetWriteMode(1);
     for (long i = 1; i <= nx; i++) {
         for (long j = 1; j <= ny; j++) {
@@ -443,7 +444,7 @@ void DrawGrid(int colour) {
                           static_cast<float>(y0 + j * spacingY), 0};
             int sx, sy;
             LocalToScreen(l, sx, sy);
-            Device.PutPixel(sx, sy, colour);
+            Device.PutPixel(sx, sy, pixel);
         }
         if (picture::DrawingInterrupted()) break;
     }

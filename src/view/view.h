@@ -89,6 +89,9 @@ int LayoutWindows(int current, int windows[4]);
 void ZoomAll();
 // Hides the pointer, runs WID_RIS, draws the overlays, shows the pointer.
 void RedrawWindow();
+// Every window of the current layout laid out for the screen as it is now
+// (after a resize) and redrawn, the current one last.
+void RedrawLayout();
 void DrawOverlays();
 // Model axes drawn from pixel (x, y) of the current viewport, size pixels
 // long for an axis parallel to the screen.

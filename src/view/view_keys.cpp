@@ -94,7 +94,7 @@ void WindowCrosshair(float x, float y, float z) {
     int sx, sy;
     LocalToScreen(local, sx, sy);
     const console::GraphicsWindowRect& g = console::GraphicsWindow();
-    console::SetColour(15);
+    console::SetColour(console::XorColour(15));
     Device.SetWriteMode(1);
     Device.SetLineStyle(1, 0x7777, 1);
     Device.MoveToPoint(0, sy);
@@ -110,7 +110,7 @@ void ZoomRectangle(float x, float y, float z) {
     int sx, sy, ax, ay, az;
     LocalToScreen(local, sx, sy);
     ProjectToScreen(state.zoomCorner[0], state.zoomCorner[1], state.zoomCorner[2], ax, ay, az);
-    console::SetColour(15);
+    console::SetColour(console::XorColour(15));
     Device.SetWriteMode(1);
     Device.SetLineStyle(1, 0x7777, 1);
     Device.MoveToPoint(ax, ay);

@@ -292,6 +292,25 @@ void RedrawWindow() {
     Device.ShowPointer();
 }
 
+void RedrawLayout() {
+    int current = state.currentWindow;
+    int windows[4];
+    int n = LayoutWindows(current, windows);
+    console::ComputeMetrics();
+    if (n > 1) {
+        StoreView(2, current);
+        console::SetupGraphicsScreen();  // the whole graphics area, between the windows too
+        Device.EnablePixelPlot();
+        for (int i = 0; i < n; i++) {
+            if (windows[i] == current) continue;
+            SelectWindow(windows[i]);
+            RedrawWindow();
+        }
+    }
+    SelectWindow(current);
+    RedrawWindow();
+}
+
 void DrawAxesTriad(int x, int y, int size, bool labels) {
     static const int kColours[3] = {11, 10, 14};
     static const char* const kNames[3] = {"X", "Y", "Z"};
@@ -315,9 +334,10 @@ void DrawPlaneMarker() {
     int ox, oy, oz;
     ProjectToScreen(state.plane.origin[0], state.plane.origin[1], state.plane.origin[2], ox, oy,
                     oz);
-    console::SetColour(15);
+    console::SetColour(console::XorColour(15));
+    int pixel = console::XorPixelColour(15);
     Device.SetWriteMode(1);
-    Device.PutPixel(ox, oy, 15);
+    Device.PutPixel(ox, oy, pixel);
     for (int k = 0; k < 3; k++) {
         // The local axis k seen on the screen, 20 pixels for an axis in the screen plane.
         double sx = 0, sy = 0;
@@ -328,7 +348,7 @@ void DrawPlaneMarker() {
         int ex = ox + Round(20 * sx), ey = oy - Round(20 * sy);
         if (ex == ox && ey == oy) continue;  // seen end-on
         Device.DrawLine(ox, oy, ex, ey);
-        Device.PutPixel(ex, ey, 15);
+        Device.PutPixel(ex, ey, pixel);
         console::TextOut(kNames[k], ex + 2, ey + 3, m.charHeight * 2 / 3, m.charWidth * 2 / 3);
     }
     Device.SetWriteMode(0);

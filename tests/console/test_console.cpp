@@ -88,6 +88,7 @@ TEST(Conversions, CodePage1251To866AndCurrentHue) {
 TEST(WorldMapping, WindowKeepsEqualScalesAndRoundTrips) {
     StartHeadless();
     console::SetupGraphicsScreen();
+    EXPECT_EQ(console::PixelAspect(), 1);    // square pixels on any screen
     console::SetWorldWindow(0, 0, 100, 10);  // wide: the x extent decides
     const console::GraphicsWindowRect& g = console::GraphicsWindow();
     EXPECT_DOUBLE_EQ(console::World().kx, 100.0 / (g.width - 7));

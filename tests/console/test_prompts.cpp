@@ -139,6 +139,26 @@ TEST_F(EditLineTest, CursorKeysBackspaceAndEsc) {
     EXPECT_EQ(Edit("title", "x{Esc}"), "");
 }
 
+// Tab and Ctrl letters put nothing into the text; it stops growing where
+// the panel row ends (1024 pixels of 12-pixel characters, less the
+// prompt), a longer start text is kept; Esc says that it was refused.
+TEST_F(EditLineTest, ControlKeysAndAnEndlessTypist) {
+    EXPECT_EQ(Edit("", "a{Tab}b{Ctrl+B}{Ctrl+Z}c{Enter}"), "abc");
+    std::string many(200, 'x');
+    std::string typed = Edit("", many + "{Enter}");
+    EXPECT_LT(typed.size(), 85u);
+    EXPECT_GT(typed.size(), 60u);
+    std::string longTitle(120, 'y');
+    EXPECT_EQ(Edit(longTitle, "z{Enter}"), longTitle);
+    Keys("abc{Esc}");
+    std::string text = "title";
+    EXPECT_FALSE(console::EditLine("T", text));
+    EXPECT_EQ(text, "");
+    Keys("{Enter}");
+    text = "";
+    EXPECT_TRUE(console::EditLine("T", text));
+}
+
 TEST(ChooseColour, KeysMoveTheMarkerAndEndTheChooser) {
     StartHeadless();
     struct Case {

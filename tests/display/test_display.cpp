@@ -270,6 +270,46 @@ TEST_F(SchemeDrawing, TheForceDiagramIsABandAlongTheRod) {
     ExpectPoint(band[2], 100, 5, 0);
 }
 
+// Before an analysis every N is 0: the rod keeps its own colour, with no
+// band of height zero in the tension colour drawn over it.
+TEST_F(SchemeDrawing, ARodWithoutAxialForceGetsNoBand) {
+    AddNode(0, 0, 0);
+    AddNode(100, 0, 0);
+    AddElement(model::kRod, {1, 2}, 1, 0);
+    model::CurElem.colour = 14;
+    model::ELEM_PUT(1);
+    display::SetDiagramMode(1);
+    display::ShowElement(1);
+    auto lines = device.Only('l');
+    ASSERT_EQ(lines.size(), 2u);  // the rod and its deformed shape
+    for (const auto& l : lines) EXPECT_EQ(l.colour, 14);
+    int colour = 0;
+    display::DrawForceDiagram(1, colour);
+    EXPECT_EQ(picture::BufCount(), 0);
+}
+
+// Plane trusses and plane frames lie in the XY plane: their bands too.
+TEST_F(SchemeDrawing, PlaneSchemesDrawTheirBandsInTheirPlane) {
+    AddNode(0, 0, 0);
+    AddNode(100, 0, 0);
+    AddElement(model::kRod, {1, 2}, 1, 50);
+    model::Scheme.Display.diagramScale = 0.1f;
+    struct Case {
+        int frameFlag, dofPerNode;
+        bool inPlane;
+    } cases[] = {{0, 2, true}, {1, 3, true}, {0, 3, false}, {1, 6, false}};
+    for (const Case& c : cases) {
+        model::Scheme.FrameFlag = c.frameFlag;
+        model::Scheme.DofPerNode = c.dofPerNode;
+        int colour = 0;
+        display::DrawForceDiagram(1, colour);
+        auto band = SegmentPoints(1);
+        ASSERT_EQ(band.size(), 4u);
+        EXPECT_EQ(band[1].z == 0 && std::fabs(band[1].y) > 4.9f, c.inPlane)
+            << c.frameFlag << " " << c.dofPerNode << ": " << band[1].y << " " << band[1].z;
+    }
+}
+
 TEST_F(SchemeDrawing, AWaitingKeyStopsTheRedrawAtOnce) {
     for (int i = 0; i <= 600; i++) AddNode(static_cast<float>(i), 0, 0);
     for (int i = 1; i <= 600; i++) AddElement(model::kRod, {i, i + 1}, 1, 1);

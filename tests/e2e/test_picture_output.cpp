@@ -93,20 +93,21 @@ TEST(PictureOutput, EachFileAsksBeforeOverwriting) {
 TEST(PictureOutput, PlotterFileWithThickLinesAndItsTable) {
     e2e::TempDir dir;
     e2e::CopyExample(dir.path, "BRIDGE.RMK");
-    // In the thickness table: to colour 10 (five steps left of 15), one pass
-    // up; then Enter; the offset 2; the offered header.
+    // After the analysis, in the thickness table: to colour 10 (five steps
+    // left of 15), one pass up; then Enter; the offset 2; the offered header.
     auto r = RunBridge(dir,
-                       "452{Enter}{Left}{Left}{Left}{Left}{Left}{Up}{Shot thickness.png}{Enter}"
+                       "2452{Enter}{Left}{Left}{Left}{Left}{Left}{Up}{Shot thickness.png}{Enter}"
                        "2{Enter}{Enter}{Space}{Esc}{Esc}");
     ASSERT_EQ(r.status, 0) << r.err;
     ExpectGolden(dir.path / "thickness.png", "export_thickness_table.png");
     std::string ugf = e2e::ReadFile(dir.path / "BRIDGE.UGF");
     EXPECT_EQ(ugf.rfind("     X     Y  PenNo\r\n", 0), 0u);
     EXPECT_EQ(LastLine(ugf), " 0.00  0.00 -1");
-    // The bottom chord in colour 10 and its two passes, 2 units to each side.
+    // The force band of the first bottom chord (tension: colour 10) and its
+    // two passes, 2 units to each side.
     EXPECT_NE(ugf.find("\r\n 0.00  0.00 10\r\n"), std::string::npos);
-    EXPECT_NE(ugf.find("\r\n 0.00  2.00 10\r\n"), std::string::npos);
-    EXPECT_NE(ugf.find("\r\n 0.00 -2.00 10\r\n"), std::string::npos);
+    EXPECT_NE(ugf.find("\r\n 2.00  0.00 10\r\n"), std::string::npos);
+    EXPECT_NE(ugf.find("\r\n-2.00  0.00 10\r\n"), std::string::npos);
 }
 
 TEST(PictureOutput, CoordinateFile) {

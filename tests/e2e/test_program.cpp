@@ -1,6 +1,10 @@
 // Whole-program scenarios: the real binary, headless, driven by key scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "run_program.h"
 
 namespace {
@@ -64,6 +68,11 @@ void ExpectScreen(const std::string& keys, const std::string& golden) {
     e2e::TempDir dir;
     auto r = RunScript(dir.path, keys);
     ASSERT_EQ(r.status, 0) << r.err;
+    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
+        std::filesystem::copy_file(dir.path / "shot.png", kGoldenDir / golden,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
     e2e::ExpectSameImage(dir.path / "shot.png", kGoldenDir / golden);
 }
 
@@ -138,6 +147,38 @@ TEST(Program, SdlWindowTakesTypedKeys) {
         std::system(("cd " + Quote(dir.path.string()) + " && bash -c " + Quote(script)).c_str());
     int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     EXPECT_EQ(status, 0) << e2e::ReadFile(dir.path / "err.txt");
+}
+
+// The real window resized under a virtual X display: the panel is drawn
+// again at the new bottom, as the off-screen framebuffer of the same size
+// shows it after the same resize.
+TEST(Program, SdlWindowResizedKeepsItsPanel) {
+    if (std::system("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb missing";
+    e2e::TempDir dir;
+    const std::string keys = "{Space}{Space}{Resize 800 600}{Wait 300}{Shot shot.png}~";
+    std::string script =
+        "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 & "
+        "XPID=$!; for i in $(seq 1 100); do [ -s display.txt ] && break; sleep 0.1; done; "
+        "export DISPLAY=:$(head -1 display.txt); "
+        "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 " +
+        Quote(PELORA_BINARY) + " --keys-text " + Quote(keys) +
+        " >out.txt 2>err.txt; STATUS=$?; kill $XPID; exit $STATUS";
+    int raw =
+        std::system(("cd " + Quote(dir.path.string()) + " && bash -c " + Quote(script)).c_str());
+    ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << e2e::ReadFile(dir.path / "err.txt");
+    std::filesystem::create_directory(dir.path / "headless");
+    auto r = RunScript(dir.path / "headless", "{Space}{Space}{Shot shot.png}~", " --size 800x600");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0, hw = 0, hh = 0;
+    std::vector<unsigned char> window, headless;
+    ASSERT_TRUE(e2e::LoadPng(dir.path / "shot.png", w, h, window));
+    ASSERT_TRUE(e2e::LoadPng(dir.path / "headless" / "shot.png", hw, hh, headless));
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    // The panel: 8 c = 80 pixels at the bottom (c = 600 / 50 - 2).
+    const size_t panelStart = static_cast<size_t>(600 - 80) * 800 * 4;
+    EXPECT_TRUE(
+        std::equal(window.begin() + panelStart, window.end(), headless.begin() + panelStart));
 }
 
 // Without a scheme argument TEK.DAT's line 2 names the working directory; a

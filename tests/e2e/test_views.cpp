@@ -7,9 +7,13 @@
 // written to tests/e2e/golden/view_*.png before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "run_program.h"
 
@@ -17,10 +21,13 @@ namespace {
 
 // Opens the example scheme, types the keys (the first one passes the
 // start-up message), takes the screenshot and leaves with "~".
-void ExpectPicture(const std::string& scheme, const std::string& keys, const std::string& golden) {
+// size, when given, is the headless screen ("1920x1080").
+void ExpectPicture(const std::string& scheme, const std::string& keys, const std::string& golden,
+                   const std::string& size = "") {
     e2e::TempDir dir;
     e2e::CopyExample(dir.path, scheme + ".RMK");
-    auto r = e2e::RunScript(dir.path, "{Space}" + keys + "{Shot shot.png}~", " " + scheme);
+    std::string more = size.empty() ? "" : " --size " + size;
+    auto r = e2e::RunScript(dir.path, "{Space}" + keys + "{Shot shot.png}~", more + " " + scheme);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::filesystem::path shot = dir.path / "shot.png", reference = e2e::kGoldenDir / golden;
     if (std::getenv("PELORA_UPDATE_GOLDEN")) {
@@ -29,6 +36,46 @@ void ExpectPicture(const std::string& scheme, const std::string& keys, const std
         return;
     }
     e2e::ExpectSameImage(shot, reference);
+}
+
+// Several screenshots of one run, each compared with its golden image.
+void ExpectPictures(const std::string& scheme, const std::string& keys,
+                    const std::vector<std::pair<std::string, std::string>>& shotsAndGoldens) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, scheme + ".RMK");
+    auto r = e2e::RunScript(dir.path, "{Space}" + keys + "~", " " + scheme);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& [shot, golden] : shotsAndGoldens) {
+        const std::filesystem::path reference = e2e::kGoldenDir / golden;
+        if (std::getenv("PELORA_UPDATE_GOLDEN"))
+            std::filesystem::copy_file(dir.path / shot, reference,
+                                       std::filesystem::copy_options::overwrite_existing);
+        else
+            e2e::ExpectSameImage(dir.path / shot, reference);
+    }
+}
+
+// The box of the pixels of one colour inside x1..x2, y1..y2 of a screenshot.
+struct ColourBox {
+    int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
+};
+
+ColourBox BoxOfColour(const std::filesystem::path& png, uint32_t rgb, int x1, int y1, int x2,
+                      int y2) {
+    ColourBox box;
+    int w = 0, h = 0;
+    std::vector<unsigned char> pixels;
+    EXPECT_TRUE(e2e::LoadPng(png, w, h, pixels));
+    for (int y = y1; y <= y2 && y < h; y++)
+        for (int x = x1; x <= x2 && x < w; x++) {
+            const unsigned char* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+            if ((static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) != rgb) continue;
+            box.x1 = std::min(box.x1, x);
+            box.y1 = std::min(box.y1, y);
+            box.x2 = std::max(box.x2, x);
+            box.y2 = std::max(box.y2, y);
+        }
+    return box;
 }
 
 TEST(Views, PlanViewOfTheBridgeFittedAtStartUp) { ExpectPicture("BRIDGE", "", "view_plan.png"); }
@@ -53,6 +100,40 @@ TEST(Views, FourWindowsFittedWithCtrlB) {
 TEST(Views, ShadedSolidRodsInAZoomWindow) {
     ExpectPicture("PANELS", "V05BZ{Click 345 180}{Click 390 215}{Ctrl+S}{Ctrl+Q}",
                   "view_solid_shaded.png");
+}
+
+// A wide screen has square pixels: the plan of the 100 by 100 block is as
+// tall as it is wide (its white rods and nodes, the corners left out), and
+// the roof keeps its proportions.
+TEST(Views, WideScreenKeepsTheBlockSquare) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BLOCK.RMK");
+    auto r = e2e::RunScript(dir.path, "{Space}{Shot shot.png}~", " --size 1920x1080 BLOCK");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ColourBox box = BoxOfColour(dir.path / "shot.png", 0xFFFFFF, 200, 40, 1900, 920);
+    EXPECT_GT(box.x2 - box.x1, 700);
+    EXPECT_NEAR(box.x2 - box.x1, box.y2 - box.y1, 1);
+    ExpectPicture("BLOCK", "", "view_block_1920x1080.png", "1920x1080");
+}
+
+TEST(Views, WideScreenRoofFittedWithB) {
+    ExpectPicture("ROOF", "V04B", "view_roof_1920x1080.png", "1920x1080");
+}
+
+// The three-hinged frame read as a frame (1) and analysed (2): its force
+// bands lie in its own plane, seen from the axonometric view.
+TEST(Views, PlaneFrameForceBandsInItsPlane) {
+    ExpectPicture("FRAME", "12V04B", "view_frame_diagrams.png");
+}
+
+// On the white scheme the exclusive-or drawings come out black: the
+// crosshair of the zoom window, its rectangle and the plane marker.
+TEST(Views, WhiteSchemeShowsCrosshairAndZoomRectangle) {
+    ExpectPictures("BRIDGE",
+                   ";;;;Z{Shot crosshair.png}{Click 300 200}++{Right}{Right}{Right}{Down}{Down}"
+                   "{Shot rectangle.png}{Esc}",
+                   {{"crosshair.png", "view_white_crosshair.png"},
+                    {"rectangle.png", "view_white_zoom_rectangle.png"}});
 }
 
 TEST(Views, LightGreyColourScheme) { ExpectPicture("BRIDGE", "2;;;", "view_light_grey.png"); }

@@ -110,6 +110,31 @@ TEST_F(Renderer, ShadedTrianglesAreFilledFromTheColoursRamp) {
     EXPECT_EQ(device.rec.colour, 12);  // the drawing colour is back
 }
 
+// Zoomed in 100,000 times, a line reaching 10^10 pixels out is cut near
+// the window in floating point and keeps its slope of 1/2; a line wholly
+// off the window draws nothing, and the next one starts with a move.
+TEST_F(Renderer, ZoomedInLinesKeepTheirSlope) {
+    console::SetWorldView(1e-5, 1e-5, 0, 0);
+    picture::ScreenMoveTo3D(0, 0, 0);
+    picture::ScreenLineTo3D(100000, 50000, 0);
+    auto lines = device.Only('l');
+    ASSERT_EQ(lines.size(), 1u);
+    double slope = static_cast<double>(300 - lines[0].y) / (lines[0].x - 500);
+    EXPECT_NEAR(slope, 0.5, 1e-6);
+    EXPECT_LT(lines[0].x, 1 << 22);
+
+    device.rec.calls.clear();
+    picture::ScreenLineTo3D(100000, 60000, 0);  // off the window all along
+    picture::ScreenLineTo3D(0, 0, 0);           // back: cut, then drawn from a move
+    ASSERT_EQ(device.rec.calls.size(), 2u);
+    EXPECT_EQ(device.rec.calls[0].op, 'm');
+    EXPECT_EQ(device.rec.calls[1].op, 'l');
+    EXPECT_EQ(device.rec.calls[1].x, 500);
+    EXPECT_EQ(device.rec.calls[1].y, 300);
+    double back = static_cast<double>(300 - device.rec.calls[0].y) / (device.rec.calls[0].x - 500);
+    EXPECT_NEAR(back, 0.6, 1e-6);
+}
+
 TEST_F(Renderer, AWaitingKeyStopsTheDrawingBeforeTheNextSegment) {
     device.rec.keyAfterLines = 3;
     Render(std::vector<Seg>(50, {picture::kPolyline, {{0, 0}, {100, 0}}}));

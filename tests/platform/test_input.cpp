@@ -167,6 +167,40 @@ TEST(KeyScript, CheckNamesTheBadToken) {
     }
 }
 
+// Without a message box the question borrows the screen: what it drew and
+// the drawing state it changed are put back after a no; a close pressed
+// while it asks is no.
+TEST_F(Input, ExitQuestionOnTheOwnScreenPutsTheScreenBack) {
+    Device.EnablePixelPlot();
+    Device.SetViewport(10, 10, 100, 100);
+    Device.SetColor(12);
+    Device.SetWriteMode(0);
+    Device.MoveToPoint(5, 5);
+    Device.LineToPoint(50, 5);
+    std::vector<uint32_t> before(platform::FramebufferPixels(),
+                                 platform::FramebufferPixels() + kTestWidth * kTestHeight);
+    static bool nested = true;
+    platform::ExitQuestionHook = [] {
+        Device.SetViewport(0, 0, kTestWidth, kTestHeight);
+        Device.SetColor(15);
+        Device.MoveToPoint(0, 140);
+        Device.LineToPoint(199, 140);
+        nested = platform::AskExitOnOwnScreen();  // a second close meanwhile
+        return false;
+    };
+    EXPECT_FALSE(platform::AskExitOnOwnScreen());
+    EXPECT_FALSE(nested);
+    std::vector<uint32_t> after(platform::FramebufferPixels(),
+                                platform::FramebufferPixels() + kTestWidth * kTestHeight);
+    EXPECT_TRUE(before == after);
+    EXPECT_NE(platform::PixelAt(30, 15), 0u);  // the line drawn before the question
+    EXPECT_EQ(Device.GetColor(), 12);
+    Device.LineToPoint(50, 30);  // goes on from (50, 5) of the viewport at (10, 10)
+    EXPECT_NE(platform::PixelAt(60, 25), 0u);
+    platform::ExitQuestionHook = [] { return true; };
+    EXPECT_TRUE(platform::AskExitOnOwnScreen());
+}
+
 TEST_F(Input, ExitQuestionAnsweredNoCarriesOn) {
     Feed("{Close}nq");
     EXPECT_EQ(Device.ReadRawKey(), 'q');

@@ -24,6 +24,7 @@ namespace {
 
 TEST(Wiring, InstallsEveryHook) {
     platform::PaintHook = nullptr;
+    platform::ExitQuestionHook = nullptr;
     console::ScreenSetupHook = nullptr;
     menu::WID_RIS = nullptr;
     menu::WID_GRAN = nullptr;
@@ -73,6 +74,7 @@ TEST(Wiring, InstallsEveryHook) {
     EXPECT_EQ(base::SetErrorHandler(before), console::ShowError);
 
     EXPECT_WIRED(platform::PaintHook);
+    EXPECT_WIRED(platform::ExitQuestionHook);
     EXPECT_WIRED(console::ScreenSetupHook);
     EXPECT_WIRED(menu::WID_RIS);
     EXPECT_WIRED(menu::WID_GRAN);

@@ -253,6 +253,12 @@ bool SdlStart(std::string& error) {
     return true;
 }
 
+void SdlResizeWindow(int width, int height) {
+    SDL_RestoreWindow(sdl.window);  // a maximised window keeps its size otherwise
+    SDL_SetWindowSize(sdl.window, width, height);
+    SdlPump();  // the size change arrives as an event and repaints
+}
+
 void SdlPump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
@@ -280,7 +286,7 @@ void SdlPresent(bool force) {
     sdl.lastPresent = now;
 }
 
-bool SdlAskExitQuestion() {
+int SdlAskExitQuestion() {
     static const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
@@ -289,8 +295,8 @@ bool SdlAskExitQuestion() {
     SDL_MessageBoxData box = {
         SDL_MESSAGEBOX_INFORMATION, sdl.window, "Exit", text.c_str(), 2, buttons, nullptr};
     int answer = 0;
-    if (SDL_ShowMessageBox(&box, &answer) != 0) return false;  // no box: keep working
-    return answer == 1;
+    if (SDL_ShowMessageBox(&box, &answer) != 0) return -1;
+    return answer == 1 ? 1 : 0;
 }
 
 void SdlPointerScreenPos(int& x, int& y) {

@@ -1,0 +1,79 @@
+// Whole-program scenarios of everyday use on Linux: temporary files, file
+// names, long paths, questions answered with keys that mean something else
+// elsewhere.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The block has eleven supports, one more than the memory holds: OPOR.TMP
+// is made as soon as it is read. A normal end, in the window or in batch
+// mode, takes it away and leaves the user's files alone.
+TEST(EverydayUse, ANormalEndRemovesTheTemporaryFiles) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BLOCK.RMK");
+    e2e::WriteFile(dir.path / "NOTES.TXT", "mine");
+    auto r = e2e::RunScript(dir.path, "{Space}~", " BLOCK");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "OPOR.TMP"));
+    r = e2e::RunPelora(dir.path, "--analyse BLOCK.RMK -o OUT.RMK");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "OPOR.TMP"));
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().extension(),
+                  entry.path().filename() == "NOTES.TXT" ? ".TXT" : ".RMK")
+            << entry.path();
+    EXPECT_EQ(e2e::ReadFile(dir.path / "NOTES.TXT"), "mine");
+}
+
+// "~" answering the RMP overwrite question means no, and no more: the
+// program goes on to the main menu (where the next "~" ends it).
+TEST(EverydayUse, TildeAtTheRmpOverwriteQuestionKeepsTheProgramRunning) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    e2e::WriteFile(dir.path / "BRIDGE.RMP", "OLD");
+    auto r = e2e::RunScript(dir.path, "{Space}7{Enter}~{Shot menu.png}~", " BRIDGE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(e2e::ReadFile(dir.path / "BRIDGE.RMP"), "OLD");
+    EXPECT_TRUE(fs::exists(dir.path / "menu.png"));  // taken in the main menu, before the end
+}
+
+// Esc at the title prompt of "Вывод в файл" cancels the write: the file
+// keeps what it had.
+TEST(EverydayUse, EscAtTheTitleLeavesTheFileAlone) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    const std::string before = e2e::ReadFile(dir.path / "BRIDGE.RMK");
+    auto r = e2e::RunScript(dir.path, "{Space}41{Enter}Y{Esc}{Esc}~", " BRIDGE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(e2e::ReadFile(dir.path / "BRIDGE.RMK"), before);
+}
+
+// Compares a screenshot with a golden image (PELORA_UPDATE_GOLDEN=1 writes
+// it anew; look at it before committing).
+void ExpectGolden(const fs::path& shot, const std::string& golden) {
+    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
+        fs::copy_file(shot, e2e::kGoldenDir / golden, fs::copy_options::overwrite_existing);
+        return;
+    }
+    e2e::ExpectSameImage(shot, e2e::kGoldenDir / golden);
+}
+
+// A resized screen is painted anew whole: the four windows laid out for
+// the new size and the main menu in the panel at its new bottom.
+TEST(EverydayUse, AResizedScreenRedrawsWindowsAndPanel) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "ROOF.RMK");
+    auto r = e2e::RunScript(dir.path, "{Space}${Ctrl+B}{Resize 1100 700}{Shot shot.png}~", " ROOF");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectGolden(dir.path / "shot.png", "resized_four_windows.png");
+}
+
+}  // namespace
