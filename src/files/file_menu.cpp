@@ -12,6 +12,7 @@
 #include "model/scheme.h"
 #include "platform/device.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace files {
 
@@ -83,6 +84,12 @@ const char kCtrlZ = platform::kKeyCtrlZ;
 
 char ReadKey() { return static_cast<char>(platform::Device.ReadKey()); }
 bool IsYes(char key) { return key == 'Y' || key == 'y'; }
+
+// A file chosen in the browser, opened by its name on disk: the browser
+// shows names in upper case and code page 866, the disk may have others.
+std::FILE* OpenChosen(const std::string& name866) {
+    return std::fopen(platform::DiskName(name866).c_str(), "rb");
+}
 
 bool FileExists(const std::string& name) {
     std::FILE* f = OpenFile866(name, "rb");
@@ -164,7 +171,7 @@ bool ReadChosenFile(const std::string& extension, bool keepName, SchemeReader re
     if (name.empty()) return false;
     if (keepName) SetSchemeFileName(name);
     std::string full = name + extension;
-    std::FILE* f = OpenFile866(full, "rb");
+    std::FILE* f = OpenChosen(full);
     if (!f) return false;
     reader(f, full, model::Scheme.SchemeTitle);
     std::fclose(f);
@@ -196,7 +203,7 @@ void AnotherFile() {
     std::string name = menu::SelectFile("*" + DefaultExtension());
     if (name.empty()) return;
     std::string full = name + DefaultExtension();
-    std::FILE* f = OpenFile866(full, "rb");
+    std::FILE* f = OpenChosen(full);
     if (!f) return;
     model::SchemeSnapshot before;
     bool read = model::TakeSnapshot(before);
@@ -215,7 +222,7 @@ void ImportFile(const char* mask, const char* extension, FileProcedure reader) {
     std::string name = menu::SelectFile(mask);
     if (name.empty()) return;
     std::string full = name + extension;
-    std::FILE* f = OpenFile866(full, "rb");
+    std::FILE* f = OpenChosen(full);
     if (!f) {
         ReportFile(" Не удается открыть файл ", full);
         return;

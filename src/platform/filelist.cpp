@@ -144,6 +144,33 @@ void SplitFileName(const std::string& fullName, std::string& name, std::string& 
     name.assign(fullName.begin() + start, fullName.begin() + dot);
 }
 
+std::string DiskName(const std::string& name866) {
+    std::string exact = base::Utf8FromCp866(name866);
+    struct stat st;
+    if (stat(exact.c_str(), &st) == 0) return exact;
+    size_t slash = exact.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : exact.substr(0, slash + 1);
+    std::string prefix = slash == std::string::npos ? "" : dir;
+    size_t base866 = name866.rfind('/');
+    std::string wanted = base866 == std::string::npos ? name866 : name866.substr(base866 + 1);
+    std::string found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d)) {
+            std::string name = base::Cp866FromUtf8(e->d_name);
+            if (name.size() != wanted.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < name.size() && same; i++)
+                same = FoldAscii(name[i]) == FoldAscii(wanted[i]) || wanted[i] == '?';
+            if (same) {
+                found = prefix + e->d_name;
+                break;
+            }
+        }
+        closedir(d);
+    }
+    return found.empty() ? exact : found;
+}
+
 void InstallScreenFileList() {
     Device.FindFirstFile = ScreenFindFirstFile;
     Device.FindNextFile = ScreenFindNextFile;

@@ -71,6 +71,13 @@ const uint32_t* FramebufferPixels();
 uint32_t PixelAt(int x, int y);                             // client coordinates; 0 outside
 bool SavePng(const std::string& path, std::string& error);  // path in UTF-8
 
+// The UTF-8 name on disk of a file the program names in code page 866
+// (a name in the current directory or a path): the name itself when it
+// exists, else the one entry of its directory that matches it without
+// regard to the case of ASCII letters, where "?" (a character code page
+// 866 lacks) stands for any one character; the name itself when none does.
+std::string DiskName(const std::string& name866);
+
 // The program's normal end: shuts the device down and exits with status.
 [[noreturn]] void ExitProgram(int status);
 

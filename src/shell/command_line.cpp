@@ -140,7 +140,6 @@ void ParseCommandLine(const std::vector<std::string>& arguments, int& count, std
     if (count == 0) return;
     // The program holds file names in code page 866.
     std::string arg = base::Cp866FromUtf8(arguments[0]);
-    if (arg.size() > 79) arg.resize(79);
     size_t slash = arg.find_last_of("/\\:");
     std::string base = slash == std::string::npos ? arg : arg.substr(slash + 1);
     size_t dot = base.find_last_of('.');
@@ -150,6 +149,16 @@ void ParseCommandLine(const std::vector<std::string>& arguments, int& count, std
         fileName = base.substr(0, dot);
         extension = base.substr(dot);
     }
+}
+
+std::string CommandLineDirectory(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return std::string();
+    std::string path = arguments[0];
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 }  // namespace shell

@@ -30,10 +30,12 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
 
 std::string UsageText();
 
-// Splits the first argument (cut to 79 characters) into name and extension;
-// the directory is dropped, so the file is looked for in the current
-// directory. Without an extension the previous one stays.
+// Splits the file part of the first argument into name and extension
+// (code page 866); without an extension the previous one stays.
 void ParseCommandLine(const std::vector<std::string>& arguments, int& count, std::string& fileName,
                       std::string& extension);
+// The directory part of the first argument (UTF-8, "/" separators), which
+// becomes the working directory; empty when it names none.
+std::string CommandLineDirectory(const std::vector<std::string>& arguments);
 
 }  // namespace shell

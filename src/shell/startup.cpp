@@ -35,8 +35,10 @@ enum class Phase { Starting, Title, Running };
 
 struct StartupState {
     Phase phase = Phase::Starting;
-    int argumentCount = 0;  // plain command-line arguments
-    int nodesInMemory = 0;  // nodes whose matrix fits in the memory blocks
+    int argumentCount = 0;          // plain command-line arguments
+    int nodesInMemory = 0;          // nodes whose matrix fits in the memory blocks
+    std::string schemePath;         // the scheme argument as given (code page 866)
+    bool directoryMissing = false;  // its directory could not be entered
 };
 
 StartupState state;
@@ -123,6 +125,11 @@ void TakeCommandLine(const CommandLine& line) {
     ParseCommandLine(line.arguments, state.argumentCount, name, extension);
     files::SetSchemeFileName(name);
     files::SetDefaultExtension(extension);
+    // The scheme's directory becomes the working directory, where the
+    // program then reads and writes, as with the directory of TEK.DAT.
+    std::string directory = CommandLineDirectory(line.arguments);
+    if (!line.arguments.empty()) state.schemePath = base::Cp866FromUtf8(line.arguments[0]);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) state.directoryMissing = true;
 }
 
 // 5. The title screen, shown again by a repaint until start-up is done.
@@ -154,10 +161,16 @@ char ShowStartupMessage() {
 bool LoadCommandLineScheme() {
     console::MessageLine(0, files::SchemeFileName());
     std::string name = files::SchemeFileName() + files::DefaultExtension();
-    std::FILE* f = files::OpenFile866(name, "rb");
+    // The name on disk, whatever the case of its letters ("bridge.rmk").
+    std::FILE* f =
+        state.directoryMissing ? nullptr : std::fopen(platform::DiskName(name).c_str(), "rb");
     if (!f) {
-        std::fprintf(stderr, "pelora: cannot open %s: %s\n", base::Utf8FromCp866(name).c_str(),
-                     std::strerror(errno));
+        const char* reason = state.directoryMissing ? "no such directory" : std::strerror(errno);
+        std::fprintf(stderr, "pelora: cannot open %s: %s\n",
+                     base::Utf8FromCp866(state.schemePath).c_str(), reason);
+        console::MessageLine(0, base::cp866(" Не удается открыть файл ") + state.schemePath);
+        console::MessageLine(1, base::Cp866FromUtf8(reason));
+        console::WaitAnyKey();
         return false;
     }
     files::ReadSchemeAsking(f, name, model::Scheme.SchemeTitle);

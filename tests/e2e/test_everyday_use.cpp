@@ -66,6 +66,66 @@ void ExpectGolden(const fs::path& shot, const std::string& golden) {
     e2e::ExpectSameImage(shot, e2e::kGoldenDir / golden);
 }
 
+// Backspaces that empty the name prompt.
+const std::string kClear = [] {
+    std::string keys;
+    for (int i = 0; i < 12; i++) keys += "{Bksp}";
+    return keys;
+}();
+
+// The title line of a scheme file (its first line).
+std::string TitleLine(const fs::path& file) {
+    std::string text = e2e::ReadFile(file);
+    return text.substr(0, text.find('\r'));
+}
+
+// A scheme saved under a lower-case name opens from the command line, with
+// or without its extension, and through the file browser ("Другой файл").
+// The scheme written back ("Вывод в файл", OUT) shows it was read.
+TEST(EverydayUse, LowerCaseSchemeNamesOpen) {
+    const std::string title = TitleLine(fs::path(PELORA_SOURCE_DIR) / "examples/BRIDGE.RMK");
+    for (const char* argument : {" bridge", " bridge.rmk", " Bridge"}) {
+        e2e::TempDir dir;
+        fs::copy_file(fs::path(PELORA_SOURCE_DIR) / "examples/BRIDGE.RMK", dir.path / "bridge.rmk");
+        auto r =
+            e2e::RunScript(dir.path, "{Space}41" + kClear + "OUT{Enter}{Enter}{Esc}~", argument);
+        ASSERT_EQ(r.status, 0) << argument << ": " << r.err;
+        // The extension named on the command line is the one written ("OUT.rmk").
+        bool lower = std::string(argument) == " bridge.rmk";
+        EXPECT_EQ(TitleLine(dir.path / (lower ? "OUT.rmk" : "OUT.RMK")), title) << argument;
+    }
+    e2e::TempDir dir;
+    fs::copy_file(fs::path(PELORA_SOURCE_DIR) / "examples/BRIDGE.RMK", dir.path / "bridge.rmk");
+    // "Другой файл": no save first, the only file listed, then written as OUT.
+    auto r = e2e::RunScript(dir.path, "{Space}{Space}44N{Shot browser.png}{Enter}1" + kClear +
+                                          "OUT{Enter}{Enter}{Esc}~");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(TitleLine(dir.path / "OUT.RMK"), title);
+}
+
+// A path longer than 79 characters opens, and its directory becomes the
+// working directory (the scheme written back lands there); a scheme that
+// does not open is said in the window before the program ends.
+TEST(EverydayUse, LongAbsolutePathAndAMissingScheme) {
+    e2e::TempDir dir;
+    fs::path deep = dir.path / "a-folder-with-a-rather-long-name" / "and-another-one-below-it" /
+                    "projects-of-the-year";
+    fs::create_directories(deep);
+    e2e::CopyExample(deep, "BRIDGE.RMK");
+    std::string path = (deep / "BRIDGE.RMK").string();
+    ASSERT_GT(path.size(), 79u);
+    auto r = e2e::RunScript(dir.path, "{Space}41" + kClear + "OUT{Enter}{Enter}{Esc}~",
+                            " " + e2e::Quote(path));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(deep / "OUT.RMK"));
+    EXPECT_FALSE(fs::exists(dir.path / "OUT.RMK"));
+
+    r = e2e::RunScript(dir.path, "{Space}{Shot missing.png}{Space}", " NOSUCH");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("NOSUCH"), std::string::npos) << r.err;
+    ExpectGolden(dir.path / "missing.png", "missing_scheme.png");
+}
+
 // A resized screen is painted anew whole: the four windows laid out for
 // the new size and the main menu in the panel at its new bottom.
 TEST(EverydayUse, AResizedScreenRedrawsWindowsAndPanel) {

@@ -182,8 +182,8 @@ TEST(Program, SdlWindowResizedKeepsItsPanel) {
 }
 
 // Without a scheme argument TEK.DAT's line 2 names the working directory; a
-// scheme argument is looked for in the current directory, its own
-// directory dropped. Both are seen through a scheme written from the file menu.
+// scheme argument's directory becomes the working directory. Both are seen
+// through a scheme written from the file menu.
 TEST(Program, WorkingDirectoryFromStateFileAndSchemeFromCurrentDirectory) {
     namespace fs = std::filesystem;
     e2e::TempDir dir;
@@ -194,12 +194,12 @@ TEST(Program, WorkingDirectoryFromStateFileAndSchemeFromCurrentDirectory) {
     EXPECT_TRUE(fs::exists(dir.path / "work" / "OUT.RMK"));
     EXPECT_FALSE(fs::exists(dir.path / "OUT.RMK"));
 
-    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    e2e::CopyExample(dir.path / "work", "BRIDGE.RMK");
     r = RunScript(dir.path, "{Space}41{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}COPY{Enter}{Enter}{Esc}~",
-                  " nowhere/BRIDGE");
+                  " work/BRIDGE");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::string copy = e2e::ReadFile(dir.path / "COPY.RMK");
-    std::string original = e2e::ReadFile(dir.path / "BRIDGE.RMK");
+    std::string copy = e2e::ReadFile(dir.path / "work" / "COPY.RMK");
+    std::string original = e2e::ReadFile(dir.path / "work" / "BRIDGE.RMK");
     ASSERT_FALSE(copy.empty());
     EXPECT_EQ(copy.substr(0, copy.find('\n')), original.substr(0, original.find('\n')));
 }

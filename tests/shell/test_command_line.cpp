@@ -15,7 +15,7 @@
 
 namespace {
 
-TEST(CommandLine, FirstArgumentGivesNameAndExtensionWithoutDirectory) {
+TEST(CommandLine, FirstArgumentGivesNameAndExtensionAndDirectory) {
     struct Case {
         std::vector<std::string> arguments;
         int count;
@@ -26,8 +26,12 @@ TEST(CommandLine, FirstArgumentGivesNameAndExtensionWithoutDirectory) {
         {{"examples/BRIDGE"}, 1, "BRIDGE", ".RMK"},   // directory dropped
         {{"C:\\WORK\\PLAN.XYZ"}, 1, "PLAN", ".XYZ"},  // own extension kept
         {{"схема.rmk", "second"}, 2, base::cp866("схема"), ".rmk"},
-        {{std::string(90, 'A') + ".RMK"}, 1, std::string(79, 'A'), ".RMK"},  // cut to 79
+        {{std::string(90, 'A') + ".RMK"}, 1, std::string(90, 'A'), ".RMK"},  // not cut
     };
+    EXPECT_EQ(shell::CommandLineDirectory({"examples/BRIDGE"}), "examples");
+    EXPECT_EQ(shell::CommandLineDirectory({"/BRIDGE"}), "/");
+    EXPECT_EQ(shell::CommandLineDirectory({"BRIDGE"}), "");
+    EXPECT_EQ(shell::CommandLineDirectory({"a\\b\\C.RMK"}), "a/b");
     for (const Case& c : cases) {
         int count = -1;
         std::string name = "OLD", extension = ".RMK";
