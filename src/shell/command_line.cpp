@@ -26,12 +26,9 @@ std::string UsageText() {
            "                       as CSV ('-' for standard output)\n"
            "  --solver auto|dense|sparse|mumps\n"
            "                       equation solver: auto (default) takes the dense matrix\n"
-           "                       for small systems that fit in memory, the sparse one
-"
-           "                       otherwise; mumps (batch mode) is the distributed solver,
-"
-           "                       run under mpirun -np K or as one process
-"
+           "                       for small systems that fit in memory, the sparse one\n"
+           "                       otherwise; mumps (batch mode) is the distributed solver,\n"
+           "                       run under mpirun -np K or as one process\n"
            "  --help               this text\n";
 }
 
