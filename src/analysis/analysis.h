@@ -199,7 +199,9 @@ struct SparseFigures {
 // that fills much), the way before. Automatic, the default, takes
 // CHOLMOD's choice up to kSmallSystem free equations, where minimum degree
 // is found in a tenth of the time and the factor costs little, and nested
-// dissection on the equations above (bench/bench_large.cpp, Ordering*).
+// dissection on the node graph above: the shortest ordering and
+// factorisation together on the benchmark's grids, walls and plates
+// (bench/RESULTS.md), though the equations' graph gives smaller factors.
 enum class SparseOrdering {
     NodeNestedDissection,
     NodeMinimumDegree,

@@ -5,19 +5,20 @@
 // is left (supernodal LL'). The saved rows of the supported equations give
 // the reactions as on the dense path.
 //
-// The fill-reducing ordering of a large system is nested dissection
-// (METIS, through CHOLMOD) on the graph of the equations; a small one takes
-// CHOLMOD's own choice (minimum degree first), found in a tenth of the
-// time. The graph of the nodes would be ordered in a third of the time
-// (every degree of freedom of a node has the same neighbours, so it has a
-// third or half of the vertices and a ninth or a quarter of the edges), but
-// a truss rod couples only the displacements along it: on a space grid of
-// chords along the axes the equations' own graph has far thinner
-// separators, and its factor takes half the operations
-// (bench/bench_large.cpp, Ordering*: 14 against 25 billion on the grid of
-// 100,000 nodes; on walls and plates 10% fewer). At a million equations
-// the factorisation outweighs the ordering by far. The node graph (nested
-// dissection or minimum degree) stays a choice for the benchmark.
+// The fill-reducing ordering of a large system is found on the graph of
+// the nodes: every degree of freedom of a node has the same neighbours, so
+// that graph says almost the same with a third (space) or half (plane) of
+// the vertices and a ninth or a quarter of the edges. Nested dissection
+// (METIS, through CHOLMOD) orders it; the order of the nodes, each node's
+// free equations in turn, is the permutation CHOLMOD's analysis is given.
+// A small system takes CHOLMOD's own choice on the equations (minimum
+// degree first), found in a tenth of the time.
+//
+// The equations' own graph gives a smaller factor where rods couple single
+// displacements (a space grid of chords along the axes: 79 against 147
+// billion operations at 957,603 equations), but METIS takes five times as
+// long on it, more than the factorisation saves: 24.3 + 25.2 s against 4.5
+// + 31.2 s there (bench/RESULTS.md). It stays a choice for the benchmark.
 
 #include <cholmod.h>
 
@@ -70,6 +71,17 @@ SparseState state;
 SparseFigures figures;
 SparseOrdering ordering = SparseOrdering::Automatic;
 
+// Whether the ordering of this analysis needs the node graph (Automatic:
+// beyond kSmallSystem equations not held by supports).
+bool OrdersNodes() {
+    return ordering == SparseOrdering::NodeNestedDissection ||
+           ordering == SparseOrdering::NodeMinimumDegree ||
+           (ordering == SparseOrdering::Automatic &&
+            Scheme.DofPerNode * static_cast<int64_t>(Scheme.NodeCount) -
+                    std::max(Scheme.SupportCount, 0) >
+                kSmallSystem);
+}
+
 template <typename T>
 void Drop(std::vector<T>& v) {
     std::vector<T>().swap(v);
@@ -92,8 +104,7 @@ bool OutOfMemory(AnalysisOutcome* outcome) {
 bool CollectTriplets(std::vector<Triplet>& triplets) {
     ElementMatrix k;
     const double elementCount = std::max(Scheme.ElementCount, 1);
-    const bool nodeGraph = ordering == SparseOrdering::NodeNestedDissection ||
-                           ordering == SparseOrdering::NodeMinimumDegree;
+    const bool nodeGraph = OrdersNodes();
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
         if (e % 4096 == 0 && Progressing(e / elementCount)) return true;
         const model::ElementRecord el = model::Element(e);
@@ -360,9 +371,8 @@ void Analyse() {
     cholmod_common* c = &state.common;
     SparseOrdering how = ordering;
     if (how == SparseOrdering::Automatic)
-        how = static_cast<int>(state.freeEquation.size()) > kSmallSystem
-                  ? SparseOrdering::EquationNestedDissection
-                  : SparseOrdering::EquationDefault;
+        how =
+            OrdersNodes() ? SparseOrdering::NodeNestedDissection : SparseOrdering::EquationDefault;
     if (how == SparseOrdering::EquationDefault || how == SparseOrdering::EquationNestedDissection) {
         Drop(state.edges);
         if (how == SparseOrdering::EquationNestedDissection) {
@@ -462,8 +472,7 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     {
         std::vector<Triplet> triplets;
         triplets.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)) * 21);
-        if (ordering == SparseOrdering::NodeNestedDissection ||
-            ordering == SparseOrdering::NodeMinimumDegree)
+        if (OrdersNodes())
             state.edges.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
         if (!CollectTriplets(triplets)) return Fail(outcome, AnalysisOutcome::StorageFailed);
         if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
