@@ -215,26 +215,30 @@ static void AddElementMatrix(const model::ElementRecord& el, const ElementMatrix
 
 void AssembleElement(int e, const ElementMatrix& k) { AddElementMatrix(model::Element(e), k); }
 
+void AddElementTimesU(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
+                      const std::vector<double>& u, std::vector<long double>& force) {
+    if (FormulationNodes(el) == 0) return;
+    ElementMatrix k;
+    int list[13];
+    TableElementStiffness(el, nodes, k);
+    int m = EquationList(el, list);
+    for (int r = 1; r <= m; ++r) {
+        if (list[r] == 0) continue;
+        long double sum = 0;
+        for (int t = 1; t <= m; ++t)
+            if (list[t] != 0 && k[r][t] != 0)
+                sum += k[r][t] * static_cast<long double>(u[list[t] - 1]);
+        force[list[r] - 1] += sum;
+    }
+}
+
 bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
               std::vector<double>& residual) {
     const int neq = static_cast<int>(u.size()), dof = Scheme.DofPerNode;
     std::vector<long double> force(static_cast<size_t>(neq), 0.0L);
-    ElementMatrix k;
-    int list[13];
     for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
         if (e % 4096 == 0) Progressing(0.5);
-        const model::ElementRecord el = model::Element(e);
-        if (FormulationNodes(el) == 0) continue;
-        TableElementStiffness(el, nodes, k);
-        int m = EquationList(el, list);
-        for (int r = 1; r <= m; ++r) {
-            if (list[r] == 0) continue;
-            long double sum = 0;
-            for (int t = 1; t <= m; ++t)
-                if (list[t] != 0 && k[r][t] != 0)
-                    sum += k[r][t] * static_cast<long double>(u[list[t] - 1]);
-            force[list[r] - 1] += sum;
-        }
+        AddElementTimesU(model::Element(e), nodes, u, force);
     }
     residual.assign(static_cast<size_t>(neq), 0.0);
     for (int q = 0; q < neq && dof >= 1; ++q) {

@@ -321,22 +321,7 @@ void AssembleShare(Job& job, std::vector<double>& diagonal, std::vector<double>&
 void ApplyStiffness(Job& job, std::vector<double>& u, std::vector<long double>& force) {
     BroadcastVector(u, job.rank);
     force.assign(job.neq, 0.0L);
-    ElementMatrix k;
-    int list[13];
-    for (const ShareElement& s : job.elements) {
-        const model::ElementRecord el = Expand(s);
-        if (FormulationNodes(el) == 0) continue;
-        TableElementStiffness(el, job.nodes, k);
-        int m = EquationList(el, list);
-        for (int r = 1; r <= m; ++r) {
-            if (list[r] == 0) continue;
-            long double sum = 0;
-            for (int t = 1; t <= m; ++t)
-                if (list[t] != 0 && k[r][t] != 0)
-                    sum += k[r][t] * static_cast<long double>(u[list[t] - 1]);
-            force[list[r] - 1] += sum;
-        }
-    }
+    for (const ShareElement& s : job.elements) AddElementTimesU(Expand(s), job.nodes, u, force);
     if (job.rank == 0)
         MPI_Reduce(MPI_IN_PLACE, force.data(), job.neq, MPI_LONG_DOUBLE, MPI_SUM, 0,
                    MPI_COMM_WORLD);
