@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "drawing/drawing.h"
@@ -76,6 +77,25 @@ inline void CheckChain() {
     }
     if (walked != drawing::ObjectCount()) Broken("the chain holds fewer objects than counted");
     if (drawing::StoreGet(drawing::StoreEnd()) != 0) Broken("the store end word is not 0");
+}
+
+// Reads the input into the small drawing and checks what the reader left:
+// a refused file the drawing exactly as it was, a file taken over a sound
+// chain and the current colour and level as they were.
+template <typename Reader>
+void CheckDrawingRead(const uint8_t* data, size_t size, Reader read) {
+    SmallDrawing();
+    const std::string before = DrawingDigest();
+    std::FILE* f = OpenInput(data, size);
+    bool ok = read(f);
+    std::fclose(f);
+    if (!ok) {
+        if (DrawingDigest() != before) Broken("a refused file changed the drawing");
+        return;
+    }
+    if (drawing::CurrentObjectColour() != 4 || drawing::CurrentObjectLevel() != 2)
+        Broken("the current colour or level changed");
+    CheckChain();
 }
 
 }  // namespace fuzzing

@@ -23,23 +23,13 @@ int GivenPoints(int offered) { return circlePoints == 0 ? offered : circlePoints
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::QuietProgram();
     importer::SetImportWordLimit(kWordLimit);
-    fuzzing::SmallDrawing();
-    const std::string before = fuzzing::DrawingDigest();
     int last = size > 0 ? data[size - 1] : 0;
     stopAfter = last % 4;
     questions = 0;
     const int kAnswers[4] = {0, 1, -5, 1 << 30};
     circlePoints = kAnswers[(last / 4) % 4];
-    std::FILE* f = fuzzing::OpenInput(data, size);
-    bool ok = importer::ReadDxfFile(f, "FUZZ.DXF", StopAfterSome, GivenPoints);
-    std::fclose(f);
-    if (!ok) {
-        if (fuzzing::DrawingDigest() != before)
-            fuzzing::Broken("a refused file changed the drawing");
-        return 0;
-    }
-    if (drawing::CurrentObjectColour() != 4 || drawing::CurrentObjectLevel() != 2)
-        fuzzing::Broken("the current colour or level changed");
-    fuzzing::CheckChain();
+    fuzzing::CheckDrawingRead(data, size, [](std::FILE* f) {
+        return importer::ReadDxfFile(f, "FUZZ.DXF", StopAfterSome, GivenPoints);
+    });
     return 0;
 }

@@ -8,18 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::QuietProgram();
-    fuzzing::SmallDrawing();
-    const std::string before = fuzzing::DrawingDigest();
-    std::FILE* f = fuzzing::OpenInput(data, size);
-    bool ok = importer::ReadGeoFile(f, "FUZZ.GEO");
-    std::fclose(f);
-    if (!ok) {
-        if (fuzzing::DrawingDigest() != before)
-            fuzzing::Broken("a refused file changed the drawing");
-        return 0;
-    }
-    if (drawing::CurrentObjectColour() != 4 || drawing::CurrentObjectLevel() != 2)
-        fuzzing::Broken("the current colour or level changed");
-    fuzzing::CheckChain();
+    fuzzing::CheckDrawingRead(data, size,
+                              [](std::FILE* f) { return importer::ReadGeoFile(f, "FUZZ.GEO"); });
     return 0;
 }
