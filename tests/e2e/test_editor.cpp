@@ -137,15 +137,9 @@ double Number(const e2e::Table& table, int row, int column) {
 
 // ---- Building from an empty screen
 
-// The saved scheme holds the example's geometry, loads, elements, supports
-// and results; it differs in the title, the colours of the rods, the
-// material table (only the material used) and the display settings.
-TEST(EditorBuild, BridgeByTypedCoordinatesMatchesTheExample) {
-    e2e::TempDir dir;
-    auto r = e2e::RunScript(dir.path, BuildBridge() + kSaveAndExit);
-    ASSERT_EQ(r.status, 0) << r.err;
-    AnalyseExample(dir.path, "BRIDGE");
-    SchemeText built = Saved(dir.path / "OUT.RMK"), example = Saved(dir.path / "REF.RMK");
+// Counts, nodes, displacements, elements (but for their colours), sections,
+// forces and supports of a built scheme equal the example's.
+void ExpectSameSchemeAndResults(const SchemeText& built, const SchemeText& example) {
     EXPECT_EQ(e2e::Row(built.counts.begin(), built.counts.begin() + 5),
               e2e::Row(example.counts.begin(), example.counts.begin() + 5));
     EXPECT_EQ(built.nodes, example.nodes);
@@ -155,6 +149,18 @@ TEST(EditorBuild, BridgeByTypedCoordinatesMatchesTheExample) {
     EXPECT_EQ(built.sections, example.sections);
     EXPECT_EQ(built.forces, example.forces);
     EXPECT_EQ(built.supports, example.supports);
+}
+
+// The saved scheme holds the example's geometry, loads, elements, supports
+// and results; it differs in the title, the colours of the rods, the
+// material table (only the material used) and the display settings.
+TEST(EditorBuild, BridgeByTypedCoordinatesMatchesTheExample) {
+    e2e::TempDir dir;
+    auto r = e2e::RunScript(dir.path, BuildBridge() + kSaveAndExit);
+    ASSERT_EQ(r.status, 0) << r.err;
+    AnalyseExample(dir.path, "BRIDGE");
+    SchemeText built = Saved(dir.path / "OUT.RMK"), example = Saved(dir.path / "REF.RMK");
+    ExpectSameSchemeAndResults(built, example);
     ASSERT_EQ(built.materials.size(), 1u);
     EXPECT_EQ(built.materials[0], example.materials[0]);
 
@@ -225,15 +231,7 @@ TEST(EditorBuild, ShearPanelsByMouseAndGridMatchTheExample) {
     ASSERT_EQ(r.status, 0) << r.err;
     AnalyseExample(dir.path, "PANELS");
     SchemeText built = Saved(dir.path / "OUT.RMK"), example = Saved(dir.path / "REF.RMK");
-    EXPECT_EQ(e2e::Row(built.counts.begin(), built.counts.begin() + 5),
-              e2e::Row(example.counts.begin(), example.counts.begin() + 5));
-    EXPECT_EQ(built.nodes, example.nodes);
-    EXPECT_EQ(built.displacements, example.displacements);
-    EXPECT_EQ(e2e::WithoutColumn(built.elements, kColour),
-              e2e::WithoutColumn(example.elements, kColour));
-    EXPECT_EQ(built.sections, example.sections);
-    EXPECT_EQ(built.forces, example.forces);
-    EXPECT_EQ(built.supports, example.supports);
+    ExpectSameSchemeAndResults(built, example);
     ASSERT_EQ(built.materials.size(), 2u);  // the table up to the material used
     EXPECT_EQ(built.materials,
               e2e::Table(example.materials.begin(), example.materials.begin() + 2));
