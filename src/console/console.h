@@ -34,10 +34,11 @@ double PixelAspect();
 void SetPixelAspect(double aspect);
 
 // World mapping of the graphics window: centre (cx, cy), world units per
-// pixel (kx, ky), and the depth centre, scale and offset of 3-D drawing.
+// pixel (kx, ky), and the depth scale of 3-D drawing (world units per depth
+// step; the depth itself is measured from the picture's centre).
 struct WorldMapping {
     double cx = 0, cy = 0, kx = 1, ky = 1;
-    double cz = 0, kz = 1, z0 = 0;
+    double kz = 1;
 };
 const WorldMapping& World();
 // Fits the box into the graphics window (the aspect kept).

@@ -33,6 +33,13 @@ struct OutputState {
     // when the device's current point is the pen itself.
     double penX = 0, penY = 0, penZ = 0;
     bool penOnDevice = false;
+    // Depth is measured from this model point, the centre of the picture
+    // when it was last fitted, so that a model far from the origin keeps
+    // small depths and their order.
+    double depthCentre[3] = {0, 0, 0};
+    // The model box of what the extents have seen.
+    double boxMin[3] = {0, 0, 0}, boxMax[3] = {0, 0, 0};
+    bool boxEmpty = true;
 };
 
 OutputState state;
@@ -45,12 +52,14 @@ int Pixel(double v) {
     return static_cast<int>(std::lrint(v));
 }
 
-// Depths stay inside the depth buffer's range (its empty cell is -32760 and
-// the 2-D operations draw at 32760): a point far behind the model origin is
-// then still drawn, only without its place in the depth order.
+// Depths are pinned well inside the depth buffer's range (its empty cell and
+// the depth of the 2-D operations lie beyond): pinning keeps the order of
+// everything nearer than a billion depth steps from the picture's centre.
+constexpr double kDepthLimit = 1.0e9;
+
 int Depth(double v) {
     if (!(v == v)) return 0;
-    v = std::clamp(v, -32000.0, 32000.0);
+    v = std::clamp(v, -kDepthLimit, kDepthLimit);
     return static_cast<int>(std::lrint(v));
 }
 
@@ -65,6 +74,13 @@ ScreenPoint Project(const float p[3]) {
 }
 
 void GetPoint(int index, float p[3]) { BUF_GET(index, p[0], p[1], p[2]); }
+
+// The view depth of the picture's centre.
+double CentreDepth() {
+    const double* c = state.depthCentre;
+    const double* row = state.projection[2];
+    return row[0] * c[0] + row[1] * c[1] + row[2] * c[2];
+}
 
 // The device colour number to give SetColor so that it shows `shown` again:
 // the inverse of the device's remapping for light backgrounds.
@@ -81,39 +97,86 @@ int LogicalColour(int shown) {
     }
 }
 
-// Span fill of one triangle, depth-tested, in colour number `colour`.
+// A model point in pixel offsets from the window centre (y up) and depth,
+// not yet rounded.
+void ProjectExact(float x, float y, float z, double& px, double& py, double& pz) {
+    const console::WorldMapping& w = console::World();
+    const ProjectionRows& P = state.projection;
+    double vx = P[0][0] * x + P[0][1] * y + P[0][2] * z;
+    double vy = P[1][0] * x + P[1][1] * y + P[1][2] * z;
+    double vz = P[2][0] * x + P[2][1] * y + P[2][2] * z;
+    px = (vx - w.cx) / w.kx;
+    py = (vy - w.cy) / w.ky;
+    pz = (vz - CentreDepth()) / w.kz;
+}
+
+// A triangle corner on the screen: pixel column, pixel row and depth.
+struct Corner {
+    double x, y, z;
+};
+
+// Corners near the window are rounded to whole pixels and depth steps as
+// the ends of lines are, so that a face meets its outline; corners far off
+// (a face seen zoomed in) keep their exact place, so that the part of the
+// face on the screen keeps its slope and depth.
+constexpr double kExactBeyond = 1.0e7;
+
+Corner ProjectCorner(const float p[3]) {
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    double px, py, pz;
+    ProjectExact(p[0], p[1], p[2], px, py, pz);
+    if (std::fabs(px) < kExactBeyond && std::fabs(py) < kExactBeyond) {
+        px = std::nearbyint(px);
+        py = std::nearbyint(py);
+    }
+    return Corner{g.centreX + px, g.centreY - py, static_cast<double>(Depth(pz))};
+}
+
+// The point of a span at column x, by its ends (a, za) and (b, zb).
+double SpanDepth(double a, double za, double b, double zb, double x) {
+    return b == a ? za : za + (zb - za) * (x - a) / (b - a);
+}
+
+// Span fill of one triangle, depth-tested, in colour number `colour`. Each
+// row's ends step from the corners as whole pixels (the division truncates
+// as in integers); a span reaching far off the window is cut there first,
+// its depth taken at the cut.
 void FillTriangle(const float a[3], const float b[3], const float c[3]) {
     int fill = ShadeColour(a, b, c);
     int shown = platform::Device.GetColor();
     if (fill >= 0) platform::Device.SetColor(fill);
     int pixelColour = fill >= 0 ? fill : shown;
 
-    ScreenPoint v[3] = {Project(a), Project(b), Project(c)};
-    std::sort(v, v + 3, [](const ScreenPoint& p, const ScreenPoint& q) { return p.y < q.y; });
-    const int64_t h02 = std::max<int64_t>(v[2].y - v[0].y, 1);
-    const int64_t h01 = std::max<int64_t>(v[1].y - v[0].y, 1);
-    const int64_t h12 = std::max<int64_t>(v[2].y - v[1].y, 1);
+    Corner v[3] = {ProjectCorner(a), ProjectCorner(b), ProjectCorner(c)};
+    std::sort(v, v + 3, [](const Corner& p, const Corner& q) { return p.y < q.y; });
+    const double h02 = std::max(v[2].y - v[0].y, 1.0);
+    const double h01 = std::max(v[1].y - v[0].y, 1.0);
+    const double h12 = std::max(v[2].y - v[1].y, 1.0);
+    auto along = [](double from, double to, double step, double height) {
+        return from + std::trunc((to - from) * step / height);
+    };
     // Only the rows that can reach the window are walked.
-    int64_t top = std::max<int64_t>(v[0].y, -1);
-    int64_t bottom =
-        std::min<int64_t>(v[2].y, static_cast<int64_t>(platform::Device.GetMaxY()) + 1);
-    for (int64_t y = top; y <= bottom; y++) {
-        int64_t xa = v[0].x + (static_cast<int64_t>(v[2].x) - v[0].x) * (y - v[0].y) / h02;
-        int64_t za = v[0].z + (static_cast<int64_t>(v[2].z) - v[0].z) * (y - v[0].y) / h02;
-        int64_t xb, zb;
+    double top = std::max(std::ceil(v[0].y), -1.0);
+    double bottom = std::min(std::floor(v[2].y), platform::Device.GetMaxY() + 1.0);
+    for (double y = top; y <= bottom; y++) {
+        double xa = along(v[0].x, v[2].x, y - v[0].y, h02);
+        double za = along(v[0].z, v[2].z, y - v[0].y, h02);
+        double xb, zb;
         if (y < v[1].y) {
-            xb = v[0].x + (static_cast<int64_t>(v[1].x) - v[0].x) * (y - v[0].y) / h01;
-            zb = v[0].z + (static_cast<int64_t>(v[1].z) - v[0].z) * (y - v[0].y) / h01;
+            xb = along(v[0].x, v[1].x, y - v[0].y, h01);
+            zb = along(v[0].z, v[1].z, y - v[0].y, h01);
         } else {
-            xb = v[1].x + (static_cast<int64_t>(v[2].x) - v[1].x) * (y - v[1].y) / h12;
-            zb = v[1].z + (static_cast<int64_t>(v[2].z) - v[1].z) * (y - v[1].y) / h12;
+            xb = along(v[1].x, v[2].x, y - v[1].y, h12);
+            zb = along(v[1].z, v[2].z, y - v[1].y, h12);
         }
-        int iy = static_cast<int>(y);
-        int ixa = static_cast<int>(std::clamp<int64_t>(xa, -100000000, 100000000));
-        int ixb = static_cast<int>(std::clamp<int64_t>(xb, -100000000, 100000000));
-        platform::Device.DrawLine3D(ixa, iy, static_cast<int>(za), ixb, iy, static_cast<int>(zb));
-        platform::Device.PutPixel3D(ixa, iy, static_cast<int>(za), pixelColour);
-        platform::Device.PutPixel3D(ixb, iy, static_cast<int>(zb), pixelColour);
+        double ca = std::clamp(xa, -kExactBeyond, kExactBeyond);
+        double cb = std::clamp(xb, -kExactBeyond, kExactBeyond);
+        int iza = static_cast<int>(std::nearbyint(SpanDepth(xa, za, xb, zb, ca)));
+        int izb = static_cast<int>(std::nearbyint(SpanDepth(xa, za, xb, zb, cb)));
+        int ixa = static_cast<int>(ca), ixb = static_cast<int>(cb), iy = static_cast<int>(y);
+        platform::Device.DrawLine3D(ixa, iy, iza, ixb, iy, izb);
+        platform::Device.PutPixel3D(ixa, iy, iza, pixelColour);
+        platform::Device.PutPixel3D(ixb, iy, izb, pixelColour);
     }
     if (fill >= 0) platform::Device.SetColor(LogicalColour(shown));
 }
@@ -179,7 +242,7 @@ void ProjectToScreen(float x, float y, float z, int& sx, int& sy, int& sz) {
     double vz = P[2][0] * x + P[2][1] * y + P[2][2] * z;
     sx = Pixel((vx - w.cx) / w.kx) + g.centreX;
     sy = g.centreY - Pixel((vy - w.cy) / w.ky);
-    sz = Depth((vz - w.cz) / w.kz + w.z0);
+    sz = Depth((vz - CentreDepth()) / w.kz);
 }
 
 void ProjectToView(float x, float y, float z, float& vx, float& vy) {
@@ -189,19 +252,6 @@ void ProjectToView(float x, float y, float z, float& vx, float& vy) {
 }
 
 namespace {
-
-// A model point in pixel offsets from the window centre (y up) and depth,
-// not yet rounded.
-void ProjectExact(float x, float y, float z, double& px, double& py, double& pz) {
-    const console::WorldMapping& w = console::World();
-    const ProjectionRows& P = state.projection;
-    double vx = P[0][0] * x + P[0][1] * y + P[0][2] * z;
-    double vy = P[1][0] * x + P[1][1] * y + P[1][2] * z;
-    double vz = P[2][0] * x + P[2][1] * y + P[2][2] * z;
-    px = (vx - w.cx) / w.kx;
-    py = (vy - w.cy) / w.ky;
-    pz = (vz - w.cz) / w.kz + w.z0;
-}
 
 void MoveDeviceTo(double px, double py, double pz) {
     const console::GraphicsWindowRect& g = console::GraphicsWindow();
@@ -403,6 +453,11 @@ void RenderFigure() {
 
 void AccumulateExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
     auto widen = [&](const float p[3]) {
+        for (int k = 0; k < 3; k++) {
+            state.boxMin[k] = state.boxEmpty ? p[k] : std::min<double>(state.boxMin[k], p[k]);
+            state.boxMax[k] = state.boxEmpty ? p[k] : std::max<double>(state.boxMax[k], p[k]);
+        }
+        state.boxEmpty = false;
         float vx, vy;
         ProjectToView(p[0], p[1], p[2], vx, vy);
         xmin = std::min(xmin, vx);
@@ -447,10 +502,13 @@ void AccumulateExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
 
 void PictureExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
     state.extents = ExtentsBox{};
+    state.boxEmpty = true;
     int previous = state.outputTarget;
     state.outputTarget = kTargetExtents;
     menu::WID_RIS();
     state.outputTarget = previous == kTargetExtents ? kTargetScreen : previous;
+    if (!state.boxEmpty)
+        for (int k = 0; k < 3; k++) state.depthCentre[k] = (state.boxMin[k] + state.boxMax[k]) / 2;
     xmin = state.extents.xmin;
     ymin = state.extents.ymin;
     xmax = state.extents.xmax;

@@ -39,7 +39,10 @@ void DefaultFindNext(FoundFile&) {}
 
 constexpr int kDepthBlockCells = 32761;
 constexpr int kDepthCellsUsed = 32760;
-constexpr int32_t kDepthEmpty = -32760;
+// Depths of the 3-D drawing stay within a billion steps either way; the
+// empty cell lies behind them all and the 2-D operations in front.
+constexpr int32_t kDepthEmpty = -2000000000;
+constexpr int32_t kDepthFront = 2000000000;
 
 struct RasterState {
     std::vector<uint32_t> frame;  // 0xRRGGBB, row by row
@@ -156,29 +159,26 @@ inline bool DashDraws(int64_t k) {
     return k % 7 != 0;
 }
 
-// Cuts the segment (a1, b1)-(a2, b2) to lo <= a <= hi, moving b along it;
-// called once with a = x and once with a = y.
-void ClipAxis(int64_t& a1, int64_t& b1, int64_t& a2, int64_t& b2, int64_t lo, int64_t hi) {
-    int64_t d = a2 - a1;
-    if (d == 0) d = 1;
-    if (a1 < lo) {
-        b1 = MulDiv(lo - a1, b2 - b1, d) + b1;
-        a1 = lo;
-    }
-    if (a1 > hi) {
-        b1 = MulDiv(hi - a1, b2 - b1, d) + b1;
-        a1 = hi;
-    }
-    d = a2 - a1;
-    if (d == 0) d = 1;
-    if (a2 < lo) {
-        b2 = MulDiv(lo - a1, b2 - b1, d) + b1;
-        a2 = lo;
-    }
-    if (a2 > hi) {
-        b2 = MulDiv(hi - a1, b2 - b1, d) + b1;
-        a2 = hi;
-    }
+// Cuts the segment (a1, b1, z1)-(a2, b2, z2) to lo <= a <= hi, moving b and
+// the depth z along it; called once with a = x and once with a = y.
+void ClipAxis(int64_t& a1, int64_t& b1, int64_t& z1, int64_t& a2, int64_t& b2, int64_t& z2,
+              int64_t lo, int64_t hi) {
+    auto cutStart = [&](int64_t at) {
+        int64_t d = a2 - a1 != 0 ? a2 - a1 : 1;
+        b1 = MulDiv(at - a1, b2 - b1, d) + b1;
+        z1 = MulDiv(at - a1, z2 - z1, d) + z1;
+        a1 = at;
+    };
+    auto cutEnd = [&](int64_t at) {
+        int64_t d = a2 - a1 != 0 ? a2 - a1 : 1;
+        b2 = MulDiv(at - a1, b2 - b1, d) + b1;
+        z2 = MulDiv(at - a1, z2 - z1, d) + z1;
+        a2 = at;
+    };
+    if (a1 < lo) cutStart(lo);
+    if (a1 > hi) cutStart(hi);
+    if (a2 < lo) cutEnd(lo);
+    if (a2 > hi) cutEnd(hi);
 }
 
 // The line from (x1, y1, z1) to (x2, y2, z2) in viewport coordinates: clipped
@@ -194,8 +194,8 @@ void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int6
         (y1 > ymax && y2 > ymax))
         return;
 
-    ClipAxis(x1, y1, x2, y2, xmin, xmax);
-    ClipAxis(y1, x1, y2, x2, ymin, ymax);
+    ClipAxis(x1, y1, z1, x2, y2, z2, xmin, xmax);
+    ClipAxis(y1, x1, z1, y2, x2, z2, ymin, ymax);
 
     int64_t dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
     if (dx == 0 && dy == 0) {
@@ -413,19 +413,19 @@ void ScreenDisablePixelPlot() { raster.pixelPlotOn = false; }
 void ScreenMoveToPoint(int x, int y) {
     raster.frameDirty = true;
     raster.depthTest = false;
-    MoveTo(x, y, 32760);
+    MoveTo(x, y, kDepthFront);
 }
 
 void ScreenLineToPoint(int x, int y) {
     raster.frameDirty = true;
     raster.depthTest = false;
-    LineTo(x, y, 32760);
+    LineTo(x, y, kDepthFront);
 }
 
 void ScreenDrawLine(int x1, int y1, int x2, int y2) {
     raster.frameDirty = true;
     raster.depthTest = false;
-    RasterLine(x1, y1, 32760, x2, y2, 32760);
+    RasterLine(x1, y1, kDepthFront, x2, y2, kDepthFront);
 }
 
 void ScreenMoveToPoint3D(int x, int y, int z) {

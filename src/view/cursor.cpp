@@ -206,11 +206,62 @@ namespace {
 // One run of CursorInput: the crosshair's local point and the pointer that
 // moves it.
 struct CursorRun {
-    float local[3];
+    float local[3] = {0, 0, 0};
     int originX = 0, originY = 0;  // the client area's origin on the screen
     bool mouse = false;
     int lastPx = -1, lastPy = -1, button = 0;  // where the pointer was last seen
+    // The drawing plane put aside while the cursor runs in the screen's plane.
+    DrawingPlane keptPlane;
+    bool onScreenPlane = false;
 };
+
+// A drawing plane seen edge-on (a plan plane in a front or side view) has no
+// point under the pointer. While the cursor runs it is replaced by the
+// screen's plane through the drawing plane's origin: the crosshair follows
+// the pointer, the arrows move it up, down and across the screen, and the
+// point given lies on the line of sight. The crosshair's local point is
+// carried over each way, and the drawing plane is back whenever the window
+// is redrawn (grid and plane marker) and when the input ends.
+bool DrawingPlaneEdgeOn() {
+    const double* n = state.plane.rotation[2];
+    const double* e = state.rotation[2];
+    return std::fabs(n[0] * e[0] + n[1] * e[1] + n[2] * e[2]) <= 0.01;
+}
+
+void SwapPlaneKeepingPoint(CursorRun& run, const DrawingPlane& to) {
+    float model[3];
+    ModelFromLocal(run.local, model);
+    state.plane = to;
+    LocalFromModel(model, run.local);
+}
+
+void EnterScreenPlane(CursorRun& run) {
+    if (run.onScreenPlane || !DrawingPlaneEdgeOn()) return;
+    run.keptPlane = state.plane;
+    DrawingPlane screen = state.plane;
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) screen.rotation[i][j] = state.rotation[i][j];
+    const double* e = state.rotation[2];
+    screen.depth = static_cast<float>(screen.origin[0] * e[0] + screen.origin[1] * e[1] +
+                                      screen.origin[2] * e[2]);
+    SwapPlaneKeepingPoint(run, screen);
+    run.onScreenPlane = true;
+}
+
+void LeaveScreenPlane(CursorRun& run) {
+    if (!run.onScreenPlane) return;
+    SwapPlaneKeepingPoint(run, run.keptPlane);
+    run.onScreenPlane = false;
+}
+
+// A redraw or a view key between leaving and entering the screen's plane.
+void WithDrawingPlane(CursorRun& run, void (*action)(char), char key) {
+    LeaveScreenPlane(run);
+    action(key);
+    EnterScreenPlane(run);
+}
+
+void RedrawForKey(char) { RedrawWindow(); }
 
 void DrawShape(const CursorRun& run) { CursorShapeHook(run.local[0], run.local[1], run.local[2]); }
 
@@ -223,6 +274,7 @@ void TakeOffsetAngle() {
 // off the window, and draws the crosshair there.
 void StartRun(CursorRun& run) {
     state.cursorActive++;
+    EnterScreenPlane(run);
     TakeOffsetAngle();
     if (state.cursorStep[0] == 0) SetCursorStep(10);
     const console::GraphicsWindowRect& g = console::GraphicsWindow();
@@ -324,7 +376,7 @@ bool StepKey(CursorRun& run, int code) {
 
 // The Ctrl-arrows shift the window here whatever the arrow mode; Page Up
 // and Page Down scale it. The window is redrawn under the crosshair.
-void ShiftOrScaleKey(const CursorRun& run, int code) {
+void ShiftOrScaleKey(CursorRun& run, int code) {
     const console::WorldMapping& w = console::World();
     switch (code) {
         case kExtCtrlLeft:
@@ -343,7 +395,7 @@ void ShiftOrScaleKey(const CursorRun& run, int code) {
             ScaleStep(code);
             break;
     }
-    RedrawWindow();
+    WithDrawingPlane(run, RedrawForKey, 0);
     DrawShape(run);
 }
 
@@ -376,7 +428,7 @@ bool OwnKey(CursorRun& run, unsigned char k) {
     }
     if (IsCursorViewKey(k)) {
         DrawShape(run);
-        ViewKey(static_cast<char>(k));
+        WithDrawingPlane(run, ViewKey, static_cast<char>(k));
         DrawShape(run);
         return true;
     }
@@ -385,10 +437,11 @@ bool OwnKey(CursorRun& run, unsigned char k) {
 
 // Erases the crosshair and hands its model point back; it becomes the
 // remembered point.
-void FinishRun(const CursorRun& run, float& x, float& y, float& z) {
+void FinishRun(CursorRun& run, float& x, float& y, float& z) {
     DrawShape(run);
     float m[3];
     ModelFromLocal(run.local, m);
+    LeaveScreenPlane(run);
     x = m[0];
     y = m[1];
     z = m[2];

@@ -112,4 +112,15 @@ inline void ExpectSameImage(const std::filesystem::path& shot,
     EXPECT_TRUE(got == want) << "the screenshot differs from " << golden;
 }
 
+// A screenshot compared with its golden image by name; PELORA_UPDATE_GOLDEN=1
+// writes the golden image anew instead (look at it before committing).
+inline void ExpectGolden(const std::filesystem::path& shot, const std::string& golden) {
+    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
+        std::filesystem::copy_file(shot, kGoldenDir / golden,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    ExpectSameImage(shot, kGoldenDir / golden);
+}
+
 }  // namespace e2e

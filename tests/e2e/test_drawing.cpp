@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void ExpectShot(const fs::path& dir, const std::string& shot, const std::string& golden) {
-    const fs::path reference = e2e::kGoldenDir / golden;
-    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
-        fs::copy_file(dir / shot, reference, fs::copy_options::overwrite_existing);
-        return;
-    }
-    e2e::ExpectSameImage(dir / shot, reference);
-}
-
 std::string Repeat(const std::string& key, int times) {
     std::string keys;
     for (int i = 0; i < times; i++) keys += key;
@@ -55,13 +46,13 @@ TEST(Drawing, ImportedUnderTheSchemeCutBackAndPointedAt) {
         Repeat("{Right}", 7) + Repeat("{Up}", 7) + "{Shot cursor_grid_knot.png}{Esc}~";
     auto r = e2e::RunScript(dir.path, keys, " ROOF");
     ASSERT_EQ(r.status, 0) << r.err;
-    ExpectShot(dir.path, "plan.png", "drawing_plan.png");
-    ExpectShot(dir.path, "delete_last.png", "drawing_delete_last.png");
+    e2e::ExpectGolden(dir.path / "plan.png", "drawing_plan.png");
+    e2e::ExpectGolden(dir.path / "delete_last.png", "drawing_delete_last.png");
     e2e::ExpectSameImage(dir.path / "redrawn.png", e2e::kGoldenDir / "drawing_plan.png");
     e2e::ExpectSameImage(dir.path / "regenerated.png", e2e::kGoldenDir / "drawing_plan.png");
-    ExpectShot(dir.path, "axonometric.png", "drawing_axonometric.png");
-    ExpectShot(dir.path, "cursor_line_end.png", "drawing_cursor_line_end.png");
-    ExpectShot(dir.path, "cursor_grid_knot.png", "drawing_cursor_grid_knot.png");
+    e2e::ExpectGolden(dir.path / "axonometric.png", "drawing_axonometric.png");
+    e2e::ExpectGolden(dir.path / "cursor_line_end.png", "drawing_cursor_line_end.png");
+    e2e::ExpectGolden(dir.path / "cursor_grid_knot.png", "drawing_cursor_grid_knot.png");
 }
 
 // A drawing file that breaks off is reported with its line, and the drawing
@@ -76,7 +67,7 @@ TEST(Drawing, ABrokenDrawingFileChangesNothing) {
                             "{Shot after.png}~",
                             " ROOF");
     ASSERT_EQ(r.status, 0) << r.err;
-    ExpectShot(dir.path, "message.png", "drawing_broken_file.png");
+    e2e::ExpectGolden(dir.path / "message.png", "drawing_broken_file.png");
     e2e::ExpectSameImage(dir.path / "after.png", dir.path / "before.png");
 }
 

@@ -29,15 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::SchemeText;
 
-void ExpectShot(const fs::path& dir, const std::string& shot, const std::string& golden) {
-    const fs::path reference = e2e::kGoldenDir / golden;
-    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
-        fs::copy_file(dir / shot, reference, fs::copy_options::overwrite_existing);
-        return;
-    }
-    e2e::ExpectSameImage(dir / shot, reference);
-}
-
 // ---- Key scripts
 
 // "G" and the three coordinates: a point by typed coordinates.
@@ -271,7 +262,7 @@ TEST(EditorEdit, DeletingALoadedNodeIsRefused) {
     EXPECT_EQ(out.elements, reference.elements);
     ASSERT_EQ(out.supports.size(), 2u);
     EXPECT_EQ(out.supports[1][1], "1");  // the supports of node 1 stay
-    ExpectShot(dir.path, "refused.png", "editor_deletion_refused.png");
+    e2e::ExpectGolden(dir.path / "refused.png", "editor_deletion_refused.png");
 }
 
 // The upper chord turned by 90 degrees about the Z axis through the origin
@@ -347,7 +338,7 @@ TEST(EditorScreens, DefinitionMenuWithAHalfBuiltGirder) {
     keys += "B{PgDn}{Esc}{Shot shot.png}{Esc}~";
     auto r = e2e::RunScript(dir.path, keys);
     ASSERT_EQ(r.status, 0) << r.err;
-    ExpectShot(dir.path, "shot.png", "editor_definition_girder.png");
+    e2e::ExpectGolden(dir.path / "shot.png", "editor_definition_girder.png");
 }
 
 // ---- The results browser
@@ -395,10 +386,10 @@ TEST(EditorResults, PickedValuesMatchTheReport) {
     s.Keys("{Down}{Right}{Right}{Right}{Right}j{Shot support.png}{Space}{Esc}{Esc}~");
     auto r = e2e::RunScript(dir.path, s.keys, " BRIDGE");
     ASSERT_EQ(r.status, 0) << r.err;
-    ExpectShot(dir.path, "results.png", "editor_results_stress.png");
-    ExpectShot(dir.path, "node.png", "editor_node_inspector.png");
-    ExpectShot(dir.path, "element.png", "editor_element_inspector.png");
-    ExpectShot(dir.path, "support.png", "editor_support_values.png");
+    e2e::ExpectGolden(dir.path / "results.png", "editor_results_stress.png");
+    e2e::ExpectGolden(dir.path / "node.png", "editor_node_inspector.png");
+    e2e::ExpectGolden(dir.path / "element.png", "editor_element_inspector.png");
+    e2e::ExpectGolden(dir.path / "support.png", "editor_support_values.png");
 
     auto rows = ReportRows(e2e::ReadFile(dir.path / "report.csv"));
     const int kUx = 5, kUy = 6, kReaction = 8, kN = 9, kStress = 12;

@@ -56,16 +56,6 @@ TEST(EverydayUse, EscAtTheTitleLeavesTheFileAlone) {
     EXPECT_EQ(e2e::ReadFile(dir.path / "BRIDGE.RMK"), before);
 }
 
-// Compares a screenshot with a golden image (PELORA_UPDATE_GOLDEN=1 writes
-// it anew; look at it before committing).
-void ExpectGolden(const fs::path& shot, const std::string& golden) {
-    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
-        fs::copy_file(shot, e2e::kGoldenDir / golden, fs::copy_options::overwrite_existing);
-        return;
-    }
-    e2e::ExpectSameImage(shot, e2e::kGoldenDir / golden);
-}
-
 // Backspaces that empty the name prompt.
 const std::string kClear = [] {
     std::string keys;
@@ -123,7 +113,7 @@ TEST(EverydayUse, LongAbsolutePathAndAMissingScheme) {
     r = e2e::RunScript(dir.path, "{Space}{Shot missing.png}{Space}", " NOSUCH");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("NOSUCH"), std::string::npos) << r.err;
-    ExpectGolden(dir.path / "missing.png", "missing_scheme.png");
+    e2e::ExpectGolden(dir.path / "missing.png", "missing_scheme.png");
 }
 
 // A resized screen is painted anew whole: the four windows laid out for
@@ -133,7 +123,7 @@ TEST(EverydayUse, AResizedScreenRedrawsWindowsAndPanel) {
     e2e::CopyExample(dir.path, "ROOF.RMK");
     auto r = e2e::RunScript(dir.path, "{Space}${Ctrl+B}{Resize 1100 700}{Shot shot.png}~", " ROOF");
     ASSERT_EQ(r.status, 0) << r.err;
-    ExpectGolden(dir.path / "shot.png", "resized_four_windows.png");
+    e2e::ExpectGolden(dir.path / "shot.png", "resized_four_windows.png");
 }
 
 }  // namespace

@@ -32,14 +32,6 @@ e2e::Run RunBridge(const e2e::TempDir& dir, const std::string& keys) {
         NoPrinter(dir.path));
 }
 
-void ExpectGolden(const fs::path& shot, const std::string& golden) {
-    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
-        fs::copy_file(shot, e2e::kGoldenDir / golden, fs::copy_options::overwrite_existing);
-        return;
-    }
-    e2e::ExpectSameImage(shot, e2e::kGoldenDir / golden);
-}
-
 std::string LastLine(const std::string& text) {
     size_t end = text.size() >= 2 ? text.size() - 2 : 0;
     size_t start = text.rfind("\r\n", end - 1);
@@ -99,7 +91,7 @@ TEST(PictureOutput, PlotterFileWithThickLinesAndItsTable) {
                        "2452{Enter}{Left}{Left}{Left}{Left}{Left}{Up}{Shot thickness.png}{Enter}"
                        "2{Enter}{Enter}{Space}{Esc}{Esc}");
     ASSERT_EQ(r.status, 0) << r.err;
-    ExpectGolden(dir.path / "thickness.png", "export_thickness_table.png");
+    e2e::ExpectGolden(dir.path / "thickness.png", "export_thickness_table.png");
     std::string ugf = e2e::ReadFile(dir.path / "BRIDGE.UGF");
     EXPECT_EQ(ugf.rfind("     X     Y  PenNo\r\n", 0), 0u);
     EXPECT_EQ(LastLine(ugf), " 0.00  0.00 -1");
@@ -131,7 +123,7 @@ TEST(PictureOutput, PrinterDialogWithoutAPrinterWritesPdfSheets) {
                        "4513.03{Enter}{Shot dialog.png}9{Shot question.png}y"
                        "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Space}{Esc}{Esc}");
     ASSERT_EQ(r.status, 0) << r.err;
-    ExpectGolden(dir.path / "dialog.png", "export_printer_dialog.png");
+    e2e::ExpectGolden(dir.path / "dialog.png", "export_printer_dialog.png");
     for (const char* sheet : {"BRIDGE-1.PDF", "BRIDGE-2.PDF"})
         EXPECT_EQ(e2e::ReadFile(dir.path / sheet).rfind("%PDF-", 0), 0u) << sheet;
     EXPECT_FALSE(fs::exists(dir.path / "BRIDGE-3.PDF"));

@@ -166,11 +166,7 @@ TEST(Printing, TwoSheetsAreTwoJobsOnTheDefaultPrinter) {
                                   .c_str()),
                   0);
         std::string golden = "export_print_sheet_" + std::to_string(job) + ".png";
-        if (std::getenv("PELORA_UPDATE_GOLDEN"))
-            fs::copy_file(page + ".png", e2e::kGoldenDir / golden,
-                          fs::copy_options::overwrite_existing);
-        else
-            e2e::ExpectSameImage(page + ".png", e2e::kGoldenDir / golden);
+        e2e::ExpectGolden(page + ".png", golden);
     }
 
     // A queue that refuses jobs: the scheduler's answer on the message line,
@@ -185,12 +181,7 @@ TEST(Printing, TwoSheetsAreTwoJobsOnTheDefaultPrinter) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(CountJobs(cups.Jobs()), 2);
-    if (std::getenv("PELORA_UPDATE_GOLDEN"))
-        fs::copy_file(dir.path / "refused.png", e2e::kGoldenDir / "export_printer_refused.png",
-                      fs::copy_options::overwrite_existing);
-    else
-        e2e::ExpectSameImage(dir.path / "refused.png",
-                             e2e::kGoldenDir / "export_printer_refused.png");
+    e2e::ExpectGolden(dir.path / "refused.png", "export_printer_refused.png");
 }
 
 }  // namespace

@@ -68,12 +68,7 @@ void ExpectScreen(const std::string& keys, const std::string& golden) {
     e2e::TempDir dir;
     auto r = RunScript(dir.path, keys);
     ASSERT_EQ(r.status, 0) << r.err;
-    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(dir.path / "shot.png", kGoldenDir / golden,
-                                   std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
-    e2e::ExpectSameImage(dir.path / "shot.png", kGoldenDir / golden);
+    e2e::ExpectGolden(dir.path / "shot.png", golden);
 }
 
 // The main menu after start-up, compared with an image a person has looked at.

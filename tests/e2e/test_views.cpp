@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "run_program.h"
+#include "scheme_text.h"
 
 namespace {
 
@@ -29,13 +32,7 @@ void ExpectPicture(const std::string& scheme, const std::string& keys, const std
     std::string more = size.empty() ? "" : " --size " + size;
     auto r = e2e::RunScript(dir.path, "{Space}" + keys + "{Shot shot.png}~", more + " " + scheme);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::filesystem::path shot = dir.path / "shot.png", reference = e2e::kGoldenDir / golden;
-    if (std::getenv("PELORA_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(shot, reference,
-                                   std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
-    e2e::ExpectSameImage(shot, reference);
+    e2e::ExpectGolden(dir.path / "shot.png", golden);
 }
 
 // Several screenshots of one run, each compared with its golden image.
@@ -45,14 +42,7 @@ void ExpectPictures(const std::string& scheme, const std::string& keys,
     e2e::CopyExample(dir.path, scheme + ".RMK");
     auto r = e2e::RunScript(dir.path, "{Space}" + keys + "~", " " + scheme);
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const auto& [shot, golden] : shotsAndGoldens) {
-        const std::filesystem::path reference = e2e::kGoldenDir / golden;
-        if (std::getenv("PELORA_UPDATE_GOLDEN"))
-            std::filesystem::copy_file(dir.path / shot, reference,
-                                       std::filesystem::copy_options::overwrite_existing);
-        else
-            e2e::ExpectSameImage(dir.path / shot, reference);
-    }
+    for (const auto& [shot, golden] : shotsAndGoldens) e2e::ExpectGolden(dir.path / shot, golden);
 }
 
 // The box of the pixels of one colour inside x1..x2, y1..y2 of a screenshot.
@@ -134,6 +124,64 @@ TEST(Views, WhiteSchemeShowsCrosshairAndZoomRectangle) {
                    "{Shot rectangle.png}{Esc}",
                    {{"crosshair.png", "view_white_crosshair.png"},
                     {"rectangle.png", "view_white_zoom_rectangle.png"}});
+}
+
+// A zoom window drawn in the front view of the roof, where the plan plane is
+// seen edge-on: the box round the ridge fills the window.
+TEST(Views, ZoomWindowInTheFrontView) {
+    ExpectPicture("ROOF", "V03BZ{Click 300 200}{Click 600 400}", "view_front_zoom_window.png");
+}
+
+// The example scheme with every node moved by `offset` along each axis.
+std::string MovedScheme(const std::string& text, double offset) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const int nodes = std::stoi(e2e::Words(lines.at(3)).at(2));
+    for (int i = 5; i < 5 + nodes; i++) {  // the node table follows the counts and its heading
+        const e2e::Row w = e2e::Words(lines.at(i));
+        char moved[100];
+        std::snprintf(moved, sizeof moved, "%4s %11.1f %11.1f %11.1f", w[0].c_str(),
+                      std::stod(w[1]) + offset, std::stod(w[2]) + offset, std::stod(w[3]) + offset);
+        lines[i] = moved;
+        for (size_t k = 4; k < w.size(); k++) lines[i] += " " + w[k];
+        lines[i] += "\r";
+    }
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+// The roof moved 100,000 units along each axis, seen shaded with solid rods
+// and zoomed in, hides its rods as the roof at the origin does. Only grid
+// dots (black and white), a few edge pixels and some shades (normals taken
+// from coordinates this large) may differ; a depth order lost far from the
+// origin changes thousands of pixels.
+TEST(Views, ShadedSolidZoomedInFarFromTheOrigin) {
+    const std::string keys =
+        "{Space}V05B{Ctrl+S}{Ctrl+Q}{PgUp}{PgUp}{PgUp}{PgUp}{PgUp}{Shot shot.png}~";
+    e2e::TempDir near, far;
+    e2e::CopyExample(near.path, "ROOF.RMK");
+    e2e::WriteFile(far.path / "ROOF.RMK", MovedScheme(e2e::ReadFile(near.path / "ROOF.RMK"), 1e5));
+    for (const e2e::TempDir* dir : {&near, &far}) {
+        auto r = e2e::RunScript(dir->path, keys, " ROOF");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    int w = 0, h = 0, fw = 0, fh = 0;
+    std::vector<unsigned char> a, b;
+    ASSERT_TRUE(e2e::LoadPng(near.path / "shot.png", w, h, a));
+    ASSERT_TRUE(e2e::LoadPng(far.path / "shot.png", fw, fh, b));
+    ASSERT_EQ(w, fw);
+    ASSERT_EQ(h, fh);
+    auto greyLevel = [](const unsigned char* p) {
+        return p[0] == p[1] && p[1] == p[2] && (p[0] == 0 || p[0] == 255);
+    };
+    int differ = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        if (!std::equal(&a[i], &a[i] + 3, &b[i]) && !(greyLevel(&a[i]) && greyLevel(&b[i])))
+            differ++;
+    EXPECT_LT(differ, 1000);
+    e2e::ExpectGolden(far.path / "shot.png", "view_far_shaded_zoomed.png");
 }
 
 TEST(Views, LightGreyColourScheme) { ExpectPicture("BRIDGE", "2;;;", "view_light_grey.png"); }

@@ -124,17 +124,33 @@ TEST_F(Raster, RejectedLineKeepsCurrentPosition) {
 
 TEST_F(Raster, DepthTestKeepsNearerPoints) {
     Device.ClearDepthBuffer();
-    Device.MoveToPoint3D(5, 5, -32760);  // equal to the empty value: drawn
+    Device.MoveToPoint3D(5, 5, -1000000000);  // the farthest depth drawn: the empty cell is behind
     EXPECT_EQ(PixelAt(15, 15), kWhite);
     Device.SetColor(12);
-    Device.MoveToPoint3D(5, 5, -32761);  // farther: hidden
+    Device.MoveToPoint3D(5, 5, -1000000001);  // farther: hidden
     EXPECT_EQ(PixelAt(15, 15), kWhite);
     Device.MoveToPoint3D(5, 5, 100);  // nearer: drawn
     EXPECT_EQ(PixelAt(15, 15), 0xFF0000u);
     Device.ClearDepthBuffer();
     Device.SetColor(14);
-    Device.MoveToPoint3D(5, 5, -32760);
+    Device.MoveToPoint3D(5, 5, -1000000000);
     EXPECT_EQ(PixelAt(15, 15), 0xFFFF00u);
+}
+
+// A line cut at the viewport's edge takes its depth at the cut: the line
+// from x = -1000 (depth -1000) to x = 90 (depth 90) has depth x inside, so
+// it passes in front of a line at depth 0 from x = 1 on.
+TEST_F(Raster, ClippedLinesKeepTheirDepthAlongThem) {
+    Device.ClearDepthBuffer();
+    Device.DrawLine3D(0, 20, 0, 99, 20, 0);
+    Device.SetColor(12);
+    Device.DrawLine3D(-1000, 20, -1000, 90, 20, 90);
+    EXPECT_EQ(PixelAt(10 + 5, 30), 0xFF0000u);
+    EXPECT_EQ(PixelAt(10 + 50, 30), 0xFF0000u);
+    Device.DrawLine3D(20, -1000, -1000, 20, 70, 70);  // the same cut at the top edge
+    Device.SetColor(14);
+    Device.DrawLine3D(0, 40, 0, 99, 40, 0);
+    EXPECT_EQ(PixelAt(10 + 20, 50), 0xFF0000u);
 }
 
 TEST_F(Raster, SetColorRemapsForLightBackgrounds) {

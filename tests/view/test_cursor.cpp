@@ -69,6 +69,24 @@ TEST_F(Cursor, ArrowKeysStepInTheDrawingPlaneAndEscStillGivesThePoint) {
     EXPECT_FLOAT_EQ(p[0], 0);
 }
 
+// In the front view the plan plane is seen edge-on: the arrows move the point
+// up and across the screen, it keeps its depth on the line of sight, and
+// the plan plane is the drawing plane again afterwards.
+TEST_F(Cursor, AnEdgeOnPlaneGivesPointsOnTheLineOfSight) {
+    view::LoadView(0, 3);  // front view: screen x = X, screen y = Z, depth along -Y
+    const float start[3] = {3.3f, 7, 3.3f};
+    view::SetRememberedPoint(start);
+    device.rec.keys = {0, 72, 0, 77, 27};
+    float p[3];
+    char key = 0;
+    view::CursorInput(p[0], p[1], p[2], key);
+    EXPECT_FLOAT_EQ(p[0], 10);
+    EXPECT_FLOAT_EQ(p[1], 7);
+    EXPECT_FLOAT_EQ(p[2], 10);
+    EXPECT_EQ(view::Plane().rotation[2][2], 1);
+    EXPECT_EQ(view::Plane().rotation[1][1], 1);
+}
+
 TEST_F(Cursor, StepKeysAndTheStepPrompt) {
     float p[3];
     Run(0, 0, {'+', '+', 27}, p);
