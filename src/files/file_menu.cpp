@@ -381,9 +381,7 @@ void WriteRmpCommand(char& key) {
     WriteOutput("Вывод в файл RMP: ", ".RMP", true, key, WriteRmpFile);
 }
 
-void ReadRmpCommand() {
-    if (ReadChosenFile(".RMP", true, ReadRmpAsking)) menu::WID_RIS();
-}
+void ReadRmpCommand() { ReadChosenFile(".RMP", true, ReadRmpAsking); }
 
 void ReadMkhCommand() { ReadChosenFile(".MKH", true, ReadMkh); }
 

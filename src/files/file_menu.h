@@ -67,10 +67,9 @@ void FileMenu(char& key);
 // Main menu "Вывод RMP": name, overwrite question, title, WriteRmpFile.
 // key receives the answer to the overwrite question when one was asked.
 void WriteRmpCommand(char& key);
-// Main menu "Ввод RMP": file browser "*.RMP", ReadRmpFile, redraw.
+// Main menu "Ввод RMP" and "Ввод MKH": the file browser ("*.RMP", "*.MKH")
+// and the reader. The main menu redraws the window afterwards.
 void ReadRmpCommand();
-// Main menu "Ввод MKH": file browser "*.MKH", ReadMkhFile. The main menu
-// redraws afterwards.
 void ReadMkhCommand();
 
 }  // namespace files

@@ -124,6 +124,7 @@ void MainMenu(char& key) {
                 return;
             case '8':
                 ReadRmpHook();
+                view::RedrawWindow();  // with the axes, the plane marker and the grid
                 return;
             case '9':
                 ReadMkhHook();

@@ -45,6 +45,18 @@ TEST(EverydayUse, TildeAtTheRmpOverwriteQuestionKeepsTheProgramRunning) {
     EXPECT_TRUE(fs::exists(dir.path / "menu.png"));  // taken in the main menu, before the end
 }
 
+// The bridge written with "Вывод RMP" and read back with "Ввод RMP" (eight
+// count entries kept with Space) is drawn with the axes and the plane marker.
+TEST(EverydayUse, ARmpFileReadBackIsDrawnWithItsOverlays) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    std::string keys = "{Space}7{Enter}{Enter}8{Enter}";
+    for (int i = 0; i < 8; i++) keys += "{Space}";
+    auto r = e2e::RunScript(dir.path, keys + "{Shot read.png}~", " BRIDGE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    e2e::ExpectGolden(dir.path / "read.png", "rmp_read_back.png");
+}
+
 // Esc at the title prompt of "Вывод в файл" cancels the write: the file
 // keeps what it had.
 TEST(EverydayUse, EscAtTheTitleLeavesTheFileAlone) {

@@ -295,14 +295,14 @@ TEST_F(FileMenuTest, ReadRmpAndMkhThroughTheBrowser) {
     EXPECT_EQ(model::Scheme.DofPerNode, 6);
     model::UZEL_GET(1);
     EXPECT_FLOAT_EQ(model::CurNode.UX, 0.5f);
-    EXPECT_EQ(gLog, "redraw;");
+    EXPECT_EQ(gLog, "");  // the main menu redraws the window after "Ввод RMP"
     EXPECT_EQ(files::SchemeFileName(), "IN");
 
     Script("\r");
     files::ReadMkhCommand();
     EXPECT_EQ(model::Scheme.NodeCount, 2);
     EXPECT_EQ(model::Scheme.DofPerNode, 2);
-    EXPECT_EQ(gLog, "");  // the main menu redraws after "Ввод MKH"
+    EXPECT_EQ(gLog, "");
 }
 
 }  // namespace
