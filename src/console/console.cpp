@@ -134,6 +134,12 @@ void InitScreen() {
 
 void SetupGraphicsScreen() {
     LayOutSingleWindow();
+    ClearAndFrameWindow();
+}
+
+// The frame runs along columns 0 and width - 2 and rows 0 and height - 3 of
+// the window.
+void ClearAndFrameWindow() {
     SetWindowViewport();
     Device.SetBackground(ScreenScheme());
     Device.ClearViewport();
@@ -158,7 +164,9 @@ void SetWindowViewport() {
 void SetInnerViewport() {
     const GraphicsWindowRect& g = GraphicsWindow();
     int b = g.border;
-    Device.SetViewport(g.x + b, g.y + b, g.x + g.width - b, g.y + g.height - b);
+    // The viewport leaves out its right column and bottom row: these are
+    // the frame's (columns 0 and width - 2, rows 0 and height - 3).
+    Device.SetViewport(g.x + b, g.y + b, g.x + g.width - 2, g.y + g.height - 3);
 }
 
 void ClearPanel() {

@@ -92,10 +92,15 @@ int CornerIndicatorLevel();
 
 void InitScreen();
 void ComputeMetrics();
+// The single window laid out over the graphics area, cleared and framed.
 void SetupGraphicsScreen();
+// The current graphics window cleared (background, depth buffer) and
+// framed; the inner viewport, inside the frame, is set afterwards.
+void ClearAndFrameWindow();
 // Rows y1..y2 from x1 to x2 in the current colour (both ends drawn).
 void FillRows(int x1, int y1, int x2, int y2);
 void SetWindowViewport();
+// The drawing area: inside the window's frame, which nothing drawn crosses.
 void SetInnerViewport();
 void ClearPanel();
 void Bar(int x1, int y1, int x2, int y2);

@@ -96,8 +96,9 @@ void SetMenuItemNumber(int index, const std::string& text, float value, int widt
     int pad = index == 0 ? 1
                          : m.columnWidth / m.charWidth - static_cast<int>(item.text.size()) -
                                static_cast<int>(number.size()) - 3;
-    item.valueText =
-        (pad >= 1 ? std::string(static_cast<size_t>(pad), ' ') : std::string()) + number;
+    // At least one blank parts the name from its value; a line too long for
+    // its cell is squeezed into it when drawn.
+    item.valueText = std::string(static_cast<size_t>(std::max(pad, 1)), ' ') + number;
     if (item.valueText.size() > kItemTextLimit) item.valueText.resize(kItemTextLimit);
 }
 
@@ -179,9 +180,10 @@ void DrawMenu() {
     Polyline3(x0 + 2 * s + q, s + q, x0 + 3 * s - q, s + 2 * q, x0 + 2 * s + q, 2 * s - q);
     Polyline3(x0 + s + q, s - q, x0 + s + 2 * q, q, x0 + 2 * s - q, s - q);
     Polyline3(x0 + s + q, 2 * s + q, x0 + s + 2 * q, m.panelHeight - q, x0 + 2 * s - q, 2 * s + q);
-    TextOut(state.items[0].text + state.items[0].valueText, 70, m.rowHeight - 3, m.charHeight,
-            m.charWidth);
-    // An item line is kept within its cell: a longer one is squeezed to W - cw.
+    // The title is kept left of the key letters, an item line within its
+    // cell: a longer one is squeezed to fit.
+    TextOutFit(state.items[0].text + state.items[0].valueText, 70, m.rowHeight - 3, m.charHeight,
+               m.charWidth, 2 * m.columnWidth - 70 - m.charWidth / 2);
     for (int i = 1; i <= state.itemCount && i <= 9; ++i) {
         const PanelButton& b = state.buttons[i];
         std::string line = std::string(" ") + static_cast<char>('0' + i) + " " +

@@ -159,30 +159,11 @@ inline bool DashDraws(int64_t k) {
     return k % 7 != 0;
 }
 
-// Cuts the segment (a1, b1, z1)-(a2, b2, z2) to lo <= a <= hi, moving b and
-// the depth z along it; called once with a = x and once with a = y.
-void ClipAxis(int64_t& a1, int64_t& b1, int64_t& z1, int64_t& a2, int64_t& b2, int64_t& z2,
-              int64_t lo, int64_t hi) {
-    auto cutStart = [&](int64_t at) {
-        int64_t d = a2 - a1 != 0 ? a2 - a1 : 1;
-        b1 = MulDiv(at - a1, b2 - b1, d) + b1;
-        z1 = MulDiv(at - a1, z2 - z1, d) + z1;
-        a1 = at;
-    };
-    auto cutEnd = [&](int64_t at) {
-        int64_t d = a2 - a1 != 0 ? a2 - a1 : 1;
-        b2 = MulDiv(at - a1, b2 - b1, d) + b1;
-        z2 = MulDiv(at - a1, z2 - z1, d) + z1;
-        a2 = at;
-    };
-    if (a1 < lo) cutStart(lo);
-    if (a1 > hi) cutStart(hi);
-    if (a2 < lo) cutEnd(lo);
-    if (a2 > hi) cutEnd(hi);
-}
-
-// The line from (x1, y1, z1) to (x2, y2, z2) in viewport coordinates: clipped
-// to the viewport, interior points only (the endpoints belong to moves).
+// The line from (x1, y1, z1) to (x2, y2, z2) in viewport coordinates,
+// interior points only (the endpoints belong to moves). It is walked from
+// its own ends over the stretch that can reach the clip region, so a line
+// running off the viewport keeps its pixels, its depths and its dashes
+// exactly where the whole line has them.
 void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int64_t z2) {
     const int64_t xmin = raster.viewXMin, ymin = raster.viewYMin, xmax = raster.viewXMax,
                   ymax = raster.viewYMax;
@@ -193,9 +174,6 @@ void RasterLine(int64_t x1, int64_t y1, int64_t z1, int64_t x2, int64_t y2, int6
     if ((x1 < xmin && x2 < xmin) || (x1 > xmax && x2 > xmax) || (y1 < ymin && y2 < ymin) ||
         (y1 > ymax && y2 > ymax))
         return;
-
-    ClipAxis(x1, y1, z1, x2, y2, z2, xmin, xmax);
-    ClipAxis(y1, x1, z1, y2, x2, z2, ymin, ymax);
 
     int64_t dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
     if (dx == 0 && dy == 0) {

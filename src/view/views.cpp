@@ -162,20 +162,7 @@ void SetupViewScreen() {
         console::SetupGraphicsScreen();
     } else {
         LayOutWindow(state.currentWindow);
-        const console::GraphicsWindowRect& g = console::GraphicsWindow();
-        console::SetWindowViewport();
-        Device.SetBackground(console::ScreenScheme());
-        Device.ClearViewport();
-        Device.ClearDepthBuffer();
-        console::SetColour(console::FrameColour());
-        Device.SetLineStyle(0, 0, 1);
-        Device.MoveToPoint(0, 0);
-        Device.LineToPoint(g.width - 2, 0);
-        Device.LineToPoint(g.width - 2, g.height - 3);
-        Device.LineToPoint(0, g.height - 3);
-        Device.LineToPoint(0, 0);
-        console::SetInnerViewport();
-        console::DrawCornerIndicator();
+        console::ClearAndFrameWindow();
     }
     Device.EnablePixelPlot();
 }

@@ -140,7 +140,10 @@ TEST_F(MenuTest, ItemTextsAndNumbers) {
     menu::SetMenuItemNumber(5, "NONE", 3, 0, 0);
     EXPECT_EQ(menu::MenuItems(5).valueText, "");
     menu::SetMenuItemNumber(6, std::string(columns - 5, 'w'), 123456, 8, 0);
-    EXPECT_EQ(menu::MenuItems(6).valueText, "  123456");  // too wide: no padding
+    // Too wide: one blank still parts the name from the number.
+    EXPECT_EQ(menu::MenuItems(6).valueText, "   123456");
+    menu::SetMenuItemNumber(7, std::string(columns - 5, 'w'), 1000, 7, 2);
+    EXPECT_EQ(menu::MenuItems(7).valueText, " 1000.00");
 }
 
 TEST(CommandHooks, StubsNameTheMissingCommand) {

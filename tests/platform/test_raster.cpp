@@ -101,8 +101,8 @@ TEST_F(Raster, XorPolylineTwiceRestoresTheScreen) {
 }
 
 TEST_F(Raster, ClipsToViewportWithoutRightAndBottomEdges) {
-    Device.DrawLine(-20, 20, 50, 20);  // starts left of the viewport
-    EXPECT_EQ(LitInRow(30, 0, 80), Range(11, 59));
+    Device.DrawLine(-20, 20, 50, 20);  // starts left of the viewport: lit from its first column
+    EXPECT_EQ(LitInRow(30, 0, 80), Range(10, 59));
     Device.DrawLine(50, 40, 300, 40);  // ends right of it
     EXPECT_EQ(LitInRow(50, 0, 199), Range(61, 109));
     Device.MoveToPoint(100, 0);    // x = xmax: outside the clip region
