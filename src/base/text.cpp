@@ -58,13 +58,25 @@ static int FromCodepoint(const char32_t* upper, char32_t c) {
 int Cp1251FromCodepoint(char32_t c) { return FromCodepoint(kCp1251Upper, c); }
 int Cp866FromCodepoint(char32_t c) { return FromCodepoint(kCp866Upper, c); }
 
+// Latin letters with marks (U+00C0..U+017F), which the code pages lack,
+// are shown as their plain letters, so that a name such as "Müller" stays
+// readable; anything else outside the code page becomes '?'.
+static char PlainLatin(char32_t c) {
+    static const char kLatin[] =
+        "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo?ouuuuyty"
+        "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiJjJjKkkLlLlLlL"
+        "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+    return c >= 0xC0 && c <= 0x17F ? kLatin[c - 0xC0] : '?';
+}
+
 static std::string Encode(const char32_t* upper, std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     size_t pos = 0;
     while (pos < utf8.size()) {
-        int b = FromCodepoint(upper, NextCodepoint(utf8, pos));
-        out += static_cast<char>(b < 0 ? '?' : b);
+        char32_t c = NextCodepoint(utf8, pos);
+        int b = FromCodepoint(upper, c);
+        out += b < 0 ? PlainLatin(c) : static_cast<char>(b);
     }
     return out;
 }

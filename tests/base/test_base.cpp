@@ -21,6 +21,13 @@ TEST(Text, Cp1251Letters) {
     EXPECT_EQ(base::Utf8FromCp1251("\xd4\xe5"), "Фе");
 }
 
+// Names from the disk: Latin letters with marks keep their plain letter,
+// other characters outside the code page become '?'.
+TEST(Text, LettersOutsideTheCodePage) {
+    EXPECT_EQ(base::Cp866FromUtf8("Müller Łódź Ÿ ſ ÷ 文.rmk"), "Muller Lodz Y s ? ?.rmk");
+    EXPECT_EQ(base::Cp866FromUtf8("Schéma ÀÆÇÑØÞß àæçñøþÿ"), "Schema AACNOTs aacnoty");
+}
+
 TEST(Text, InvalidUtf8BecomesQuestionMark) {
     EXPECT_EQ(base::cp866("a\xff"
                           "b"),

@@ -67,6 +67,14 @@ TEST_F(FileList, KindsChooseEntries) {
     EXPECT_EQ(sub, (std::map<std::string, int>{{".", 16}, {"..", 16}}));
 }
 
+// A name outside code page 866 is listed readably, and the listed name (in
+// any case) leads to the file on the disk.
+TEST_F(FileList, NamesOutsideTheCodePageAreListedReadablyAndFound) {
+    std::ofstream(dir + "/Müller 文.rmk") << "x\n";
+    EXPECT_EQ(List(0, dir + "/M*.RMK"), (std::map<std::string, int>{{"Muller ?.rmk", 0}}));
+    EXPECT_EQ(platform::DiskName(dir + "/MULLER ?.RMK"), dir + "/Müller 文.rmk");
+}
+
 TEST_F(FileList, ReportsSplitNameAndDosTime) {
     struct tm when = {};
     when.tm_year = 2021 - 1900;
