@@ -210,6 +210,8 @@ bool WriteDxfFile(std::FILE* file) {
     return !picture::PictureFailed() && std::ferror(file) == 0;
 }
 
-bool WriteDxfCommand(std::FILE* file, const std::string&) { return WriteDxfFile(file); }
+files::Written WriteDxfCommand(std::FILE* file, const std::string&) {
+    return WriteDxfFile(file) ? files::Written::kWhole : files::Written::kFailed;
+}
 
 }  // namespace exporter

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "files/file_menu.h"
+
 namespace exporter {
 
 // The whole file: the fixed header, then every figure of the picture (the
@@ -30,6 +32,6 @@ std::string DxfReal(double value);
 void SetDxfFile(std::FILE* file);
 
 // The file-menu slot: WriteDxfFile (nothing to ask).
-bool WriteDxfCommand(std::FILE* file, const std::string& fileName866);
+files::Written WriteDxfCommand(std::FILE* file, const std::string& fileName866);
 
 }  // namespace exporter

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include "files/file_menu.h"
+
 namespace exporter {
 
 // pen > 0: move to (x, y) with that pen raised and select it; pen = 0: draw
@@ -71,9 +73,9 @@ void WriteGeoFigure(int colour);
 void ThicknessSettings();
 
 // The file-menu slots: the thickness settings and the header line are
-// asked for, then the file is written.
-bool WriteUgfCommand(std::FILE* file, const std::string& fileName866);
-bool WriteGeoCommand(std::FILE* file, const std::string& fileName866);
+// asked for, then the file is written; Esc at the header cancels.
+files::Written WriteUgfCommand(std::FILE* file, const std::string& fileName866);
+files::Written WriteGeoCommand(std::FILE* file, const std::string& fileName866);
 
 // Header lines offered for editing.
 extern const char* const kUgfHeader;

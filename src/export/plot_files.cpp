@@ -134,21 +134,24 @@ void ThicknessSettings() {
 
 namespace {
 
-std::string HeaderEntry(const char* header) {
+// The header line offered for editing and the file written with it.
+files::Written WriteWithHeader(const char* header, bool (*write)(std::FILE*, const std::string&),
+                               std::FILE* file) {
     std::string line = header;
-    console::EditLine(base::cp866("Заголовок файла "), line);
-    return line;
+    if (!console::EditLine(base::cp866("Заголовок файла "), line))
+        return files::Written::kCancelled;
+    return write(file, line) ? files::Written::kWhole : files::Written::kFailed;
 }
 
 }  // namespace
 
-bool WriteUgfCommand(std::FILE* file, const std::string&) {
+files::Written WriteUgfCommand(std::FILE* file, const std::string&) {
     ThicknessSettings();
-    return WriteUgfFile(file, HeaderEntry(kUgfHeader));
+    return WriteWithHeader(kUgfHeader, WriteUgfFile, file);
 }
 
-bool WriteGeoCommand(std::FILE* file, const std::string&) {
-    return WriteGeoFile(file, HeaderEntry(kGeoHeader));
+files::Written WriteGeoCommand(std::FILE* file, const std::string&) {
+    return WriteWithHeader(kGeoHeader, WriteGeoFile, file);
 }
 
 }  // namespace exporter

@@ -35,9 +35,9 @@ const std::string& DefaultExtension() { return state.defaultExtension; }
 void SetDefaultExtension(const std::string& extension) { state.defaultExtension = extension; }
 
 void NotProvidedFile(std::FILE*, const std::string&) { menu::NotInThisVersion(); }
-bool NotProvidedWriter(std::FILE*, const std::string&) {
+Written NotProvidedWriter(std::FILE*, const std::string&) {
     menu::NotInThisVersion();
-    return false;
+    return Written::kFailed;
 }
 bool NotProvidedSchemeReader(std::FILE*, const std::string&, std::string&) {
     menu::NotInThisVersion();
@@ -277,10 +277,10 @@ void WritePicture(const char* promptUtf8, const char* extension, PictureWriter w
         ReportFile(" Не удается создать файл ", full);
         return;
     }
-    bool written = writer(out.file, full);
-    if (CloseSafeOutput(out, written))
+    Written written = writer(out.file, full);
+    if (CloseSafeOutput(out, written == Written::kWhole))
         menu::OutputFinished();
-    else
+    else if (written != Written::kCancelled)
         ReportFile(" Ошибка записи в файл ", full);
     menu::WID_RIS();
 }

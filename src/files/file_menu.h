@@ -35,9 +35,11 @@ extern FileProcedure ImportSgbSlot;
 extern FileProcedure ImportDxfSlot;
 extern FileProcedure ImportUgfSlot;
 extern FileProcedure ImportGeoSlot;
-// A picture writer fills the open file; false when it could not write it
-// whole (the file menu then keeps the file that was there before).
-using PictureWriter = bool (*)(std::FILE* file, const std::string& fileName);
+// A picture writer fills the open file. Unless it is written whole (or
+// the user refused a question it asked first, with Esc), the file menu
+// keeps the file that was there before.
+enum class Written { kWhole, kFailed, kCancelled };
+using PictureWriter = Written (*)(std::FILE* file, const std::string& fileName);
 extern PictureWriter WriteUgfSlot;  // plotter file
 extern PictureWriter WriteGeoSlot;  // coordinate file
 extern PictureWriter WriteDxfSlot;
@@ -55,7 +57,7 @@ bool ReadRmpAsking(std::FILE* file, const std::string& fileName, std::string& ti
 
 // The defaults of the slots above (what a slot holds until a unit fills it).
 void NotProvidedFile(std::FILE* file, const std::string& fileName);
-bool NotProvidedWriter(std::FILE* file, const std::string& fileName);
+Written NotProvidedWriter(std::FILE* file, const std::string& fileName);
 bool NotProvidedSchemeReader(std::FILE* file, const std::string& fileName, std::string& title);
 void NotProvidedPrinter();
 

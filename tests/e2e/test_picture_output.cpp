@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,28 @@ TEST(PictureOutput, EachFileAsksBeforeOverwriting) {
                 EXPECT_GT(text.size(), 100u) << c.extension;
             }
         }
+    }
+}
+
+// Esc at the header line of the plotter and coordinate files cancels the
+// output: the file there before stays, no temporary file is left.
+TEST(PictureOutput, EscAtTheHeaderKeepsTheFile) {
+    struct Case {
+        const char* item;
+        const char* extension;
+        const char* keysBeforeHeader;
+    } cases[] = {{"2", ".UGF", "{Enter}{Enter}"}, {"3", ".GEO", ""}};
+    for (const Case& c : cases) {
+        e2e::TempDir dir;
+        e2e::CopyExample(dir.path, "BRIDGE.RMK");
+        const fs::path file = dir.path / (std::string("BRIDGE") + c.extension);
+        e2e::WriteFile(file, "OLD");
+        auto r = RunBridge(dir, std::string("45") + c.item + "{Enter}Y" + c.keysBeforeHeader +
+                                    "{Esc}{Esc}{Esc}");
+        ASSERT_EQ(r.status, 0) << c.extension << ": " << r.err;
+        EXPECT_EQ(e2e::ReadFile(file), "OLD") << c.extension;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 2)
+            << c.extension;
     }
 }
 
