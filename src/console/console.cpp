@@ -31,6 +31,7 @@ struct ConsoleState {
     int indicatorObjectColour = 15;
     int indicatorObjectLevel = 0;
     bool batchMode = false;
+    PanelPainter panelPainter;
 };
 
 ConsoleState state;
@@ -167,6 +168,20 @@ void SetInnerViewport() {
     // The viewport leaves out its right column and bottom row: these are
     // the frame's (columns 0 and width - 2, rows 0 and height - 3).
     Device.SetViewport(g.x + b, g.y + b, g.x + g.width - 2, g.y + g.height - 3);
+}
+
+PanelPainter SetPanelPainter(PanelPainter painter) {
+    std::swap(painter, state.panelPainter);
+    return painter;
+}
+
+void RepaintPanel() {
+    if (state.panelPainter) {
+        state.panelPainter();
+        return;
+    }
+    ClearPanel();
+    SetInnerViewport();
 }
 
 void ClearPanel() {

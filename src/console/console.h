@@ -2,6 +2,7 @@
 // bilingual texts, the message line and the world-to-pixel mapping.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace console {
@@ -103,6 +104,14 @@ void SetWindowViewport();
 // The drawing area: inside the window's frame, which nothing drawn crosses.
 void SetInnerViewport();
 void ClearPanel();
+// What the panel shows while a prompt waits for keys: the prompt installs
+// its painter for as long as it waits (SetPanelPainter gives back the one
+// before, to be put back), and a repaint of the screen after a resize draws
+// the panel again with it and leaves the panel's viewport set for the
+// prompt. Without a painter the panel is cleared.
+using PanelPainter = std::function<void()>;
+PanelPainter SetPanelPainter(PanelPainter painter);
+void RepaintPanel();
 void Bar(int x1, int y1, int x2, int y2);
 void SetColour(int colour);
 std::string SelectLanguage(const std::string& text);

@@ -49,12 +49,18 @@ void ParseNumber(const std::string& input, float& value, int& status) {
 void NumberEntry(const std::string& prompt, float& value, int& status) {
     const ScreenMetrics& m = Metrics();
     std::string p = SelectLanguage(prompt);
-    ClearPanel();
-    TextOut(p + " " + base::FormatFixed(value, 12, 6) + " = ", 5, m.rowHeight, m.charHeight,
-            m.charWidth);
     int q = static_cast<int>(p.size()) + 19;
     auto column = [&](int k) { return (q + k) * (m.charWidth + 1); };
     std::string input;
+    PanelPainter before = SetPanelPainter([&] {
+        ClearPanel();
+        TextOut(p + " " + base::FormatFixed(value, 12, 6) + " = ", 5, m.rowHeight, m.charHeight,
+                m.charWidth);
+        for (size_t i = 0; i < input.size(); i++)
+            TextOut(input.substr(i, 1), column(static_cast<int>(i) + 1), m.rowHeight, m.charHeight,
+                    m.charWidth);
+    });
+    RepaintPanel();
     for (;;) {
         uint8_t key = Device.ReadKey();
         int n = static_cast<int>(input.size());
@@ -87,6 +93,7 @@ void NumberEntry(const std::string& prompt, float& value, int& status) {
         input += static_cast<char>(key);
         TextOut(input.substr(n, 1), column(n + 1), m.rowHeight, m.charHeight, m.charWidth);
     }
+    SetPanelPainter(before);
     SetInnerViewport();
 }
 
@@ -129,8 +136,6 @@ bool EditLine(const std::string& prompt, std::string& text, size_t maximum) {
     std::string p = SelectLanguage(prompt);
     SetTextEscapeMode(1);
     int oldColour = Device.GetColor();
-    ClearPanel();
-    TextOut(p + "    :", 5, m.rowHeight, m.charHeight, m.charWidth);
     int q = static_cast<int>(p.size()) + 5;
     // What the row shows after the prompt, with room for the cursor.
     int fits = m.screenWidth / m.charWidth - q - 2;
@@ -143,9 +148,14 @@ bool EditLine(const std::string& prompt, std::string& text, size_t maximum) {
     auto drawCursor = [&](int colour) {
         PanelText("-", (q + k) * m.charWidth, 2 * m.rowHeight + 1, colour);
     };
-    drawText(PanelTextColour());
-    drawCursor(PanelTextColour());
-    DrawLayoutHelp(KeyboardLayout(), PanelTextColour());
+    PanelPainter before = SetPanelPainter([&] {
+        ClearPanel();
+        TextOut(p + "    :", 5, m.rowHeight, m.charHeight, m.charWidth);
+        drawText(PanelTextColour());
+        drawCursor(PanelTextColour());
+        DrawLayoutHelp(KeyboardLayout(), PanelTextColour());
+    });
+    RepaintPanel();
     for (;;) {
         uint8_t key = Device.ReadRawKey();
         if (key == kKeyExtended) {
@@ -205,6 +215,7 @@ bool EditLine(const std::string& prompt, std::string& text, size_t maximum) {
         drawText(PanelTextColour());
         drawCursor(PanelTextColour());
     }
+    SetPanelPainter(before);
     SetColour(oldColour);
     SetTextEscapeMode(0);
     SetInnerViewport();

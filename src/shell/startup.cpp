@@ -93,9 +93,13 @@ void PaintWindow() {
             ShowTitle();
             break;
         case Phase::Running:
-            // A resize: every window for the new size, and the menu if one waits.
+            // A resize: every window for the new size, and the menu or the
+            // prompt that waits.
             view::RedrawLayout();
-            if (menu::MenuWaiting()) menu::DrawMenu();
+            if (menu::MenuWaiting())
+                menu::DrawMenu();
+            else
+                console::RepaintPanel();
             break;
     }
 }

@@ -138,4 +138,16 @@ TEST(EverydayUse, AResizedScreenRedrawsWindowsAndPanel) {
     e2e::ExpectGolden(dir.path / "shot.png", "resized_four_windows.png");
 }
 
+// A resize while the name prompt waits: the windows and the prompt with
+// its text and cursor are drawn again, and the prompt goes on taking keys.
+TEST(EverydayUse, AResizeDuringAPromptDrawsThePromptAgain) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    auto r = e2e::RunScript(
+        dir.path, "{Space}41{Resize 1100 700}{Shot shot.png}X{Enter}{Enter}{Esc}~", " BRIDGE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.path / "BRIDGEX.RMK"));
+    e2e::ExpectGolden(dir.path / "shot.png", "resized_prompt.png");
+}
+
 }  // namespace
