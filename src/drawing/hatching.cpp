@@ -50,8 +50,8 @@ void HatchPass(const std::vector<PlanePolyline>& boundary, double step, double a
         }
     }
     double spread = hi - lo;
-    if (!(spread > 0)) return;  // no boundary, or all of it on one line
-    if (step == 0) step = spread;
+    if (!(spread > 0)) return;                             // no boundary, or all of it on one line
+    if (step == 0 || !std::isfinite(step)) step = spread;  // no step given, or none readable
     step = std::max(step, spread / std::clamp(kHatchWork / edges, 1.0, 1.0 * kMaxHatchLines));
     int lines = static_cast<int>(std::trunc(spread / step)) + 2;
     if (spread + step < lines * step) lines--;

@@ -60,6 +60,20 @@ TEST(Hatching, ANegativeStepAddsStrokesAtRightAngles) {
     EXPECT_NEAR(xs[2], 8, 1e-5);
 }
 
+// A step that is no number (a damaged file) hatches as a step of zero does:
+// one stroke through the middle, and a second across it for a negative one.
+TEST(Hatching, AStepThatIsNoNumberGivesTheMiddleStroke) {
+    struct Case {
+        float step;
+        size_t strokes;
+    } cases[] = {{NAN, 1}, {INFINITY, 1}, {-INFINITY, 2}};
+    for (const Case& c : cases) {
+        std::vector<Stroke> s = Strokes(drawing::HatchBoundary({kSquare}, c.step, 0));
+        ASSERT_EQ(s.size(), c.strokes) << c.step;
+        EXPECT_FLOAT_EQ(s[0].y1, 5) << c.step;
+    }
+}
+
 // Even-odd test of a closed polygon.
 bool Inside(const PlanePolyline& polygon, float x, float y) {
     bool in = false;
