@@ -42,119 +42,11 @@ int Occurrences(const std::string& text, const std::string& what) {
     return count;
 }
 
-// The numeric cells of a CSV report, row by row (empty cells as 0).
-std::vector<std::vector<double>> Numbers(const std::string& csv) {
-    std::vector<std::vector<double>> rows;
-    std::istringstream in(csv);
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        std::vector<double> row;
-        std::istringstream cells(line);
-        std::string cell;
-        for (int column = 0; std::getline(cells, cell, ','); ++column)
-            if (column >= 5) row.push_back(cell.empty() ? 0.0 : std::stod(cell));
-        row.resize(8, 0.0);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// Column by column (displacements, reactions, forces, stresses), each
-// within 1e-9 of the column's largest value.
-void ExpectSameReport(const std::string& expected, const std::string& got) {
-    auto a = Numbers(expected), b = Numbers(got);
-    ASSERT_EQ(a.size(), b.size());
-    ASSERT_FALSE(a.empty());
-    std::vector<double> largest(8, 0.0), difference(8, 0.0);
-    for (size_t r = 0; r < a.size(); ++r) {
-        for (size_t c = 0; c < largest.size(); ++c) {
-            largest[c] = std::max(largest[c], std::fabs(a[r][c]));
-            difference[c] = std::max(difference[c], std::fabs(a[r][c] - b[r][c]));
-        }
-    }
-    for (size_t c = 0; c < largest.size(); ++c) EXPECT_LE(difference[c], 1e-9 * largest[c]) << c;
-    EXPECT_GT(largest[0] + largest[1] + largest[2], 0);
-    EXPECT_GT(largest[3], 0);  // solids have no force columns, so only these
-}
-
-struct Point {
-    double x, y, px, py;
-};
-struct Held {
-    int node, direction;
-    double displacement;
-};
-
-// A plane truss scheme file of rods between the given nodes.
-std::string PlaneTrussFile(const std::vector<Point>& nodes,
-                           const std::vector<std::pair<int, int>>& rods,
-                           const std::vector<Held>& supports) {
-    auto number = [](double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.4f", v);
-        return std::string(text);
-    };
-    std::string t = " Generated truss\r\n     3\r\n";
-    t += " Размерность Узлов Элементов Опор Материалов   Тип пластин\r\n";
-    t += "0       2       " + std::to_string(nodes.size()) + "       " +
-         std::to_string(rods.size()) + "       " + std::to_string(supports.size()) +
-         "       1       1       0\r\n";
-    t += " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ\r\n";
-    for (size_t i = 0; i < nodes.size(); ++i)
-        t += "   " + std::to_string(i + 1) + " " + number(nodes[i].x) + " " + number(nodes[i].y) +
-             " 0.0 " + number(nodes[i].px) + " " + number(nodes[i].py) + " 0.0 0.0 0.0 0.0\r\n";
-    t += " Узел    UX       UY       UZ       AX       AY       AZ    M0     MM\r\n";
-    for (size_t i = 0; i < nodes.size(); ++i)
-        t += "   " + std::to_string(i + 1) + "   0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\r\n";
-    t += " Элемент  Тип           Узлы           Тип сечения   Материал   Цвет\r\n";
-    for (size_t i = 0; i < rods.size(); ++i)
-        t += "   " + std::to_string(i + 1) + "   2  2    " + std::to_string(rods[i].first) +
-             "    " + std::to_string(rods[i].second) + "    0    0   0   0   1   0\r\n";
-    t += " Элемент    F          Jx       Jy       Jk\r\n";
-    for (size_t i = 0; i < rods.size(); ++i)
-        t += "     " + std::to_string(i + 1) + "      " + number(1.0 + 0.25 * (i % 3)) +
-             "      0.00      0.00      0.00\r\n";
-    t += " Элемент  N        QX       QY        MX         MY        MK\r\n";
-    for (size_t i = 0; i < rods.size(); ++i)
-        t += "     " + std::to_string(i + 1) + "  0.00 0.00 0.00 0.00 0.00 0.00\r\n";
-    t += " Типы сечений\r\n";
-    t += " 1   0   0  20.00   2.00   0.00   0.00   0.00      0.00      0.00      0.00 Труба\r\n";
-    t += " Опора  Узел  Направление  Смещение  Реакция \r\n";
-    for (size_t i = 0; i < supports.size(); ++i)
-        t += "     " + std::to_string(i + 1) + "     " + std::to_string(supports[i].node) +
-             "     " + std::to_string(supports[i].direction) + "  " +
-             number(supports[i].displacement) + "  0.00\r\n";
-    t += " Материал  Модуль упругости \r\n     1   200000.00\r\n";
-    t += "===============================================\r\n";
-    t += " 0.000  1.000  1.000  0.000  1.000  1.000\r\n";
-    return base::cp866(t);
-}
-
-// A braced cantilever of bays panels, held at its left end (one support
-// pushed by a given displacement), loaded along its top chord.
-std::string CantileverFile(int bays) {
-    std::vector<Point> nodes;
-    std::vector<std::pair<int, int>> rods;
-    for (int b = 0; b <= bays; ++b) {
-        nodes.push_back(Point{2.0 * b, 0.0, 0.0, 0.0});
-        nodes.push_back(Point{2.0 * b, 1.5, 0.5, b > 0 ? -10.0 - b % 7 : 0.0});
-        int bottom = 2 * b + 1, top = 2 * b + 2;
-        rods.push_back({bottom, top});
-        if (b > 0) {
-            rods.push_back({bottom - 2, bottom});
-            rods.push_back({top - 2, top});
-            rods.push_back({b % 2 ? bottom - 2 : top - 2, b % 2 ? top : bottom});
-        }
-    }
-    return PlaneTrussFile(nodes, rods, {{1, 1, 0.0}, {1, 2, 0.0}, {2, 1, 0.002}});
-}
-
 // Four rods around a quadrilateral, one corner held, another held in Y:
 // the quadrilateral sways. Square, its one pivot comes out exactly zero;
 // askew, rounding leaves a pivot of the order of 1e-16 of its diagonal.
 std::string LinkageFile(bool askew) {
-    std::vector<Point> nodes = {{0, 0, 0, 0}, {3, 0, 0, 0}, {3, 4, 5, 0}, {0, 4, 0, 0}};
+    std::vector<e2e::Point> nodes = {{0, 0, 0, 0}, {3, 0, 0, 0}, {3, 4, 5, 0}, {0, 4, 0, 0}};
     std::vector<std::pair<int, int>> rods = {{1, 2}, {2, 3}, {3, 4}, {4, 1}};
     if (askew) {
         nodes = {{0, 0, 0, 0},
@@ -165,13 +57,13 @@ std::string LinkageFile(bool askew) {
         rods.push_back({2, 5});
         rods.push_back({3, 5});
     }
-    return PlaneTrussFile(nodes, rods, {{1, 1, 0.0}, {1, 2, 0.0}, {2, 2, 0.0}});
+    return e2e::PlaneTrussFile(nodes, rods, {{1, 1, 0.0}, {1, 2, 0.0}, {2, 2, 0.0}});
 }
 
 TEST(Mumps, OneAndTwoProcessesGiveTheReportOfTheSparsePath) {
     std::string missing = MpirunMissing();
     e2e::TempDir dir;
-    e2e::WriteFile(dir.path / "CANTILEVER.RMK", CantileverFile(300));
+    e2e::WriteFile(dir.path / "CANTILEVER.RMK", e2e::CantileverFile(300));
     const char* schemes[] = {"BRIDGE.RMK", "ROOF.RMK",  "FRAME.RMK",     "MEMBRANE.RMK",
                              "PANELS.RMK", "BLOCK.RMK", "CANTILEVER.RMK"};
     for (const char* scheme : schemes) {
@@ -190,7 +82,8 @@ TEST(Mumps, OneAndTwoProcessesGiveTheReportOfTheSparsePath) {
                       std::string::npos)
                 << mumps.err;
             EXPECT_EQ(Occurrences(mumps.err, " Конец расчета"), 1) << mumps.err;
-            ExpectSameReport(e2e::ReadFile(dir.path / "s.csv"), e2e::ReadFile(dir.path / "m.csv"));
+            e2e::ExpectSameReport(e2e::ReadFile(dir.path / "s.csv"),
+                                  e2e::ReadFile(dir.path / "m.csv"));
         }
     }
     if (!missing.empty()) GTEST_SKIP() << missing << "; only the one-process runs were compared";

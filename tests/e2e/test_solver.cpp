@@ -6,28 +6,13 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
+#include "truss_scheme.h"
 
 namespace {
-
-// The numeric cells of a CSV report, row by row (empty cells as 0).
-std::vector<std::vector<double>> Numbers(const std::string& csv) {
-    std::vector<std::vector<double>> rows;
-    std::istringstream in(csv);
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        std::vector<double> row;
-        std::istringstream cells(line);
-        std::string cell;
-        for (int column = 0; std::getline(cells, cell, ','); ++column)
-            if (column >= 5) row.push_back(cell.empty() ? 0.0 : std::stod(cell));
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 TEST(Solver, SparseBatchRunMatchesTheDenseOne) {
     e2e::TempDir dir;
@@ -43,28 +28,50 @@ TEST(Solver, SparseBatchRunMatchesTheDenseOne) {
     EXPECT_NE(sparse.err.find(" Ненулевых в множителе "), std::string::npos) << sparse.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path / "MAT.TMP"));
 
-    auto a = Numbers(e2e::ReadFile(dir.path / "d.csv"));
-    auto b = Numbers(e2e::ReadFile(dir.path / "s.csv"));
-    ASSERT_EQ(a.size(), b.size());
-    ASSERT_GT(a.size(), 50u);
     // Column by column: displacements, reactions, forces and stresses each
     // within 1e-9 of their largest value.
-    std::vector<double> largest(8, 0.0), difference(8, 0.0);
-    for (size_t r = 0; r < a.size(); ++r) {
-        ASSERT_EQ(a[r].size(), b[r].size()) << r;
-        for (size_t c = 0; c < a[r].size() && c < largest.size(); ++c) {
-            largest[c] = std::max(largest[c], std::fabs(a[r][c]));
-            difference[c] = std::max(difference[c], std::fabs(a[r][c] - b[r][c]));
-        }
-    }
-    for (size_t c = 0; c < largest.size(); ++c) EXPECT_LE(difference[c], 1e-9 * largest[c]) << c;
-    EXPECT_GT(largest[0] + largest[1] + largest[2], 0);
-    EXPECT_GT(largest[3], 0);
-    EXPECT_GT(largest[4], 0);
+    e2e::ExpectSameReport(e2e::ReadFile(dir.path / "d.csv"), e2e::ReadFile(dir.path / "s.csv"));
 
     auto bad = e2e::RunPelora(dir.path, "--analyse ROOF.RMK --solver fast");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--solver"), std::string::npos) << bad.err;
+}
+
+// A braced girder of bays panels on a support under every tenth bottom node
+// (the first one held along the girder too), loaded along its top chord.
+std::string LongGirderFile(int bays) {
+    std::vector<e2e::Point> nodes;
+    std::vector<std::pair<int, int>> rods;
+    std::vector<e2e::Held> supports = {{1, 1, 0.0}};
+    for (int b = 0; b <= bays; ++b) {
+        nodes.push_back(e2e::Point{2.0 * b, 0.0, 0.0, 0.0});
+        nodes.push_back(e2e::Point{2.0 * b, 1.5, 0.5, b > 0 ? -10.0 - b % 7 : 0.0});
+        int bottom = 2 * b + 1, top = 2 * b + 2;
+        rods.push_back({bottom, top});
+        if (b > 0) {
+            rods.push_back({bottom - 2, bottom});
+            rods.push_back({top - 2, top});
+            rods.push_back({b % 2 ? bottom - 2 : top - 2, b % 2 ? top : bottom});
+        }
+        if (b % 10 == 0) supports.push_back({bottom, 2, 0.0});
+    }
+    return e2e::PlaneTrussFile(nodes, rods, supports);
+}
+
+// A scheme file of more than 16 MB: the batch run starts itself again with
+// huge pages and one OpenMP thread, and writes what a run without the
+// restart writes, byte for byte.
+TEST(Solver, ALargeSchemeRunsTunedToTheSameResults) {
+    e2e::TempDir dir;
+    e2e::WriteFile(dir.path / "LONG.RMK", LongGirderFile(26000));
+    ASSERT_GT(std::filesystem::file_size(dir.path / "LONG.RMK"), 16u << 20);
+    auto tuned = e2e::RunPelora(dir.path, "--analyse LONG.RMK -o T.RMK");
+    auto plain = e2e::RunPelora(dir.path, "--analyse LONG.RMK -o P.RMK", "PELORA_TUNED_RUN=1 ");
+    ASSERT_EQ(tuned.status, 0) << tuned.err;
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::string written = e2e::ReadFile(dir.path / "T.RMK");
+    EXPECT_GT(written.size(), 16u << 20);
+    EXPECT_TRUE(written == e2e::ReadFile(dir.path / "P.RMK"));
 }
 
 }  // namespace
