@@ -1,6 +1,6 @@
 # The folders of src/ in building order, each with the folders it links.
-pelora_module(base)
-pelora_module(platform base PkgConfig::SDL2 PNG::PNG)
+pelora_module(base ${CMAKE_DL_LIBS})
+pelora_module(platform base PNG::PNG)
 pelora_module(console platform base)
 pelora_module(menu console platform base)
 pelora_module(model console base)
@@ -11,24 +11,31 @@ find_package(MPI REQUIRED COMPONENTS C)
 find_path(MUMPS_INCLUDE_DIR dmumps_c.h REQUIRED)
 find_library(DMUMPS_LIBRARY dmumps_ptscotch REQUIRED)
 find_library(MUMPS_COMMON_LIBRARY mumps_common_ptscotch REQUIRED)
-pelora_module(analysis model console base ${CHOLMOD_LIBRARY} ${DMUMPS_LIBRARY}
-              ${MUMPS_COMMON_LIBRARY} MPI::MPI_C)
-target_include_directories(analysis PRIVATE ${CHOLMOD_INCLUDE_DIR} ${MUMPS_INCLUDE_DIR})
-# The C interface of MPI only: OpenMPI's mpi.h would pull in its old C++ bindings.
-target_compile_definitions(analysis PRIVATE OMPI_SKIP_MPICXX MPICH_SKIP_MPICXX)
+pelora_module(analysis model console base ${CHOLMOD_LIBRARY})
+target_include_directories(analysis PRIVATE ${CHOLMOD_INCLUDE_DIR})
 pelora_module(files model console menu base)
 pelora_module(picture menu console platform base)
 pelora_module(drawing picture console platform base)
 pelora_module(import drawing picture menu console platform base)
 pelora_module(view drawing picture menu console platform base)
 pelora_module(display view drawing picture model menu console platform base)
-pelora_module(export view picture files menu console platform base PkgConfig::CAIRO ${PELORA_CUPS})
+pelora_module(export view picture files menu console platform base)
 pelora_module(editor display view drawing picture model menu console platform base)
 pelora_module(shell editor display export view import drawing picture files analysis model menu console platform base)
 
 # The program itself: src/shell/main.cpp is the only file built outside a library.
 add_executable(pelora ${CMAKE_SOURCE_DIR}/src/shell/main.cpp)
 target_link_libraries(pelora PRIVATE shell)
+
+# The modules loaded when first used: the window, printing, MUMPS.
+pelora_loaded_module(pelora_sdl platform/sdl/sdl_window.cpp PkgConfig::SDL2)
+pelora_loaded_module(pelora_print export/print_device.cpp PkgConfig::CAIRO ${PELORA_CUPS})
+pelora_loaded_module(pelora_mumps analysis/mumps.cpp ${DMUMPS_LIBRARY} ${MUMPS_COMMON_LIBRARY}
+                     MPI::MPI_C)
+target_include_directories(pelora_mumps PRIVATE ${MUMPS_INCLUDE_DIR})
+# The C interface of MPI only: OpenMPI's mpi.h would pull in its old C++ bindings.
+target_compile_definitions(pelora_mumps PRIVATE OMPI_SKIP_MPICXX MPICH_SKIP_MPICXX)
+add_dependencies(pelora pelora_sdl pelora_print pelora_mumps)
 
 if(PELORA_FUZZ)
   add_subdirectory(fuzz)

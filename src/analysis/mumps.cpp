@@ -622,11 +622,9 @@ bool AnalyseTogether(Job& job, AnalysisOutcome* outcome) {
     return true;
 }
 
-}  // namespace
+const MumpsFigures& Figures() { return figures; }
 
-const MumpsFigures& LastMumpsFigures() { return figures; }
-
-bool StartProcesses() {
+bool Start() {
     if (mpi.started) return true;
     if (MPI_Init(nullptr, nullptr) != MPI_SUCCESS) return false;
     mpi.started = true;
@@ -635,11 +633,11 @@ bool StartProcesses() {
     return true;
 }
 
-bool ProcessesStarted() { return mpi.started; }
-int ProcessRank() { return mpi.rank; }
-int ProcessCount() { return mpi.processes; }
+bool Started() { return mpi.started; }
+int Rank() { return mpi.rank; }
+int Count() { return mpi.processes; }
 
-int ServeAnalyses() {
+int Serve() {
     for (;;) {
         JobHeader header;
         MPI_Bcast(&header, sizeof header, MPI_BYTE, 0, MPI_COMM_WORLD);
@@ -654,7 +652,7 @@ int ServeAnalyses() {
     }
 }
 
-int FinishProcesses(int status) {
+int Finish(int status) {
     if (!mpi.started) return status;
     if (mpi.rank == 0) {
         JobHeader header;
@@ -667,7 +665,7 @@ int FinishProcesses(int status) {
     return status;
 }
 
-AnalysisOutcome RunMumps() {
+AnalysisOutcome Run() {
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
     figures = MumpsFigures{};
     if (!mpi.started || mpi.rank != 0) {
@@ -687,4 +685,12 @@ AnalysisOutcome RunMumps() {
     return outcome;
 }
 
+}  // namespace
+
 }  // namespace analysis
+
+// The module's table (base/module.h), read by mumps_loader.cpp.
+extern "C" const analysis::MumpsModule pelora_mumps_module = {
+    analysis::Start, analysis::Started, analysis::Rank, analysis::Count,
+    analysis::Serve, analysis::Finish,  analysis::Run,  analysis::Figures,
+};

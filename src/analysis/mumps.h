@@ -50,4 +50,17 @@ struct MumpsFigures {
 };
 const MumpsFigures& LastMumpsFigures();
 
+// The functions above as the module libpelora_mumps.so gives them; the ones
+// above load it when MPI is first started (mumps_loader.cpp).
+struct MumpsModule {
+    bool (*startProcesses)();
+    bool (*processesStarted)();
+    int (*processRank)();
+    int (*processCount)();
+    int (*serveAnalyses)();
+    int (*finishProcesses)(int status);
+    AnalysisOutcome (*runMumps)();
+    const MumpsFigures& (*lastMumpsFigures)();
+};
+
 }  // namespace analysis

@@ -16,6 +16,16 @@
 
 namespace exporter {
 
+// What the module's table holds (the table is at the end).
+bool DeviceReadDefaultPrinter(PrinterSetup& setup, std::string& reason);
+bool DeviceBeginSheet(const PrinterSetup& setup, std::string& error);
+void DeviceSheetMoveTo(long px, long py);
+void DeviceSheetLineTo(long px, long py);
+bool DeviceFinishSheet(std::string& pdf, std::string& error);
+void DeviceAbandonSheet();
+bool DeviceSubmitSheet(const std::string& destination, const std::string& title,
+                       const std::string& pdf, std::string& error);
+
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -85,7 +95,7 @@ void ReadPage(cups_dest_t* dest, PrinterSetup& setup) {
 
 }  // namespace
 
-bool ReadDefaultPrinter(PrinterSetup& setup, std::string& reason) {
+bool DeviceReadDefaultPrinter(PrinterSetup& setup, std::string& reason) {
     UseFallbackPage(setup);
     setup.name.clear();
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
@@ -102,14 +112,14 @@ bool ReadDefaultPrinter(PrinterSetup& setup, std::string& reason) {
     return true;
 }
 
-bool BeginSheet(const PrinterSetup& setup, std::string& error) {
-    AbandonSheet();
+bool DeviceBeginSheet(const PrinterSetup& setup, std::string& error) {
+    DeviceAbandonSheet();
     sheet.surface = cairo_pdf_surface_create_for_stream(
         AppendPdf, nullptr, setup.mediaWidthMm * kPointsPerMm, setup.mediaLengthMm * kPointsPerMm);
     sheet.cr = cairo_create(sheet.surface);
     if (cairo_status(sheet.cr) != CAIRO_STATUS_SUCCESS) {
         error = cairo_status_to_string(cairo_status(sheet.cr));
-        AbandonSheet();
+        DeviceAbandonSheet();
         return false;
     }
     long width = 0, length = 0;
@@ -126,16 +136,16 @@ bool BeginSheet(const PrinterSetup& setup, std::string& error) {
     return true;
 }
 
-void SheetMoveTo(long px, long py) {
+void DeviceSheetMoveTo(long px, long py) {
     if (!sheet.cr) return;
     cairo_move_to(sheet.cr, static_cast<double>(px), static_cast<double>(py));
     sheet.havePoint = true;
 }
 
-void SheetLineTo(long px, long py) {
+void DeviceSheetLineTo(long px, long py) {
     if (!sheet.cr) return;
     if (!sheet.havePoint) {
-        SheetMoveTo(px, py);
+        DeviceSheetMoveTo(px, py);
         return;
     }
     cairo_line_to(sheet.cr, static_cast<double>(px), static_cast<double>(py));
@@ -145,7 +155,7 @@ void SheetLineTo(long px, long py) {
     }
 }
 
-bool FinishSheet(std::string& pdf, std::string& error) {
+bool DeviceFinishSheet(std::string& pdf, std::string& error) {
     if (!sheet.cr) {
         error = "no sheet";
         return false;
@@ -169,7 +179,7 @@ bool FinishSheet(std::string& pdf, std::string& error) {
     return true;
 }
 
-void AbandonSheet() {
+void DeviceAbandonSheet() {
     if (sheet.cr) cairo_destroy(sheet.cr);
     if (sheet.surface) {
         cairo_surface_finish(sheet.surface);
@@ -178,8 +188,8 @@ void AbandonSheet() {
     sheet = SheetState{};
 }
 
-bool SubmitSheet(const std::string& destination, const std::string& title, const std::string& pdf,
-                 std::string& error) {
+bool DeviceSubmitSheet(const std::string& destination, const std::string& title,
+                       const std::string& pdf, std::string& error) {
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, destination.c_str(), nullptr);
     if (!dest) {
         error = cupsLastErrorString();
@@ -211,3 +221,10 @@ bool SubmitSheet(const std::string& destination, const std::string& title, const
 }
 
 }  // namespace exporter
+
+// The module's table (base/module.h), read by print_loader.cpp.
+extern "C" const exporter::PrintModule pelora_print_module = {
+    exporter::DeviceReadDefaultPrinter, exporter::DeviceBeginSheet,  exporter::DeviceSheetMoveTo,
+    exporter::DeviceSheetLineTo,        exporter::DeviceFinishSheet, exporter::DeviceAbandonSheet,
+    exporter::DeviceSubmitSheet,
+};

@@ -2,6 +2,9 @@
 // CUPS with its resolution and printable area, and the sheets, each drawn
 // by cairo as a one-page PDF and sent as one job or written to a file.
 // Nothing here asks the user anything; failures come back as text.
+// print_device.cpp is the module libpelora_print.so (CUPS and cairo come
+// with it), loaded by the first of these functions called
+// (print_loader.cpp); when it cannot be loaded they fail with the reason.
 #pragma once
 
 #include <string>
@@ -29,5 +32,16 @@ void AbandonSheet();
 // One job of one PDF document on the named destination.
 bool SubmitSheet(const std::string& destination, const std::string& title, const std::string& pdf,
                  std::string& error);
+
+struct PrintModule {
+    bool (*readDefaultPrinter)(PrinterSetup& setup, std::string& reason);
+    bool (*beginSheet)(const PrinterSetup& setup, std::string& error);
+    void (*sheetMoveTo)(long px, long py);
+    void (*sheetLineTo)(long px, long py);
+    bool (*finishSheet)(std::string& pdf, std::string& error);
+    void (*abandonSheet)();
+    bool (*submitSheet)(const std::string& destination, const std::string& title,
+                        const std::string& pdf, std::string& error);
+};
 
 }  // namespace exporter

@@ -47,7 +47,8 @@ bool AskExitQuestion();
 // off-screen framebuffer, which is then painted anew.
 void ResizeScreen(int width, int height);
 
-// sdl/sdl_window.cpp
+// The window on SDL: sdl/sdl_window.cpp, the module libpelora_sdl.so, loaded
+// by SdlStart (sdl_loader.cpp) with the table below.
 bool SdlStart(std::string& error);
 void SdlPump();               // handles every waiting event; presents when due
 void SdlWait(int ms);         // presents, then waits up to ms for an event
@@ -61,6 +62,20 @@ void SdlShowPointer(bool show);
 void SdlScreenSize(int& width, int& height);
 void SdlShutdown();
 void SdlResizeWindow(int width, int height);
+struct SdlModule {
+    bool (*start)(std::string& error);
+    void (*pump)();
+    void (*wait)(int ms);
+    void (*present)(bool force);
+    int (*askExitQuestion)();
+    void (*pointerScreenPos)(int& x, int& y);
+    void (*warpPointer)(int x, int y);
+    void (*clientOrigin)(int& x, int& y);
+    void (*showPointer)(bool show);
+    void (*screenSize)(int& width, int& height);
+    void (*shutdown)();
+    void (*resizeWindow)(int width, int height);
+};
 
 // headless/headless.cpp
 bool HeadlessStart(int width, int height, std::string& error);

@@ -53,13 +53,13 @@ struct TempDir {
     ~TempDir() { std::filesystem::remove_all(path); }
 };
 
-// args is already shell-quoted where needed.
+// args is already shell-quoted where needed; binary is the program's file.
 inline Run RunPelora(const std::filesystem::path& dir, const std::string& args,
-                     const std::string& prefix = "") {
+                     const std::string& prefix = "", const std::string& binary = PELORA_BINARY) {
     Run r;
     std::string outFile = (dir / ".stdout").string(), errFile = (dir / ".stderr").string();
-    std::string cmd = "cd " + Quote(dir.string()) + " && " + prefix + Quote(PELORA_BINARY) + " " +
-                      args + " >" + Quote(outFile) + " 2>" + Quote(errFile) + " </dev/null";
+    std::string cmd = "cd " + Quote(dir.string()) + " && " + prefix + Quote(binary) + " " + args +
+                      " >" + Quote(outFile) + " 2>" + Quote(errFile) + " </dev/null";
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = ReadFile(outFile);

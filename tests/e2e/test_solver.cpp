@@ -74,4 +74,22 @@ TEST(Solver, ALargeSchemeRunsTunedToTheSameResults) {
     EXPECT_TRUE(written == e2e::ReadFile(dir.path / "P.RMK"));
 }
 
+// The program alone, without the modules beside it: a batch analysis needs
+// none of them; MUMPS says that its module is missing and ends with 2.
+TEST(Solver, ABatchAnalysisRunsWithoutTheModules) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "ROOF.RMK");
+    const std::filesystem::path alone = dir.path / "pelora";
+    std::filesystem::copy_file(PELORA_BINARY, alone);
+    auto run = [&](const std::string& args) {
+        return e2e::RunPelora(dir.path, args, "", alone.string());
+    };
+    auto batch = run("--analyse ROOF.RMK -o OUT.RMK");
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "OUT.RMK"));
+    auto mumps = run("--solver mumps --analyse ROOF.RMK -o M.RMK");
+    EXPECT_EQ(mumps.status, 2);
+    EXPECT_NE(mumps.err.find("the MUMPS module cannot be loaded"), std::string::npos) << mumps.err;
+}
+
 }  // namespace

@@ -9,6 +9,20 @@
 
 namespace platform {
 
+// What the module's table holds (the table is at the end).
+bool WindowStart(std::string& error);
+void WindowPump();
+void WindowWait(int ms);
+void WindowPresent(bool force);
+int WindowAskExitQuestion();
+void WindowPointerScreenPos(int& x, int& y);
+void WindowWarpPointer(int x, int y);
+void WindowClientOrigin(int& x, int& y);
+void WindowShowPointer(bool show);
+void WindowScreenSize(int& width, int& height);
+void WindowShutdown();
+void WindowResizeWindow(int width, int height);
+
 namespace {
 
 struct SdlState {
@@ -53,7 +67,7 @@ void Remeasure() {
         PaintHook();
     } while (sdl.repaintPending);
     sdl.painting = false;
-    SdlPresent(true);
+    WindowPresent(true);
 }
 
 void KeyDown(const SDL_Keysym& key) {
@@ -177,7 +191,7 @@ void HandleEvent(const SDL_Event& e) {
                 Remeasure();
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 MarkFramebufferDirty();
-                SdlPresent(true);
+                WindowPresent(true);
             }
             break;
         case SDL_KEYDOWN:
@@ -211,7 +225,7 @@ std::string NoWindow(const char* what) {
 
 }  // namespace
 
-bool SdlStart(std::string& error) {
+bool WindowStart(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal just stops us
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = NoWindow("SDL_Init");
@@ -244,29 +258,29 @@ bool SdlStart(std::string& error) {
         error = NoWindow(!sdl.window     ? "SDL_CreateWindow"
                          : !sdl.renderer ? "SDL_CreateRenderer"
                                          : "SDL_CreateTexture");
-        SdlShutdown();
+        WindowShutdown();
         return false;
     }
     SDL_StartTextInput();
     MarkFramebufferDirty();
-    SdlPresent(true);
+    WindowPresent(true);
     return true;
 }
 
-void SdlResizeWindow(int width, int height) {
+void WindowResizeWindow(int width, int height) {
     SDL_RestoreWindow(sdl.window);  // a maximised window keeps its size otherwise
     SDL_SetWindowSize(sdl.window, width, height);
-    SdlPump();  // the size change arrives as an event and repaints
+    WindowPump();  // the size change arrives as an event and repaints
 }
 
-void SdlPump() {
+void WindowPump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
-    SdlPresent(false);
+    WindowPresent(false);
 }
 
-void SdlWait(int ms) {
-    SdlPresent(true);
+void WindowWait(int ms) {
+    WindowPresent(true);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, ms)) {
         HandleEvent(e);
@@ -274,7 +288,7 @@ void SdlWait(int ms) {
     }
 }
 
-void SdlPresent(bool force) {
+void WindowPresent(bool force) {
     if (!sdl.renderer || !sdl.texture || !FramebufferDirty()) return;
     Uint64 now = SDL_GetTicks64();
     if (!force && now - sdl.lastPresent < kFrameMs) return;
@@ -286,7 +300,7 @@ void SdlPresent(bool force) {
     sdl.lastPresent = now;
 }
 
-int SdlAskExitQuestion() {
+int WindowAskExitQuestion() {
     static const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
@@ -299,7 +313,7 @@ int SdlAskExitQuestion() {
     return answer == 1 ? 1 : 0;
 }
 
-void SdlPointerScreenPos(int& x, int& y) {
+void WindowPointerScreenPos(int& x, int& y) {
     int wx = 0, wy = 0, mx = 0, my = 0;
     SDL_GetWindowPosition(sdl.window, &wx, &wy);
     SDL_GetMouseState(&mx, &my);
@@ -307,17 +321,17 @@ void SdlPointerScreenPos(int& x, int& y) {
     y = wy + my;
 }
 
-void SdlWarpPointer(int x, int y) {
+void WindowWarpPointer(int x, int y) {
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(sdl.window, &wx, &wy);
     SDL_WarpMouseInWindow(sdl.window, x - wx, y - wy);
 }
 
-void SdlClientOrigin(int& x, int& y) { SDL_GetWindowPosition(sdl.window, &x, &y); }
+void WindowClientOrigin(int& x, int& y) { SDL_GetWindowPosition(sdl.window, &x, &y); }
 
-void SdlShowPointer(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void WindowShowPointer(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
-void SdlScreenSize(int& width, int& height) {
+void WindowScreenSize(int& width, int& height) {
     SDL_DisplayMode mode;
     int display = sdl.window ? SDL_GetWindowDisplayIndex(sdl.window) : 0;
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
@@ -329,7 +343,7 @@ void SdlScreenSize(int& width, int& height) {
     }
 }
 
-void SdlShutdown() {
+void WindowShutdown() {
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
@@ -340,3 +354,19 @@ void SdlShutdown() {
 }
 
 }  // namespace platform
+
+// The module's table (base/module.h), read by sdl_loader.cpp.
+extern "C" const platform::SdlModule pelora_sdl_module = {
+    platform::WindowStart,
+    platform::WindowPump,
+    platform::WindowWait,
+    platform::WindowPresent,
+    platform::WindowAskExitQuestion,
+    platform::WindowPointerScreenPos,
+    platform::WindowWarpPointer,
+    platform::WindowClientOrigin,
+    platform::WindowShowPointer,
+    platform::WindowScreenSize,
+    platform::WindowShutdown,
+    platform::WindowResizeWindow,
+};

@@ -1,0 +1,62 @@
+// The printing system's functions from the module libpelora_print.so,
+// loaded by the first of them called: a run that prints nothing never
+// loads CUPS, cairo and what they bring.
+#include <string>
+
+#include "base/module.h"
+#include "export/print_device.h"
+
+namespace exporter {
+
+namespace {
+
+const PrintModule* printing = nullptr;
+std::string loadError;
+
+// The module, or nullptr with loadError saying why.
+const PrintModule* Printing() {
+    if (!printing && loadError.empty()) {
+        printing = static_cast<const PrintModule*>(
+            base::ModuleTable("pelora_print", "pelora_print_module", loadError));
+        if (!printing && loadError.empty()) loadError = "no printing module";
+    }
+    return printing;
+}
+
+}  // namespace
+
+bool ReadDefaultPrinter(PrinterSetup& setup, std::string& reason) {
+    if (!Printing()) {
+        reason = loadError;
+        return false;
+    }
+    return printing->readDefaultPrinter(setup, reason);
+}
+
+bool BeginSheet(const PrinterSetup& setup, std::string& error) {
+    if (!Printing()) {
+        error = loadError;
+        return false;
+    }
+    return printing->beginSheet(setup, error);
+}
+
+// The sheet functions below run only after BeginSheet succeeded.
+void SheetMoveTo(long px, long py) { printing->sheetMoveTo(px, py); }
+void SheetLineTo(long px, long py) { printing->sheetLineTo(px, py); }
+bool FinishSheet(std::string& pdf, std::string& error) { return printing->finishSheet(pdf, error); }
+
+void AbandonSheet() {
+    if (printing) printing->abandonSheet();
+}
+
+bool SubmitSheet(const std::string& destination, const std::string& title, const std::string& pdf,
+                 std::string& error) {
+    if (!Printing()) {
+        error = loadError;
+        return false;
+    }
+    return printing->submitSheet(destination, title, pdf, error);
+}
+
+}  // namespace exporter
