@@ -50,7 +50,8 @@ void HatchPass(const std::vector<PlanePolyline>& boundary, double step, double a
         }
     }
     double spread = hi - lo;
-    if (!(spread > 0)) return;                             // no boundary, or all of it on one line
+    // No boundary, all of it on one line, or a point without a place.
+    if (!(spread > 0) || !std::isfinite(spread)) return;
     if (step == 0 || !std::isfinite(step)) step = spread;  // no step given, or none readable
     step = std::max(step, spread / std::clamp(kHatchWork / edges, 1.0, 1.0 * kMaxHatchLines));
     int lines = static_cast<int>(std::trunc(spread / step)) + 2;

@@ -72,6 +72,9 @@ TEST(Hatching, AStepThatIsNoNumberGivesTheMiddleStroke) {
         ASSERT_EQ(s.size(), c.strokes) << c.step;
         EXPECT_FLOAT_EQ(s[0].y1, 5) << c.step;
     }
+    // A boundary point without a place gets no hatching at all.
+    PlanePolyline far = Closed({{0, 0}, {10, 0}, {INFINITY, 10}});
+    EXPECT_TRUE(drawing::HatchBoundary({far}, 3, 0).empty());
 }
 
 // Even-odd test of a closed polygon.
