@@ -96,8 +96,8 @@ TEST(PictureOutput, EscAtTheHeaderKeepsTheFile) {
         e2e::CopyExample(dir.path, "BRIDGE.RMK");
         const fs::path file = dir.path / (std::string("BRIDGE") + c.extension);
         e2e::WriteFile(file, "OLD");
-        auto r = RunBridge(dir, std::string("45") + c.item + "{Enter}Y" + c.keysBeforeHeader +
-                                    "{Esc}{Esc}{Esc}");
+        auto r = RunBridge(
+            dir, std::string("45") + c.item + "{Enter}Y" + c.keysBeforeHeader + "{Esc}{Esc}{Esc}");
         ASSERT_EQ(r.status, 0) << c.extension << ": " << r.err;
         EXPECT_EQ(e2e::ReadFile(file), "OLD") << c.extension;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 2)

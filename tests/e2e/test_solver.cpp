@@ -37,33 +37,12 @@ TEST(Solver, SparseBatchRunMatchesTheDenseOne) {
     EXPECT_NE(bad.err.find("--solver"), std::string::npos) << bad.err;
 }
 
-// A braced girder of bays panels on a support under every tenth bottom node
-// (the first one held along the girder too), loaded along its top chord.
-std::string LongGirderFile(int bays) {
-    std::vector<e2e::Point> nodes;
-    std::vector<std::pair<int, int>> rods;
-    std::vector<e2e::Held> supports = {{1, 1, 0.0}};
-    for (int b = 0; b <= bays; ++b) {
-        nodes.push_back(e2e::Point{2.0 * b, 0.0, 0.0, 0.0});
-        nodes.push_back(e2e::Point{2.0 * b, 1.5, 0.5, b > 0 ? -10.0 - b % 7 : 0.0});
-        int bottom = 2 * b + 1, top = 2 * b + 2;
-        rods.push_back({bottom, top});
-        if (b > 0) {
-            rods.push_back({bottom - 2, bottom});
-            rods.push_back({top - 2, top});
-            rods.push_back({b % 2 ? bottom - 2 : top - 2, b % 2 ? top : bottom});
-        }
-        if (b % 10 == 0) supports.push_back({bottom, 2, 0.0});
-    }
-    return e2e::PlaneTrussFile(nodes, rods, supports);
-}
-
 // A scheme file of more than 16 MB: the batch run starts itself again with
 // huge pages and one OpenMP thread, and writes what a run without the
 // restart writes, byte for byte.
 TEST(Solver, ALargeSchemeRunsTunedToTheSameResults) {
     e2e::TempDir dir;
-    e2e::WriteFile(dir.path / "LONG.RMK", LongGirderFile(26000));
+    e2e::WriteFile(dir.path / "LONG.RMK", e2e::CantileverFile(26000, 10));
     ASSERT_GT(std::filesystem::file_size(dir.path / "LONG.RMK"), 16u << 20);
     auto tuned = e2e::RunPelora(dir.path, "--analyse LONG.RMK -o T.RMK");
     auto plain = e2e::RunPelora(dir.path, "--analyse LONG.RMK -o P.RMK", "PELORA_TUNED_RUN=1 ");

@@ -166,10 +166,13 @@ inline std::string PlaneTrussFile(const std::vector<Point>& nodes,
 }
 
 // A braced cantilever of bays panels, held at its left end (one support
-// pushed by a given displacement), loaded along its top chord.
-inline std::string CantileverFile(int bays) {
+// pushed by a given displacement), loaded along its top chord. With
+// supportEvery, a support under every supportEvery-th bottom node too
+// makes it a long girder.
+inline std::string CantileverFile(int bays, int supportEvery = 0) {
     std::vector<Point> nodes;
     std::vector<std::pair<int, int>> rods;
+    std::vector<Held> supports = {{1, 1, 0.0}, {1, 2, 0.0}, {2, 1, 0.002}};
     for (int b = 0; b <= bays; ++b) {
         nodes.push_back(Point{2.0 * b, 0.0, 0.0, 0.0});
         nodes.push_back(Point{2.0 * b, 1.5, 0.5, b > 0 ? -10.0 - b % 7 : 0.0});
@@ -180,8 +183,10 @@ inline std::string CantileverFile(int bays) {
             rods.push_back({top - 2, top});
             rods.push_back({b % 2 ? bottom - 2 : top - 2, b % 2 ? top : bottom});
         }
+        if (supportEvery > 0 && b > 0 && b % supportEvery == 0)
+            supports.push_back({bottom, 2, 0.0});
     }
-    return PlaneTrussFile(nodes, rods, {{1, 1, 0.0}, {1, 2, 0.0}, {2, 1, 0.002}});
+    return PlaneTrussFile(nodes, rods, supports);
 }
 
 }  // namespace e2e
