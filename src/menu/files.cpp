@@ -3,8 +3,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -19,12 +22,14 @@ using namespace platform::keys;
 
 namespace {
 
-constexpr int kMaxFiles = 100;
+// One listed entry: the name shown (upper-cased, cut), the name handed back
+// (as on disk, without its extension) and the full name found.
+struct ListedFile {
+    std::string name, diskName, foundName;
+};
 
 struct FileListState {
-    std::string names[kMaxFiles + 1];
-    std::string diskNames[kMaxFiles + 1];
-    std::string foundNames[kMaxFiles + 1];
+    std::vector<ListedFile> files;  // 1..count; files[0] stays empty
     std::string selectedFoundName;
     int count = 0;
     int browseMode = 0;
@@ -33,9 +38,9 @@ struct FileListState {
 
 FileListState state;
 
-const std::string& Entry(const std::string (&column)[kMaxFiles + 1], int index) {
-    static const std::string kNone;
-    return index >= 0 && index <= kMaxFiles ? column[index] : kNone;
+const ListedFile& Entry(int index) {
+    static const ListedFile kNone;
+    return index >= 1 && index <= state.count ? state.files[index] : kNone;
 }
 constexpr size_t kNameLimit = 32;
 constexpr size_t kDescriptionLimit = 34;
@@ -63,9 +68,9 @@ std::string DescriptionLine(const std::string& foundName) {
 
 }  // namespace
 
-const std::string& FileNames(int index) { return Entry(state.names, index); }
-const std::string& FileDiskNames(int index) { return Entry(state.diskNames, index); }
-const std::string& FileFoundNames(int index) { return Entry(state.foundNames, index); }
+const std::string& FileNames(int index) { return Entry(index).name; }
+const std::string& FileDiskNames(int index) { return Entry(index).diskName; }
+const std::string& FileFoundNames(int index) { return Entry(index).foundName; }
 int FileNameCount() { return state.count; }
 const std::string& SelectedFoundName() { return state.selectedFoundName; }
 int BrowseMode() { return state.browseMode; }
@@ -76,33 +81,25 @@ void ListFileNames(const std::string& mask) {
     platform::FoundFile found;
     Device.FindFirstFile(state.browseMode, mask, found);
     state.listExtension = found.extension.substr(0, 4);
-    state.count = 0;
-    while (found.attributes != -1 && state.count < kMaxFiles) {
+    state.files.assign(1, ListedFile{});
+    while (found.attributes != -1) {
         bool skip = found.name.empty() || (state.browseMode == 1 && found.attributes != 16);
         if (!skip) {
             // The parent directory ".." has the base name "."; other names that
             // begin with a dot keep their own name, so that each shown name
             // leads where it says.
             bool parent = found.fullName == ".." || found.name == ".";
-            int last = ++state.count;
-            state.diskNames[last] = parent ? std::string("..") : found.name;
-            state.foundNames[last] = parent ? std::string("..") : found.fullName;
-            state.names[last] = base::UpperAscii(state.diskNames[last]).substr(0, kNameLimit);
-            for (int j = 1; j < last; ++j) {
-                if (state.names[last] < state.names[j]) {
-                    std::swap(state.names[last], state.names[j]);
-                    std::swap(state.diskNames[last], state.diskNames[j]);
-                    std::swap(state.foundNames[last], state.foundNames[j]);
-                }
-            }
+            ListedFile file;
+            file.diskName = parent ? std::string("..") : found.name;
+            file.foundName = parent ? std::string("..") : found.fullName;
+            file.name = base::UpperAscii(file.diskName).substr(0, kNameLimit);
+            state.files.push_back(std::move(file));
         }
         Device.FindNextFile(found);
     }
-    for (int i = state.count + 1; i <= kMaxFiles; ++i) {
-        state.names[i].clear();
-        state.diskNames[i].clear();
-        state.foundNames[i].clear();
-    }
+    std::stable_sort(state.files.begin() + 1, state.files.end(),
+                     [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
+    state.count = static_cast<int>(state.files.size()) - 1;
 }
 
 void DrawFileList(int top, int& rows) {
@@ -116,18 +113,23 @@ void DrawFileList(int top, int& rows) {
     rows = (state.count + 1) / 2;
     ClearPanel();
     int last = top + 2 < rows ? top + 2 : rows;
-    TextOut(header, 90, m.rowHeight, m.charHeight, m.charWidth);
+    TextOutFit(header, 90, m.rowHeight, m.charHeight, m.charWidth,
+               m.screenWidth - 90 - m.charWidth);
+    // Each text stays in its place: a name between the marks, a description
+    // in the rest of its half of the panel; a longer one is squeezed in.
+    const int half = m.screenWidth / 2;
+    const int nameRoom = 10 * m.charWidth - 12, descriptionRoom = half - 12 * m.charWidth;
     for (int r = top; r <= last; ++r) {
         for (int k = 1; k <= 2; ++k) {
             int i = (r - 1) * 2 + k;
             if (i > state.count) continue;
             int y = (r - top) * (m.rowHeight + 1) + 2 * m.rowHeight - 1;
-            int x0 = (k - 1) * (m.screenWidth / 2);
+            int x0 = (k - 1) * half;
             // The platform lists names in code page 866 already.
-            TextOut(state.names[i], x0 + 10, y, m.charHeight, m.charWidth);
+            TextOutFit(state.files[i].name, x0 + 10, y, m.charHeight, m.charWidth, nameRoom);
             if (state.browseMode == 0)
-                TextOut(DescriptionLine(state.foundNames[i]), x0 + 11 * m.charWidth, y,
-                        m.charHeight, m.charWidth);
+                TextOutFit(DescriptionLine(state.files[i].foundName), x0 + 11 * m.charWidth, y,
+                           m.charHeight, m.charWidth, descriptionRoom);
         }
     }
     SetTextEscapeMode(0);
@@ -182,6 +184,16 @@ std::string SelectFile(const std::string& mask) {
                     row = top + 2;
                 }
             }
+            if (code == kExtPageDown || code == kExtPageUp) {
+                // A page is the three rows shown; the mark keeps its place on it.
+                int to = code == kExtPageDown ? std::min(top + 3, std::max(rows - 2, 1))
+                                              : std::max(top - 3, 1);
+                if (to != top) {
+                    row += to - top;
+                    top = to;
+                    DrawFileList(top, rows);
+                }
+            }
             continue;
         }
         if (key == kKeyEscape) {
@@ -197,13 +209,13 @@ std::string SelectFile(const std::string& mask) {
         if (key == kKeyEnter) {
             int i = (row - 1) * 2 + column;
             bool listed = i >= 1 && i <= state.count;
-            result = listed ? state.diskNames[i] : std::string();
+            result = listed ? state.files[i].diskName : std::string();
             if (state.browseMode == 0) {
-                if (listed) state.selectedFoundName = state.foundNames[i];
+                if (listed) state.selectedFoundName = state.files[i].foundName;
                 break;
             }
-            if (listed && chdir(base::Utf8FromCp866(state.foundNames[i]).c_str()) != 0) {
-                MessageLine(0, base::cp866("Нельзя перейти в каталог ") + state.names[i]);
+            if (listed && chdir(base::Utf8FromCp866(state.files[i].foundName).c_str()) != 0) {
+                MessageLine(0, base::cp866("Нельзя перейти в каталог ") + state.files[i].name);
                 WaitAnyKey();
             }
             result.clear();

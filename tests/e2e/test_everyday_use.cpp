@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/text.h"
 #include "run_program.h"
 
 namespace {
@@ -103,6 +104,30 @@ TEST(EverydayUse, LowerCaseSchemeNamesOpen) {
                                           "OUT{Enter}{Enter}{Esc}~");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(TitleLine(dir.path / "OUT.RMK"), title);
+}
+
+// The file browser at 1024x768 with long names and long first lines: each
+// name stays between its marks, each description within its half.
+TEST(EverydayUse, TheBrowserKeepsItsColumnsApart) {
+    // The header shows the folder: one of a fixed name, so that the picture repeats.
+    struct FixedDir {
+        fs::path path = "/tmp/pelora-e2e-browser";
+        FixedDir() {
+            fs::remove_all(path);
+            fs::create_directory(path);
+        }
+        ~FixedDir() { fs::remove_all(path); }
+    } dir;
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    const char* const names[] = {"a_very_long_scheme_name_indeed.rmk", "ROOF2.RMK", "hall.rmk",
+                                 "mast_on_the_hill.rmk", "tower.rmk"};
+    for (const char* name : names)
+        e2e::WriteFile(dir.path / name,
+                       base::cp866(" Стропильная ферма пролетом 24 м с подвесным краном и "
+                                   "фонарем\r\n"));
+    auto r = e2e::RunScript(dir.path, "{Space}44N{Shot browser.png}{Esc}{Esc}~", " BRIDGE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    e2e::ExpectGolden(dir.path / "browser.png", "browser_long_descriptions.png");
 }
 
 // A path longer than 79 characters opens, and its directory becomes the

@@ -92,6 +92,27 @@ TEST_F(FileBrowser, DownScrollsPastTheThirdRowAndUpScrollsBack) {
     EXPECT_EQ(Select("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Right}{Enter}"), "");
 }
 
+// Every file is listed, and PgDn and PgUp turn over three rows at a time
+// (the last page ends with the last row).
+TEST_F(FileBrowser, EveryFileIsListedAndPagesTurnThreeRows) {
+    for (int i = 1; i <= 250; ++i) {  // 125 rows
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.rmk", i);
+        MakeFile(name);
+    }
+    menu::SetBrowseMode(0);
+    menu::ListFileNames("*.RMK");
+    EXPECT_EQ(menu::FileNameCount(), 250);
+    EXPECT_EQ(menu::FileNames(250), "F250");
+    EXPECT_EQ(Select("{PgDn}{Enter}"), "f007");
+    EXPECT_EQ(Select("{PgDn}{PgDn}{Down}{Right}{Enter}"), "f016");
+    EXPECT_EQ(Select("{PgDn}{PgDn}{PgUp}{Enter}"), "f007");
+    std::string toTheEnd;
+    for (int i = 0; i < 50; i++) toTheEnd += "{PgDn}";
+    EXPECT_EQ(Select(toTheEnd + "{Down}{Down}{Right}{Enter}"), "f250");
+    EXPECT_EQ(Select("{PgUp}{Enter}"), "f001");
+}
+
 TEST_F(FileBrowser, OneRowStillLetsTheMarkGoDown) {
     MakeFiles(2);
     EXPECT_EQ(Select("{Down}{Down}{Enter}"), "");
