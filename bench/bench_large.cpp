@@ -3,7 +3,7 @@
 // plane walls of 1,000 to 100,000 nodes, each written to a scheme file,
 // read back and analysed by RunAnalysis on the path the automatic choice
 // takes; then the orderings side by side, and the factorisation on one
-// and on two OpenBLAS threads. Counters per scheme (seconds unless named
+// to eight OpenBLAS threads. Counters per scheme (seconds unless named
 // otherwise), the analysis's phases as it times them (LastPhaseTimes):
 //   read_s      reading the scheme file
 //   check_s     the scheme check
@@ -186,19 +186,26 @@ void WithOrdering(benchmark::State& state, int which, void (*generate)(benchmark
 void OrderingGrid(benchmark::State& state) { WithOrdering(state, 1, GridOf); }
 void OrderingWall(benchmark::State& state) { WithOrdering(state, 2, WallOf); }
 void OrderingPlate(benchmark::State& state) { WithOrdering(state, 2, PlateOf); }
-// The factorisation of the grid of 100,000 nodes on one and two OpenBLAS
-// threads (the argument).
-void SetBlasThreads(int threads) {
-    using SetThreads = void (*)(int);
-    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
-        set(threads);
-}
+// The factorisation of the grid of 100,000 nodes on one to eight OpenBLAS
+// threads (the argument; the analysis itself takes no more than eight).
+using SetThreads = void (*)(int);
+using GetThreads = int (*)();
 void BlasThreads(benchmark::State& state) {
-    SetBlasThreads(static_cast<int>(state.range(1)));
+    auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+    auto get = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+    if (!set || !get) {
+        state.SkipWithError("the BLAS is not OpenBLAS");
+        return;
+    }
+    const int before = get();
+    set(static_cast<int>(state.range(1)));
     RunLarge(state, GridOf);
-    SetBlasThreads(2);
+    set(before);
 }
-BENCHMARK(BlasThreads)->ArgsProduct({{224}, {1, 2}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlasThreads)
+    ->ArgsProduct({{224}, {1, 2, 4, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(OrderingGrid)
     ->ArgsProduct({{23, 60, 224}, {0, 1, 2, 3, 4}})

@@ -72,6 +72,19 @@ void RunReporting(void (*work)(void*), void* context, double fraction);
 void WatchFactorisation(const std::vector<double>& supernodeWork);
 void EndWatch();
 
+// blas_threads.cpp: while one lives, OpenBLAS runs on at most the given
+// number of threads, unless the user set OPENBLAS_NUM_THREADS.
+// SparseBlasThreads is the count the benchmarks found fastest for a
+// factorisation of that many operations.
+int SparseBlasThreads(double factorFlops);
+struct BlasThreadLimit {
+    explicit BlasThreadLimit(int threads);
+    ~BlasThreadLimit();
+    BlasThreadLimit(const BlasThreadLimit&) = delete;
+    BlasThreadLimit& operator=(const BlasThreadLimit&) = delete;
+    int before = 0, limit = 0;
+};
+
 // driver.cpp
 extern const char* const kEndMessage;
 int EquationCount();  // DofPerNode * node count

@@ -530,7 +530,10 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     BeginPhase(Phase::Factorisation);
     Say(0, " Разложение ");
     WatchFactorisation(SupernodeWork(state.L));
-    cholmod_factorize(state.A, state.L, c);
+    {
+        BlasThreadLimit threads(SparseBlasThreads(figures.factorFlops));
+        cholmod_factorize(state.A, state.L, c);
+    }
     EndWatch();
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     if (c->status < CHOLMOD_OK) return OutOfMemory(outcome);
@@ -582,7 +585,11 @@ static bool SolveReduced(const std::vector<double>& b, std::vector<double>& x) {
     cholmod_dense* rhs = cholmod_allocate_dense(nfree, 1, nfree, CHOLMOD_REAL, c);
     if (!rhs) return false;
     std::copy(b.begin(), b.end(), static_cast<double*>(rhs->x));
-    cholmod_dense* solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
+    cholmod_dense* solution;
+    {
+        BlasThreadLimit threads(SparseBlasThreads(figures.factorFlops));
+        solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
+    }
     cholmod_free_dense(&rhs, c);
     if (!solution) return false;
     const double* xv = static_cast<const double*>(solution->x);

@@ -1,0 +1,69 @@
+// OpenBLAS threads for the sparse factorisation and solution.
+//
+// OpenBLAS starts one thread per core and splits every call among them.
+// CHOLMOD calls it once per supernode, and on small supernodes the threads
+// spend each call waking and waiting for one another, all the more when
+// CHOLMOD's own OpenMP threads or other programs hold cores. Measured on a
+// machine of 15 cores (bench/RESULTS.md): the 1,013-node grid factorised in
+// 0.097 s on 15 threads and 0.013 s on one; the 957,603-equation grid in
+// 9.3 s on one thread, 5.6 s on eight and 28 s on fifteen while other
+// programs kept nine cores busy. So a factorisation of a few billion
+// operations runs on one thread, a larger one on at most eight. A count the
+// user gave in OPENBLAS_NUM_THREADS stays, and a BLAS other than OpenBLAS
+// is left as it is (the functions are looked up by name, so nothing links
+// OpenBLAS for them).
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "analysis/internal.h"
+
+namespace analysis {
+
+namespace {
+
+using SetThreads = void (*)(int);
+using GetThreads = int (*)();
+
+struct OpenBlas {
+    SetThreads set = nullptr;
+    GetThreads get = nullptr;
+};
+
+const OpenBlas& Library() {
+    static const OpenBlas library = [] {
+        OpenBlas found;
+        if (std::getenv("OPENBLAS_NUM_THREADS")) return found;  // the user's choice
+        found.set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+        found.get = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+        if (!found.set || !found.get) found = OpenBlas{};
+        return found;
+    }();
+    return library;
+}
+
+}  // namespace
+
+int SparseBlasThreads(double factorFlops) {
+    constexpr double kOneThreadFlops = 2e9;  // below it more threads do not pay
+    constexpr int kMostThreads = 8;          // beyond it they wait more than they work
+    return factorFlops < kOneThreadFlops ? 1 : kMostThreads;
+}
+
+BlasThreadLimit::BlasThreadLimit(int threads) {
+    const OpenBlas& blas = Library();
+    if (!blas.set) return;
+    before = blas.get();
+    if (before > threads) {
+        limit = threads;
+        blas.set(limit);
+    }
+}
+
+BlasThreadLimit::~BlasThreadLimit() {
+    if (limit > 0) Library().set(before);
+}
+
+}  // namespace analysis
