@@ -45,24 +45,20 @@ const OpenBlas& Library() {
 
 }  // namespace
 
-int SparseBlasThreads(double factorFlops) {
+BlasThreadLimit::BlasThreadLimit(double factorFlops) {
     constexpr double kOneThreadFlops = 2e9;  // below it more threads do not pay
     constexpr int kMostThreads = 8;          // beyond it they wait more than they work
-    return factorFlops < kOneThreadFlops ? 1 : kMostThreads;
-}
-
-BlasThreadLimit::BlasThreadLimit(int threads) {
     const OpenBlas& blas = Library();
     if (!blas.set) return;
-    before = blas.get();
-    if (before > threads) {
-        limit = threads;
-        blas.set(limit);
-    }
+    const int threads = factorFlops < kOneThreadFlops ? 1 : kMostThreads;
+    const int before = blas.get();
+    if (before <= threads) return;
+    restore = before;
+    blas.set(threads);
 }
 
 BlasThreadLimit::~BlasThreadLimit() {
-    if (limit > 0) Library().set(before);
+    if (restore > 0) Library().set(restore);
 }
 
 }  // namespace analysis

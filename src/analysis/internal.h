@@ -72,17 +72,15 @@ void RunReporting(void (*work)(void*), void* context, double fraction);
 void WatchFactorisation(const std::vector<double>& supernodeWork);
 void EndWatch();
 
-// blas_threads.cpp: while one lives, OpenBLAS runs on at most the given
-// number of threads, unless the user set OPENBLAS_NUM_THREADS.
-// SparseBlasThreads is the count the benchmarks found fastest for a
-// factorisation of that many operations.
-int SparseBlasThreads(double factorFlops);
+// blas_threads.cpp: while one lives, OpenBLAS runs on the number of threads
+// the benchmarks found fastest for a factorisation of that many operations
+// (never more than it had), unless the user set OPENBLAS_NUM_THREADS.
 struct BlasThreadLimit {
-    explicit BlasThreadLimit(int threads);
+    explicit BlasThreadLimit(double factorFlops);
     ~BlasThreadLimit();
     BlasThreadLimit(const BlasThreadLimit&) = delete;
     BlasThreadLimit& operator=(const BlasThreadLimit&) = delete;
-    int before = 0, limit = 0;
+    int restore = 0;  // the count to give back; 0 when it was not changed
 };
 
 // driver.cpp

@@ -531,7 +531,7 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     Say(0, " Разложение ");
     WatchFactorisation(SupernodeWork(state.L));
     {
-        BlasThreadLimit threads(SparseBlasThreads(figures.factorFlops));
+        BlasThreadLimit threads(figures.factorFlops);
         cholmod_factorize(state.A, state.L, c);
     }
     EndWatch();
@@ -587,7 +587,7 @@ static bool SolveReduced(const std::vector<double>& b, std::vector<double>& x) {
     std::copy(b.begin(), b.end(), static_cast<double*>(rhs->x));
     cholmod_dense* solution;
     {
-        BlasThreadLimit threads(SparseBlasThreads(figures.factorFlops));
+        BlasThreadLimit threads(figures.factorFlops);
         solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
     }
     cholmod_free_dense(&rhs, c);
