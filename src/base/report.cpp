@@ -8,6 +8,7 @@ namespace base {
 
 namespace {
 ErrorHandler handler = PrintErrorToStderr;
+NoticeHandler noticeHandler = PrintNoticeToStderr;
 long reports = 0;
 }  // namespace
 
@@ -29,5 +30,18 @@ ErrorHandler SetErrorHandler(ErrorHandler next) {
 }
 
 long ErrorCount() { return reports; }
+
+void PrintNoticeToStderr(const std::string& text, int) {
+    if (text.find_first_not_of(' ') != std::string::npos)
+        std::fprintf(stderr, "%s\n", Utf8FromCp866(text).c_str());
+}
+
+void Notice(const std::string& text, int holdMs) { noticeHandler(text, holdMs); }
+
+NoticeHandler SetNoticeHandler(NoticeHandler next) {
+    NoticeHandler previous = noticeHandler;
+    noticeHandler = next ? next : PrintNoticeToStderr;
+    return previous;
+}
 
 }  // namespace base

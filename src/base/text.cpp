@@ -104,4 +104,23 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
+// The keyboard's and the DXF texts' code page 1251 to 866, the Cyrillic
+// letters only: the rest stays as it is.
+std::string ToCodePage866(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        int b = static_cast<unsigned char>(ch);
+        if (b >= 240)
+            b -= 16;
+        else if (b >= 192)
+            b -= 64;
+        else if (b == 168)
+            b = 240;
+        else if (b == 184)
+            b = 241;
+        ch = static_cast<char>(b);
+    }
+    return out;
+}
+
 }  // namespace base

@@ -16,6 +16,8 @@ std::string Utf8FromCp866(std::string_view text);
 std::string Cp866FromUtf8(std::string_view utf8);
 std::string Utf8FromCp1251(std::string_view text);
 std::string Cp1251FromUtf8(std::string_view utf8);
+// Code page 1251 to 866 byte for byte: the Cyrillic letters moved, all else kept.
+std::string ToCodePage866(const std::string& text);
 
 // One Unicode character in code page 1251 or 866; -1 when the page lacks it.
 int Cp1251FromCodepoint(char32_t c);

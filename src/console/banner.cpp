@@ -13,13 +13,6 @@ namespace console {
 
 using platform::Device;
 
-void DefaultScreenSetup() {
-    SetupGraphicsScreen();
-    Device.EnablePixelPlot();
-}
-
-void (*ScreenSetupHook)() = DefaultScreenSetup;
-
 namespace {
 
 // The product name in block letters; every non-blank becomes a filled cell.
@@ -106,7 +99,6 @@ void DrawBlockRow(const char* row, int r, int wb, int hb) {
 }  // namespace
 
 void ShowBanner(const std::string& title, float version, int year) {
-    ScreenSetupHook();
     SetColour(15);
     int wb = static_cast<int>(base::RoundHalfEven((GraphicsWindow().width - 20) / 80.0));
     int hb = static_cast<int>(base::RoundHalfEven(GraphicsWindow().height / 50.0));

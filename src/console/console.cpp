@@ -8,7 +8,6 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "console/prompts.h"
-#include "console/stroke_font.h"
 #include "platform/device.h"
 
 namespace console {
@@ -17,6 +16,11 @@ using platform::Device;
 
 namespace {
 
+void StartColourAndLevel(int& colour, int& level) {
+    colour = 15;
+    level = 0;
+}
+
 struct ConsoleState {
     ScreenMetrics metrics;
     GraphicsWindowRect graphicsWindow;
@@ -24,12 +28,9 @@ struct ConsoleState {
     WorldMapping world;
     int screenScheme = 0;
     PanelColours colours;
-    int currentHue = 7;  // colour 15, the device's colour at start
     int languageIndex = 0;
-    int textEscapeMode = 0;
     int keyboardLayout = 0;
-    int indicatorObjectColour = 15;
-    int indicatorObjectLevel = 0;
+    ConsoleHost host = {StartColourAndLevel};
     bool batchMode = false;
     PanelPainter panelPainter;
 };
@@ -49,11 +50,8 @@ int PanelBackColour() { return state.colours.back; }
 int FrameColour() { return state.colours.frame; }
 int BevelLightColour() { return state.colours.bevelLight; }
 int BevelDarkColour() { return state.colours.bevelDark; }
-int CurrentHue() { return state.currentHue; }
 int LanguageIndex() { return state.languageIndex; }
 void SetLanguageIndex(int index) { state.languageIndex = index; }
-int TextEscapeMode() { return state.textEscapeMode; }
-void SetTextEscapeMode(int mode) { state.textEscapeMode = mode; }
 int KeyboardLayout() { return state.keyboardLayout; }
 void SetKeyboardLayout(int layout) { state.keyboardLayout = layout; }
 bool BatchMode() { return state.batchMode; }
@@ -80,13 +78,8 @@ int XorPixelColour(int colour) {
     }
 }
 
-void SetCornerIndicator(int objectColour, int objectLevel) {
-    state.indicatorObjectColour = objectColour;
-    state.indicatorObjectLevel = objectLevel;
-}
-
-int CornerIndicatorColour() { return state.indicatorObjectColour; }
-int CornerIndicatorLevel() { return state.indicatorObjectLevel; }
+void InstallConsoleHost(const ConsoleHost& host) { state.host = host; }
+const ConsoleHost& InstalledConsoleHost() { return state.host; }
 
 void ComputeMetrics() {
     int maxX = Device.GetMaxX();
@@ -129,7 +122,6 @@ void InitScreen() {
     state.pixelAspect = 1;
     SetupGraphicsScreen();
     state.world = WorldMapping{};
-    SetCornerIndicator(15, 0);
     SetKeyboardLayout(0);
 }
 
@@ -196,16 +188,6 @@ void Bar(int x1, int y1, int x2, int y2) {
     int points[10] = {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1};
     Device.FillPolygon(-4, points);
     SetColour(PanelTextColour());
-}
-
-void SetColour(int colour) {
-    if (colour >= 16 || colour < 0)
-        state.currentHue = 0;
-    else if (colour == 8)
-        state.currentHue = 7;
-    else
-        state.currentHue = colour % 8;
-    Device.SetColor(colour);
 }
 
 std::string SelectLanguage(const std::string& text) {
@@ -303,7 +285,7 @@ static void DrawMark(const TextFrame& f, double a, double o, double s, int next)
 
 void DrawText(const std::string& text, double x1, double y1, double x2, double y2, double x3,
               double y3, int slot) {
-    const StrokeFontTable& font = StrokeFont();
+    const base::StrokeFontTable& font = base::StrokeFont();
     int n = static_cast<int>(text.size());
     double length = n > 0 ? 70.0 * n : 70.0;
     TextFrame f{x1, y1, (x2 - x1) / length, (y2 - y1) / length, (x3 - x1) / 70.0, (y3 - y1) / 70.0};
@@ -358,23 +340,6 @@ void MessageLine(int row, const std::string& text) {
     SetColour(PanelTextColour());
     TextOut(shown, 1, (m.rowHeight + 1) * row + m.rowHeight, m.charHeight, m.charWidth);
     SetInnerViewport();
-}
-
-std::string ToCodePage866(const std::string& text) {
-    std::string out = text;
-    for (char& ch : out) {
-        int b = static_cast<unsigned char>(ch);
-        if (b >= 240)
-            b -= 16;
-        else if (b >= 192)
-            b -= 64;
-        else if (b == 168)
-            b = 240;
-        else if (b == 184)
-            b = 241;
-        ch = static_cast<char>(b);
-    }
-    return out;
 }
 
 void WorldToPixel(double wx, double wy, int& px, int& py) {
@@ -444,13 +409,15 @@ void FillRows(int x1, int y1, int x2, int y2) {
 
 void DrawCornerIndicator() {
     int b = GraphicsWindow().border;
+    int colour = 15, level = 0;
+    state.host.objectColourAndLevel(colour, level);
     SetColour(0);
     FillRows(b + 1, b + 1, b + 24, b + 9);
-    SetColour(state.indicatorObjectColour);
+    SetColour(colour);
     FillRows(b + 1, b + 1, b + 7, b + 8);
     SetColour(15);
     int c = Metrics().charHeight;
-    TextOut(std::to_string(state.indicatorObjectLevel), b + c + 1, b + c + 1, c, c);
+    TextOut(std::to_string(level), b + c + 1, b + c + 1, c, c);
 }
 
 bool AskYesNo(const std::string& question) {
@@ -469,6 +436,11 @@ void ShowError(const std::string& line1, const std::string& line2) {
     MessageLine(0, line1);
     if (!line2.empty()) MessageLine(1, line2);
     WaitAnyKey();
+}
+
+void ShowNotice(const std::string& text, int holdMs) {
+    MessageLine(0, text);
+    if (holdMs > 0) Device.Delay(holdMs);
 }
 
 }  // namespace console

@@ -5,7 +5,19 @@
 #include <functional>
 #include <string>
 
+#include "base/stroke_font.h"
+#include "base/text.h"
+#include "platform/colour.h"
+
 namespace console {
+
+// The drawing colour and the texts' escapes live below the console, with
+// the device and the font; the console's callers name them here as well.
+using base::SetTextEscapeMode;
+using base::TextEscapeMode;
+using base::ToCodePage866;
+using platform::CurrentHue;
+using platform::SetColour;
 
 // Screen layout, recomputed by ComputeMetrics from the device's client size.
 struct ScreenMetrics {
@@ -73,23 +85,18 @@ int BevelDarkColour();
 int XorColour(int colour);
 int XorPixelColour(int colour);
 
-// The hue (0..7) of the colour SetColour last set; shading picks its ramp by it.
-int CurrentHue();
-
 // Which part of a "Russian;English;..." text is shown (0..3).
 int LanguageIndex();
 void SetLanguageIndex(int index);
 
-// 0: a backslash or "|" in a text switches to indices and exponents; 2:
-// both are drawn as they are (file names); 1 while the line editor runs.
-int TextEscapeMode();
-void SetTextEscapeMode(int mode);
-
-// The corner indicator's object colour and level, as a view record of a
-// drawing file sets them.
-void SetCornerIndicator(int objectColour, int objectLevel);
-int CornerIndicatorColour();
-int CornerIndicatorLevel();
+// The corner indicator of the window shows the drawing's current object
+// colour and level; the console asks its host for them whenever it draws the
+// frame. Installed once at start-up; until then colour 15 and level 0.
+struct ConsoleHost {
+    void (*objectColourAndLevel)(int& colour, int& level);
+};
+void InstallConsoleHost(const ConsoleHost& host);
+const ConsoleHost& InstalledConsoleHost();
 
 void InitScreen();
 void ComputeMetrics();
@@ -113,14 +120,12 @@ using PanelPainter = std::function<void()>;
 PanelPainter SetPanelPainter(PanelPainter painter);
 void RepaintPanel();
 void Bar(int x1, int y1, int x2, int y2);
-void SetColour(int colour);
 std::string SelectLanguage(const std::string& text);
 void DrawText(const std::string& text, double x1, double y1, double x2, double y2, double x3,
               double y3, int slot);
 void TextOut(const std::string& text, int x, int y, int height, int width);
 void TextOutFit(const std::string& text, int x, int y, int height, int width, int maximum);
 void MessageLine(int row, const std::string& text);
-std::string ToCodePage866(const std::string& text);
 void DrawCornerIndicator();
 
 // Yes/no pattern: question on row 0, one ReadKey; true only for Y or y.
@@ -130,6 +135,8 @@ void WaitAnyKey();
 // The error channel's handler in the window: the lines on rows 0 and 1 of
 // the message line, then one key.
 void ShowError(const std::string& line1, const std::string& line2);
+// The window's notice: on the message line, held for holdMs.
+void ShowNotice(const std::string& text, int holdMs);
 
 // Batch mode: messages go to standard error as UTF-8 lines instead of the
 // panel, and key waits return at once.

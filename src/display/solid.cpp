@@ -22,6 +22,34 @@ void Circle(float diameter) {
     picture::AddArc(centre, u, v, diameter / 2, 0, static_cast<float>(2 * M_PI), 0, 25);
 }
 
+// The section outline just drawn into the picture buffer, as the prism
+// store takes it.
+void TakeOutlines(model::PrismOutlines& outlines) {
+    int m = picture::SegCount();
+    outlines.starts.clear();
+    for (int k = 1; k <= m + 1; k++) outlines.starts.push_back(picture::SegmentEntryStart(k));
+    int total = picture::BufCount();
+    outlines.u.resize(total);
+    outlines.v.resize(total);
+    for (int j = 1; j <= total; j++) {
+        float z;
+        picture::BUF_GET(j, outlines.u[j - 1], outlines.v[j - 1], z);
+    }
+}
+
+// A figure of the prism store into the picture buffer.
+void PutFigure(const model::PrismFigure& figure) {
+    picture::ResetFigure();
+    for (const model::PrismFigure::Segment& segment : figure.segments) {
+        picture::BeginSegment(segment.kind);
+        for (int i = segment.first; i < segment.first + segment.count; i++) {
+            const std::array<float, 3>& p = figure.points[i];
+            picture::AddPoint(p[0], p[1], p[2]);
+        }
+    }
+    picture::EndFigure();
+}
+
 }  // namespace
 
 void DrawSectionOutline(int kind, const float d[4]) {
@@ -74,7 +102,9 @@ void DrawSolidRod(const float p1[3], const float p2[3], int kind, const float d[
     picture::ResetFigure();
     DrawSectionOutline(kind, d);
     picture::EndFigure();
-    model::StoreOutlines();
+    static model::PrismOutlines outlines;  // kept: a redraw draws rod after rod
+    TakeOutlines(outlines);
+    model::StoreOutlines(outlines);
 
     double a[3] = {static_cast<double>(p2[0]) - p1[0], static_cast<double>(p2[1]) - p1[1],
                    static_cast<double>(p2[2]) - p1[2]};
@@ -89,16 +119,20 @@ void DrawSolidRod(const float p1[3], const float p2[3], int kind, const float d[
     picture::Normalize(c1);
     picture::Cross(c1, a, c2);
     picture::Normalize(c2);
+    model::PrismFrame frame;
     for (int k = 0; k < 3; k++) {
-        model::FrameOrigin[k] = p1[k];
-        model::FrameAxes[0][k] = static_cast<float>(c1[k]);
-        model::FrameAxes[1][k] = static_cast<float>(c2[k]);
-        model::FrameAxes[2][k] = static_cast<float>(a[k]);
-        model::EndPlanes[0][k] = 0;
-        model::EndPlanes[1][k] = 0;
+        frame.origin[k] = p1[k];
+        frame.axes[0][k] = static_cast<float>(c1[k]);
+        frame.axes[1][k] = static_cast<float>(c2[k]);
+        frame.axes[2][k] = static_cast<float>(a[k]);
+        frame.endPlanes[0][k] = 0;
+        frame.endPlanes[1][k] = 0;
     }
-    model::EndPlanes[1][0] = static_cast<float>(length);
-    model::DrawPrismFaces();
+    frame.endPlanes[1][0] = static_cast<float>(length);
+    model::SetPrismFrame(frame);
+    static model::PrismFigure faces;
+    model::DrawPrismFaces(faces);
+    PutFigure(faces);
 }
 
 }  // namespace display

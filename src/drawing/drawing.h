@@ -222,11 +222,9 @@ void RegenerateObject(int address, int overwrite);
 void CompactStore();
 // CompactStore, then RegenerateObject of every object (Ctrl+N, Ctrl+Q).
 void RegenerateAll();
-// Sets the graphics area up anew and draws every shown object; a waiting
-// key stops it (picture::DrawingInterrupted). The redraw of the window runs
-// it before it draws the scheme.
-void RedrawDrawing();
-// Draws every shown object (no screen set-up), stopping on a waiting key.
+// Draws every shown object, stopping on a waiting key
+// (picture::DrawingInterrupted). The redraw of the window sets the graphics
+// area up anew, runs it, then draws the scheme.
 void DrawAllObjects();
 // Erases and deletes the objects made since the one before the last (the
 // WID_DELLAST command, Ctrl+D); a second call reports that the last object

@@ -19,9 +19,8 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/report.h"
 #include "base/text.h"
-#include "console/banner.h"
-#include "console/console.h"
 #include "drawing/internal.h"
 #include "drawing/text_reader.h"
 #include "picture/picture.h"
@@ -264,14 +263,12 @@ bool ReadDrawingFile(std::FILE* file, const std::string& fileName866, std::strin
         ReportReadError(fileName866, r.errorLine, r.what);
         return false;
     }
-    console::MessageLine(0, f.title);
+    base::Notice(f.title);
     picture::ClearPictureError();
     if (!TakeOver(f, base, frameBase)) return false;  // the store has said what failed
     title = f.title;
     ApplyViewRecords(f.views);
-    console::MessageLine(0, base::cp866("Объектов ") + base::FormatInt(ObjectCount(), 6));
-    console::ScreenSetupHook();
-    DrawAllObjects();
+    base::Notice(base::cp866("Объектов ") + base::FormatInt(ObjectCount(), 6));
     return true;
 }
 

@@ -15,8 +15,6 @@
 
 #include "base/report.h"
 #include "base/text.h"
-#include "console/banner.h"
-#include "console/console.h"
 #include "drawing/internal.h"
 #include "drawing/spline.h"
 #include "picture/output.h"
@@ -65,11 +63,6 @@ void Unpacked(int word, int& status, int& type, int& colour, int& level) {
     word /= 64;
     type = word % 64;
     status = word / 64;
-}
-
-void SetDrawingColour(int colour) {
-    console::SetColour(colour);
-    picture::SetLineStyleValue(console::CurrentHue());
 }
 
 // The words the object itself occupies (its cache, if behind it, not counted).
@@ -206,7 +199,6 @@ void InitDrawing() {
     InitStores();
     ClearValueStack();
     state = ObjectState{};
-    console::SetCornerIndicator(state.currentColour, state.currentLevel);
     RegisterStandardTypes();
     const float origin[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
     AddFrame(0, 0, origin, x, y, z, 0, 1);
@@ -461,10 +453,10 @@ void DrawObject(int address, int visible) {
     int status, type, colour, level;
     GetObjectFields(address, status, type, colour, level);
     if (colour < 8) platform::Device.SetLineStyle(kDashedLine, 0, 1);
-    SetDrawingColour(visible ? colour : 0);
+    picture::SetDrawingColour(visible ? colour : 0);
     BuildFigure(address);
     picture::OutputFigure();
-    SetDrawingColour(kStartColour);
+    picture::SetDrawingColour(kStartColour);
     platform::Device.SetLineStyle(0, 0, 1);
 }
 
@@ -561,13 +553,7 @@ void DrawAllObjects() {
         GetObjectFields(p, status, type, colour, level);
         if (status == kStatusShown) DrawObject(p, 1);
     }
-    SetDrawingColour(kStartColour);
-}
-
-void RedrawDrawing() {
-    // Collecting the extents draws nothing; the screen stays as it is.
-    if (picture::OutputTarget() != picture::kTargetExtents) console::ScreenSetupHook();
-    DrawAllObjects();
+    picture::SetDrawingColour(kStartColour);
 }
 
 void DeleteLast() {
@@ -610,15 +596,9 @@ void ForgetLastType() { state.lastType = 0; }
 // ---------------------------------------------------------------------------
 // Current colour and level, tolerances
 
-void SetCurrentObjectColour(int colour) {
-    state.currentColour = std::clamp(colour, 0, kMaxColour);
-    console::SetCornerIndicator(state.currentColour, state.currentLevel);
-}
+void SetCurrentObjectColour(int colour) { state.currentColour = std::clamp(colour, 0, kMaxColour); }
 
-void SetCurrentObjectLevel(int level) {
-    state.currentLevel = std::clamp(level, 0, kMaxLevel);
-    console::SetCornerIndicator(state.currentColour, state.currentLevel);
-}
+void SetCurrentObjectLevel(int level) { state.currentLevel = std::clamp(level, 0, kMaxLevel); }
 
 int CurrentObjectColour() { return state.currentColour; }
 int CurrentObjectLevel() { return state.currentLevel; }

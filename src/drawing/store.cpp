@@ -22,10 +22,8 @@
 #include "base/record_file.h"
 #include "base/report.h"
 #include "base/text.h"
-#include "console/console.h"
 #include "drawing/internal.h"
 #include "drawing/spline.h"
-#include "platform/device.h"
 
 namespace drawing {
 
@@ -34,7 +32,6 @@ namespace {
 constexpr int kPageRecords = 4096;
 constexpr int kWordPageSlots = 8;
 constexpr int kTextPageSlots = 4;
-constexpr int kNoticeDelayMs = 500;
 
 struct WordStore {
     std::vector<std::unique_ptr<float[]>> blocks;
@@ -81,8 +78,8 @@ bool AddBlock() {
 bool OpenWordFile() {
     WordStore& s = state.words;
     if (base::RecordFileIsOpen(s.file)) return true;
-    console::MessageLine(0, base::cp866("MAS_PUT-Открытие файла") + base::FormatInt(s.capacity, 8));
-    platform::Device.Delay(kNoticeDelayMs);
+    base::Notice(base::cp866("MAS_PUT-Открытие файла") + base::FormatInt(s.capacity, 8),
+                 base::kStoreNoticeMs);
     return Checked(base::RecordFileCreate(s.file), s.file, "MAS_PUT");
 }
 

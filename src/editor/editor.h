@@ -29,9 +29,10 @@ void InputPoint(SchemePoint& point);
 // also takes the cursor to it). Any other key gives nothing.
 void PickSchemeItem(SchemePoint& point);
 
-// The point input the commands use; InputPoint, replaceable (the wiring
-// installs it; tests put scripted picks in its place).
-extern void (*PointInputHook)(SchemePoint& point);
+// The point input the commands use is InputPoint; a test may put scripted
+// picks in its place (nullptr puts InputPoint back).
+using PointSource = void (*)(SchemePoint& point);
+void ReplacePointInputForTests(PointSource source);
 
 // Append one record and show it; each returns the new number, 0 when the
 // store failed. Rods and plates take the current material.

@@ -17,7 +17,13 @@
 
 namespace editor {
 
-void (*PointInputHook)(SchemePoint& point) = InputPoint;
+namespace {
+
+PointSource pointSource = InputPoint;
+
+}  // namespace
+
+void ReplacePointInputForTests(PointSource source) { pointSource = source ? source : InputPoint; }
 
 namespace {
 
@@ -132,7 +138,7 @@ void InputPoint(SchemePoint& point) {
     int result = 0, segment = 0, pointIndex = 0;
     float x = point.x, y = point.y, z = point.z;
     char key = 0;
-    view::SnapPointInputHook(0, result, segment, pointIndex, x, y, z, key);
+    view::SnapPointInput(0, result, segment, pointIndex, x, y, z, key);
     point.key = key;
     point.kind = ItemKind::None;
     if (result >= 0) {
@@ -156,7 +162,7 @@ void InputPoint(SchemePoint& point) {
 
 void PromptedPoint(const std::string& prompt, SchemePoint& point) {
     console::MessageLine(0, prompt);
-    PointInputHook(point);
+    pointSource(point);
 }
 
 int PickNode(const std::string& prompt, SchemePoint& point) {

@@ -12,10 +12,9 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
-#include "console/console.h"
-#include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
+#include "platform/colour.h"
 
 namespace exporter {
 
@@ -191,8 +190,19 @@ void WriteDxfEntities(int colour) {
         WriteText(text, colour);
     }
     Flush();
-    console::SetColour(15);
+    platform::SetColour(platform::kWhite);
 }
+
+namespace {
+
+void DxfFigure(int colour) {
+    picture::RenderFigure();
+    WriteDxfEntities(colour);
+}
+
+}  // namespace
+
+const picture::Sink kDxfSink = {DxfFigure};
 
 bool WriteDxfFile(std::FILE* file) {
     state.file = file;
@@ -200,14 +210,12 @@ bool WriteDxfFile(std::FILE* file) {
     WriteDxfHeader();
     Group(0, "SECTION");
     Group(2, "ENTITIES");
-    picture::SetOutputTarget(picture::kTargetDxf);
-    menu::WID_RIS();
-    picture::SetOutputTarget(picture::kTargetScreen);
+    bool whole = picture::RedrawInto(kDxfSink);
     Group(0, "ENDSEC");
     Group(0, "EOF");
     Flush();
     state.file = nullptr;
-    return !picture::PictureFailed() && std::ferror(file) == 0;
+    return whole && std::ferror(file) == 0;
 }
 
 files::Written WriteDxfCommand(std::FILE* file, const std::string&) {

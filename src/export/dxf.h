@@ -6,18 +6,21 @@
 #include <cstdio>
 #include <string>
 
-#include "files/file_menu.h"
+#include "files/safe_output.h"
+#include "picture/output.h"
 
 namespace exporter {
 
 // The whole file: the fixed header, then every figure of the picture (the
-// redraw WID_RIS with OutputTarget 4) as entities, then ENDSEC and EOF.
+// redraw into kDxfSink) as entities, then ENDSEC and EOF.
 // False when a write failed or the picture could not be regenerated whole.
 bool WriteDxfFile(std::FILE* file);
 // The fixed part: comment, HEADER, TABLES (LTYPE, LAYER, STYLE), BLOCKS.
 void WriteDxfHeader();
-// The entities of the current figure in colour c (the DxfFigureHook).
+// The entities of the current figure in colour c.
 void WriteDxfEntities(int colour);
+// Each figure drawn on the screen, then written as entities.
+extern const picture::Sink kDxfSink;
 // Code page 866 text to code page 1251 for DXF text values.
 std::string ToWindowsCyrillic(const std::string& text866);
 
@@ -31,7 +34,7 @@ std::string DxfReal(double value);
 // own file to write single figures); nullptr otherwise.
 void SetDxfFile(std::FILE* file);
 
-// The file-menu slot: WriteDxfFile (nothing to ask).
+// The file menu's DXF output: WriteDxfFile (nothing to ask).
 files::Written WriteDxfCommand(std::FILE* file, const std::string& fileName866);
 
 }  // namespace exporter

@@ -15,11 +15,11 @@
 #include <cstring>
 
 #include "base/geometry.h"
-#include "console/console.h"
-#include "console/stroke_font.h"
+#include "base/stroke_font.h"
 #include "export/plot.h"
 #include "picture/output.h"
 #include "picture/picture.h"
+#include "platform/colour.h"
 
 namespace exporter {
 
@@ -176,13 +176,13 @@ void PlotText(const picture::PictureText& text, int pen) {
     double length = n > 0 ? 70.0 * n : 70.0;
     StrokeFrame f{
         x1, y1, (x2 - x1) / length, (y2 - y1) / length, (x3 - x1) / 70.0, (y3 - y1) / 70.0};
-    const console::StrokeFontTable& font = console::StrokeFont();
+    const base::StrokeFontTable& font = base::StrokeFont();
     int base = text.style == 1 ? 256 : 0;
     double a = 0, o = 0, s = 70;
     state.pieceCount = 0;
     for (int i = 0; i < n; ++i) {
         unsigned char ch = static_cast<unsigned char>(text.text[i]);
-        if ((ch == '\\' || ch == '|') && console::TextEscapeMode() != 2) {
+        if ((ch == '\\' || ch == '|') && base::TextEscapeMode() != 2) {
             bool normal = s == 70;
             s = normal ? 100 : 70;
             o = !normal ? 0 : ch == '\\' ? -17.5 : 52.5;
@@ -204,7 +204,7 @@ void PlotText(const picture::PictureText& text, int pen) {
 
 void PlotDiamond(float x, float y) {
     float r = state.markerSize;
-    console::SetColour(state.currentPen);
+    platform::SetColour(state.currentPen);
     state.pen(x - r, y, state.currentPen);
     state.pen(x, y - r, 0);
     state.pen(x + r, y, 0);
@@ -233,9 +233,6 @@ void PlotSegment(int first, int last, bool pairs) {
 }
 
 }  // namespace
-
-PlotPenProcedure PlotPen() { return state.pen; }
-void SetPlotPen(PlotPenProcedure pen) { state.pen = pen ? pen : PlotToUgf; }
 
 int Passes(int colour) { return colour >= 0 && colour < kPenColours ? state.passes[colour] : 0; }
 void SetPasses(int colour, int passes) {
@@ -300,7 +297,7 @@ void EmitPiece(const float* x, const float* y, int count, bool pairs, int pen) {
 }
 
 void PlotPolyline(const float* x, const float* y, int count, bool pairs, int pen) {
-    console::SetColour(pen);
+    platform::SetColour(pen);
     if (count < 2) return;
     if (pen >= 8 || pen < 0) {
         EmitPiece(x, y, count, pairs, pen);
@@ -313,7 +310,8 @@ void PlotPolyline(const float* x, const float* y, int count, bool pairs, int pen
     for (int j = 0; j + 1 < count; j += 2) DashPolyline(x + j, y + j, 2, true, pen);
 }
 
-void PlotFigure(int colour) {
+void PlotFigure(int colour, PlotPenProcedure pen) {
+    state.pen = pen;
     state.currentPen = colour;
     for (int i = 1; i <= picture::SegCount(); i++) {
         int start = 0, last = -1, kind = 0, segmentColour = 0;
@@ -332,7 +330,7 @@ void PlotFigure(int colour) {
     for (int t = 1; t <= picture::TextCount(); t++) {
         picture::PictureText text;
         picture::GetText(t, text);
-        console::SetColour(state.currentPen);
+        platform::SetColour(state.currentPen);
         PlotText(text, state.currentPen);
     }
 }

@@ -1,26 +1,24 @@
-// Plotter and coordinate output. The plotter output (OutputTarget 2) turns
-// every figure into pen calls in view units (the view rotation applied, no
-// shift or scale): dashes for the colours 0..7, extra parallel passes for
-// thick lines, a diamond for a single point, texts in the stroke font. The
-// pen calls go to a replaceable plot pen: by default PlotToUgf, which
-// writes the ".UGF" plotter file and previews the plot on the screen; the
-// printer installs its own while it prints. The coordinate output
-// (OutputTarget 3) writes the model coordinates of every point to a ".GEO"
-// file.
+// Plotter and coordinate output. The plotter output turns every figure
+// into pen calls in view units (the view rotation applied, no shift or
+// scale): dashes for the colours 0..7, extra parallel passes for thick
+// lines, a diamond for a single point, texts in the stroke font. The pen
+// calls go to the plot pen of the output: PlotToUgf writes the ".UGF"
+// plotter file and previews the plot on the screen; the printer has a pen
+// of its own. The coordinate output writes the model coordinates of every
+// point to a ".GEO" file.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "files/file_menu.h"
+#include "files/safe_output.h"
+#include "picture/output.h"
 
 namespace exporter {
 
 // pen > 0: move to (x, y) with that pen raised and select it; pen = 0: draw
 // a line there; pen = -1 ends the file.
 using PlotPenProcedure = void (*)(float x, float y, int pen);
-PlotPenProcedure PlotPen();
-void SetPlotPen(PlotPenProcedure pen);
 
 // Line thickness and marker values, kept for the whole run.
 constexpr int kPenColours = 16;
@@ -36,8 +34,8 @@ void SetCurrentPen(int pen);
 constexpr int kMaxDashes = 8;
 void SetDashTable(const float* lengths, int count);
 
-// What OutputFigure runs for target 2: the current figure in pen colour.
-void PlotFigure(int colour);
+// The current figure in pen colour through the plot pen.
+void PlotFigure(int colour, PlotPenProcedure pen);
 // Plots points (view units) as a polyline, dashed for pens 0..7, solid
 // from 8 up; pairs: the points are line pairs (1-2, 3-4, ...).
 void PlotPolyline(const float* x, const float* y, int count, bool pairs, int pen);
@@ -58,24 +56,20 @@ void WriteUgfPoint(float x, float y, int pen);
 void SetUgfFile(std::FILE* file);
 void SetGeoFile(std::FILE* file);
 
-// The ".UGF" file: the header line, the picture plotted (redraw with
-// OutputTarget 2), the end call (0, 0, -1). False when a write failed or
-// the picture could not be regenerated whole.
+// The sinks of the two outputs: each figure drawn on the screen, then
+// plotted with PlotToUgf, or its points written to the ".GEO" file.
+extern const picture::Sink kPlotterSink;
+extern const picture::Sink kCoordinateSink;
+
+// The ".UGF" file: the header line, the picture plotted (the redraw into
+// kPlotterSink), the end call (0, 0, -1). False when a write failed or the
+// picture could not be regenerated whole.
 bool WriteUgfFile(std::FILE* file, const std::string& header);
-// The ".GEO" file: the header line, the points of every figure (redraw with
-// OutputTarget 3), the line " 0 0 0 -1".
+// The ".GEO" file: the header line, the points of every figure (the redraw
+// into kCoordinateSink), the line " 0 0 0 -1".
 bool WriteGeoFile(std::FILE* file, const std::string& header);
-// What OutputFigure runs for target 3: the points of the current figure.
+// The points of the current figure into the ".GEO" file.
 void WriteGeoFigure(int colour);
-
-// The thickness table "Толщина" (passes per colour), the offset per pass;
-// then marker size 1 and current pen 15.
-void ThicknessSettings();
-
-// The file-menu slots: the thickness settings and the header line are
-// asked for, then the file is written; Esc at the header cancels.
-files::Written WriteUgfCommand(std::FILE* file, const std::string& fileName866);
-files::Written WriteGeoCommand(std::FILE* file, const std::string& fileName866);
 
 // Header lines offered for editing.
 extern const char* const kUgfHeader;

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "export/plot.h"
 #include "export/print_device.h"
 
 namespace exporter {
@@ -104,5 +105,16 @@ void PrinterPlotTo(float x, float y, int pen) {
     else
         SheetLineTo(px, py);
 }
+
+namespace {
+
+void PrinterFigure(int colour) {
+    picture::RenderFigure();
+    PlotFigure(colour, PrinterPlotTo);
+}
+
+}  // namespace
+
+const picture::Sink kPrinterSink = {PrinterFigure};
 
 }  // namespace exporter

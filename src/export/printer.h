@@ -1,7 +1,7 @@
 // Printing: the picture on the system's default printer at a chosen scale,
 // in as many sheets as it needs. Printing is a run of the plotter output
 // whose pen draws on a printer page instead of writing a plotter file: the
-// picture is regenerated once per sheet with OutputTarget 2, every plotted
+// picture is regenerated once per sheet into the printer's sink, every plotted
 // line is mapped from view units through the scale to printer pixels,
 // shifted to the current sheet and clipped to it. Every sheet is one print
 // job (a one-page PDF drawn with cairo, sent through CUPS). Without a
@@ -9,6 +9,8 @@
 #pragma once
 
 #include <string>
+
+#include "picture/output.h"
 
 namespace exporter {
 
@@ -48,12 +50,9 @@ void SheetPixels(const PrinterSetup& setup, long& width, long& length);
 
 // The plot pen while printing.
 void PrinterPlotTo(float x, float y, int pen);
-
-// The file menu's printer slot: extents, the dialog, the printing.
-void PrintPicture();
-// The dialog on a picture box; prints when the user chooses "Выводить".
-void PrinterDialog(float& xmin, float& ymin, float& xmax, float& ymax, float& scale, float& offsetX,
-                   float& offsetY);
+// The sink of a printed sheet: each figure drawn on the screen, then plotted
+// with the printer pen.
+extern const picture::Sink kPrinterSink;
 
 // The setup kept for the run, and the job that the printer pen maps by.
 PrinterSetup& CurrentPrinterSetup();

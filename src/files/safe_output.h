@@ -10,6 +10,11 @@
 
 namespace files {
 
+// What a writer of a user's file made of it. Unless it is written whole
+// (or the user refused a question the writer asked first, with Esc), the
+// file that was there before stays.
+enum class Written { kWhole, kFailed, kCancelled };
+
 struct SafeOutput {
     std::FILE* file = nullptr;   // open for writing while the output runs
     std::string path, tempPath;  // UTF-8

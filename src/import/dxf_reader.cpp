@@ -15,7 +15,6 @@
 
 #include "base/parse.h"
 #include "base/text.h"
-#include "console/console.h"
 #include "drawing/drawing.h"
 #include "import/dxf.h"
 
@@ -301,8 +300,7 @@ bool ReadInsertEntity(DxfParse& p, const Entity& e) {
 // Texts
 
 std::string DxfText(std::string_view value, bool utf8) {
-    std::string text =
-        utf8 ? base::Cp866FromUtf8(value) : console::ToCodePage866(std::string(value));
+    std::string text = utf8 ? base::Cp866FromUtf8(value) : base::ToCodePage866(std::string(value));
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); i++) {

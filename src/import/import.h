@@ -23,7 +23,7 @@ namespace importer {
 // Asked after each entity of a DXF file (" Прервать ввод (Y/N) ?") and
 // after each piece of a polyline (" Прервать расчет? (Y/N)"): true stops
 // the import, keeping what was made. The window asks only when a key
-// waits (AskStopImport); batch mode and tests never stop (NeverStop).
+// waits (importer::AskStopImport); batch mode and tests never stop (NeverStop).
 using StopAnswer = bool (*)(const std::string& question866);
 bool NeverStop(const std::string& question866);
 
@@ -52,17 +52,5 @@ bool ReadSgbFile(std::FILE* file, const std::string& fileName866);
 // blocks inserted into each other can be, is refused before anything is
 // made. Fuzzing keeps it small, so that each run stays short.
 void SetImportWordLimit(int words);
-
-// The window's answers: the question only when a key waits (the key is
-// read first), Y or y stops; the number entry with the offered count.
-bool AskStopImport(const std::string& question866);
-int AskCirclePoints(int offered);
-
-// The readers in the shape of the import slots of the file menu, the DXF
-// reader with the window's answers.
-void ImportDxf(std::FILE* file, const std::string& fileName866);
-void ImportUgf(std::FILE* file, const std::string& fileName866);
-void ImportGeo(std::FILE* file, const std::string& fileName866);
-void ImportSgb(std::FILE* file, const std::string& fileName866);
 
 }  // namespace importer

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/parse.h"
+#include "base/report.h"
 #include "base/text.h"
-#include "console/console.h"
 #include "drawing/drawing.h"
 #include "import/pieces.h"
 
@@ -135,7 +135,7 @@ bool ReadPlotFile(std::FILE* file, const std::string& fileName866, const char* m
                   Parser parse) {
     drawing::TextReader r;
     if (!LoadFile(file, fileName866, r)) return false;
-    console::MessageLine(0, marker);
+    base::Notice(marker);
     Maker maker;
     maker.colour = drawing::CurrentObjectColour();
     maker.level = drawing::CurrentObjectLevel();

@@ -10,7 +10,6 @@
 #include "drawing/drawing.h"
 #include "drawing/spline.h"
 #include "import/pieces.h"
-#include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 
@@ -119,7 +118,7 @@ Outcome TakeOver(const ImportedDrawing& d, StopAnswer stop, CirclePointsAnswer c
     drawing::SetCurrentObjectLevel(level);
     if (outcome == Outcome::Failed) {
         drawing::RollBack(mark);
-        menu::WID_RIS();  // the objects drawn before the failure are gone
+        picture::WID_RIS();  // the objects drawn before the failure are gone
     }
     return outcome;
 }

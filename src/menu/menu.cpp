@@ -1,5 +1,5 @@
 // Numbered menus in the panel: the shared item table, the panel keypad with
-// its mouse buttons, the command-key routing and the command hooks.
+// its mouse buttons and the command-key routing.
 #include "menu/menu.h"
 
 #include "base/numbers.h"
@@ -16,12 +16,17 @@ using namespace platform::keys;
 
 namespace {
 
+void IgnoreExtendedKey(int) {}
+void IgnoreViewKey(char) {}
+void IgnoreGridStep() {}
+
 struct MenuState {
     MenuItem items[10];
     int itemCount = 0;
     PanelButton buttons[33];
     int buttonCount = -1;
     bool waiting = false;  // RunMenu reads its command key
+    MenuHost host = {IgnoreExtendedKey, IgnoreViewKey, IgnoreGridStep};
 };
 
 MenuState state;
@@ -41,10 +46,6 @@ void AddButton(int x1, int x2, int y1, int y2, char key, char extKey, const std:
     b.label = label;
 }
 
-void IgnoreExtendedKey(int) {}
-void IgnoreViewKey(char) {}
-void IgnoreGridStep() {}
-
 bool IsViewKey(unsigned char key) {
     static const char kViewKeys[] = "\x02\x04\x09\x0b\x0e\x11\x12\x13\x16\x1a!$,.;<>@BEGRVZbegrvz";
     for (const char* p = kViewKeys; *p != 0; ++p)
@@ -54,16 +55,8 @@ bool IsViewKey(unsigned char key) {
 
 }  // namespace
 
-void StubWidRis() { UndefinedCommand("WID_RIS"); }
-void StubWidGran(float&, float&, float&, float&) { UndefinedCommand("WID_GRAN"); }
-void StubWidDellast() { UndefinedCommand("WID_DELLAST"); }
-
-void (*WID_RIS)() = StubWidRis;
-void (*WID_GRAN)(float& x1, float& y1, float& x2, float& y2) = StubWidGran;
-void (*WID_DELLAST)() = StubWidDellast;
-void (*ViewExtendedKeyHook)(int code) = IgnoreExtendedKey;
-void (*ViewKeyHook)(char key) = IgnoreViewKey;
-void (*GridStepHook)() = IgnoreGridStep;
+void InstallMenuHost(const MenuHost& host) { state.host = host; }
+const MenuHost& InstalledMenuHost() { return state.host; }
 
 const MenuItem& MenuItems(int index) {
     static const MenuItem kNone;
@@ -213,17 +206,17 @@ void ReadCommandKey(char& key) {
     }
     if (k == kKeyExtended) {
         int code = ext != 0 ? ext : Device.ReadRawKey();
-        ViewExtendedKeyHook(code);
+        state.host.viewExtendedKey(code);
         key = 0;
         return;
     }
     if (IsViewKey(k)) {
-        ViewKeyHook(static_cast<char>(k));
+        state.host.viewKey(static_cast<char>(k));
         key = k == kKeyCtrlZ ? kKeyCtrlZ : '0';
         return;
     }
     if (k == 'X' || k == 'x') {
-        GridStepHook();
+        state.host.gridStep();
         key = '0';
         return;
     }

@@ -1,4 +1,4 @@
-// Numbered menus in the panel, the panel keypad and the command hooks.
+// Numbered menus in the panel and the panel keypad.
 #pragma once
 
 #include <string>
@@ -43,19 +43,15 @@ bool MenuWaiting();
 void UndefinedCommand(const std::string& name);
 void NotInThisVersion();
 
-// Command hooks filled by higher modules and the shell (shell/wiring.cpp).
-// Each starts as a stub that names its command through UndefinedCommand.
-extern void (*WID_RIS)();
-extern void (*WID_GRAN)(float& x1, float& y1, float& x2, float& y2);
-extern void (*WID_DELLAST)();
-void StubWidRis();
-void StubWidGran(float& x1, float& y1, float& x2, float& y2);
-void StubWidDellast();
-
-// View keys and the grid-step key, routed here while a menu waits.
-// extended: the second code of an extended key; otherwise the key itself.
-extern void (*ViewExtendedKeyHook)(int code);
-extern void (*ViewKeyHook)(char key);
-extern void (*GridStepHook)();
+// What a waiting menu hands to the views: the view keys (extended: the
+// second code of an extended key; otherwise the key itself) and the grid-step
+// key. Installed once at start-up; until then the keys do nothing.
+struct MenuHost {
+    void (*viewExtendedKey)(int code);
+    void (*viewKey)(char key);
+    void (*gridStep)();
+};
+void InstallMenuHost(const MenuHost& host);
+const MenuHost& InstalledMenuHost();
 
 }  // namespace menu

@@ -1,24 +1,28 @@
 // The prism store: cross-section outlines of rods drawn as solids.
 #include "model/prism_store.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "base/report.h"
 #include "base/text.h"
-#include "console/console.h"
 #include "model/scheme.h"
 #include "model/store.h"
-#include "platform/device.h"
 
 namespace model {
 
 namespace {
 
-void NoReset() {}
-void NoSegment(int) {}
-void NoPoint(float, float, float) {}
-int NoCount() { return 0; }
-int NoStart(int) { return 0; }
-void NoGetPoint(int, float& x, float& y, float& z) { x = y = z = 0; }
+struct PrismState {
+    // Entry 0 the number of outlines m, entries 1..m + 1 the first point of
+    // each outline (m + 1 closes the last); entries may be negative, their
+    // magnitude is the index.
+    int outlineTable[kMaxOutlines + 2] = {0};
+    int pointCount = 0;
+    PrismFrame frame;
+};
+
+PrismState prism;
 
 float memoryU[kPrismMemoryPoints + 1], memoryV[kPrismMemoryPoints + 1];
 base::RecordFile prismFile;
@@ -36,28 +40,32 @@ base::RecordFile& PrismFile() {
 int64_t RecordOf(int index) { return 2 * static_cast<int64_t>(index - kPrismMemoryPoints) + 1; }
 
 int Outlines() {
-    int m = std::abs(OutlineTable[0]);
+    int m = std::abs(prism.outlineTable[0]);
     return m > kMaxOutlines ? kMaxOutlines : m;
 }
 
-void EmitPoint(float u, float v, int plane) {
-    const float* p = EndPlanes[plane];
+void BeginSegment(PrismFigure& figure, int kind) {
+    PrismFigure::Segment segment;
+    segment.kind = kind;
+    segment.first = static_cast<int>(figure.points.size());
+    figure.segments.push_back(segment);
+}
+
+void EmitPoint(PrismFigure& figure, float u, float v, int plane) {
+    const float* p = prism.frame.endPlanes[plane];
     float w = p[0] + p[1] * u + p[2] * v;
     float x, y, z;
     ToWorld(u, v, w, x, y, z);
-    PrismPicture.AddPoint(x, y, z);
+    figure.points.push_back({x, y, z});
+    figure.segments.back().count++;
+}
+
+void StartFigure(PrismFigure& figure) {
+    figure.segments.clear();
+    figure.points.clear();
 }
 
 }  // namespace
-
-PrismPictureHooks PrismPicture = {NoReset, NoSegment, NoPoint,   NoReset,
-                                  NoCount, NoStart,   NoGetPoint};
-
-int OutlineTable[kMaxOutlines + 2] = {0};
-int PrismPointCount = 0;
-float FrameOrigin[3] = {0, 0, 0};
-float FrameAxes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-float EndPlanes[2][3] = {{0, 0, 0}, {0, 0, 0}};
 
 void PRZ_GET(int index, float& u, float& v) {
     if (index < 0) {
@@ -88,93 +96,96 @@ void PRZ_PUT(int index, float u, float v) {
     base::RecordFile& file = PrismFile();
     if (!base::RecordFileIsOpen(file)) {
         if (StoreFailed()) return;
-        console::MessageLine(0, base::cp866("PRZ_PUT-Открытие файла"));
-        platform::Device.Delay(500);
+        base::Notice(base::cp866("PRZ_PUT-Открытие файла"), base::kStoreNoticeMs);
         if (!StoreFileCreate(file, "PRZ_PUT")) return;
     }
     float uv[2] = {u, v};
     StoreFileWrite(file, RecordOf(index), 2, uv, "PRZ_PUT");
 }
 
-void StoreOutlines() {
-    int m = PrismPicture.SegmentCount();
+void StoreOutlines(const PrismOutlines& outlines) {
+    int m = static_cast<int>(outlines.starts.size()) - 1;
     if (m > kMaxOutlines) {
         ReportStoreError("StoreOutlines", "Слишком много контуров");
         m = kMaxOutlines;
     }
     if (m < 0) m = 0;
-    OutlineTable[0] = m;
-    for (int k = 1; k <= m + 1; k++) OutlineTable[k] = PrismPicture.SegmentStart(k);
-    int total = m > 0 ? std::abs(OutlineTable[m + 1]) - 1 : 0;
-    for (int j = 1; j <= total; j++) {
-        float x, y, z;
-        PrismPicture.GetPoint(j, x, y, z);
-        PRZ_PUT(j, x, y);
-    }
-    PrismPointCount = total;
+    prism.outlineTable[0] = m;
+    for (int k = 1; k <= m + 1; k++)
+        prism.outlineTable[k] =
+            k <= static_cast<int>(outlines.starts.size()) ? outlines.starts[k - 1] : 0;
+    int total = m > 0 ? std::abs(prism.outlineTable[m + 1]) - 1 : 0;
+    total = std::min(total, static_cast<int>(std::min(outlines.u.size(), outlines.v.size())));
+    for (int j = 1; j <= total; j++) PRZ_PUT(j, outlines.u[j - 1], outlines.v[j - 1]);
+    prism.pointCount = total;
 }
+
+int OutlineCount() { return prism.outlineTable[0]; }
+int PrismPointCount() { return prism.pointCount; }
+void SetPrismFrame(const PrismFrame& frame) { prism.frame = frame; }
 
 void GetOutlineRange(int outline, int& first, int& last) {
     if (outline < 1 || outline > Outlines()) {
         ReportStoreError("GetOutlineRange", "Номер записи вне границ");
         return;
     }
-    first = std::abs(OutlineTable[outline]);
-    last = std::abs(OutlineTable[outline + 1]) - 1;
+    first = std::abs(prism.outlineTable[outline]);
+    last = std::abs(prism.outlineTable[outline + 1]) - 1;
 }
 
 void ToLocal(float x, float y, float z, float& u, float& v, float& w) {
-    float d[3] = {x - FrameOrigin[0], y - FrameOrigin[1], z - FrameOrigin[2]};
+    const float* o = prism.frame.origin;
+    const float(&axes)[3][3] = prism.frame.axes;
+    float d[3] = {x - o[0], y - o[1], z - o[2]};
     float out[3];
-    for (int i = 0; i < 3; i++)
-        out[i] = FrameAxes[i][0] * d[0] + FrameAxes[i][1] * d[1] + FrameAxes[i][2] * d[2];
+    for (int i = 0; i < 3; i++) out[i] = axes[i][0] * d[0] + axes[i][1] * d[1] + axes[i][2] * d[2];
     u = out[0];
     v = out[1];
     w = out[2];
 }
 
 void ToWorld(float u, float v, float w, float& x, float& y, float& z) {
+    const float* o = prism.frame.origin;
+    const float(&axes)[3][3] = prism.frame.axes;
     float out[3];
-    for (int j = 0; j < 3; j++)
-        out[j] = FrameOrigin[j] + u * FrameAxes[0][j] + v * FrameAxes[1][j] + w * FrameAxes[2][j];
+    for (int j = 0; j < 3; j++) out[j] = o[j] + u * axes[0][j] + v * axes[1][j] + w * axes[2][j];
     x = out[0];
     y = out[1];
     z = out[2];
 }
 
-void DrawPrismEdges() {
-    PrismPicture.ResetFigure();
+void DrawPrismEdges(PrismFigure& figure) {
+    StartFigure(figure);
     int m = Outlines();
     for (int plane = 0; plane < 2; plane++) {
         for (int k = 1; k <= m; k++) {
             int first = 1, last = 0;
             GetOutlineRange(k, first, last);
-            PrismPicture.BeginSegment(1);
+            BeginSegment(figure, 1);
             for (int j = first; j <= last; j++) {
                 float u = 0, v = 0;
                 PRZ_GET(j, u, v);
-                EmitPoint(u, v, plane);
+                EmitPoint(figure, u, v, plane);
             }
         }
     }
     if (m > 0) {
-        PrismPicture.BeginSegment(2);
+        BeginSegment(figure, 2);
         for (int k = 1; k <= m; k++) {
             int first = 1, last = 0;
             GetOutlineRange(k, first, last);
             for (int j = first; j <= last; j++) {
                 float u = 0, v = 0;
                 PRZ_GET(j, u, v);
-                EmitPoint(u, v, 0);
-                EmitPoint(u, v, 1);
+                EmitPoint(figure, u, v, 0);
+                EmitPoint(figure, u, v, 1);
             }
         }
     }
-    PrismPicture.EndFigure();
 }
 
-void DrawPrismFaces() {
-    PrismPicture.ResetFigure();
+void DrawPrismFaces(PrismFigure& figure) {
+    StartFigure(figure);
     int m = Outlines();
     for (int k = 1; k <= m; k++) {
         int first = 1, last = 0;
@@ -184,16 +195,15 @@ void DrawPrismFaces() {
         for (int j = first; j < last; j++) {
             float u1 = 0, v1 = 0;
             PRZ_GET(j + 1, u1, v1);
-            PrismPicture.BeginSegment(4);
-            EmitPoint(u0, v0, 0);
-            EmitPoint(u0, v0, 1);
-            EmitPoint(u1, v1, 1);
-            EmitPoint(u1, v1, 0);
+            BeginSegment(figure, 4);
+            EmitPoint(figure, u0, v0, 0);
+            EmitPoint(figure, u0, v0, 1);
+            EmitPoint(figure, u1, v1, 1);
+            EmitPoint(figure, u1, v1, 0);
             u0 = u1;
             v0 = v1;
         }
     }
-    PrismPicture.EndFigure();
 }
 
 bool PrismFileOpen() { return base::RecordFileIsOpen(PrismFile()); }

@@ -12,7 +12,6 @@
 #include "base/record_file.h"
 #include "base/report.h"
 #include "base/text.h"
-#include "console/console.h"
 #include "picture/picture.h"
 #include "picture/vector3.h"
 #include "platform/device.h"
@@ -79,8 +78,7 @@ bool Checked(bool ok, const EntryStore& store, const char* op) {
 bool OpenOverflow(EntryStore& store) {
     if (base::RecordFileIsOpen(store.file)) return true;
     if (state.failed) return false;
-    console::MessageLine(0, std::string(store.putName) + base::cp866("-Открытие файла"));
-    platform::Device.Delay(500);
+    base::Notice(std::string(store.putName) + base::cp866("-Открытие файла"), base::kStoreNoticeMs);
     return Checked(base::RecordFileCreate(store.file), store, store.putName);
 }
 
@@ -188,8 +186,7 @@ void BUF_PUTNA(int index, int start, int kind, int colour) {
 
 void BUF_GETNA(int index, int& start, int& kind, int& colour) {
     if (index > state.segments.memoryEntries && !base::RecordFileIsOpen(state.segments.file)) {
-        console::MessageLine(0, base::cp866("BUF_GETNA-Файл не открыт"));
-        platform::Device.Delay(500);
+        base::ReportError(base::cp866("BUF_GETNA-Файл не открыт"));
         return;
     }
     uint32_t v[3];

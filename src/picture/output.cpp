@@ -6,23 +6,25 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/report.h"
+#include "base/text.h"
 #include "console/console.h"
-#include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 #include "picture/vector3.h"
+#include "platform/colour.h"
 #include "platform/device.h"
 #include "platform/platform.h"
 
 namespace picture {
 
-void (*MoveTo3D)(float, float, float) = ScreenMoveTo3D;
-void (*LineTo3D)(float, float, float) = ScreenLineTo3D;
-
 namespace {
 
+void NameUndefinedRedraw() { base::ReportError(base::cp866("Не определена процедура WID_RIS")); }
+
 struct OutputState {
-    int outputTarget = kTargetScreen;
+    const Sink* sink = &kScreenSink;
+    PictureHost host = {NameUndefinedRedraw};
     bool shadingOn = false;
     int lineStyleValue = 0;
     double projection[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -210,14 +212,26 @@ void DrawPolyline(int first, int last) {
 
 }  // namespace
 
-void NoFigureWriter(int) {}
+const Sink& CurrentSink() { return *state.sink; }
+void SetSink(const Sink& sink) { state.sink = &sink; }
+bool CollectingExtents() { return state.sink == &kExtentsSink; }
 
-void (*PlotFigureHook)(int) = NoFigureWriter;
-void (*CoordinateFigureHook)(int) = NoFigureWriter;
-void (*DxfFigureHook)(int) = NoFigureWriter;
+void InstallPictureHost(const PictureHost& host) { state.host = host; }
+const PictureHost& InstalledPictureHost() { return state.host; }
+void WID_RIS() { state.host.redrawAll(); }
 
-int OutputTarget() { return state.outputTarget; }
-void SetOutputTarget(int target) { state.outputTarget = target; }
+bool RedrawInto(const Sink& sink) {
+    ClearPictureError();
+    SetSink(sink);
+    WID_RIS();
+    SetSink(kScreenSink);
+    return !PictureFailed();
+}
+
+void SetDrawingColour(int colour) {
+    platform::SetColour(colour);
+    SetLineStyleValue(platform::CurrentHue());
+}
 bool ShadingOn() { return state.shadingOn; }
 void SetShading(bool on) { state.shadingOn = on; }
 int LineStyleValue() { return state.lineStyleValue; }
@@ -285,13 +299,13 @@ constexpr double kClipMargin = 1 << 20;
 
 }  // namespace
 
-void ScreenMoveTo3D(float x, float y, float z) {
+void MoveTo3D(float x, float y, float z) {
     ProjectExact(x, y, z, state.penX, state.penY, state.penZ);
     MoveDeviceTo(state.penX, state.penY, state.penZ);
     state.penOnDevice = true;
 }
 
-void ScreenLineTo3D(float x, float y, float z) {
+void LineTo3D(float x, float y, float z) {
     double ax = state.penX, ay = state.penY, az = state.penZ;
     double bx, by, bz;
     ProjectExact(x, y, z, bx, by, bz);
@@ -318,7 +332,7 @@ void ScreenLineTo3D(float x, float y, float z) {
 }
 
 bool DrawingInterrupted() {
-    if (state.outputTarget != kTargetScreen) return false;
+    if (state.sink != &kScreenSink) return false;
     if (platform::KeyQueueCount() > 0) return true;
     // Asking the window system costs far more than drawing a rod; a few
     // milliseconds between the questions are not noticed by a person.
@@ -354,7 +368,7 @@ void DrawMarker(int style, float x, float y, float z) {
 }
 
 int ShadeColour(const float a[3], const float b[3], const float c[3]) {
-    int ramp = console::CurrentHue();  // 0: colour 0 or a shade, no ramp
+    int ramp = platform::CurrentHue();  // 0: colour 0 or a shade, no ramp
     if (ramp <= 0 || ramp > 7) return -1;
     double u[3], v[3];
     for (int k = 0; k < 3; k++) {
@@ -503,10 +517,10 @@ void AccumulateExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
 void PictureExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
     state.extents = ExtentsBox{};
     state.boxEmpty = true;
-    int previous = state.outputTarget;
-    state.outputTarget = kTargetExtents;
-    menu::WID_RIS();
-    state.outputTarget = previous == kTargetExtents ? kTargetScreen : previous;
+    const Sink* previous = state.sink;
+    state.sink = &kExtentsSink;
+    WID_RIS();
+    state.sink = previous == &kExtentsSink ? &kScreenSink : previous;
     if (!state.boxEmpty)
         for (int k = 0; k < 3; k++) state.depthCentre[k] = (state.boxMin[k] + state.boxMax[k]) / 2;
     xmin = state.extents.xmin;
@@ -515,30 +529,32 @@ void PictureExtents(float& xmin, float& ymin, float& xmax, float& ymax) {
     ymax = state.extents.ymax;
 }
 
-void OutputFigure() {
-    switch (state.outputTarget) {
-        case kTargetScreen:
-            RenderFigure();
-            break;
-        case kTargetExtents:
-            AccumulateExtents(state.extents.xmin, state.extents.ymin, state.extents.xmax,
-                              state.extents.ymax);
-            break;
-        case kTargetPlotter:
-            RenderFigure();
-            PlotFigureHook(platform::Device.GetColor());
-            break;
-        case kTargetCoordinates:
-            RenderFigure();
-            CoordinateFigureHook(platform::Device.GetColor());
-            break;
-        case kTargetDxf:
-            RenderFigure();
-            DxfFigureHook(platform::Device.GetColor());
-            break;
-        default:
-            break;
-    }
+namespace {
+
+void ExtentsFigure(int) {
+    ExtentsBox& e = state.extents;
+    AccumulateExtents(e.xmin, e.ymin, e.xmax, e.ymax);
+}
+
+void ScreenFigure(int) { RenderFigure(); }
+
+}  // namespace
+
+const Sink kScreenSink = {ScreenFigure};
+const Sink kExtentsSink = {ExtentsFigure};
+
+void OutputFigure() { state.sink->figure(platform::Device.GetColor()); }
+
+void MoveToView(float x, float y) {
+    int px = 0, py = 0;
+    console::WorldToPixel(x, y, px, py);
+    platform::Device.MoveToPoint(px, py);
+}
+
+void LineToView(float x, float y) {
+    int px = 0, py = 0;
+    console::WorldToPixel(x, y, px, py);
+    platform::Device.LineToPoint(px, py);
 }
 
 }  // namespace picture

@@ -6,14 +6,32 @@
 
 namespace picture {
 
-// Output targets.
-constexpr int kTargetScreen = 0;
-constexpr int kTargetExtents = 1;
-constexpr int kTargetPlotter = 2;      // screen, then the plotter file
-constexpr int kTargetCoordinates = 3;  // screen, then the coordinate file
-constexpr int kTargetDxf = 4;          // screen, then the DXF file
-int OutputTarget();
-void SetOutputTarget(int target);
+// Where every finished figure goes: the screen, the extents collector, or
+// an exporter's sink, which draws the figure on the screen and then writes
+// it to its file. A sink's figure procedure gets the drawing colour the
+// figure was output in.
+struct Sink {
+    void (*figure)(int colour);
+};
+extern const Sink kScreenSink;
+extern const Sink kExtentsSink;
+const Sink& CurrentSink();
+void SetSink(const Sink& sink);
+bool CollectingExtents();
+
+// What redraws the whole picture (the shell's RedrawAll: the drawing, then
+// the scheme): installed once at start-up. Until then WID_RIS names itself
+// as a procedure that is not defined.
+struct PictureHost {
+    void (*redrawAll)();
+};
+void InstallPictureHost(const PictureHost& host);
+const PictureHost& InstalledPictureHost();
+// The picture redraw into the current sink.
+void WID_RIS();
+// The picture redrawn whole into sink, then the screen's sink again; false
+// when the picture could not be regenerated whole (a picture file failed).
+bool RedrawInto(const Sink& sink);
 
 // Shaded faces (Ctrl+Q); off at start.
 bool ShadingOn();
@@ -38,21 +56,17 @@ void ProjectToScreen(float x, float y, float z, int& sx, int& sy, int& sz);
 // Rows 1 and 2 of the projection only: view units without shift or scale.
 void ProjectToView(float x, float y, float z, float& vx, float& vy);
 
-// Pen hooks in model coordinates; the defaults project to the screen and
-// draw depth-tested. Exporters install their own bodies while they run.
-extern void (*MoveTo3D)(float x, float y, float z);
-extern void (*LineTo3D)(float x, float y, float z);
-void ScreenMoveTo3D(float x, float y, float z);
-void ScreenLineTo3D(float x, float y, float z);
+// The pen of the screen drawing in model coordinates: projected and drawn
+// depth-tested.
+void MoveTo3D(float x, float y, float z);
+void LineTo3D(float x, float y, float z);
+// The same in view units (no depth), as the plotter preview draws.
+void MoveToView(float x, float y);
+void LineToView(float x, float y);
+// The drawing colour of the picture: the colour, and the line style value of its hue.
+void SetDrawingColour(int colour);
 
-// Writers of the other targets, called after the screen drawing with the
-// current drawing colour; NoFigureWriter where no exporter is installed.
-extern void (*PlotFigureHook)(int colour);
-extern void (*CoordinateFigureHook)(int colour);
-extern void (*DxfFigureHook)(int colour);
-void NoFigureWriter(int colour);
-
-// The figure-output hook: routes the current figure to OutputTarget.
+// Hands the current figure to the current sink.
 void OutputFigure();
 // Draws the current figure on the screen; stops early when a key waits.
 void RenderFigure();
@@ -64,7 +78,7 @@ void DrawQuad(const float a[3], const float b[3], const float c[3], const float 
 // colour has no shading ramp (the face is then filled in the colour itself).
 int ShadeColour(const float a[3], const float b[3], const float c[3]);
 
-// Extents in view units, widened by every figure while OutputTarget is 1.
+// Extents in view units, widened by every figure while the extents are collected.
 struct ExtentsBox {
     float xmin = 0, ymin = 0, xmax = 420, ymax = 300;
     bool first = true;  // the next point starts the box afresh

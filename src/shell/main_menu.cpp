@@ -1,9 +1,10 @@
 // The main menu: the root of every command.
 #include "analysis/analysis.h"
 #include "base/text.h"
-#include "console/banner.h"
 #include "console/console.h"
-#include "drawing/drawing_file.h"
+#include "display/display.h"
+#include "editor/editor.h"
+#include "files/commands/file_menu.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
 #include "platform/device.h"
@@ -13,32 +14,6 @@
 #include "view/view.h"
 
 namespace shell {
-
-void DefineSchemeStub(char&) { menu::UndefinedCommand("DefineScheme"); }
-void ResultsMenuStub(char&) { menu::UndefinedCommand("ResultsMenu"); }
-void RedrawNoDrawing() { console::ScreenSetupHook(); }
-
-void ImportDrawingFile(std::FILE* file, const std::string& fileName) {
-    std::string title;
-    drawing::ReadDrawingFile(file, fileName, title);
-}
-
-static void FileMenuStub(char&) { menu::UndefinedCommand("FileMenu"); }
-// Without a scheme drawing a repaint draws no scheme, and the menu item
-// names the missing command.
-static void RedrawSchemeNone() {}
-static void WriteRmpStub(char&) { menu::UndefinedCommand("WriteRmpFile"); }
-static void ReadRmpStub() { menu::UndefinedCommand("ReadRmpFile"); }
-static void ReadMkhStub() { menu::UndefinedCommand("ReadMkhFile"); }
-
-void (*DefineSchemeHook)(char& key) = DefineSchemeStub;
-void (*ResultsMenuHook)(char& key) = ResultsMenuStub;
-void (*FileMenuHook)(char& key) = FileMenuStub;
-void (*RedrawSchemeHook)() = RedrawSchemeNone;
-void (*RedrawDrawingHook)() = RedrawNoDrawing;
-void (*WriteRmpHook)(char& key) = WriteRmpStub;
-void (*ReadRmpHook)() = ReadRmpStub;
-void (*ReadMkhHook)() = ReadMkhStub;
 
 static const char* PlateModeItem(int mode) {
     switch (mode) {
@@ -86,12 +61,12 @@ void MainMenu(char& key) {
         switch (key) {
             case kCtrlZ:
             case '4':
-                FileMenuHook(key);
+                files::FileMenu(key);
                 if (key == '~') return;
                 key = ']';
                 break;
             case '1':
-                DefineSchemeHook(key);
+                editor::DefineScheme(key);
                 key = ']';
                 break;
             case '2':
@@ -100,7 +75,7 @@ void MainMenu(char& key) {
                 key = ']';
                 break;
             case '3':
-                ResultsMenuHook(key);
+                editor::ResultsMenu(key);
                 key = ']';
                 break;
             case '5': {
@@ -112,22 +87,19 @@ void MainMenu(char& key) {
                 break;
             }
             case '6':
-                if (RedrawSchemeHook == RedrawSchemeNone)
-                    menu::UndefinedCommand("RedrawScheme");
-                else
-                    RedrawSchemeHook();
+                display::RedrawScheme();
                 key = ']';
                 break;
             case '7':
-                WriteRmpHook(key);
+                files::WriteRmpCommand(key);
                 key = ']';  // the answer to its overwrite question is no command ("~")
                 return;
             case '8':
-                ReadRmpHook();
+                files::ReadRmpCommand();
                 view::RedrawWindow();  // with the axes, the plane marker and the grid
                 return;
             case '9':
-                ReadMkhHook();
+                files::ReadMkhCommand();
                 view::RedrawWindow();
                 key = ']';
                 break;

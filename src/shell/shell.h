@@ -36,18 +36,6 @@ void RedrawAll();
 void ShowTitle();
 void ReadStateFile();
 
-// Commands of the main menu that other modules provide, and the two halves
-// of a redraw; each starts with a body of the shell's own that names the
-// missing command through menu::UndefinedCommand (or draws nothing).
-extern void (*DefineSchemeHook)(char& key);
-extern void (*ResultsMenuHook)(char& key);
-extern void (*FileMenuHook)(char& key);
-extern void (*RedrawSchemeHook)();
-extern void (*RedrawDrawingHook)();
-extern void (*WriteRmpHook)(char& key);
-extern void (*ReadRmpHook)();
-extern void (*ReadMkhHook)();
-
 // Writes the CSV report of the current scheme's results.
 bool WriteReport(std::FILE* out);
 

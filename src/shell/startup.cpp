@@ -12,10 +12,12 @@
 #include "console/console.h"
 #include "display/display.h"
 #include "drawing/drawing.h"
-#include "files/file_menu.h"
+#include "files/commands/file_menu.h"
 #include "files/scheme_file.h"
+#include "files/scheme_name.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
+#include "picture/output.h"
 #include "picture/picture.h"
 #include "platform/device.h"
 #include "platform/platform.h"
@@ -45,7 +47,10 @@ StartupState state;
 
 }  // namespace
 
-void ShowTitle() { console::ShowBanner(base::cp866(kProgramTitle), 2.2f, 2005); }
+void ShowTitle() {
+    view::SetupViewScreen();
+    console::ShowBanner(base::cp866(kProgramTitle), 2.2f, 2005);
+}
 
 void SetSchemeStartValues() {
     model::InitScheme();
@@ -56,8 +61,10 @@ void SetSchemeStartValues() {
 }
 
 void RedrawAll() {
-    RedrawDrawingHook();
-    RedrawSchemeHook();
+    // Collecting the extents draws nothing; the screen stays as it is.
+    if (!picture::CollectingExtents()) view::SetupViewScreen();
+    drawing::DrawAllObjects();
+    display::RedrawScheme();
 }
 
 void ReadStateFile() {
@@ -103,8 +110,6 @@ void PaintWindow() {
             break;
     }
 }
-
-bool PointerFollowsMouse() { return !platform::ScriptActive(); }
 
 bool ExitQuestionOnMessageLine() {
     return console::AskYesNo(base::cp866("Закончить работу? (Y/N)"));
@@ -190,7 +195,7 @@ void ShowFirstPicture() {
         if (files::SchemeFileName().empty()) return;
         if (!LoadCommandLineScheme()) platform::ExitProgram(2);
         float x1 = 0, y1 = -50, x2 = 1000, y2 = 1050;
-        menu::WID_GRAN(x1, y1, x2, y2);
+        picture::PictureExtents(x1, y1, x2, y2);
         console::SetWorldWindow(x1, y1, x2, y2);
     } else {
         ReadStateFile();

@@ -15,6 +15,7 @@
 #include "picture/output.h"
 #include "platform/device.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 #include "view/internal.h"
 
 namespace view {
@@ -22,8 +23,10 @@ namespace view {
 using platform::Device;
 using namespace platform::keys;
 
-void (*CursorShapeHook)(float, float, float) = DrawCrosshair;
+namespace {
 
+// Delays are skipped where nothing but key reads can move the pointer (off
+// screen), and there the mouse is not polled between keys.
 bool DelaysTakeTime() {
     static int known = -1;  // measured once: the device does not change
     if (known < 0) {
@@ -34,7 +37,9 @@ bool DelaysTakeTime() {
     return known == 1;
 }
 
-bool (*PointerTrackingHook)() = DelaysTakeTime;
+}  // namespace
+
+bool PointerTracking() { return DelaysTakeTime() && !platform::ScriptActive(); }
 
 const Point3& RememberedPoint() { return state.rememberedPoint; }
 void SetRememberedPoint(const float point[3]) {
@@ -206,6 +211,7 @@ namespace {
 // One run of CursorInput: the crosshair's local point and the pointer that
 // moves it.
 struct CursorRun {
+    CursorShape shape = DrawCrosshair;
     float local[3] = {0, 0, 0};
     int originX = 0, originY = 0;  // the client area's origin on the screen
     bool mouse = false;
@@ -263,7 +269,7 @@ void WithDrawingPlane(CursorRun& run, void (*action)(char), char key) {
 
 void RedrawForKey(char) { RedrawWindow(); }
 
-void DrawShape(const CursorRun& run) { CursorShapeHook(run.local[0], run.local[1], run.local[2]); }
+void DrawShape(const CursorRun& run) { run.shape(run.local[0], run.local[1], run.local[2]); }
 
 void TakeOffsetAngle() {
     state.offsetSin = std::sin(static_cast<double>(state.offsetAngle));
@@ -329,7 +335,7 @@ void ShowPosition(CursorRun& run) {
 // Where the mouse is followed: waits until a key comes or the pointer moves;
 // true when it moved.
 bool PointerMovedBeforeKey(CursorRun& run) {
-    if (!run.mouse || !PointerTrackingHook()) return false;
+    if (!run.mouse || !PointerTracking()) return false;
     while (!Device.KeyPressed()) {
         if (FollowPointer(run)) return true;
         Device.Delay(10);
@@ -455,8 +461,9 @@ void FinishRun(CursorRun& run, float& x, float& y, float& z) {
 
 }  // namespace
 
-void CursorInput(float& x, float& y, float& z, char& key) {
+void CursorInput(float& x, float& y, float& z, char& key, CursorShape shape) {
     CursorRun run;
+    run.shape = shape;
     StartRun(run);
     unsigned char k = 0;
     for (;;) {

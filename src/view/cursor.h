@@ -19,13 +19,11 @@ void ClearAnchor();
 int PointerHidden();
 int CursorActive();
 // Draws the cursor at a local point in XOR; drawing twice erases.
-extern void (*CursorShapeHook)(float x, float y, float z);
-// Whether CursorInput follows the mouse between keys. Off where the pointer
-// can only move through key reads (off screen, a replayed key script).
-extern bool (*PointerTrackingHook)();
-// The default: delays are skipped where nothing but key reads can move the
-// pointer (off screen), and there the mouse is not polled between keys.
-bool DelaysTakeTime();
+using CursorShape = void (*)(float x, float y, float z);
+// Whether CursorInput follows the mouse between keys: not where the pointer
+// can only move through key reads (off screen, where delays are skipped, or
+// a replayed key script, which moves the pointer itself).
+bool PointerTracking();
 
 // Grid state: 0 knot rounding, 1 local x spacing, 2 local y spacing.
 float GridStep(int which);
@@ -35,8 +33,8 @@ int GridDensityLimit();  // at most one column per this many pixels
 
 // Point input: the crosshair moves in the drawing plane until a key that is
 // not its own ends it; returns the model point and that key.
-void CursorInput(float& x, float& y, float& z, char& key);
 void DrawCrosshair(float x, float y, float z);
+void CursorInput(float& x, float& y, float& z, char& key, CursorShape shape = DrawCrosshair);
 void ShowCursorCoordinates(float x, float y, float z);
 // The drawing-plane point (raised by local z) under pixel (sx, sy).
 void UnprojectToPlane(int sx, int sy, float& x, float& y, float& z);

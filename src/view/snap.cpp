@@ -32,11 +32,6 @@ namespace view {
 using platform::Device;
 using namespace platform::keys;
 
-int (*KeyToObjectTypeHook)(char key) = KeyToObjectType;
-void (*ShowSnapHintHook)(int filter) = ShowSnapHint;
-void (*SnapPointInputHook)(int filter, int& result, int& segment, int& pointIndex, float& x,
-                           float& y, float& z, char& key) = SnapPointInput;
-
 const Point3& LastInputPoint() { return state.snap.lastInputPoint; }
 void SetLastInputPoint(const float point[3]) {
     std::copy(point, point + 3, state.snap.lastInputPoint);
@@ -330,7 +325,7 @@ bool IsKnotKey(unsigned char k) { return k == 'U' || k == 'u'; }
 // What the key that ended the cursor gives.
 void Interpret(int filter, SnapRun& run) {
     unsigned char k = static_cast<unsigned char>(run.key);
-    int type = KeyToObjectTypeHook(run.key);
+    int type = KeyToObjectType(run.key);
     if (k == kKeyEscape || k == '[') {
         run.result = kSnapRefused;
     } else if (k == kKeyEnter || k == ']') {
@@ -354,7 +349,7 @@ void Interpret(int filter, SnapRun& run) {
 void SnapPointInput(int filter, int& result, int& segment, int& pointIndex, float& x, float& y,
                     float& z, char& key) {
     state.pointerHidden = 1;
-    ShowSnapHintHook(filter);
+    ShowSnapHint(filter);
     if (filter < 0) filter = 0;
     SnapRun run;
     CursorInput(run.cursor[0], run.cursor[1], run.cursor[2], run.key);
@@ -375,7 +370,7 @@ void PromptedSnapInput(const std::string& prompt, int filter, int& result, float
                        float& z, char& key) {
     console::MessageLine(0, prompt);
     int segment = 0, pointIndex = 0;
-    SnapPointInputHook(filter, result, segment, pointIndex, x, y, z, key);
+    SnapPointInput(filter, result, segment, pointIndex, x, y, z, key);
 }
 
 }  // namespace view

@@ -33,15 +33,9 @@ void ShowSnapHint(int filter);
 // key that ended the cursor, or one typed during a search.
 void SnapPointInput(int filter, int& result, int& segment, int& pointIndex, float& x, float& y,
                     float& z, char& key);
-// The prompt on row 0, then SnapPointInputHook.
+// The prompt on row 0, then SnapPointInput.
 void PromptedSnapInput(const std::string& prompt, int filter, int& result, float& x, float& y,
                        float& z, char& key);
-
-// Replaceable; they start with the bodies above.
-extern void (*SnapPointInputHook)(int filter, int& result, int& segment, int& pointIndex, float& x,
-                                  float& y, float& z, char& key);
-extern void (*ShowSnapHintHook)(int filter);
-extern int (*KeyToObjectTypeHook)(char key);
 
 // The last point this input gave with a result of 0 or more: the base of the
 // displacements "D", "O" and "F".

@@ -56,11 +56,6 @@ const DrawingPlane& Plane();
 int TriadShown();        // axes triad overlay
 int PlaneMarkerShown();  // drawing-plane marker overlay
 
-// Refreshes the drawing objects (Ctrl+Q, Ctrl+N); NoDrawingRefresh until
-// the drawing database installs its own.
-extern void (*RefreshDrawingHook)();
-void NoDrawingRefresh();
-
 // The view initialisation of start-up: the screen, then every view,
 // cursor and grid value to its start value.
 void InitViews();

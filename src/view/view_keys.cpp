@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
+#include "drawing/drawing.h"
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "platform/device.h"
@@ -318,11 +319,11 @@ bool DisplayKey(char key) {
             return true;
         case kKeyCtrlQ:
             picture::SetShading(!picture::ShadingOn());
-            RefreshDrawingHook();
+            drawing::RegenerateAll();
             RedrawWindow();
             return true;
         case kKeyCtrlN:
-            RefreshDrawingHook();
+            drawing::RegenerateAll();
             RedrawWindow();
             return true;
         case kKeyCtrlS:
@@ -330,7 +331,7 @@ bool DisplayKey(char key) {
             RedrawWindow();
             return true;
         case kKeyCtrlD:
-            menu::WID_DELLAST();
+            drawing::DeleteLast();
             return true;
         default:
             return false;
@@ -353,21 +354,14 @@ void ViewKey(char key) {
 void ZoomWindow() {
     float x, y, z;
     char key = 0;
-    void (*shape)(float, float, float) = CursorShapeHook;
     console::MessageLine(0, base::cp866("Окно. Укажите угол"));
-    CursorShapeHook = WindowCrosshair;
-    CursorInput(x, y, z, key);
-    if (EndsZoom(key)) {
-        CursorShapeHook = shape;
-        return;
-    }
+    CursorInput(x, y, z, key, WindowCrosshair);
+    if (EndsZoom(key)) return;
     state.zoomCorner[0] = x;
     state.zoomCorner[1] = y;
     state.zoomCorner[2] = z;
     console::MessageLine(0, base::cp866("Окно. Укажите другой угол"));
-    CursorShapeHook = ZoomRectangle;
-    CursorInput(x, y, z, key);
-    CursorShapeHook = shape;
+    CursorInput(x, y, z, key, ZoomRectangle);
     if (EndsZoom(key)) return;
     float ax, ay, bx, by;
     ProjectToView(state.zoomCorner[0], state.zoomCorner[1], state.zoomCorner[2], ax, ay);

@@ -51,9 +51,6 @@ ViewSlot* Slot(int kind, int number) {
 
 }  // namespace
 
-void NoDrawingRefresh() {}
-void (*RefreshDrawingHook)() = NoDrawingRefresh;
-
 void RefreshProjection() { picture::SetProjection(state.rotation); }
 
 const Rows3& ViewRotation() { return state.rotation; }
@@ -265,7 +262,7 @@ void SelectWindow(int number) {
 
 void ZoomAll() {
     float x1 = 0, y1 = 0, x2 = 420, y2 = 300;
-    menu::WID_GRAN(x1, y1, x2, y2);
+    picture::PictureExtents(x1, y1, x2, y2);
     LayOutWindow(state.currentWindow);  // the redraw of the extents may have re-laid the screen
     console::SetWorldWindow(x1, y1, x2, y2);
     StoreView(2, state.currentWindow);
@@ -274,7 +271,7 @@ void ZoomAll() {
 
 void RedrawWindow() {
     Device.HidePointer();
-    menu::WID_RIS();
+    picture::WID_RIS();
     DrawOverlays();
     Device.ShowPointer();
 }

@@ -4,10 +4,10 @@
 #include <set>
 #include <vector>
 
+#include "base/stroke_font.h"
 #include "base/text.h"
 #include "console/banner.h"
 #include "console/console.h"
-#include "console/stroke_font.h"
 #include "harness.h"
 
 using namespace testing_console;
@@ -110,7 +110,7 @@ TEST(WorldMapping, WindowKeepsEqualScalesAndRoundTrips) {
 
 TEST(StrokeFont, BuiltInDataCoversTheCharacterSet) {
     int size = 0;
-    const unsigned char* data = console::BuiltInFontData(size);
+    const unsigned char* data = base::BuiltInFontData(size);
     EXPECT_LE(size, 2599);
     EXPECT_EQ(data[size - 1], 255);
     std::set<int> defined;
@@ -126,7 +126,7 @@ TEST(StrokeFont, BuiltInDataCoversTheCharacterSet) {
     for (int c = 224; c <= 241; ++c) wanted.insert(c);
     EXPECT_EQ(wanted.size(), 157u);
     EXPECT_EQ(defined, wanted);
-    const console::StrokeFontTable& font = console::StrokeFont();
+    const base::StrokeFontTable& font = base::StrokeFont();
     for (int c : wanted) {
         if (c == ' ') continue;  // a blank has no strokes
         EXPECT_GT(font.count[c], 0) << c;
@@ -140,8 +140,8 @@ TEST(StrokeFont, BuiltInDataCoversTheCharacterSet) {
 TEST(StrokeFont, LoaderKeepsTheFirstDefinitionAndDecodesPoints) {
     const unsigned char data[] = {'A',     255, 256 - 10, 0,   30, 70,  'A', 255,
                                   256 - 5, 5,   'B',      255, 20, 236, 255};
-    static console::StrokeFontTable font;
-    EXPECT_EQ(console::LoadStrokeFont(data, sizeof data, font), 2);
+    static base::StrokeFontTable font;
+    EXPECT_EQ(base::LoadStrokeFont(data, sizeof data, font), 2);
     ASSERT_EQ(font.count['A'], 2);
     int a = font.first['A'];
     EXPECT_EQ(font.pen[a], 1);

@@ -47,12 +47,8 @@ protected:
         display::SetDisplayStartValues();
         view::SetSolidView(0);
         view::LoadView(0, 1);
-        // The prism store reaches the picture buffer as the wiring lets it.
-        model::PrismPicture = {
-            picture::ResetFigure, picture::BeginSegment,      picture::AddPoint, picture::EndFigure,
-            picture::SegCount,    picture::SegmentEntryStart, picture::BUF_GET};
         picture::ClearPictureError();
-        picture::SetOutputTarget(picture::kTargetScreen);
+        picture::SetSink(picture::kScreenSink);
     }
     void TearDown() override { view::SetSolidView(0); }
 

@@ -13,27 +13,19 @@
 #include "../picture/recording_device.h"
 #include "../support/error_recorder.h"
 #include "base/record_file.h"
-#include "console/banner.h"
 #include "console/console.h"
 #include "drawing/drawing.h"
 #include "drawing/spline.h"
-#include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 
 namespace drawing_test {
 
-// Screen set-ups the drawing asked for.
-inline int screenSetups = 0;
-
 class DrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedSetup_ = console::ScreenSetupHook;
-        savedRedraw_ = menu::WID_RIS;
-        screenSetups = 0;
-        console::ScreenSetupHook = [] { screenSetups++; };
-        picture::SetOutputTarget(picture::kTargetScreen);
+        savedHost_ = picture::InstalledPictureHost();
+        picture::SetSink(picture::kScreenSink);
         const double identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         picture::SetProjection(identity);
         picture::ClearPictureError();
@@ -45,11 +37,9 @@ protected:
         picture::FreePictureBuffer();
         picture::ClearPictureError();
         base::SetRecordFileFault(0);
-        console::ScreenSetupHook = savedSetup_;
-        menu::WID_RIS = savedRedraw_;
+        picture::InstallPictureHost(savedHost_);
     }
-    void (*savedSetup_)() = nullptr;
-    void (*savedRedraw_)() = nullptr;
+    picture::PictureHost savedHost_;
     testsupport::TempDirectory dir;
     testing_device::RecordingDevice device;
     testsupport::ErrorRecorder errors;

@@ -90,7 +90,6 @@ TEST_F(DrawingFile, NumbersAndReferencesAreShiftedByTheLastObjectNumber) {
     EXPECT_EQ(drawing::LastObjectNumber(), 13);
     EXPECT_EQ(drawing::ObjectCount(), 11);
     EXPECT_EQ(errors.count(), 0u);
-    EXPECT_EQ(drawing_test::screenSetups, 1);
 
     drawing::DeleteLast();  // nothing of a read file can be taken back this way
     EXPECT_EQ(errors.last(), "Последний объект уже удален");

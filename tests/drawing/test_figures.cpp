@@ -79,7 +79,7 @@ TEST_F(Figures, APolylineOfCountMinusFourIsTwoSeparateLines) {
     drawing_test::Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
     drawing_test::Polyline({{0, 20}, {10, 20}, {10, 30}, {0, 30}});
     device.rec.calls.clear();
-    drawing::RedrawDrawing();
+    drawing::DrawAllObjects();
     auto moves = device.Only('m'), lines = device.Only('l');
     ASSERT_EQ(moves.size(), 3u);  // two pairs, then one polyline
     ASSERT_EQ(lines.size(), 5u);
@@ -131,8 +131,7 @@ TEST_F(Figures, RedrawDrawsShownObjectsInTheirColoursDashedBelowEight) {
     drawing::SetObjectFields(hidden, drawing::kStatusHidden, 12, 0);
     device.rec.calls.clear();
     styles.clear();
-    drawing::RedrawDrawing();
-    EXPECT_EQ(drawing_test::screenSetups, 1);
+    drawing::DrawAllObjects();
     auto lines = device.Only('l');
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].colour, 3);
@@ -147,20 +146,18 @@ TEST_F(Figures, AWaitingKeyStopsTheRedraw) {
     for (int i = 0; i < 10; i++) drawing_test::Line(0, i, 10, i);
     device.rec.calls.clear();
     device.rec.keyAfterLines = 3;
-    drawing::RedrawDrawing();
+    drawing::DrawAllObjects();
     EXPECT_EQ(device.Count('l'), 3);
     platform::ClearKeyQueue();
 }
 
-TEST_F(Figures, TheExtentsTakeInEveryObjectWithoutClearingTheScreen) {
+TEST_F(Figures, TheExtentsTakeInEveryObject) {
     drawing_test::Line(-5, 2, 10, 2);
     drawing_test::Arc(100, 0, 20, 0, std::numbers::pi_v<float>, 9);
-    drawing_test::screenSetups = 0;
-    menu::WID_RIS = drawing::RedrawDrawing;
+    picture::InstallPictureHost({drawing::DrawAllObjects});
     device.rec.calls.clear();
     float x1, y1, x2, y2;
     picture::PictureExtents(x1, y1, x2, y2);
-    EXPECT_EQ(drawing_test::screenSetups, 0);
     EXPECT_FLOAT_EQ(x1, -5);
     EXPECT_FLOAT_EQ(x2, 120);
     EXPECT_NEAR(y1, 0, 1e-5);

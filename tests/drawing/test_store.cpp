@@ -8,6 +8,7 @@
 
 #include "base/record_file.h"
 #include "drawing_test.h"
+#include "support/notice_recorder.h"
 
 namespace {
 
@@ -100,14 +101,18 @@ TEST_F(Store, AWordPastTheFirstBlockGetsASecondBlock) {
 }
 
 TEST_F(Store, WordsBeyondTheBlocksGoToMasTmp) {
+    testsupport::NoticeRecorder notices;
     drawing::SetMemoryBlockLimit(2);
     drawing::StorePut(20000, 1.25f);
     drawing::StorePut(20001, -3);
     EXPECT_TRUE(drawing::StoreFileOpen());
-    EXPECT_EQ(device.rec.delays500, 1);  // the notice before the file is made
+    // The notice before the file is made, held for half a second.
+    ASSERT_EQ(notices.count(), 1u);
+    EXPECT_EQ(notices.notices()[0].text.rfind("MAS_PUT-Открытие файла", 0), 0u);
+    EXPECT_EQ(notices.notices()[0].holdMs, 500);
     drawing::StorePut(30000, 2);
     EXPECT_EQ(drawing::StoreCapacity(), 10799);  // no block once the file is in use
-    EXPECT_EQ(device.rec.delays500, 1);
+    EXPECT_EQ(notices.count(), 1u);
     EXPECT_EQ(drawing::StoreGet(20000), 1.25f);
     EXPECT_EQ(drawing::StoreGet(20001), -3);
     EXPECT_EQ(drawing::StoreGet(25000), 0);  // never written
@@ -299,8 +304,8 @@ TEST_F(Store, AFailingMasTmpTakesTheNewObjectBack) {
 TEST_F(Store, CurrentColourAndLevelGoIntoNewObjectsAndTheIndicator) {
     drawing::SetCurrentObjectColour(4);
     drawing::SetCurrentObjectLevel(300);  // kept within 0..255
-    EXPECT_EQ(console::CornerIndicatorColour(), 4);
-    EXPECT_EQ(console::CornerIndicatorLevel(), 255);
+    EXPECT_EQ(drawing::CurrentObjectColour(), 4);
+    EXPECT_EQ(drawing::CurrentObjectLevel(), 255);
     int p = drawing_test::Line(0, 0, 1, 1);
     int status, type, colour, level;
     drawing::GetObjectFields(p, status, type, colour, level);

@@ -77,9 +77,9 @@ protected:
     void SetUp() override {
         testing_console::StartHeadless();
         platform::ClearKeyQueue();
-        savedRis_ = menu::WID_RIS;
-        menu::WID_RIS = NoRedraw;
-        editor::PointInputHook = ScriptedPoint;
+        savedHost_ = picture::InstalledPictureHost();
+        picture::InstallPictureHost({NoRedraw});
+        editor::ReplacePointInputForTests(ScriptedPoint);
         Picks().clear();
         NextPick() = 0;
         model::InitScheme();
@@ -87,12 +87,12 @@ protected:
         view::InitViews();
         console::SetWorldView(1, 1, 500, 300);
         console::SetupGraphicsScreen();
-        picture::SetOutputTarget(picture::kTargetScreen);
+        picture::SetSink(picture::kScreenSink);
     }
     void TearDown() override {
         EXPECT_EQ(NextPick(), Picks().size()) << "picks left over";
-        editor::PointInputHook = editor::InputPoint;
-        menu::WID_RIS = savedRis_;
+        editor::ReplacePointInputForTests(nullptr);
+        picture::InstallPictureHost(savedHost_);
         model::InitScheme();
     }
     void Script(const std::string& keys, std::vector<SchemePoint> picks = {}) {
@@ -103,7 +103,7 @@ protected:
 
     testsupport::TempDirectory dir_{"pelora-editor"};
     testsupport::ErrorRecorder errors_;
-    void (*savedRis_)() = nullptr;
+    picture::PictureHost savedHost_;
 };
 
 }  // namespace editor_test

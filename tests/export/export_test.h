@@ -1,7 +1,7 @@
 // The export tests' fixture: a fresh working directory, the recording
 // device in the plan view (view units are model x and y), the error channel
-// recorded, a picture redraw of the test's own, a plot pen that records its
-// calls, and a temporary file read back as text.
+// recorded, a picture redraw of the test's own, a plotter sink whose pen
+// records its calls, and a temporary file read back as text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include "../support/error_recorder.h"
 #include "console/console.h"
 #include "export/plot.h"
-#include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 
@@ -27,6 +26,13 @@ struct PenCall {
 
 inline std::vector<PenCall> penCalls;
 inline void RecordPen(float x, float y, int pen) { penCalls.push_back({x, y, pen}); }
+// The plotter output with the recording pen, as the printer's sink is the
+// plotter output with its own pen.
+inline void RecordPlotterFigure(int colour) {
+    picture::RenderFigure();
+    exporter::PlotFigure(colour, RecordPen);
+}
+inline const picture::Sink kRecordingPlotter = {RecordPlotterFigure};
 
 // What the test's redraw draws: set by the test, run by WID_RIS.
 inline void (*drawPicture)() = [] {};
@@ -34,17 +40,14 @@ inline void (*drawPicture)() = [] {};
 class ExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedRedraw_ = menu::WID_RIS;
-        menu::WID_RIS = [] { drawPicture(); };
+        savedHost_ = picture::InstalledPictureHost();
+        picture::InstallPictureHost({[] { drawPicture(); }});
         drawPicture = [] {};
         const double identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         picture::SetProjection(identity);
-        picture::SetOutputTarget(picture::kTargetScreen);
+        picture::SetSink(picture::kScreenSink);
         picture::ClearPictureError();
-        picture::PlotFigureHook = exporter::PlotFigure;
-        picture::CoordinateFigureHook = exporter::WriteGeoFigure;
         penCalls.clear();
-        exporter::SetPlotPen(RecordPen);
         for (int c = 0; c < exporter::kPenColours; c++) exporter::SetPasses(c, 0);
         exporter::SetPassOffset(0.25f);
         exporter::SetMarkerSize(1.0f);
@@ -52,13 +55,9 @@ protected:
     }
     void TearDown() override {
         if (file_) std::fclose(file_);
-        exporter::SetPlotPen(exporter::PlotToUgf);
-        picture::PlotFigureHook = picture::NoFigureWriter;
-        picture::CoordinateFigureHook = picture::NoFigureWriter;
-        picture::DxfFigureHook = picture::NoFigureWriter;
-        picture::SetOutputTarget(picture::kTargetScreen);
+        picture::SetSink(picture::kScreenSink);
         picture::FreePictureBuffer();
-        menu::WID_RIS = savedRedraw_;
+        picture::InstallPictureHost(savedHost_);
     }
     // Everything written to the temporary file so far.
     std::string Written() {
@@ -72,7 +71,7 @@ protected:
     }
 
     std::FILE* file_ = nullptr;
-    void (*savedRedraw_)() = nullptr;
+    picture::PictureHost savedHost_;
     testsupport::TempDirectory dir{"pelora-export"};
     testing_device::RecordingDevice device;
     testsupport::ErrorRecorder errors;

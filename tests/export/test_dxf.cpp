@@ -67,9 +67,8 @@ class DxfEntities : public ExportTest {
 protected:
     void SetUp() override {
         ExportTest::SetUp();
-        picture::DxfFigureHook = exporter::WriteDxfEntities;
         exporter::SetDxfFile(file_);
-        picture::SetOutputTarget(picture::kTargetDxf);
+        picture::SetSink(exporter::kDxfSink);
     }
     void TearDown() override {
         exporter::SetDxfFile(nullptr);
@@ -151,10 +150,7 @@ TEST_F(DxfEntities, TextHeightAngleAndCyrillic) {
 
 class DxfFile : public ExportTest {
 protected:
-    void SetUp() override {
-        ExportTest::SetUp();
-        picture::DxfFigureHook = exporter::WriteDxfEntities;
-    }
+    void SetUp() override { ExportTest::SetUp(); }
 };
 
 const char* const kHeaderLines[] = {"999", "DXF created from CAD/CAM Pelora",
@@ -215,7 +211,7 @@ TEST_F(DxfFile, EmptyPictureHasHeaderAndEmptyEntities) {
     for (const char* l : {" 0", "SECTION", " 2", "ENTITIES", " 0", "ENDSEC", " 0", "EOF"})
         expected.push_back(l);
     EXPECT_EQ(Lines(Written()), expected);
-    EXPECT_EQ(picture::OutputTarget(), picture::kTargetScreen);
+    EXPECT_EQ(&picture::CurrentSink(), &picture::kScreenSink);
 }
 
 TEST_F(DxfFile, EveryFigureOfTheRedrawIsWritten) {

@@ -70,6 +70,8 @@ void CountFigure(int) {
     }
 }
 
+const picture::Sink kCountingSink = {CountFigure};
+
 std::string Python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
 class DxfReadBack : public export_test::ExportTest {
@@ -78,13 +80,9 @@ protected:
     // back; compares the two.
     void CheckRoundTrip(const std::string& name) {
         expected = Expected{};
-        picture::DxfFigureHook = CountFigure;
-        picture::SetOutputTarget(picture::kTargetDxf);
-        menu::WID_RIS();
-        picture::SetOutputTarget(picture::kTargetScreen);
+        picture::RedrawInto(kCountingSink);
         ASSERT_GT(expected.counts["LINE"] + expected.counts["POLYLINE"], 0) << name;
 
-        picture::DxfFigureHook = exporter::WriteDxfEntities;
         fs::path dxf = dir.path() / (name + ".DXF"), report = dir.path() / (name + ".txt");
         std::FILE* f = std::fopen(dxf.c_str(), "wb");
         ASSERT_TRUE(exporter::WriteDxfFile(f));

@@ -21,7 +21,7 @@ class Plot : public ExportTest {
 protected:
     void SetUp() override {
         ExportTest::SetUp();
-        picture::SetOutputTarget(picture::kTargetPlotter);
+        picture::SetSink(export_test::kRecordingPlotter);
     }
 };
 
@@ -178,16 +178,13 @@ TEST(OffsetPolyline, NoDirectionNoPoints) {
 
 class PlotFiles : public ExportTest {
 protected:
-    void SetUp() override {
-        ExportTest::SetUp();
-        exporter::SetPlotPen(exporter::PlotToUgf);
-    }
+    void SetUp() override { ExportTest::SetUp(); }
 };
 
 TEST_F(PlotFiles, UgfOfAnEmptyPictureHoldsHeaderAndEnd) {
     ASSERT_TRUE(exporter::WriteUgfFile(file_, exporter::kUgfHeader));
     EXPECT_EQ(Written(), "     X     Y  PenNo\r\n 0.00  0.00 -1\r\n");
-    EXPECT_EQ(picture::OutputTarget(), picture::kTargetScreen);
+    EXPECT_EQ(&picture::CurrentSink(), &picture::kScreenSink);
 }
 
 TEST_F(PlotFiles, UgfLinesWidenForLargeCoordinates) {

@@ -10,6 +10,7 @@
 
 #include "../picture/recording_device.h"
 #include "../support/temp_dir.h"
+#include "export/commands/printer_dialog.h"
 #include "export/print_device.h"
 #include "export/printer.h"
 

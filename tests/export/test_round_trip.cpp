@@ -37,8 +37,6 @@ protected:
             files::ReadSchemeFile(f, "BRIDGE.RMK", model::Scheme.SchemeTitle, files::KeepFileKind));
         std::fclose(f);
         export_test::drawPicture = display::RedrawScheme;
-        picture::DxfFigureHook = exporter::WriteDxfEntities;
-        exporter::SetPlotPen(exporter::PlotToUgf);
     }
     void TearDown() override {
         drawing::FreeDrawing();

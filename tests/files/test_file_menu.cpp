@@ -1,5 +1,5 @@
 // The scheme input/output menu and the RMP/MKH commands, driven by keys
-// through the device table, with recording scheme-file slots.
+// through the device table, on real scheme files and a recorded redraw.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -15,11 +15,13 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
-#include "files/file_menu.h"
+#include "files/commands/file_menu.h"
 #include "files/scheme_file.h"
+#include "files/scheme_name.h"
 #include "menu/menu.h"
 #include "model/builder.h"
 #include "model/scheme.h"
+#include "picture/output.h"
 #include "platform/device.h"
 #include "support/error_recorder.h"
 
@@ -59,19 +61,8 @@ void FindFirst(int kind, const std::string& pattern, platform::FoundFile& found)
     ReportFound(found);
 }
 
-// What the slots were asked to do, in order.
+// The redraws the menu asked for.
 std::string gLog;
-bool FakeWrite(std::FILE* f, const std::string& title) {
-    std::fputs(("SCHEME" + title).c_str(), f);
-    gLog += "write" + title + ";";
-    return true;
-}
-bool FakeRead(std::FILE*, const std::string& name, std::string& title) {
-    gLog += "read " + name + ";";
-    title = "READ";
-    return true;
-}
-void FakeClear() { gLog += "clear;"; }
 void FakeRedraw() { gLog += "redraw;"; }
 
 std::string ReadText(const fs::path& path) {
@@ -81,15 +72,27 @@ std::string ReadText(const fs::path& path) {
 void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+
+// A scheme file of nodes nodes with the title, written by the program's own
+// writer; the scheme in memory is as it was.
+void WriteScheme(const fs::path& path, const std::string& title, int nodes) {
+    model::SchemeSnapshot before;
+    ASSERT_TRUE(model::TakeSnapshot(before));
+    model::InitScheme();
+    for (int n = 0; n < nodes; n++) model::AddNode(1000.0 * n, 0);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(files::WriteSchemeFile(f, title));
+    std::fclose(f);
+    model::RestoreSnapshot(before);
+}
 
 class FileMenuTest : public ::testing::Test {
 protected:
     testsupport::TempDirectory dir{"pelora-files"};
     platform::DeviceTable savedDevice = platform::Device;
-    files::SchemeWriter savedWrite = files::WriteSchemeSlot;
-    files::SchemeReader savedRead = files::ReadSchemeSlot;
-    void (*savedClear)() = files::ClearSchemeSlot;
-    void (*savedRedraw)() = menu::WID_RIS;
+    picture::PictureHost savedHost = picture::InstalledPictureHost();
 
     void SetUp() override {
         model::InitScheme();
@@ -98,17 +101,11 @@ protected:
         platform::Device.ReadRawKey = ScriptKey;
         platform::Device.FindFirstFile = FindFirst;
         platform::Device.FindNextFile = ReportFound;
-        files::WriteSchemeSlot = FakeWrite;
-        files::ReadSchemeSlot = FakeRead;
-        files::ClearSchemeSlot = FakeClear;
-        menu::WID_RIS = FakeRedraw;
+        picture::InstallPictureHost({FakeRedraw});
     }
     void TearDown() override {
         platform::Device = savedDevice;
-        files::WriteSchemeSlot = savedWrite;
-        files::ReadSchemeSlot = savedRead;
-        files::ClearSchemeSlot = savedClear;
-        menu::WID_RIS = savedRedraw;
+        picture::InstallPictureHost(savedHost);
     }
     // The keys of the next command; the log starts empty.
     void Script(const std::string& keys) {
@@ -125,6 +122,7 @@ protected:
     void Reset() {
         for (const fs::directory_entry& e : fs::directory_iterator(".")) fs::remove(e.path());
         files::SetSchemeFileName("");
+        model::InitScheme();
         model::Scheme.SchemeTitle = cp866(" Ферма ");
     }
 };
@@ -133,22 +131,22 @@ TEST_F(FileMenuTest, WriteAsksBeforeOverwritingAndKeepsTheTitle) {
     struct Case {
         bool exists;
         std::string keys;
-        std::string content;  // of T1.RMK afterwards
+        std::string firstLine;  // of T1.RMK afterwards: the title written, or "OLD"
     } cases[] = {
         // The title is typed in the Russian layout: X gives Ч.
-        {false, "1T1\rX\r", "SCHEME" + cp866(" Ферма Ч")},
+        {false, "1T1\rX\r", cp866(" Ферма Ч")},
         {true, "1T1\rN", "OLD"},
-        {true, "1T1\ry\r", "SCHEME" + cp866(" Ферма ")},
+        {true, "1T1\ry\r", cp866(" Ферма ")},
         {false, "1\x1b", ""},  // a refused name writes nothing
     };
     for (const Case& c : cases) {
         Reset();
         if (c.exists) WriteText("T1.RMK", "OLD");
         EXPECT_EQ(Run('4', c.keys), 27) << c.keys;  // the menu came back and was left
-        EXPECT_EQ(ReadText("T1.RMK"), c.content) << c.keys;
+        EXPECT_EQ(FirstLine(ReadText("T1.RMK")), c.firstLine) << c.keys;
         EXPECT_EQ(model::Scheme.SchemeTitle, cp866(" Ферма ")) << c.keys;
         EXPECT_EQ(console::KeyboardLayout(), 0) << c.keys;
-        if (!c.content.empty()) {
+        if (!c.firstLine.empty()) {
             EXPECT_EQ(files::SchemeFileName(), "T1") << c.keys;
         }
     }
@@ -160,48 +158,60 @@ TEST_F(FileMenuTest, ExitEndsWithTildeOrSavesAndComesBack) {
         char key;
         std::string keys;
         char result;
-        std::string log;
+        bool saved;  // T1.RMK written with the scheme's title
     } cases[] = {
-        {'4', "30", '~', ""},
-        {26, "0", '~', ""},  // Ctrl+Z goes straight to the question
-        {'4', "31T1\r\r30", '~', "write" + cp866(" Ферма ") + ";"},
-        {'4', "3x", 27, ""},  // any other key shows the menu again
-        {'4', "]", ']', ""},
+        {'4', "30", '~', false},
+        {26, "0", '~', false},  // Ctrl+Z goes straight to the question
+        {'4', "31T1\r\r30", '~', true},
+        {'4', "3x", 27, false},  // any other key shows the menu again
+        {'4', "]", ']', false},
     };
     for (const Case& c : cases) {
         Reset();
         EXPECT_EQ(Run(c.key, c.keys), c.result) << c.keys;
-        EXPECT_EQ(gLog, c.log) << c.keys;
+        EXPECT_EQ(fs::exists("T1.RMK"), c.saved) << c.keys;
+        if (c.saved) {
+            EXPECT_EQ(FirstLine(ReadText("T1.RMK")), cp866(" Ферма ")) << c.keys;
+        }
+        EXPECT_EQ(gLog, "") << c.keys;
     }
 }
 
 TEST_F(FileMenuTest, ReadAndAnotherFile) {
     struct Case {
         std::string keys;
+        bool read;               // A.RMK was read, with its title
+        int nodes;               // afterwards
+        std::string aFirstLine;  // of A.RMK afterwards
         std::string log;
-        std::string aContent;
     } cases[] = {
-        {"2\r", "read A.RMK;redraw;", "OLD"},
-        {"2\x1b", "", "OLD"},  // nothing chosen, nothing read
-        {"4N\r", "clear;read A.RMK;redraw;", "OLD"},
+        {"2\r", true, 7, "READ", "redraw;"},   // merged into the four nodes
+        {"2\x1b", false, 4, "READ", ""},       // nothing chosen, nothing read
+        {"4N\r", true, 3, "READ", "redraw;"},  // cleared, then read
         // The scheme stays when no file is chosen or the wanted save did not
         // happen: nothing is cleared.
-        {"4N\x1b", "", "OLD"},
-        {"4Y\x1b", "", "OLD"},
-        // Y writes without the existence question, then clears and reads.
-        {"4YA\r\r\r", "write" + cp866(" Ферма ") + ";clear;read A.RMK;redraw;",
-         "SCHEME" + cp866(" Ферма ")},
+        {"4N\x1b", false, 4, "READ", ""},
+        {"4Y\x1b", false, 4, "READ", ""},
+        // Y writes without the existence question, then clears and reads
+        // back what it wrote.
+        {"4YA\r\r\r", true, 4, cp866(" Ферма "), "redraw;"},
     };
     for (const Case& c : cases) {
         Reset();
-        WriteText("A.RMK", "OLD");
-        WriteText("B.RMK", "OLD");
+        WriteScheme("A.RMK", "READ", 3);
+        WriteScheme("B.RMK", "B", 5);
+        model::AddNode(0, 0);
+        model::AddNode(1000, 0);
+        model::AddNode(2000, 0);
+        model::AddNode(3000, 0);  // four nodes before any read
         Run('4', c.keys);
         EXPECT_EQ(gLog, c.log) << c.keys;
-        EXPECT_EQ(ReadText("A.RMK"), c.aContent) << c.keys;
-        if (c.log.find("read") != std::string::npos) {
-            EXPECT_EQ(files::SchemeFileName(), "A");
-            EXPECT_EQ(model::Scheme.SchemeTitle, "READ");  // the reader gets the scheme title
+        EXPECT_EQ(FirstLine(ReadText("A.RMK")), c.aFirstLine) << c.keys;
+        EXPECT_EQ(model::Scheme.NodeCount, c.nodes) << c.keys;
+        // The reader gets the scheme title.
+        EXPECT_EQ(model::Scheme.SchemeTitle, c.read ? c.aFirstLine : cp866(" Ферма ")) << c.keys;
+        if (c.read) {
+            EXPECT_EQ(files::SchemeFileName(), "A") << c.keys;
         }
     }
 }
@@ -210,8 +220,6 @@ TEST_F(FileMenuTest, ReadAndAnotherFile) {
 // title and the file name as they were, so a later save cannot write an
 // empty scheme over the user's file.
 TEST_F(FileMenuTest, AnotherFileThatDoesNotReadKeepsTheScheme) {
-    files::ReadSchemeSlot = files::ReadSchemeAsking;
-    files::ClearSchemeSlot = files::ClearScheme;
     testsupport::ErrorRecorder errors;
     Reset();
     model::AddNode(0, 0);
@@ -228,23 +236,18 @@ TEST_F(FileMenuTest, AnotherFileThatDoesNotReadKeepsTheScheme) {
     EXPECT_TRUE(errors.saw("BAD.RMK, строка 4")) << errors.last();
 }
 
-TEST_F(FileMenuTest, UnfilledSlotsSayNotInThisVersionAndLeaveNoFile) {
-    WriteText("A.RMK", "OLD");
+// The old layouts are read by "Ввод из файла"; their own item only says so.
+TEST_F(FileMenuTest, TheOldFormatItemSaysNotInThisVersion) {
+    WriteScheme("A.RMK", "READ", 3);
     console::SetBatchMode(true);
     testing::internal::CaptureStderr();
-    Run('4', std::string("8\r") + "52" + "\x1b" + "51" + "\x1b" + "73\r" + "\x1b");
+    Run('4', std::string("8\r") + "\x1b");
     std::string messages = testing::internal::GetCapturedStderr();
     console::SetBatchMode(false);
-    // Old format, plotter file and printer each show the notice once.
-    std::string notice = "Реализовано в другой версии программы";
-    size_t count = 0;
-    for (size_t at = messages.find(notice); at != std::string::npos;
-         at = messages.find(notice, at + 1))
-        count++;
-    EXPECT_EQ(count, 3u) << messages;
-    EXPECT_EQ(gLog, "redraw;redraw;");  // after the old-format item and the printer
-    EXPECT_FALSE(fs::exists("A.UGF"));
-    EXPECT_FALSE(fs::exists(".UGF"));
+    EXPECT_NE(messages.find("Реализовано в другой версии программы"), std::string::npos)
+        << messages;
+    EXPECT_EQ(gLog, "redraw;");
+    EXPECT_EQ(model::Scheme.NodeCount, 0);
 }
 
 TEST_F(FileMenuTest, WriteRmpAsksBeforeOverwriting) {

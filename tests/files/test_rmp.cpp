@@ -9,7 +9,7 @@
 
 #include "base/text.h"
 #include "file_tests.h"
-#include "files/file_menu.h"
+#include "files/commands/file_menu.h"
 #include "files/rmp_file.h"
 #include "model/scheme.h"
 #include "platform/device.h"

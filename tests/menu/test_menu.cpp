@@ -23,12 +23,14 @@ protected:
         extendedCodes.clear();
         viewKeys.clear();
         gridSteps = 0;
-        menu::ViewExtendedKeyHook = [](int code) { extendedCodes.push_back(code); };
-        menu::ViewKeyHook = [](char key) { viewKeys += key; };
-        menu::GridStepHook = [] { ++gridSteps; };
+        savedHost_ = menu::InstalledMenuHost();
+        menu::InstallMenuHost({[](int code) { extendedCodes.push_back(code); },
+                               [](char key) { viewKeys += key; }, [] { ++gridSteps; }});
         menu::SetMenuItem(0, "TITLE");
         for (int i = 1; i <= 9; ++i) menu::SetMenuItem(i, "ITEM " + std::to_string(i));
     }
+    void TearDown() override { menu::InstallMenuHost(savedHost_); }
+    menu::MenuHost savedHost_;
     // The centre of a panel button, in pointer coordinates.
     static std::string ClickOn(int index) {
         const menu::PanelButton& b = menu::PanelButtons(index);
@@ -146,21 +148,16 @@ TEST_F(MenuTest, ItemTextsAndNumbers) {
     EXPECT_EQ(menu::MenuItems(7).valueText, " 1000.00");
 }
 
-TEST(CommandHooks, StubsNameTheMissingCommand) {
+TEST(CommandNotices, MissingCommandAndOtherVersion) {
     StartHeadless();
     console::SetBatchMode(true);
     testing::internal::CaptureStderr();
-    menu::WID_RIS();
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    menu::WID_GRAN(x1, y1, x2, y2);
-    menu::WID_DELLAST();
+    menu::UndefinedCommand("WID_GRAN");
     menu::NotInThisVersion();
     std::string out = testing::internal::GetCapturedStderr();
     console::SetBatchMode(false);
     EXPECT_EQ(out,
-              "Не определена процедура WID_RIS\n"
               "Не определена процедура WID_GRAN\n"
-              "Не определена процедура WID_DELLAST\n"
               "Реализовано в другой версии программы\n");
     platform::AppendKey('k');
     menu::UndefinedCommand("X");  // waits for one key

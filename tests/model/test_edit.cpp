@@ -10,7 +10,6 @@
 #include "../support/error_recorder.h"
 #include "../support/temp_dir.h"
 #include "base/record_file.h"
-#include "console/console.h"
 #include "model/builder.h"
 #include "model/edit.h"
 #include "model/loads.h"
@@ -23,10 +22,7 @@ using model::LoadPlane;
 
 class Edit : public testing::Test {
 protected:
-    void SetUp() override {
-        console::SetBatchMode(true);
-        model::InitScheme();
-    }
+    void SetUp() override { model::InitScheme(); }
     void TearDown() override {
         base::SetRecordFileFault(0);
         model::SetStorePaging(0, 0);

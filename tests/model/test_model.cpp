@@ -12,7 +12,6 @@
 
 #include "../support/temp_dir.h"
 #include "base/text.h"
-#include "console/console.h"
 #include "model/scheme.h"
 #include "model/store.h"
 
@@ -21,10 +20,7 @@ namespace {
 // Overflow files go to the current directory: every test runs in a fresh one.
 class Model : public testing::Test {
 protected:
-    void SetUp() override {
-        console::SetBatchMode(true);
-        model::InitScheme();
-    }
+    void SetUp() override { model::InitScheme(); }
     void TearDown() override {
         model::InitScheme();  // closes the overflow files of this directory
     }

@@ -1,5 +1,5 @@
 // The prism store: PRZ.TMP overflow, outline ranges, the local frame and the
-// prism's faces and edges handed to the picture buffer.
+// prism's faces and edges as the figure it hands back.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,54 +14,34 @@
 
 namespace {
 
-// A stand-in picture buffer: segments of points, as the store builds them.
-struct FakePicture {
+// A figure of the store as lists of kinds and segments of points.
+struct Drawn {
     std::vector<int> kinds;
     std::vector<std::vector<std::array<float, 3>>> segments;
-    // The figure the outlines are copied from: starts of segments 1..m + 1 and points.
-    std::vector<int> starts;
-    std::vector<std::array<float, 3>> points;
 };
-FakePicture* fake = nullptr;
-
-void InstallFake() {
-    model::PrismPictureHooks& h = model::PrismPicture;
-    h.ResetFigure = [] {
-        fake->kinds.clear();
-        fake->segments.clear();
-    };
-    h.BeginSegment = [](int kind) {
-        fake->kinds.push_back(kind);
-        fake->segments.emplace_back();
-    };
-    h.AddPoint = [](float x, float y, float z) { fake->segments.back().push_back({x, y, z}); };
-    h.EndFigure = [] {};
-    h.SegmentCount = [] { return static_cast<int>(fake->starts.size()) - 1; };
-    h.SegmentStart = [](int k) { return fake->starts[k - 1]; };
-    h.GetPoint = [](int i, float& x, float& y, float& z) {
-        x = fake->points[i - 1][0];
-        y = fake->points[i - 1][1];
-        z = fake->points[i - 1][2];
-    };
+Drawn Unpack(const model::PrismFigure& figure) {
+    Drawn drawn;
+    for (const model::PrismFigure::Segment& s : figure.segments) {
+        drawn.kinds.push_back(s.kind);
+        drawn.segments.emplace_back(figure.points.begin() + s.first,
+                                    figure.points.begin() + s.first + s.count);
+    }
+    return drawn;
 }
 
 class PrismStore : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fake = &picture_;
-        InstallFake();
-        model::ClearStoreError();
-    }
-    void TearDown() override { fake = nullptr; }
+    void SetUp() override { model::ClearStoreError(); }
     // A square outline of side 2 round the origin (closed) and a triangle.
     void TwoOutlines() {
-        picture_.starts = {1, -6, 10};
-        picture_.points = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0},
-                           {0, 0, 0},   {3, 0, 0},  {0, 3, 0}, {0, 0, 0}};
-        model::StoreOutlines();
+        model::PrismOutlines outlines;
+        outlines.starts = {1, -6, 10};
+        outlines.u = {-1, 1, 1, -1, -1, 0, 3, 0, 0};
+        outlines.v = {-1, -1, 1, 1, -1, 0, 0, 3, 0};
+        model::StoreOutlines(outlines);
     }
     testing_device::TempDirectory dir_;
-    FakePicture picture_;
+    model::PrismFigure figure_;
 };
 
 TEST_F(PrismStore, PointsBeyondFourHundredGoToTheFile) {
@@ -91,8 +71,8 @@ TEST_F(PrismStore, PointsBeyondFourHundredGoToTheFile) {
 
 TEST_F(PrismStore, OutlineRangesUseTheClosingEntryAndMagnitudes) {
     TwoOutlines();
-    EXPECT_EQ(model::OutlineTable[0], 2);
-    EXPECT_EQ(model::PrismPointCount, 9);
+    EXPECT_EQ(model::OutlineCount(), 2);
+    EXPECT_EQ(model::PrismPointCount(), 9);
     int first = 0, last = 0;
     model::GetOutlineRange(1, first, last);
     EXPECT_EQ(first, 1);
@@ -112,12 +92,13 @@ TEST_F(PrismStore, OutlineRangesUseTheClosingEntryAndMagnitudes) {
 TEST_F(PrismStore, FrameAndFacesOfAPrism) {
     TwoOutlines();
     // A rod along Y from (10, 0, 0): axes u = X, v = Z, w = Y; a sloped far end.
+    model::PrismFrame frame;
     const float axes[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
-    std::memcpy(model::FrameAxes, axes, sizeof axes);
-    model::FrameOrigin[0] = 10;
-    model::FrameOrigin[1] = model::FrameOrigin[2] = 0;
+    std::memcpy(frame.axes, axes, sizeof axes);
+    frame.origin[0] = 10;
     const float planes[2][3] = {{0, 0, 0}, {50, 1, 0}};
-    std::memcpy(model::EndPlanes, planes, sizeof planes);
+    std::memcpy(frame.endPlanes, planes, sizeof planes);
+    model::SetPrismFrame(frame);
 
     float x, y, z, u, v, w;
     model::ToWorld(1, 2, 3, x, y, z);
@@ -129,21 +110,23 @@ TEST_F(PrismStore, FrameAndFacesOfAPrism) {
     EXPECT_EQ(v, 2);
     EXPECT_EQ(w, 3);
 
-    model::DrawPrismFaces();
-    ASSERT_EQ(picture_.segments.size(), 7u);  // four square sides and three triangle sides
-    for (int kind : picture_.kinds) EXPECT_EQ(kind, 4);
-    const auto& face = picture_.segments[0];
+    model::DrawPrismFaces(figure_);
+    Drawn faces = Unpack(figure_);
+    ASSERT_EQ(faces.segments.size(), 7u);  // four square sides and three triangle sides
+    for (int kind : faces.kinds) EXPECT_EQ(kind, 4);
+    const auto& face = faces.segments[0];
     ASSERT_EQ(face.size(), 4u);
     EXPECT_EQ(face[0], (std::array<float, 3>{9, 0, -1}));    // point 1 on plane 1
     EXPECT_EQ(face[1], (std::array<float, 3>{9, 49, -1}));   // on plane 2: w = 50 + u
     EXPECT_EQ(face[2], (std::array<float, 3>{11, 51, -1}));  // point 2 on plane 2
     EXPECT_EQ(face[3], (std::array<float, 3>{11, 0, -1}));
 
-    model::DrawPrismEdges();
-    ASSERT_EQ(picture_.segments.size(), 5u);  // two outlines on two planes, then the lines
-    EXPECT_EQ(picture_.kinds[4], 2);
-    EXPECT_EQ(picture_.segments[4].size(), 18u);
-    EXPECT_EQ(picture_.segments[2][0], (std::array<float, 3>{9, 49, -1}));
+    model::DrawPrismEdges(figure_);  // the faces before are gone
+    Drawn edges = Unpack(figure_);
+    ASSERT_EQ(edges.segments.size(), 5u);  // two outlines on two planes, then the lines
+    EXPECT_EQ(edges.kinds[4], 2);
+    EXPECT_EQ(edges.segments[4].size(), 18u);
+    EXPECT_EQ(edges.segments[2][0], (std::array<float, 3>{9, 49, -1}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "picture/picture.h"
 #include "recording_device.h"
 #include "support/error_recorder.h"
+#include "support/notice_recorder.h"
 
 namespace {
 
@@ -41,11 +42,15 @@ void PolylineOf(int points, float base) {
 }
 
 TEST_F(PictureBuffer, PointsBeyondMemoryGoToTheFileAndReadBack) {
+    testsupport::NoticeRecorder notices;
     picture::ResetFigure();
     PolylineOf(2001, 0);
     picture::EndFigure();
     EXPECT_TRUE(picture::PointFileOpen());
-    EXPECT_EQ(device.rec.delays500, 1);  // the notice before the file is made
+    // The notice before the file is made, held for half a second.
+    ASSERT_EQ(notices.count(), 1u);
+    EXPECT_EQ(notices.notices()[0].text, "BUF_PUT-Открытие файла");
+    EXPECT_EQ(notices.notices()[0].holdMs, 500);
 
     picture::FlushPictureFiles();
     std::vector<float> f = FileFloats("BUF.TMP");
@@ -68,7 +73,7 @@ TEST_F(PictureBuffer, PointsBeyondMemoryGoToTheFileAndReadBack) {
     picture::EndFigure();
     picture::BUF_GET(2400, x, y, z);
     EXPECT_EQ(x, 2500.0f);
-    EXPECT_EQ(device.rec.delays500, 1);
+    EXPECT_EQ(notices.count(), 1u);
     EXPECT_FALSE(picture::PictureFailed());
 }
 

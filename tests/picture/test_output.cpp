@@ -5,10 +5,10 @@
 #include <array>
 #include <vector>
 
-#include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
 #include "recording_device.h"
+#include "support/error_recorder.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         picture::ClearPictureError();
         picture::SetShading(false);
-        picture::SetOutputTarget(picture::kTargetScreen);
+        picture::SetSink(picture::kScreenSink);
         const double plan[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         picture::SetProjection(plan);
     }
@@ -115,8 +115,8 @@ TEST_F(Renderer, ShadedTrianglesAreFilledFromTheColoursRamp) {
 // off the window draws nothing, and the next one starts with a move.
 TEST_F(Renderer, ZoomedInLinesKeepTheirSlope) {
     console::SetWorldView(1e-5, 1e-5, 0, 0);
-    picture::ScreenMoveTo3D(0, 0, 0);
-    picture::ScreenLineTo3D(100000, 50000, 0);
+    picture::MoveTo3D(0, 0, 0);
+    picture::LineTo3D(100000, 50000, 0);
     auto lines = device.Only('l');
     ASSERT_EQ(lines.size(), 1u);
     double slope = static_cast<double>(300 - lines[0].y) / (lines[0].x - 500);
@@ -124,8 +124,8 @@ TEST_F(Renderer, ZoomedInLinesKeepTheirSlope) {
     EXPECT_LT(lines[0].x, 1 << 22);
 
     device.rec.calls.clear();
-    picture::ScreenLineTo3D(100000, 60000, 0);  // off the window all along
-    picture::ScreenLineTo3D(0, 0, 0);           // back: cut, then drawn from a move
+    picture::LineTo3D(100000, 60000, 0);  // off the window all along
+    picture::LineTo3D(0, 0, 0);           // back: cut, then drawn from a move
     ASSERT_EQ(device.rec.calls.size(), 2u);
     EXPECT_EQ(device.rec.calls[0].op, 'm');
     EXPECT_EQ(device.rec.calls[1].op, 'l');
@@ -142,9 +142,9 @@ TEST_F(Renderer, AWaitingKeyStopsTheDrawingBeforeTheNextSegment) {
     EXPECT_EQ(platform::KeyQueueCount(), 1);  // left for the menu
 
     // Into the extents nothing is cut short.
-    picture::SetOutputTarget(picture::kTargetExtents);
+    picture::SetSink(picture::kExtentsSink);
     EXPECT_FALSE(picture::DrawingInterrupted());
-    picture::SetOutputTarget(picture::kTargetScreen);
+    picture::SetSink(picture::kScreenSink);
 }
 
 TEST_F(Renderer, ExtentsOfAPictureOfTextsReachTheFarCorner) {
@@ -164,11 +164,11 @@ TEST_F(Renderer, ExtentsOfAPictureOfTextsReachTheFarCorner) {
 
 TEST_F(Renderer, PictureExtentsRunTheRedrawIntoTheBox) {
     static int redraws = 0;
-    auto saved = menu::WID_RIS;
-    menu::WID_RIS = [] {
+    picture::PictureHost saved = picture::InstalledPictureHost();
+    picture::InstallPictureHost({[] {
         redraws++;
-        EXPECT_EQ(picture::OutputTarget(), picture::kTargetExtents);
-    };
+        EXPECT_TRUE(picture::CollectingExtents());
+    }});
     float x1, y1, x2, y2;
     picture::PictureExtents(x1, y1, x2, y2);  // nothing drawn: the default box
     EXPECT_EQ(redraws, 1);
@@ -176,21 +176,28 @@ TEST_F(Renderer, PictureExtentsRunTheRedrawIntoTheBox) {
     EXPECT_EQ(y1, 0);
     EXPECT_EQ(x2, 420);
     EXPECT_EQ(y2, 300);
-    EXPECT_EQ(picture::OutputTarget(), picture::kTargetScreen);
+    EXPECT_EQ(&picture::CurrentSink(), &picture::kScreenSink);
 
-    menu::WID_RIS = [] {
+    picture::InstallPictureHost({[] {
         picture::ResetFigure();
         Segment({picture::kPolyline, {{-5, 7}, {15, 9}}});
         picture::EndFigure();
         picture::OutputFigure();
-    };
+    }});
     picture::PictureExtents(x1, y1, x2, y2);
     EXPECT_EQ(x1, -5);
     EXPECT_EQ(y1, 7);
     EXPECT_EQ(x2, 15);
     EXPECT_EQ(y2, 9);
     EXPECT_EQ(device.Count('l'), 0);  // nothing reached the screen
-    menu::WID_RIS = saved;
+    picture::InstallPictureHost(saved);
+}
+
+// Until the shell installs the redraw, WID_RIS says it is not defined.
+TEST(PictureHost, TheRedrawNamesItselfUntilInstalled) {
+    testsupport::ErrorRecorder errors;
+    picture::WID_RIS();
+    EXPECT_TRUE(errors.saw("Не определена процедура WID_RIS")) << errors.last();
 }
 
 }  // namespace

@@ -1,128 +1,90 @@
-// The wiring leaves no replaceable slot empty: every hook is cleared, the
-// wiring runs, and each must hold a body again.
+// The wiring leaves no table with an empty member: every table and handler
+// is cleared, the wiring runs, and each must be filled again. Then what the
+// tables carry up: the corner indicator's colour and level, and the redraw.
 #include <gtest/gtest.h>
 
-#include "analysis/analysis.h"
+#include <cstring>
+#include <functional>
+#include <string>
+
 #include "base/report.h"
-#include "console/banner.h"
 #include "console/console.h"
-#include "drawing/drawing_file.h"
-#include "editor/editor.h"
-#include "files/file_menu.h"
+#include "drawing/drawing.h"
 #include "menu/menu.h"
-#include "model/prism_store.h"
 #include "picture/output.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
-#include "view/cursor.h"
-#include "view/snap.h"
-#include "view/view.h"
 
 namespace {
 
-#define EXPECT_WIRED(hook) EXPECT_TRUE((hook) != nullptr) << #hook
+// A table of function pointers is filled when none of them is null.
+template <class Table>
+bool EveryMemberSet(const Table& table) {
+    using Procedure = void (*)();
+    static_assert(sizeof(Table) % sizeof(Procedure) == 0);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&table);
+    for (size_t at = 0; at < sizeof(Table); at += sizeof(Procedure)) {
+        Procedure p;
+        std::memcpy(&p, bytes + at, sizeof p);
+        if (p == nullptr) return false;
+    }
+    return true;
+}
 
-TEST(Wiring, InstallsEveryHook) {
-    platform::PaintHook = nullptr;
-    platform::ExitQuestionHook = nullptr;
-    console::ScreenSetupHook = nullptr;
-    menu::WID_RIS = nullptr;
-    menu::WID_GRAN = nullptr;
-    menu::WID_DELLAST = nullptr;
-    menu::ViewExtendedKeyHook = nullptr;
-    menu::ViewKeyHook = nullptr;
-    menu::GridStepHook = nullptr;
-    view::CursorShapeHook = nullptr;
-    view::PointerTrackingHook = nullptr;
-    view::RefreshDrawingHook = nullptr;
-    view::SnapPointInputHook = nullptr;
-    view::ShowSnapHintHook = nullptr;
-    view::KeyToObjectTypeHook = nullptr;
-    editor::PointInputHook = nullptr;
-    drawing::ApplyViewRecordHook = nullptr;
-    picture::MoveTo3D = nullptr;
-    picture::LineTo3D = nullptr;
-    picture::PlotFigureHook = nullptr;
-    picture::CoordinateFigureHook = nullptr;
-    picture::DxfFigureHook = nullptr;
-    model::PrismPicture = model::PrismPictureHooks{};
-    files::WriteSchemeSlot = nullptr;
-    files::ReadSchemeSlot = nullptr;
-    files::ClearSchemeSlot = nullptr;
-    files::ReadOldFormatSlot = nullptr;
-    files::ImportSgaSlot = nullptr;
-    files::ImportSgbSlot = nullptr;
-    files::ImportDxfSlot = nullptr;
-    files::ImportUgfSlot = nullptr;
-    files::ImportGeoSlot = nullptr;
-    files::WriteUgfSlot = nullptr;
-    files::WriteGeoSlot = nullptr;
-    files::WriteDxfSlot = nullptr;
-    files::PrintPictureSlot = nullptr;
-    shell::DefineSchemeHook = nullptr;
-    shell::ResultsMenuHook = nullptr;
-    shell::FileMenuHook = nullptr;
-    shell::RedrawSchemeHook = nullptr;
-    shell::RedrawDrawingHook = nullptr;
-    shell::WriteRmpHook = nullptr;
-    shell::ReadRmpHook = nullptr;
-    shell::ReadMkhHook = nullptr;
-    base::ErrorHandler before = base::SetErrorHandler(nullptr);
+struct Installed {
+    const char* name;
+    std::function<void()> clear;
+    std::function<bool()> filled;
+};
 
+template <class Table>
+Installed HostTable(const char* name, void (*install)(const Table&), const Table& (*installed)()) {
+    return {name, [install] { install(Table{}); },
+            [installed] { return EveryMemberSet(installed()); }};
+}
+
+TEST(Wiring, FillsEveryTable) {
+    base::ErrorHandler errorsBefore = base::SetErrorHandler(nullptr);
+    base::NoticeHandler noticesBefore = base::SetNoticeHandler(nullptr);
+    const Installed tables[] = {
+        {"error handler", [] { base::SetErrorHandler(nullptr); },
+         [] {
+             base::ErrorHandler h = base::SetErrorHandler(nullptr);
+             base::SetErrorHandler(h);
+             return h == console::ShowError;  // the message line and a key
+         }},
+        {"notice handler", [] { base::SetNoticeHandler(nullptr); },
+         [] {
+             base::NoticeHandler h = base::SetNoticeHandler(nullptr);
+             base::SetNoticeHandler(h);
+             return h == console::ShowNotice;
+         }},
+        {"platform paint", [] { platform::PaintHook = nullptr; },
+         [] { return platform::PaintHook != nullptr; }},
+        {"platform exit question", [] { platform::ExitQuestionHook = nullptr; },
+         [] { return platform::ExitQuestionHook != nullptr; }},
+        HostTable("console host", console::InstallConsoleHost, console::InstalledConsoleHost),
+        HostTable("menu host", menu::InstallMenuHost, menu::InstalledMenuHost),
+        HostTable("picture host", picture::InstallPictureHost, picture::InstalledPictureHost),
+    };
+    for (const Installed& t : tables) t.clear();
+    for (const Installed& t : tables) EXPECT_FALSE(t.filled()) << t.name;
     shell::WireHooks();
-    // The window's handler shows errors on the message line.
-    EXPECT_EQ(base::SetErrorHandler(before), console::ShowError);
+    for (const Installed& t : tables) EXPECT_TRUE(t.filled()) << t.name;
+    base::SetErrorHandler(errorsBefore);
+    base::SetNoticeHandler(noticesBefore);
+}
 
-    EXPECT_WIRED(platform::PaintHook);
-    EXPECT_WIRED(platform::ExitQuestionHook);
-    EXPECT_WIRED(console::ScreenSetupHook);
-    EXPECT_WIRED(menu::WID_RIS);
-    EXPECT_WIRED(menu::WID_GRAN);
-    EXPECT_WIRED(menu::WID_DELLAST);
-    EXPECT_WIRED(menu::ViewExtendedKeyHook);
-    EXPECT_WIRED(menu::ViewKeyHook);
-    EXPECT_WIRED(menu::GridStepHook);
-    EXPECT_WIRED(view::CursorShapeHook);
-    EXPECT_WIRED(view::PointerTrackingHook);
-    EXPECT_WIRED(view::RefreshDrawingHook);
-    EXPECT_WIRED(view::SnapPointInputHook);
-    EXPECT_WIRED(view::ShowSnapHintHook);
-    EXPECT_WIRED(view::KeyToObjectTypeHook);
-    EXPECT_WIRED(editor::PointInputHook);
-    EXPECT_WIRED(drawing::ApplyViewRecordHook);
-    EXPECT_WIRED(picture::MoveTo3D);
-    EXPECT_WIRED(picture::LineTo3D);
-    EXPECT_WIRED(picture::PlotFigureHook);
-    EXPECT_WIRED(picture::CoordinateFigureHook);
-    EXPECT_WIRED(picture::DxfFigureHook);
-    EXPECT_WIRED(model::PrismPicture.ResetFigure);
-    EXPECT_WIRED(model::PrismPicture.BeginSegment);
-    EXPECT_WIRED(model::PrismPicture.AddPoint);
-    EXPECT_WIRED(model::PrismPicture.EndFigure);
-    EXPECT_WIRED(model::PrismPicture.SegmentCount);
-    EXPECT_WIRED(model::PrismPicture.SegmentStart);
-    EXPECT_WIRED(model::PrismPicture.GetPoint);
-    EXPECT_WIRED(files::WriteSchemeSlot);
-    EXPECT_WIRED(files::ReadSchemeSlot);
-    EXPECT_WIRED(files::ClearSchemeSlot);
-    EXPECT_WIRED(files::ReadOldFormatSlot);
-    EXPECT_WIRED(files::ImportSgaSlot);
-    EXPECT_WIRED(files::ImportSgbSlot);
-    EXPECT_WIRED(files::ImportDxfSlot);
-    EXPECT_WIRED(files::ImportUgfSlot);
-    EXPECT_WIRED(files::ImportGeoSlot);
-    EXPECT_WIRED(files::WriteUgfSlot);
-    EXPECT_WIRED(files::WriteGeoSlot);
-    EXPECT_WIRED(files::WriteDxfSlot);
-    EXPECT_WIRED(files::PrintPictureSlot);
-    EXPECT_WIRED(shell::DefineSchemeHook);
-    EXPECT_WIRED(shell::ResultsMenuHook);
-    EXPECT_WIRED(shell::FileMenuHook);
-    EXPECT_WIRED(shell::RedrawSchemeHook);
-    EXPECT_WIRED(shell::RedrawDrawingHook);
-    EXPECT_WIRED(shell::WriteRmpHook);
-    EXPECT_WIRED(shell::ReadRmpHook);
-    EXPECT_WIRED(shell::ReadMkhHook);
+TEST(Wiring, TheCornerIndicatorShowsTheDrawingsColourAndLevel) {
+    shell::WireHooks();
+    drawing::InitDrawing();
+    drawing::SetCurrentObjectColour(4);
+    drawing::SetCurrentObjectLevel(300);  // kept within 0..255
+    int colour = 0, level = 0;
+    console::InstalledConsoleHost().objectColourAndLevel(colour, level);
+    EXPECT_EQ(colour, 4);
+    EXPECT_EQ(level, 255);
+    drawing::FreeDrawing();
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ void NoRedraw() {}
 class Cursor : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = menu::WID_RIS;
-        menu::WID_RIS = NoRedraw;
+        saved_ = picture::InstalledPictureHost();
+        picture::InstallPictureHost({NoRedraw});
         view::ResetViewState();  // window 1, plan view, plane and cursor as at start
     }
-    void TearDown() override { menu::WID_RIS = saved_; }
+    void TearDown() override { picture::InstallPictureHost(saved_); }
 
     // Runs the cursor from a remembered point with the given keys (Esc ends).
     char Run(float x, float y, std::initializer_list<uint8_t> keys, float out[3]) {
@@ -36,7 +36,7 @@ protected:
     }
 
     RecordingDevice device;
-    void (*saved_)();
+    picture::PictureHost saved_;
 };
 
 TEST(CursorSteps, ArrowsMoveToTheNearestMultipleOfTheStep) {

@@ -39,13 +39,13 @@ class Snap : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_console::StartHeadless();
-        savedRis_ = menu::WID_RIS;
-        menu::WID_RIS = NoRedraw;
+        savedHost_ = picture::InstalledPictureHost();
+        picture::InstallPictureHost({NoRedraw});
         platform::ClearKeyQueue();
         view::InitViews();
         console::SetWorldView(1, 1, 500, 300);
         console::SetupGraphicsScreen();
-        picture::SetOutputTarget(picture::kTargetScreen);
+        picture::SetSink(picture::kScreenSink);
         drawing::InitDrawing();
         const float origin[3] = {0, 0, 0};
         view::SetLastInputPoint(origin);
@@ -53,7 +53,7 @@ protected:
     void TearDown() override {
         drawing::FreeDrawing();
         picture::FreePictureBuffer();
-        menu::WID_RIS = savedRis_;
+        picture::InstallPictureHost(savedHost_);
     }
 
     struct Input {
@@ -74,7 +74,7 @@ protected:
     }
 
     testsupport::TempDirectory dir;
-    void (*savedRis_)() = nullptr;
+    picture::PictureHost savedHost_;
 };
 
 // Objects of the small drawing, by name.

@@ -22,22 +22,18 @@ void CountRedraw() { redraws++; }
 class Views : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedRis_ = menu::WID_RIS;
-        savedGran_ = menu::WID_GRAN;
-        menu::WID_RIS = CountRedraw;
-        menu::WID_GRAN = picture::PictureExtents;
+        savedHost_ = picture::InstalledPictureHost();
+        picture::InstallPictureHost({CountRedraw});
         redraws = 0;
         view::ResetViewState();  // empty slots, window 1, plan view
         console::SetLanguageIndex(0);
     }
     void TearDown() override {
-        menu::WID_RIS = savedRis_;
-        menu::WID_GRAN = savedGran_;
+        picture::InstallPictureHost(savedHost_);
         view::SelectWindow(1);
     }
     RecordingDevice device;
-    void (*savedRis_)();
-    void (*savedGran_)(float&, float&, float&, float&);
+    picture::PictureHost savedHost_;
 };
 
 TEST_F(Views, ProjectionUsesTheRotationTheScalesAndTheWindowCentre) {

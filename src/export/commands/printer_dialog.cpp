@@ -9,11 +9,13 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
+#include "export/commands/plot_commands.h"
+#include "export/commands/printer_dialog.h"
 #include "export/plot.h"
 #include "export/print_device.h"
 #include "export/printer.h"
-#include "files/file_menu.h"
 #include "files/safe_output.h"
+#include "files/scheme_name.h"
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
@@ -159,14 +161,11 @@ void PrintSheets(PrintJob& job, const SheetTarget& target) {
                           cp866(" Уменьшите масштаб или увеличьте размер листа"));
         return;
     }
-    PlotPenProcedure screenPen = PlotPen();
-    SetPlotPen(PrinterPlotTo);
-    picture::SetOutputTarget(picture::kTargetPlotter);
+    picture::SetSink(kPrinterSink);
     std::string error;
     int done = 0;
     while (done < job.total && PrintSheet(job, target, done + 1, error)) done++;
-    SetPlotPen(screenPen);
-    picture::SetOutputTarget(picture::kTargetScreen);
+    picture::SetSink(picture::kScreenSink);
     ReportSheets(target, done, job.total, error);
 }
 
@@ -259,7 +258,7 @@ void PrinterDialog(float& xmin, float& ymin, float& xmax, float& ymax, float& sc
 
 void PrintPicture() {
     float xmin = 0, ymin = 0, xmax = 420, ymax = 300;
-    menu::WID_GRAN(xmin, ymin, xmax, ymax);
+    picture::PictureExtents(xmin, ymin, xmax, ymax);
     view::RedrawWindow();
     CurrentPrinterSetup().dpiX = CurrentPrinterSetup().dpiY = 600;
     float scale = 1, offsetX = 0, offsetY = 0;

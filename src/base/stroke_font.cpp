@@ -1,11 +1,11 @@
 // The built-in stroke font. Capitals and digits are 70 units tall and about
 // 40 wide (x 10..50); small letters have an x-height of 45 and descend to -25.
 // Every move plots its point, so the blank has no points at all.
-#include "console/stroke_font.h"
+#include "base/stroke_font.h"
 
 #include <cstring>
 
-namespace console {
+namespace base {
 
 namespace {
 
@@ -275,4 +275,13 @@ const StrokeFontTable& StrokeFont() {
     return builtIn.table;
 }
 
-}  // namespace console
+namespace {
+
+int textEscapeMode = 0;
+
+}  // namespace
+
+int TextEscapeMode() { return textEscapeMode; }
+void SetTextEscapeMode(int mode) { textEscapeMode = mode; }
+
+}  // namespace base

@@ -1,49 +1,32 @@
-#include "files/file_menu.h"
+#include "files/commands/file_menu.h"
 
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
+#include "drawing/drawing.h"
+#include "drawing/drawing_file.h"
+#include "export/commands/plot_commands.h"
+#include "export/commands/printer_dialog.h"
+#include "export/dxf.h"
+#include "export/plot.h"
 #include "files/mkh_file.h"
 #include "files/rmp_file.h"
 #include "files/safe_output.h"
 #include "files/scheme_file.h"
+#include "files/scheme_name.h"
+#include "import/commands/import_commands.h"
 #include "menu/files.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
+#include "picture/output.h"
 #include "platform/device.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "view/view.h"
 
 namespace files {
 
 using base::cp866;
-
-namespace {
-
-struct FileMenuState {
-    std::string schemeFileName;
-    std::string defaultExtension = ".RMK";
-};
-
-FileMenuState state;
-
-}  // namespace
-
-const std::string& SchemeFileName() { return state.schemeFileName; }
-void SetSchemeFileName(const std::string& name) { state.schemeFileName = name; }
-const std::string& DefaultExtension() { return state.defaultExtension; }
-void SetDefaultExtension(const std::string& extension) { state.defaultExtension = extension; }
-
-void NotProvidedFile(std::FILE*, const std::string&) { menu::NotInThisVersion(); }
-Written NotProvidedWriter(std::FILE*, const std::string&) {
-    menu::NotInThisVersion();
-    return Written::kFailed;
-}
-bool NotProvidedSchemeReader(std::FILE*, const std::string&, std::string&) {
-    menu::NotInThisVersion();
-    return false;
-}
-void NotProvidedPrinter() { menu::NotInThisVersion(); }
 
 int AskMergedKind(int) {
     console::MessageLine(0, cp866(" ***   Объединяется рама с фермой "));
@@ -64,21 +47,21 @@ bool ReadRmpAsking(std::FILE* file, const std::string& fileName, std::string& ti
     return ReadRmpFile(file, fileName, title, CorrectCount);
 }
 
-SchemeWriter WriteSchemeSlot = WriteSchemeFile;
-SchemeReader ReadSchemeSlot = ReadSchemeAsking;
-void (*ClearSchemeSlot)() = ClearScheme;
-SchemeReader ReadOldFormatSlot = NotProvidedSchemeReader;
-FileProcedure ImportSgaSlot = NotProvidedFile;
-FileProcedure ImportSgbSlot = NotProvidedFile;
-FileProcedure ImportDxfSlot = NotProvidedFile;
-FileProcedure ImportUgfSlot = NotProvidedFile;
-FileProcedure ImportGeoSlot = NotProvidedFile;
-PictureWriter WriteUgfSlot = NotProvidedWriter;
-PictureWriter WriteGeoSlot = NotProvidedWriter;
-PictureWriter WriteDxfSlot = NotProvidedWriter;
-void (*PrintPictureSlot)() = NotProvidedPrinter;
+void ImportDrawingFile(std::FILE* file, const std::string& fileName) {
+    std::string title;
+    if (!drawing::ReadDrawingFile(file, fileName, title)) return;
+    view::SetupViewScreen();
+    drawing::DrawAllObjects();
+}
 
 namespace {
+
+// The scheme files' writer and readers; a drawing importer or picture
+// writer: the open file and its name.
+using SchemeWriter = bool (*)(std::FILE* file, const std::string& title);
+using SchemeReader = bool (*)(std::FILE* file, const std::string& fileName, std::string& title);
+using FileProcedure = void (*)(std::FILE* file, const std::string& fileName);
+using PictureWriter = Written (*)(std::FILE* file, const std::string& fileName);
 
 const char kCtrlZ = platform::kKeyCtrlZ;
 
@@ -160,7 +143,7 @@ bool WriteOutput(const char* promptUtf8, const std::string& extension, bool chec
 bool WriteScheme(bool checkExisting) {
     char answer = 0;  // not wanted here
     return WriteOutput("Вывод в файл : ", DefaultExtension(), checkExisting, answer,
-                       WriteSchemeSlot);
+                       WriteSchemeFile);
 }
 
 // The scheme, old-format, RMP and MKH inputs: a file of the extension chosen
@@ -179,7 +162,7 @@ bool ReadChosenFile(const std::string& extension, bool keepName, SchemeReader re
 }
 
 void ReadScheme() {
-    if (ReadChosenFile(DefaultExtension(), true, ReadSchemeSlot)) menu::WID_RIS();
+    if (ReadChosenFile(DefaultExtension(), true, ReadSchemeAsking)) picture::WID_RIS();
 }
 
 // "Выход": true when the program is to end (key "~").
@@ -208,14 +191,14 @@ void AnotherFile() {
     model::SchemeSnapshot before;
     bool read = model::TakeSnapshot(before);
     if (read) {
-        ClearSchemeSlot();
-        read = ReadSchemeSlot(f, full, model::Scheme.SchemeTitle);
+        ClearScheme();
+        read = ReadSchemeAsking(f, full, model::Scheme.SchemeTitle);
         if (!read) model::RestoreSnapshot(before);
     }
     std::fclose(f);
     if (!read) return;
     SetSchemeFileName(name);
-    menu::WID_RIS();
+    picture::WID_RIS();
 }
 
 void ImportFile(const char* mask, const char* extension, FileProcedure reader) {
@@ -243,16 +226,16 @@ void ImportMenu(char& key) {
                 console::MessageLine(0, cp866("1 - Ввод файла .SGB, 0 - .DXF"));
                 char kind = ReadKey();
                 if (kind == '1')
-                    ImportFile("*.SGB", ".SGB", ImportSgbSlot);
+                    ImportFile("*.SGB", ".SGB", importer::ImportSgb);
                 else if (kind == '0')
-                    ImportFile("*.DXF", ".DXF", ImportDxfSlot);
+                    ImportFile("*.DXF", ".DXF", importer::ImportDxf);
                 break;
             }
             case '2':
-                ImportFile("*.UGF", ".UGF", ImportUgfSlot);
+                ImportFile("*.UGF", ".UGF", importer::ImportUgf);
                 break;
             case '3':
-                ImportFile("*.GEO", ".GEO", ImportGeoSlot);
+                ImportFile("*.GEO", ".GEO", importer::ImportGeo);
                 break;
             default:
                 return;
@@ -263,11 +246,6 @@ void ImportMenu(char& key) {
 // The picture goes into a temporary file that replaces the old one only
 // when the writer finished it.
 void WritePicture(const char* promptUtf8, const char* extension, PictureWriter writer) {
-    // Until a writer is there, no empty file is left behind.
-    if (writer == NotProvidedWriter) {
-        menu::NotInThisVersion();
-        return;
-    }
     std::string name = SchemeFileName();
     if (!NameEntry(promptUtf8, name)) return;
     std::string full = name + extension;
@@ -282,7 +260,7 @@ void WritePicture(const char* promptUtf8, const char* extension, PictureWriter w
         menu::OutputFinished();
     else if (written != Written::kCancelled)
         ReportFile(" Ошибка записи в файл ", full);
-    menu::WID_RIS();
+    picture::WID_RIS();
 }
 
 void PictureOutputMenu(char& key) {
@@ -295,17 +273,18 @@ void PictureOutputMenu(char& key) {
         menu::RunMenu(4, key);
         switch (key) {
             case '1':
-                PrintPictureSlot();
-                menu::WID_RIS();
+                exporter::PrintPicture();
+                picture::WID_RIS();
                 break;
             case '2':
-                WritePicture("Вывод в файл .UGF:", ".UGF", WriteUgfSlot);
+                WritePicture("Вывод в файл .UGF:", ".UGF", exporter::WriteUgfCommand);
                 break;
             case '3':
-                WritePicture("Вывод координат X,Y,Z в файл (.GEO) :", ".GEO", WriteGeoSlot);
+                WritePicture("Вывод координат X,Y,Z в файл (.GEO) :", ".GEO",
+                             exporter::WriteGeoCommand);
                 break;
             case '4':
-                WritePicture("Вывод в файл .DXF:", ".DXF", WriteDxfSlot);
+                WritePicture("Вывод в файл .DXF:", ".DXF", exporter::WriteDxfCommand);
                 break;
             default:
                 return;
@@ -313,9 +292,16 @@ void PictureOutputMenu(char& key) {
     }
 }
 
+// The old layouts are read by ReadSchemeFile itself; the item of their
+// own reader is kept, and says it is not here.
+bool ReadOldFormatNotHere(std::FILE*, const std::string&, std::string&) {
+    menu::NotInThisVersion();
+    return false;
+}
+
 void ReadOldFormat() {
-    ReadChosenFile(DefaultExtension(), false, ReadOldFormatSlot);
-    menu::WID_RIS();
+    ReadChosenFile(DefaultExtension(), false, ReadOldFormatNotHere);
+    picture::WID_RIS();
 }
 
 // The MKH file has no title for the scheme.
@@ -362,7 +348,7 @@ void FileMenu(char& key) {
                 PictureOutputMenu(key);
                 break;
             case '6':
-                ImportFile("*.SGA", ".SGA", ImportSgaSlot);
+                ImportFile("*.SGA", ".SGA", ImportDrawingFile);
                 break;
             case '7':
                 ImportMenu(key);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace console {
+namespace base {
 
 constexpr int kFontCodes = 512;
 constexpr int kFontPointLimit = 7001;
@@ -32,4 +32,9 @@ const unsigned char* BuiltInFontData(int& size);
 // the number of glyphs defined. A code defined twice keeps its first glyph.
 int LoadStrokeFont(const unsigned char* data, int size, StrokeFontTable& font);
 
-}  // namespace console
+// 0: a backslash or "|" in a text switches to indices and exponents; 2:
+// both are drawn as they are (file names); 1 while the line editor runs.
+int TextEscapeMode();
+void SetTextEscapeMode(int mode);
+
+}  // namespace base

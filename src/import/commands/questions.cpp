@@ -1,8 +1,9 @@
-// The window's answers to the DXF reader's questions, and the readers in
-// the shape of the file menu's import slots.
+// The window's answers to the DXF reader's questions, and the readers as
+// the file menu's import menu calls them.
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
+#include "import/commands/import_commands.h"
 #include "import/import.h"
 #include "platform/device.h"
 
