@@ -39,8 +39,7 @@ void WireHooks() {
     base::SetErrorHandler(console::ShowError);
 
     // The window: a repaint, and the screen set-up before a banner or redraw.
-    platform::PaintHook = PaintWindow;
-    platform::ExitQuestionHook = ExitQuestionOnMessageLine;
+    platform::InstallHost({.paint = PaintWindow, .exitQuestion = ExitQuestionOnMessageLine});
     console::ScreenSetupHook = view::SetupViewScreen;
 
     // The menu's commands and the keys it routes to the views.

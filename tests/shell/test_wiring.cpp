@@ -23,8 +23,7 @@ namespace {
 #define EXPECT_WIRED(hook) EXPECT_TRUE((hook) != nullptr) << #hook
 
 TEST(Wiring, InstallsEveryHook) {
-    platform::PaintHook = nullptr;
-    platform::ExitQuestionHook = nullptr;
+    platform::InstallHost({.paint = nullptr, .exitQuestion = nullptr});
     console::ScreenSetupHook = nullptr;
     menu::WID_RIS = nullptr;
     menu::WID_GRAN = nullptr;
@@ -73,8 +72,8 @@ TEST(Wiring, InstallsEveryHook) {
     // The window's handler shows errors on the message line.
     EXPECT_EQ(base::SetErrorHandler(before), console::ShowError);
 
-    EXPECT_WIRED(platform::PaintHook);
-    EXPECT_WIRED(platform::ExitQuestionHook);
+    EXPECT_WIRED(platform::InstalledHost().paint);
+    EXPECT_WIRED(platform::InstalledHost().exitQuestion);
     EXPECT_WIRED(console::ScreenSetupHook);
     EXPECT_WIRED(menu::WID_RIS);
     EXPECT_WIRED(menu::WID_GRAN);
