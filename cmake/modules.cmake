@@ -35,6 +35,12 @@ target_link_libraries(pelora PRIVATE shell)
 
 # The modules loaded when first used: the window, printing, MUMPS.
 pelora_loaded_module(pelora_sdl platform/sdl/sdl_window.cpp PkgConfig::SDL2)
+# The window module reaches the program only through the functions it is
+# handed when loaded (platform::WindowImports): a direct call fails its link.
+# The fuzz build's sanitizer runtime lives in the programs, so it is spared.
+if(NOT PELORA_FUZZ)
+  target_link_options(pelora_sdl PRIVATE -Wl,--no-undefined)
+endif()
 pelora_loaded_module(pelora_print export/print_device.cpp PkgConfig::CAIRO ${PELORA_CUPS})
 pelora_loaded_module(pelora_mumps analysis/mumps.cpp ${DMUMPS_LIBRARY} ${MUMPS_COMMON_LIBRARY}
                      MPI::MPI_C)

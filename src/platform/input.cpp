@@ -1,17 +1,13 @@
 // Keyboard and pointer input: the key queue in PC keyboard style (plain
 // characters as one byte, special keys as 0 and a scan code), the window
 // events that feed it, the key reads and Delay.
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "base/text.h"
 #include "platform/internal.h"
 #include "platform/keys.h"
 
 namespace platform {
-
-void (*PaintHook)() = [] {};
 
 namespace {
 
@@ -80,29 +76,24 @@ uint8_t TakeKey() {
     return code;
 }
 
-// Handles whatever the window system has for us; nothing in headless.
-void Pump() {
-    if (SdlRunning()) SdlPump();
-}
-
 bool ScreenKeyPressed() {
-    Pump();
+    ActiveBackend().pump();
     if (ScriptActive()) FeedScriptAtPoll();
     return input.keyCount > 0;
 }
 
 uint8_t ScreenReadRawKey() {
+    const BackendTable& backend = ActiveBackend();
     for (;;) {
-        Pump();
+        backend.pump();
         if (input.keyCount > 0) return TakeKey();
         if (ScriptActive()) {
-            if (SdlRunning()) SdlPresent(false);
+            backend.present(false);
             FeedScriptUntilKey();
             continue;
         }
-        // Off screen without a script no key can ever come.
-        if (!SdlRunning()) ScriptEnded();
-        SdlWait(5);
+        // Without a script only a window brings keys; off screen none can ever come.
+        if (!backend.wait(5)) ScriptEnded();
     }
 }
 
@@ -114,55 +105,31 @@ void ScreenGetPointerPos(int& x, int& y, int& button) {
     button = input.pointerButton;
 }
 
+void ScreenGetClientOrigin(int, int, int& x, int& y) { ActiveBackend().clientOrigin(x, y); }
+
 // While a script replays, the pointer is the script's, so that a replay does
 // not depend on where the real mouse happens to be.
-bool VirtualPointer() { return !SdlRunning() || ScriptActive(); }
-
-void ScreenGetClientOrigin(int, int, int& x, int& y) {
-    if (SdlRunning()) {
-        SdlClientOrigin(x, y);
-    } else {
-        x = 0;
-        y = 0;
-    }
-}
-
 void ScreenGetPointerScreenPos(int& x, int& y, int& button) {
-    if (VirtualPointer()) {
-        ScreenGetClientOrigin(0, 0, x, y);
-        x += input.pointerX;
-        y += input.pointerY;
-    } else {
-        SdlPointerScreenPos(x, y);
-    }
+    if (ScriptActive())
+        VirtualPointerScreenPos(x, y);
+    else
+        ActiveBackend().pointerScreenPos(x, y);
     button = input.pointerButton;
 }
 
 void ScreenSetPointerScreenPos(int x, int y) {
-    if (VirtualPointer()) {
-        int ox, oy;
-        ScreenGetClientOrigin(0, 0, ox, oy);
-        OnMouseMove(x - ox, y - oy);  // as the window system reports a warp
-    } else {
-        SdlWarpPointer(x, y);
-    }
+    if (ScriptActive())
+        VirtualWarpPointer(x, y);
+    else
+        ActiveBackend().warpPointer(x, y);
 }
 
-void ScreenShowPointer() {
-    if (SdlRunning()) SdlShowPointer(true);
-}
+void ScreenShowPointer() { ActiveBackend().showPointer(true); }
 
-void ScreenHidePointer() {
-    if (SdlRunning()) SdlShowPointer(false);
-}
+void ScreenHidePointer() { ActiveBackend().showPointer(false); }
 
-// Waits on a monotonic clock: a change of the time of day (midnight, clock
-// adjustment) cannot stretch or cut the wait. Nothing is pumped meanwhile,
-// but what was drawn so far is shown first.
 void ScreenDelay(int ms) {
-    if (ms <= 0 || HeadlessRunning()) return;
-    if (SdlRunning()) SdlPresent(true);
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+    if (ms > 0) ActiveBackend().delay(ms);
 }
 
 }  // namespace
@@ -197,6 +164,18 @@ void OnKeyDown(VirtualKey key, bool ctrl, bool shift) {
 
 void OnChar(uint8_t cp1251) { AppendKey(cp1251); }
 
+void OnTextInput(const char* utf8) {
+    const std::string text = utf8;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t c = base::NextCodepoint(text, pos);
+        // U+FFFD (broken UTF-8) would take 1251's unused byte 0x98, which
+        // ReadKey turns into a command letter.
+        int b = c == 0xFFFD ? -1 : base::Cp1251FromCodepoint(c);
+        if (b >= 32) OnChar(static_cast<uint8_t>(b));
+    }
+}
+
 void OnMouseMove(int x, int y) {
     // The window system hands positions over as two unsigned 16-bit halves.
     input.pointerX = x & 0xFFFF;
@@ -223,6 +202,18 @@ void OnMouseWheel(int delta) {
 
 void OnCloseRequest() {
     if (AskExitQuestion()) ExitProgram(0);
+}
+
+void VirtualPointerScreenPos(int& x, int& y) {
+    ActiveBackend().clientOrigin(x, y);
+    x += input.pointerX;
+    y += input.pointerY;
+}
+
+void VirtualWarpPointer(int x, int y) {
+    int originX, originY;
+    ActiveBackend().clientOrigin(originX, originY);
+    OnMouseMove(x - originX, y - originY);  // as the window system reports a warp
 }
 
 int TypedCharOfKey(int plainCode, bool ctrl) {

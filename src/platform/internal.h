@@ -27,6 +27,10 @@ void InstallScreenInput();
 // Char code a special key types (Enter, Esc, Bksp, Tab, Space), as the window
 // system's character message gives it; -1 when the combination types nothing.
 int TypedCharOfKey(int plainCode, bool ctrl);
+// The pointer as the window events left it, in screen positions: the one a
+// key script moves, and off screen the only one.
+void VirtualPointerScreenPos(int& x, int& y);
+void VirtualWarpPointer(int x, int y);
 
 // filelist.cpp
 void InstallScreenFileList();
@@ -39,45 +43,71 @@ void FeedScriptAtPoll();
 bool ScriptTakeAnswer();  // the next script character answers the exit question
 [[noreturn]] void ScriptEnded();
 
-// platform.cpp: which backend runs.
-bool HeadlessRunning();
-bool SdlRunning();
-bool AskExitQuestion();
-// The client area resized as by the user (key scripts): the window, or the
-// off-screen framebuffer, which is then painted anew.
-void ResizeScreen(int width, int height);
-
-// The window on SDL: sdl/sdl_window.cpp, the module libpelora_sdl.so, loaded
-// by SdlStart (sdl_loader.cpp) with the table below.
-bool SdlStart(std::string& error);
-void SdlPump();               // handles every waiting event; presents when due
-void SdlWait(int ms);         // presents, then waits up to ms for an event
-void SdlPresent(bool force);  // force: ignore the frame-rate limit
-// 1 yes, 0 no, -1 when the window system shows no message box.
-int SdlAskExitQuestion();
-void SdlPointerScreenPos(int& x, int& y);
-void SdlWarpPointer(int x, int y);  // screen position
-void SdlClientOrigin(int& x, int& y);
-void SdlShowPointer(bool show);
-void SdlScreenSize(int& width, int& height);
-void SdlShutdown();
-void SdlResizeWindow(int width, int height);
-struct SdlModule {
-    bool (*start)(std::string& error);
-    void (*pump)();
-    void (*wait)(int ms);
-    void (*present)(bool force);
-    int (*askExitQuestion)();
+// What a backend does for the rest of the platform layer: one table, filled
+// by sdl/ (the window, a loaded module) and by headless/ (the framebuffer off
+// screen, where most bodies have nothing to do). StartPlatform picks one.
+struct BackendTable {
+    bool (*start)(const Options& options, std::string& error);
+    void (*pump)();  // handles every waiting window event; presents when due
+    // Presents, then waits up to ms for a window event; false at once when
+    // there is no window whose events could come.
+    bool (*wait)(int ms);
+    void (*present)(bool force);  // force: ignore the frame-rate limit
+    void (*delay)(int ms);        // shows what was drawn, then waits without pumping
+    int (*askExitQuestion)();     // 1 yes, 0 no, -1 when no message box can be shown
     void (*pointerScreenPos)(int& x, int& y);
-    void (*warpPointer)(int x, int y);
+    void (*warpPointer)(int x, int y);  // screen position
     void (*clientOrigin)(int& x, int& y);
     void (*showPointer)(bool show);
     void (*screenSize)(int& width, int& height);
-    void (*shutdown)();
+    // The client area resized as by the user (key scripts), then painted anew.
     void (*resizeWindow)(int width, int height);
+    void (*shutdown)();
 };
 
+// platform.cpp: the backend that runs; until StartPlatform chose one, the
+// headless one, which asks nothing of a window system.
+const BackendTable& ActiveBackend();
+// The installed host's paint, looked up when it runs.
+void PaintClientArea();
+// The close button's question: the backend's message box, else the program's
+// own screen.
+bool AskExitQuestion();
+
 // headless/headless.cpp
-bool HeadlessStart(int width, int height, std::string& error);
+extern const BackendTable kHeadlessBackend;
+
+// What the window module calls in the program: the window events, the
+// framebuffer it shows, the paint after a resize. Handed to the module when
+// it is loaded, so that these are all it needs of the program.
+struct WindowImports {
+    void (*onKeyDown)(VirtualKey key, bool ctrl, bool shift);
+    void (*onChar)(uint8_t cp1251);
+    void (*onTextInput)(const char* utf8);
+    void (*onMouseMove)(int x, int y);
+    void (*onMouseButton)(int button, int x, int y, bool onlyMiddle);
+    void (*onMouseWheel)(int delta);
+    void (*onCloseRequest)();
+    int (*typedCharOfKey)(int plainCode, bool ctrl);
+    bool (*scriptActive)();
+    void (*paint)();
+    void (*resizeFramebuffer)(int width, int height);
+    uint32_t* (*framebufferData)();
+    int (*framebufferWidth)();
+    int (*framebufferHeight)();
+    bool (*framebufferDirty)();
+    void (*markFramebufferDirty)();
+    void (*clearFramebufferDirty)();
+};
+
+// The one entry of the window module libpelora_sdl.so (sdl/sdl_window.cpp):
+// given the program's functions, its backend table.
+struct WindowModule {
+    const BackendTable* (*connect)(const WindowImports& program);
+};
+
+// sdl_loader.cpp: the window module's backend, loaded once; nullptr, with
+// error saying why, when the module cannot be loaded.
+const BackendTable* LoadSdlBackend(std::string& error);
 
 }  // namespace platform

@@ -282,10 +282,10 @@ void ApplyEvent(const ScriptEvent& ev) {
         case ScriptOp::Poll:  // met by a key wait: the event after it goes to the wait
             break;
         case ScriptOp::Resize:
-            ResizeScreen(ev.x, ev.y);
+            ActiveBackend().resizeWindow(ev.x, ev.y);
             break;
-        case ScriptOp::Wait:
-            if (SdlRunning()) SdlWait(ev.x);  // the window system's events go on meanwhile
+        case ScriptOp::Wait:  // the window system's events go on meanwhile
+            ActiveBackend().wait(ev.x);
             break;
     }
 }

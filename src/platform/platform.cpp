@@ -1,4 +1,4 @@
-// Platform start-up and shutdown, the choice of backend, screenshots.
+// Platform start-up and shutdown, the choice of backend, the host, screenshots.
 #include <png.h>
 
 #include <cstdio>
@@ -13,30 +13,33 @@ namespace platform {
 
 namespace {
 
-// Which backend runs, and what shaded rendering picks its ramp entries
-// with (set by the start).
+// The backend that runs, the program's host, and what shaded rendering picks
+// its ramp entries with (set by the start).
 struct StartState {
     bool started = false;
-    Backend running = Backend::Headless;
+    const BackendTable* backend = &kHeadlessBackend;
+    Host host;
     int shadeBase = 0, shadeStride = 0, shadeRange = 12;
 };
 
 StartState start;
 
+// The one place where the backend is chosen.
+const BackendTable* ChooseBackend(Backend backend, std::string& error) {
+    if (backend == Backend::Headless) return &kHeadlessBackend;
+    return LoadSdlBackend(error);
+}
+
 }  // namespace
 
-bool HeadlessRunning() { return start.started && start.running == Backend::Headless; }
-bool SdlRunning() { return start.started && start.running == Backend::Sdl; }
+const BackendTable& ActiveBackend() { return *start.backend; }
 
 bool StartPlatform(const Options& options, std::string& error) {
     if (start.started) return true;  // the window is created once
     if (options.hasKeyScript && !QueueKeyScript(options.keyScript, error)) return false;
-    if (options.backend == Backend::Headless) {
-        if (!HeadlessStart(options.width, options.height, error)) return false;
-    } else if (!SdlStart(error)) {
-        return false;
-    }
-    start.running = options.backend;
+    const BackendTable* backend = ChooseBackend(options.backend, error);
+    if (!backend || !backend->start(options, error)) return false;
+    start.backend = backend;
     start.started = true;
     InstallScreenDrawing();
     InstallScreenInput();
@@ -51,40 +54,30 @@ int ShadeBase() { return start.shadeBase; }
 int ShadeStride() { return start.shadeStride; }
 int ShadeRange() { return start.shadeRange; }
 
-bool (*ExitQuestionHook)() = [] { return false; };
+void InstallHost(const Host& host) { start.host = host; }
+const Host& InstalledHost() { return start.host; }
+void PaintClientArea() { start.host.paint(); }
 
 bool AskExitOnOwnScreen() {
     static bool asking = false;
     if (asking) return false;
     asking = true;
     SaveScreenState();
-    bool yes = ExitQuestionHook();
+    bool yes = start.host.exitQuestion();
     if (!yes) RestoreScreenState();
     asking = false;
     return yes;
 }
 
 bool AskExitQuestion() {
-    if (SdlRunning()) {
-        int answer = SdlAskExitQuestion();
-        return answer < 0 ? AskExitOnOwnScreen() : answer == 1;
-    }
-    return ScriptTakeAnswer();  // off screen the script answers
-}
-
-void ResizeScreen(int width, int height) {
-    if (SdlRunning()) {
-        SdlResizeWindow(width, height);
-        return;
-    }
-    ResizeFramebuffer(width, height);
-    PaintHook();
+    int answer = ActiveBackend().askExitQuestion();
+    return answer < 0 ? AskExitOnOwnScreen() : answer == 1;
 }
 
 void ExitProgram(int status) {
     // A normal end leaves the user's folder with the user's files only.
     if (status == 0) base::DeleteCreatedRecordFiles();
-    if (SdlRunning()) SdlShutdown();
+    ActiveBackend().shutdown();
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);

@@ -34,15 +34,20 @@ bool QueueKeyScript(const std::string& script, std::string& error);
 // Returns false with a message when the backend cannot start (no display).
 bool StartPlatform(const Options& options, std::string& error);
 
-// Called while the window is repainted (resize, expose of a lost surface).
-extern void (*PaintHook)();
+// What the platform asks of the program above it; the shell installs its
+// own, and until then the defaults do nothing and say no.
+struct Host {
+    // Paints the client area anew (after a resize).
+    void (*paint)() = [] {};
+    // The exit question of the close button on the program's own screen, for
+    // a window system that shows no message box: true for yes.
+    bool (*exitQuestion)() = [] { return false; };
+};
+void InstallHost(const Host& host);
+const Host& InstalledHost();
 
-// The exit question of the close button on the program's own screen, for a
-// window system that shows no message box: true for yes. The shell asks it
-// on the message line; the default says no.
-extern bool (*ExitQuestionHook)();
-// Runs ExitQuestionHook with the screen and its drawing state kept aside,
-// and puts them back after a no. A close pressed while it asks is no.
+// Runs the host's exitQuestion with the screen and its drawing state kept
+// aside, and puts them back after a no. A close pressed while it asks is no.
 bool AskExitOnOwnScreen();
 
 // The key queue: 64 bytes, oldest first; a full queue drops its oldest byte.
@@ -56,6 +61,9 @@ void ClearKeyQueue();
 enum VirtualKey { VkLeft, VkRight, VkUp, VkDown, VkPageUp, VkPageDown, VkHome, VkEnd, VkOther };
 void OnKeyDown(VirtualKey key, bool ctrl, bool shift);
 void OnChar(uint8_t cp1251);
+// Typed text: each character as its code page 1251 byte; those 1251 lacks,
+// control characters and broken UTF-8 type nothing.
+void OnTextInput(const char* utf8);
 void OnMouseMove(int x, int y);
 void OnMouseButton(int button /*1 left, 2 right, 3 middle*/, int x, int y, bool onlyMiddle);
 void OnMouseWheel(int delta);

@@ -322,8 +322,8 @@ void ScreenInitDevice() {
     // Sized from the screen (off screen: the framebuffer itself), or from the
     // framebuffer when that is larger (a window stretched over two displays),
     // and with no block limit, so that every pixel has its cell.
-    int screenWidth = raster.frameWidth, screenHeight = raster.frameHeight;
-    if (SdlRunning()) SdlScreenSize(screenWidth, screenHeight);
+    int screenWidth = 0, screenHeight = 0;
+    ActiveBackend().screenSize(screenWidth, screenHeight);
     GrowDepthBuffer(std::max(screenWidth, raster.frameWidth),
                     std::max(screenHeight, raster.frameHeight));
 }

@@ -1,6 +1,7 @@
-// The window's functions from the module libpelora_sdl.so (SDL and the
-// libraries of the window system come with it), loaded when the window is
-// first opened: a batch or headless run never loads them.
+// The window backend from the module libpelora_sdl.so (SDL and the libraries
+// of the window system come with it), loaded when the window is first
+// opened: a batch or headless run never loads them. The module is handed
+// the program's functions it calls and gives back its backend table.
 #include <string>
 
 #include "base/module.h"
@@ -10,34 +11,41 @@ namespace platform {
 
 namespace {
 
-const SdlModule* sdl = nullptr;  // once SdlStart loaded it
+const WindowImports kProgram = {
+    .onKeyDown = OnKeyDown,
+    .onChar = OnChar,
+    .onTextInput = OnTextInput,
+    .onMouseMove = OnMouseMove,
+    .onMouseButton = OnMouseButton,
+    .onMouseWheel = OnMouseWheel,
+    .onCloseRequest = OnCloseRequest,
+    .typedCharOfKey = TypedCharOfKey,
+    .scriptActive = ScriptActive,
+    .paint = PaintClientArea,
+    .resizeFramebuffer = ResizeFramebuffer,
+    .framebufferData = FramebufferData,
+    .framebufferWidth = FramebufferWidth,
+    .framebufferHeight = FramebufferHeight,
+    .framebufferDirty = FramebufferDirty,
+    .markFramebufferDirty = MarkFramebufferDirty,
+    .clearFramebufferDirty = ClearFramebufferDirty,
+};
+
+const BackendTable* window = nullptr;  // once the module was loaded
 
 }  // namespace
 
-bool SdlStart(std::string& error) {
-    if (!sdl) {
-        std::string why;
-        sdl = static_cast<const SdlModule*>(
-            base::ModuleTable("pelora_sdl", "pelora_sdl_module", why));
-        if (!sdl) {
-            error = "the window module cannot be loaded: " + why;
-            return false;
-        }
+const BackendTable* LoadSdlBackend(std::string& error) {
+    if (window) return window;
+    std::string why;
+    const auto* module =
+        static_cast<const WindowModule*>(base::ModuleTable("pelora_sdl", "pelora_sdl_module", why));
+    if (!module) {
+        error = "the window module cannot be loaded: " + why;
+        return nullptr;
     }
-    return sdl->start(error);
+    window = module->connect(kProgram);
+    return window;
 }
-
-// The others run only after SdlStart succeeded.
-void SdlPump() { sdl->pump(); }
-void SdlWait(int ms) { sdl->wait(ms); }
-void SdlPresent(bool force) { sdl->present(force); }
-int SdlAskExitQuestion() { return sdl->askExitQuestion(); }
-void SdlPointerScreenPos(int& x, int& y) { sdl->pointerScreenPos(x, y); }
-void SdlWarpPointer(int x, int y) { sdl->warpPointer(x, y); }
-void SdlClientOrigin(int& x, int& y) { sdl->clientOrigin(x, y); }
-void SdlShowPointer(bool show) { sdl->showPointer(show); }
-void SdlScreenSize(int& width, int& height) { sdl->screenSize(width, height); }
-void SdlShutdown() { sdl->shutdown(); }
-void SdlResizeWindow(int width, int height) { sdl->resizeWindow(width, height); }
 
 }  // namespace platform

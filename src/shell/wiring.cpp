@@ -38,8 +38,7 @@ void WireHooks() {
     base::SetNoticeHandler(console::ShowNotice);
 
     // The window: a repaint, and the close button's question.
-    platform::PaintHook = PaintWindow;
-    platform::ExitQuestionHook = ExitQuestionOnMessageLine;
+    platform::InstallHost({.paint = PaintWindow, .exitQuestion = ExitQuestionOnMessageLine});
 
     // The frame's corner indicator: the drawing's colour and level.
     console::InstallConsoleHost({DrawingColourAndLevel});

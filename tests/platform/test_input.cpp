@@ -107,6 +107,24 @@ TEST_F(Input, MouseEventsBecomeKeys) {
     EXPECT_EQ((std::vector<int>{x, y, button}), (std::vector<int>{5, 6, 0}));
 }
 
+// Typed text arrives in code page 1251, as from the keyboard; what 1251
+// lacks, control characters and broken UTF-8 type nothing.
+TEST_F(Input, TextInputTypesCodePage1251) {
+    struct Case {
+        const char* utf8;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"aФ ", {'a', 0xD4, ' '}}, {"€ё", {0x88, 0xB8}}, {"中b", {'b'}},
+        {"\t\r\x1b", {}},          {"\xff\xd0", {}},     {"", {}},
+    };
+    for (const Case& c : cases) {
+        platform::ClearKeyQueue();
+        platform::OnTextInput(c.utf8);
+        EXPECT_EQ(Queue(), c.codes) << c.utf8;
+    }
+}
+
 TEST_F(Input, ScriptIsHandedOverOnlyToKeyWaits) {
     Feed("{Click 5 6}{RClick 7 8}{Shift+MClick 1 1}{MClick 1 1}{WheelUp}{WheelDown}");
     EXPECT_FALSE(Device.KeyPressed());
@@ -180,14 +198,14 @@ TEST_F(Input, ExitQuestionOnTheOwnScreenPutsTheScreenBack) {
     std::vector<uint32_t> before(platform::FramebufferPixels(),
                                  platform::FramebufferPixels() + kTestWidth * kTestHeight);
     static bool nested = true;
-    platform::ExitQuestionHook = [] {
+    platform::InstallHost({.exitQuestion = [] {
         Device.SetViewport(0, 0, kTestWidth, kTestHeight);
         Device.SetColor(15);
         Device.MoveToPoint(0, 140);
         Device.LineToPoint(199, 140);
         nested = platform::AskExitOnOwnScreen();  // a second close meanwhile
         return false;
-    };
+    }});
     EXPECT_FALSE(platform::AskExitOnOwnScreen());
     EXPECT_FALSE(nested);
     std::vector<uint32_t> after(platform::FramebufferPixels(),
@@ -197,7 +215,7 @@ TEST_F(Input, ExitQuestionOnTheOwnScreenPutsTheScreenBack) {
     EXPECT_EQ(Device.GetColor(), 12);
     Device.LineToPoint(50, 30);  // goes on from (50, 5) of the viewport at (10, 10)
     EXPECT_NE(platform::PixelAt(60, 25), 0u);
-    platform::ExitQuestionHook = [] { return true; };
+    platform::InstallHost({.exitQuestion = [] { return true; }});
     EXPECT_TRUE(platform::AskExitOnOwnScreen());
 }
 
@@ -214,6 +232,38 @@ TEST_F(InputDeathTest, ExitQuestionAnsweredYesEndsWithZero) {
 
 TEST_F(InputDeathTest, ExhaustedScriptEndsWithThree) {
     EXPECT_EXIT(Device.ReadRawKey(), ::testing::ExitedWithCode(3), "key script ended");
+}
+
+// Off screen the pointer is the one the events leave, with the client area
+// at the screen's origin.
+TEST_F(Input, OffScreenPointerIsTheEventsOwn) {
+    int x = -1, y = -1, button = -1;
+    Device.GetClientOrigin(kTestWidth, kTestHeight, x, y);
+    EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{0, 0}));
+    Device.SetPointerScreenPos(40, 50);
+    Device.GetPointerPos(x, y, button);
+    EXPECT_EQ((std::vector<int>{x, y, button}), (std::vector<int>{40, 50, 0}));
+    platform::OnMouseButton(2, 7, 8, false);
+    Device.GetPointerScreenPos(x, y, button);
+    EXPECT_EQ((std::vector<int>{x, y, button}), (std::vector<int>{7, 8, 2}));
+}
+
+// A resize off screen gives the framebuffer the new size and has the host
+// paint it, once per resize.
+TEST_F(Input, OffScreenResizePaintsTheNewSize) {
+    static int paints = 0;
+    platform::InstallHost({.paint = [] { paints++; }});
+    Feed("{Resize 300 200}a{Resize " + std::to_string(kTestWidth) + " " +
+         std::to_string(kTestHeight) + "}b");
+    EXPECT_EQ(Device.ReadRawKey(), 'a');
+    EXPECT_EQ(
+        (std::vector<int>{platform::FramebufferWidth(), platform::FramebufferHeight(), paints}),
+        (std::vector<int>{300, 200, 1}));
+    EXPECT_EQ(Device.ReadRawKey(), 'b');
+    EXPECT_EQ(
+        (std::vector<int>{platform::FramebufferWidth(), platform::FramebufferHeight(), paints}),
+        (std::vector<int>{kTestWidth, kTestHeight, 2}));
+    platform::InstallHost({});
 }
 
 TEST_F(Input, ShotWritesPngOfTheFramebuffer) {

@@ -39,7 +39,12 @@ struct Installed {
 
 template <class Table>
 Installed HostTable(const char* name, void (*install)(const Table&), const Table& (*installed)()) {
-    return {name, [install] { install(Table{}); },
+    return {name,
+            [install] {
+                Table empty;
+                std::memset(static_cast<void*>(&empty), 0, sizeof empty);
+                install(empty);
+            },
             [installed] { return EveryMemberSet(installed()); }};
 }
 
@@ -59,10 +64,7 @@ TEST(Wiring, FillsEveryTable) {
              base::SetNoticeHandler(h);
              return h == console::ShowNotice;
          }},
-        {"platform paint", [] { platform::PaintHook = nullptr; },
-         [] { return platform::PaintHook != nullptr; }},
-        {"platform exit question", [] { platform::ExitQuestionHook = nullptr; },
-         [] { return platform::ExitQuestionHook != nullptr; }},
+        HostTable("platform host", platform::InstallHost, platform::InstalledHost),
         HostTable("console host", console::InstallConsoleHost, console::InstalledConsoleHost),
         HostTable("menu host", menu::InstallMenuHost, menu::InstalledMenuHost),
         HostTable("picture host", picture::InstallPictureHost, picture::InstalledPictureHost),

@@ -1,31 +1,24 @@
 // The window backend through SDL2: one maximised, resizable window showing
 // the framebuffer, and its keyboard, text, mouse and window events turned
-// into the events of the key queue.
+// into the events of the key queue. Built as the module libpelora_sdl.so; it
+// reaches the program only through the functions handed to connect.
 #include <SDL.h>
 
-#include "base/text.h"
+#include <chrono>
+#include <thread>
+
 #include "platform/internal.h"
 #include "platform/keys.h"
 
 namespace platform {
 
-// What the module's table holds (the table is at the end).
-bool WindowStart(std::string& error);
-void WindowPump();
-void WindowWait(int ms);
-void WindowPresent(bool force);
-int WindowAskExitQuestion();
-void WindowPointerScreenPos(int& x, int& y);
-void WindowWarpPointer(int x, int y);
-void WindowClientOrigin(int& x, int& y);
-void WindowShowPointer(bool show);
-void WindowScreenSize(int& width, int& height);
-void WindowShutdown();
-void WindowResizeWindow(int width, int height);
-
 namespace {
 
+void WindowPresent(bool force);
+void WindowShutdown();
+
 struct SdlState {
+    const WindowImports* program = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -40,7 +33,7 @@ SdlState sdl;
 constexpr Uint64 kFrameMs = 16;  // present at most ~60 times a second
 
 bool MakeTexture() {
-    int w = FramebufferWidth(), h = FramebufferHeight();
+    int w = sdl.program->framebufferWidth(), h = sdl.program->framebufferHeight();
     if (sdl.texture && w == sdl.textureWidth && h == sdl.textureHeight) return true;
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     sdl.texture =
@@ -55,7 +48,7 @@ bool MakeTexture() {
 void Remeasure() {
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl.window, &w, &h);
-    ResizeFramebuffer(w, h);
+    sdl.program->resizeFramebuffer(w, h);
     MakeTexture();
     if (sdl.painting) {  // a resize while painting: paint once more afterwards
         sdl.repaintPending = true;
@@ -64,7 +57,7 @@ void Remeasure() {
     sdl.painting = true;
     do {
         sdl.repaintPending = false;
-        PaintHook();
+        sdl.program->paint();
     } while (sdl.repaintPending);
     sdl.painting = false;
     WindowPresent(true);
@@ -128,7 +121,7 @@ void KeyDown(const SDL_Keysym& key) {
             break;
     }
     if (vk != VkOther) {
-        OnKeyDown(vk, ctrl, shift);
+        sdl.program->onKeyDown(vk, ctrl, shift);
         return;
     }
     // Keys that type control characters (text input carries only printable text).
@@ -136,16 +129,16 @@ void KeyDown(const SDL_Keysym& key) {
     switch (key.sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            typed = TypedCharOfKey(kKeyEnter, ctrl);
+            typed = sdl.program->typedCharOfKey(kKeyEnter, ctrl);
             break;
         case SDLK_ESCAPE:
-            typed = TypedCharOfKey(kKeyEscape, ctrl);
+            typed = sdl.program->typedCharOfKey(kKeyEscape, ctrl);
             break;
         case SDLK_BACKSPACE:
-            typed = TypedCharOfKey(kKeyBackspace, ctrl);
+            typed = sdl.program->typedCharOfKey(kKeyBackspace, ctrl);
             break;
         case SDLK_TAB:
-            typed = TypedCharOfKey(kKeyTab, ctrl);
+            typed = sdl.program->typedCharOfKey(kKeyTab, ctrl);
             break;
         default:
             // Ctrl+letter by key position, whatever the layout.
@@ -154,43 +147,34 @@ void KeyDown(const SDL_Keysym& key) {
                 typed = 1 + (key.scancode - SDL_SCANCODE_A);
             break;
     }
-    if (typed >= 0) OnChar(static_cast<uint8_t>(typed));
-}
-
-void TextInput(const char* utf8) {
-    std::string text = utf8;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        int b = base::Cp1251FromCodepoint(base::NextCodepoint(text, pos));
-        if (b >= 32) OnChar(static_cast<uint8_t>(b));  // characters 1251 lacks are dropped
-    }
+    if (typed >= 0) sdl.program->onChar(static_cast<uint8_t>(typed));
 }
 
 void MouseButton(const SDL_MouseButtonEvent& e) {
     if (e.button == SDL_BUTTON_LEFT) {
-        OnMouseButton(1, e.x, e.y, false);
+        sdl.program->onMouseButton(1, e.x, e.y, false);
     } else if (e.button == SDL_BUTTON_RIGHT) {
-        OnMouseButton(2, e.x, e.y, false);
+        sdl.program->onMouseButton(2, e.x, e.y, false);
     } else if (e.button == SDL_BUTTON_MIDDLE) {
         Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
         bool only = (buttons & ~SDL_BUTTON_MMASK) == 0 &&
                     (SDL_GetModState() & (KMOD_CTRL | KMOD_SHIFT)) == 0;
-        OnMouseButton(3, e.x, e.y, only);
+        sdl.program->onMouseButton(3, e.x, e.y, only);
     }
 }
 
 void HandleEvent(const SDL_Event& e) {
     // While a script replays, the person's keys and mouse stay out of it.
-    bool userInput = !ScriptActive();
+    bool userInput = !sdl.program->scriptActive();
     switch (e.type) {
         case SDL_QUIT:
-            OnCloseRequest();
+            sdl.program->onCloseRequest();
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 Remeasure();
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                MarkFramebufferDirty();
+                sdl.program->markFramebufferDirty();
                 WindowPresent(true);
             }
             break;
@@ -198,10 +182,10 @@ void HandleEvent(const SDL_Event& e) {
             if (userInput) KeyDown(e.key.keysym);
             break;
         case SDL_TEXTINPUT:
-            if (userInput) TextInput(e.text.text);
+            if (userInput) sdl.program->onTextInput(e.text.text);
             break;
         case SDL_MOUSEMOTION:
-            if (userInput) OnMouseMove(e.motion.x, e.motion.y);
+            if (userInput) sdl.program->onMouseMove(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (userInput) MouseButton(e.button);
@@ -209,7 +193,7 @@ void HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEWHEEL:
             if (userInput) {
                 int delta = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-                OnMouseWheel(delta);
+                sdl.program->onMouseWheel(delta);
             }
             break;
         default:
@@ -223,9 +207,7 @@ std::string NoWindow(const char* what) {
            "(--analyse FILE.RMK)";
 }
 
-}  // namespace
-
-bool WindowStart(std::string& error) {
+bool WindowStart(const Options&, std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal just stops us
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = NoWindow("SDL_Init");
@@ -252,7 +234,7 @@ bool WindowStart(std::string& error) {
     if (sdl.renderer) {
         SDL_PumpEvents();
         SDL_GetWindowSize(sdl.window, &w, &h);
-        ResizeFramebuffer(w, h);
+        sdl.program->resizeFramebuffer(w, h);
     }
     if (!sdl.window || !sdl.renderer || !MakeTexture()) {
         error = NoWindow(!sdl.window     ? "SDL_CreateWindow"
@@ -262,15 +244,9 @@ bool WindowStart(std::string& error) {
         return false;
     }
     SDL_StartTextInput();
-    MarkFramebufferDirty();
+    sdl.program->markFramebufferDirty();
     WindowPresent(true);
     return true;
-}
-
-void WindowResizeWindow(int width, int height) {
-    SDL_RestoreWindow(sdl.window);  // a maximised window keeps its size otherwise
-    SDL_SetWindowSize(sdl.window, width, height);
-    WindowPump();  // the size change arrives as an event and repaints
 }
 
 void WindowPump() {
@@ -279,25 +255,35 @@ void WindowPump() {
     WindowPresent(false);
 }
 
-void WindowWait(int ms) {
+bool WindowWait(int ms) {
     WindowPresent(true);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, ms)) {
         HandleEvent(e);
         while (SDL_PollEvent(&e)) HandleEvent(e);
     }
+    return true;
 }
 
 void WindowPresent(bool force) {
-    if (!sdl.renderer || !sdl.texture || !FramebufferDirty()) return;
+    if (!sdl.renderer || !sdl.texture || !sdl.program->framebufferDirty()) return;
     Uint64 now = SDL_GetTicks64();
     if (!force && now - sdl.lastPresent < kFrameMs) return;
-    SDL_UpdateTexture(sdl.texture, nullptr, FramebufferData(), FramebufferWidth() * 4);
+    SDL_UpdateTexture(sdl.texture, nullptr, sdl.program->framebufferData(),
+                      sdl.program->framebufferWidth() * 4);
     SDL_RenderClear(sdl.renderer);
     SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
     SDL_RenderPresent(sdl.renderer);
-    ClearFramebufferDirty();
+    sdl.program->clearFramebufferDirty();
     sdl.lastPresent = now;
+}
+
+// Waits on a monotonic clock: a change of the time of day (midnight, clock
+// adjustment) cannot stretch or cut the wait. Nothing is pumped meanwhile,
+// but what was drawn so far is shown first.
+void WindowDelay(int ms) {
+    WindowPresent(true);
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
 }
 
 int WindowAskExitQuestion() {
@@ -338,8 +324,8 @@ void WindowScreenSize(int& width, int& height) {
         width = mode.w;
         height = mode.h;
     } else {
-        width = FramebufferWidth();
-        height = FramebufferHeight();
+        width = sdl.program->framebufferWidth();
+        height = sdl.program->framebufferHeight();
     }
 }
 
@@ -353,20 +339,36 @@ void WindowShutdown() {
     SDL_Quit();
 }
 
+void WindowResizeWindow(int width, int height) {
+    SDL_RestoreWindow(sdl.window);  // a maximised window keeps its size otherwise
+    SDL_SetWindowSize(sdl.window, width, height);
+    WindowPump();  // the size change arrives as an event and repaints
+}
+
+const BackendTable kWindowBackend = {
+    .start = WindowStart,
+    .pump = WindowPump,
+    .wait = WindowWait,
+    .present = WindowPresent,
+    .delay = WindowDelay,
+    .askExitQuestion = WindowAskExitQuestion,
+    .pointerScreenPos = WindowPointerScreenPos,
+    .warpPointer = WindowWarpPointer,
+    .clientOrigin = WindowClientOrigin,
+    .showPointer = WindowShowPointer,
+    .screenSize = WindowScreenSize,
+    .resizeWindow = WindowResizeWindow,
+    .shutdown = WindowShutdown,
+};
+
+const BackendTable* Connect(const WindowImports& program) {
+    sdl.program = &program;
+    return &kWindowBackend;
+}
+
+}  // namespace
+
 }  // namespace platform
 
-// The module's table (base/module.h), read by sdl_loader.cpp.
-extern "C" const platform::SdlModule pelora_sdl_module = {
-    platform::WindowStart,
-    platform::WindowPump,
-    platform::WindowWait,
-    platform::WindowPresent,
-    platform::WindowAskExitQuestion,
-    platform::WindowPointerScreenPos,
-    platform::WindowWarpPointer,
-    platform::WindowClientOrigin,
-    platform::WindowShowPointer,
-    platform::WindowScreenSize,
-    platform::WindowShutdown,
-    platform::WindowResizeWindow,
-};
+// The module's one entry (base/module.h), read by sdl_loader.cpp.
+extern "C" const platform::WindowModule pelora_sdl_module = {platform::Connect};
