@@ -99,7 +99,7 @@ void DrawBlockRow(const char* row, int r, int wb, int hb) {
 }  // namespace
 
 void ShowBanner(const std::string& title, float version, int year) {
-    SetColour(15);
+    SetColour(platform::kWhite);
     int wb = static_cast<int>(base::RoundHalfEven((GraphicsWindow().width - 20) / 80.0));
     int hb = static_cast<int>(base::RoundHalfEven(GraphicsWindow().height / 50.0));
     auto row = [&](int r, const std::string& text) { TextOut(text, 1, 2 * hb * r, hb, wb); };

@@ -411,11 +411,11 @@ void DrawCornerIndicator() {
     int b = GraphicsWindow().border;
     int colour = 15, level = 0;
     state.host.objectColourAndLevel(colour, level);
-    SetColour(0);
+    SetColour(platform::kBlack);
     FillRows(b + 1, b + 1, b + 24, b + 9);
     SetColour(colour);
     FillRows(b + 1, b + 1, b + 7, b + 8);
-    SetColour(15);
+    SetColour(platform::kWhite);
     int c = Metrics().charHeight;
     TextOut(std::to_string(level), b + c + 1, b + c + 1, c, c);
 }

@@ -21,7 +21,7 @@ struct DisplayState {
     int highlightedSectionType = -1;
     // What DrawElement found, for its wrapper.
     model::ElementRecord drawnElement;
-    int drawnStressColour = 8;
+    int drawnStressColour = platform::kDarkGrey;
 };
 
 DisplayState state;
@@ -156,12 +156,12 @@ float StressRatio(float N, float F, float limit) {
 }
 
 int StressColour(float r) {
-    if (!(r == r)) return 8;
-    if (r < -1.5f) return 12;
-    if (r < -1.0f) return 13;
-    if (r < 1.0f) return 8;
-    if (r < 1.5f) return 10;
-    return 11;
+    if (!(r == r)) return platform::kDarkGrey;
+    if (r < -1.5f) return platform::kLightRed;
+    if (r < -1.0f) return platform::kLightMagenta;
+    if (r < 1.0f) return platform::kDarkGrey;
+    if (r < 1.5f) return platform::kLightGreen;
+    return platform::kLightCyan;
 }
 
 void DrawNode(int node) {
@@ -310,19 +310,19 @@ void DrawForceDiagram(int element, int& colour) {
 }
 
 void ShowNode(int node) {
-    SetDrawingColour(15);
+    SetDrawingColour(platform::kWhite);
     DrawNode(node);
     picture::OutputFigure();
 }
 
 void ShowSupport(int support) {
-    SetDrawingColour(8);
+    SetDrawingColour(platform::kDarkGrey);
     DrawSupport(support);
     picture::OutputFigure();
 }
 
 void ShowElement(int element) {
-    SetDrawingColour(15);
+    SetDrawingColour(platform::kWhite);
     DrawElement(element);
     const model::ElementRecord& e = state.drawnElement;
     bool rod = e.nodeCount == 2;
@@ -339,18 +339,18 @@ void ShowElement(int element) {
             SetDrawingColour(colour);
             picture::SetLineStyleValue((state.drawnStressColour + 6) % 7);
         } else if (highlighted) {
-            SetDrawingColour(12);
+            SetDrawingColour(platform::kLightRed);
             picture::SetLineStyleValue(3);
         } else {
-            SetDrawingColour(15);
+            SetDrawingColour(platform::kWhite);
         }
     } else if (e.nodeCount == 4) {
         SetDrawingColour(highlighted ? 12 : 8);
     }
     picture::OutputFigure();
     if (rod && state.diagramMode > 0 && e.N != 0) {
-        int colour = 10;
-        SetDrawingColour(10);
+        int colour = platform::kLightGreen;
+        SetDrawingColour(platform::kLightGreen);
         DrawForceDiagram(element, colour);
         picture::OutputFigure();
     }
@@ -367,10 +367,10 @@ void RedrawScheme() {
     if (going && state.diagramMode == 0)
         going = ShowEach(s.ElementCount, ShowElement, Overstressed);
     if (state.highlightedSectionType != -1) {
-        SetDrawingColour(12);
+        SetDrawingColour(platform::kLightRed);
         if (going) ShowEach(s.ElementCount, ShowElement, OfHighlightedType);
     }
-    SetDrawingColour(15);
+    SetDrawingColour(platform::kWhite);
 }
 
 }  // namespace display

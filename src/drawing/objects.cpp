@@ -19,6 +19,7 @@
 #include "drawing/spline.h"
 #include "picture/output.h"
 #include "picture/picture.h"
+#include "platform/colour.h"
 #include "platform/device.h"
 
 namespace drawing {
@@ -27,7 +28,7 @@ namespace {
 
 constexpr float kStartAccuracy = 0.02f;
 constexpr float kStartCoincidence = 0.0001f;
-constexpr int kStartColour = 15;
+constexpr int kStartColour = platform::kWhite;
 constexpr int kStartTextStyle = 15;
 constexpr int kDashedLine = 1;  // line style of colours 0..7
 

@@ -65,7 +65,7 @@ int NearestItem(const ItemDrawing& items, float vx, float vy) {
 
 // Drawn in the background colour for a moment, then as it is shown.
 void Flash(const ItemDrawing& items, int i) {
-    display::SetDrawingColour(0);
+    display::SetDrawingColour(platform::kBlack);
     items.draw(i);
     picture::OutputFigure();
     platform::Device.Delay(kFlashMilliseconds);

@@ -29,7 +29,7 @@ constexpr int kPieceCapacity = picture::kContourPoints + 2;
 
 struct PlotState {
     PlotPenProcedure pen = PlotToUgf;
-    int currentPen = 15;
+    int currentPen = platform::kWhite;
     int passes[kPenColours] = {};
     float passOffset = 0.25f;
     float markerSize = 1.0f;

@@ -98,15 +98,15 @@ void WriteGeoFigure(int colour) {
                 picture::LineTo3D(p[0], p[1], p[2]);
         }
     }
-    platform::SetColour(15);
+    platform::SetColour(platform::kWhite);
 }
 
 bool WriteGeoFile(std::FILE* file, const std::string& header) {
     state.geo = file;
     PutLine(file, header);
     bool whole = picture::RedrawInto(kCoordinateSink);
-    platform::SetColour(15);
-    SetCurrentPen(15);
+    platform::SetColour(platform::kWhite);
+    SetCurrentPen(platform::kWhite);
     PutLine(file, " 0 0 0 -1");
     state.geo = nullptr;
     return whole && std::ferror(file) == 0;

@@ -47,8 +47,14 @@ void AddButton(int x1, int x2, int y1, int y2, char key, char extKey, const std:
 }
 
 bool IsViewKey(unsigned char key) {
-    static const char kViewKeys[] = "\x02\x04\x09\x0b\x0e\x11\x12\x13\x16\x1a!$,.;<>@BEGRVZbegrvz";
-    for (const char* p = kViewKeys; *p != 0; ++p)
+    // The Ctrl letters of the views, then the letters and signs (both cases).
+    static const uint8_t kControlViewKeys[] = {kKeyCtrlB, kKeyCtrlD, kKeyTab,   kKeyCtrlK,
+                                               kKeyCtrlN, kKeyCtrlQ, kKeyCtrlR, kKeyCtrlS,
+                                               kKeyCtrlV, kKeyCtrlZ};
+    for (uint8_t k : kControlViewKeys)
+        if (k == key) return true;
+    static const char kViewLetters[] = "!$,.;<>@BEGRVZbegrvz";
+    for (const char* p = kViewLetters; *p != 0; ++p)
         if (static_cast<unsigned char>(*p) == key) return true;
     return false;
 }
@@ -116,7 +122,7 @@ void RebuildPanelButtons() {
     const console::ScreenMetrics& m = console::Metrics();
     int h = m.rowHeight, W = m.columnWidth;
     state.buttonCount = -1;
-    AddButton(0, 2 * W, -1, h, 13, 0, "");
+    AddButton(0, 2 * W, -1, h, kKeyEnter, 0, "");
     for (int i = 1; i <= 9; ++i) {
         int column = (i - 1) / 3, r = (i - 1) % 3 + 1;
         AddButton(column * W, (column + 1) * W, r * (h + 1) - 1, (r + 1) * (h + 1) - 1,
@@ -185,7 +191,7 @@ void DrawMenu() {
                    m.columnWidth - m.charWidth);
     }
     SetInnerViewport();
-    SetColour(15);
+    SetColour(platform::kWhite);
 }
 
 void ReadCommandKey(char& key) {
@@ -243,7 +249,7 @@ void RunMenu(int count, char& key) {
         }
         break;
     }
-    console::SetColour(15);
+    console::SetColour(platform::kWhite);
 }
 
 bool MenuWaiting() { return state.waiting; }

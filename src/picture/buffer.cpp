@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "picture/picture.h"
 #include "picture/vector3.h"
+#include "platform/colour.h"
 #include "platform/device.h"
 
 namespace picture {
@@ -48,7 +49,7 @@ struct BufferState {
     int bufCount = 0;
     int segCount = 0;
     int textCount = 0;
-    int figureColour = 15;  // the drawing colour when the figure was reset
+    int figureColour = platform::kWhite;  // the drawing colour when the figure was reset
     PictureText texts[kMaxTexts + 1];
     bool failed = false;
     uint32_t pointMemory[kMemoryPoints + 1][3] = {};

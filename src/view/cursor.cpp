@@ -164,7 +164,7 @@ void UnprojectToPlane(int sx, int sy, float& x, float& y, float& z) {
 
 void DrawCrosshair(float x, float y, float z) {
     state.pointerHidden = 1;
-    console::SetColour(console::XorColour(8));
+    console::SetColour(console::XorColour(platform::kDarkGrey));
     Device.SetWriteMode(1);
     Device.SetLineStyle(1, 0x7777, 1);
     float p[3] = {x, y, z};
@@ -185,7 +185,7 @@ void DrawCrosshair(float x, float y, float z) {
     LocalLine(d, e);
     Device.SetLineStyle(0, 0, 1);
     Device.SetWriteMode(0);
-    console::SetColour(15);
+    console::SetColour(platform::kWhite);
 }
 
 void ShowCursorCoordinates(float x, float y, float z) {
@@ -517,12 +517,12 @@ void GridStepCommand() {
     console::NumberEntry(base::cp866("Шаг сетки"), value, status);
     if (status >= 0) {
         console::MessageLine(0, "SETKA");
-        DrawGrid(15);
+        DrawGrid(platform::kWhite);
         console::MessageLine(1, "SETKA 0");
         SetGridStep(value);
         state.gridOn = 1;
         console::MessageLine(2, "SETKA 0");
-        DrawGrid(15);
+        DrawGrid(platform::kWhite);
     }
     menu::DrawMenu();
 }

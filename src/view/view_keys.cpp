@@ -95,7 +95,7 @@ void WindowCrosshair(float x, float y, float z) {
     int sx, sy;
     LocalToScreen(local, sx, sy);
     const console::GraphicsWindowRect& g = console::GraphicsWindow();
-    console::SetColour(console::XorColour(15));
+    console::SetColour(console::XorColour(platform::kWhite));
     Device.SetWriteMode(1);
     Device.SetLineStyle(1, 0x7777, 1);
     Device.MoveToPoint(0, sy);
@@ -111,7 +111,7 @@ void ZoomRectangle(float x, float y, float z) {
     int sx, sy, ax, ay, az;
     LocalToScreen(local, sx, sy);
     ProjectToScreen(state.zoomCorner[0], state.zoomCorner[1], state.zoomCorner[2], ax, ay, az);
-    console::SetColour(console::XorColour(15));
+    console::SetColour(console::XorColour(platform::kWhite));
     Device.SetWriteMode(1);
     Device.SetLineStyle(1, 0x7777, 1);
     Device.MoveToPoint(ax, ay);
@@ -405,7 +405,7 @@ void PlaneDepthCommand() {
     float depth = state.plane.depth;
     int status = 0;
     console::NumberEntry(base::cp866("Глубина ="), depth, status);
-    DrawGrid(15);
+    DrawGrid(platform::kWhite);
     if (status >= 0) {
         if (status == 1) state.plane.depth = depth;
         for (int j = 0; j < 3; j++)
@@ -413,7 +413,7 @@ void PlaneDepthCommand() {
                 static_cast<float>(state.plane.depth * state.plane.rotation[2][j]);
         ProjectOntoPlane(state.rememberedPoint);
     }
-    DrawGrid(15);
+    DrawGrid(platform::kWhite);
 }
 
 }  // namespace view

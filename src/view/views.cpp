@@ -250,14 +250,14 @@ void SelectWindow(int number) {
     // The status mark belongs to the current window only. The box reaches
     // over the level number too, which grows with the character size.
     int c = console::Metrics().charHeight;
-    console::SetColour(0);
+    console::SetColour(platform::kBlack);
     console::FillRows(2, 2, std::max(25, 2 * c + 4), std::max(10, c + 3));
     LayOutWindow(number);
     SetShiftSteps(console::GraphicsWindow().width / 4, console::GraphicsWindow().height / 4);
     console::SetInnerViewport();
     if (number != 1) LoadView(2, number);
     state.currentWindow = number;
-    console::SetColour(15);
+    console::SetColour(platform::kWhite);
 }
 
 void ZoomAll() {
@@ -309,7 +309,7 @@ void DrawAxesTriad(int x, int y, int size, bool labels) {
             console::TextOut(kNames[k], lx, ly, m.charHeight * 2 / 3, m.charWidth * 2 / 3);
         }
     }
-    console::SetColour(15);
+    console::SetColour(platform::kWhite);
 }
 
 void DrawPlaneMarker() {
@@ -318,8 +318,8 @@ void DrawPlaneMarker() {
     int ox, oy, oz;
     ProjectToScreen(state.plane.origin[0], state.plane.origin[1], state.plane.origin[2], ox, oy,
                     oz);
-    console::SetColour(console::XorColour(15));
-    int pixel = console::XorPixelColour(15);
+    console::SetColour(console::XorColour(platform::kWhite));
+    int pixel = console::XorPixelColour(platform::kWhite);
     Device.SetWriteMode(1);
     Device.PutPixel(ox, oy, pixel);
     for (int k = 0; k < 3; k++) {
@@ -336,13 +336,13 @@ void DrawPlaneMarker() {
         console::TextOut(kNames[k], ex + 2, ey + 3, m.charHeight * 2 / 3, m.charWidth * 2 / 3);
     }
     Device.SetWriteMode(0);
-    console::SetColour(15);
+    console::SetColour(platform::kWhite);
 }
 
 void DrawOverlays() {
     const console::GraphicsWindowRect& g = console::GraphicsWindow();
     if (state.triadShown) DrawAxesTriad(50, g.height - 50, 40, true);
-    DrawGrid(15);
+    DrawGrid(platform::kWhite);
     if (state.planeMarkerShown) DrawPlaneMarker();
 }
 

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "console/prompts.h"
 #include "export/plot.h"
+#include "platform/colour.h"
 
 namespace exporter {
 
@@ -20,7 +21,7 @@ constexpr int kMaxPasses = 100;
 void ThicknessSettings() {
     int values[kPenColours];
     for (int i = 0; i < kPenColours; i++) values[i] = Passes(i);
-    int colour = 15;
+    int colour = platform::kWhite;
     console::ChooseColour(base::cp866("Толщина"), 1, colour, values);
     for (int i = 0; i < kPenColours; i++) SetPasses(i, std::clamp(values[i], 0, kMaxPasses));
     float offset = PassOffset();
@@ -28,7 +29,7 @@ void ThicknessSettings() {
     console::NumberEntry(base::cp866("Смещение на один проход для толстых линий"), offset, status);
     if (status == 1) SetPassOffset(offset);
     SetMarkerSize(1.0f);
-    SetCurrentPen(15);
+    SetCurrentPen(platform::kWhite);
 }
 
 namespace {
