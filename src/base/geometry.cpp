@@ -37,10 +37,6 @@ float UnitNormal(const float a[3], const float b[3], float out[3]) {
     return Normalize3(out);
 }
 
-float DotProduct(const float a[3], const float b[3]) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 void LineThroughPoints(float x1, float y1, float x2, float y2, float& a, float& b, float& c,
                        float& length) {
     length = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));

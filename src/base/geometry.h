@@ -11,7 +11,6 @@ float Normalize3(float v[3]);
 void CrossProduct(const float a[3], const float b[3], float out[3]);
 // Normalised cross product; returns the length of the cross product.
 float UnitNormal(const float a[3], const float b[3], float out[3]);
-float DotProduct(const float a[3], const float b[3]);
 
 // The line through two points as a*x - b*y + c = 0 with a, b the unit direction.
 void LineThroughPoints(float x1, float y1, float x2, float y2, float& a, float& b, float& c,

@@ -9,7 +9,6 @@ namespace base {
 namespace {
 ErrorHandler handler = PrintErrorToStderr;
 NoticeHandler noticeHandler = PrintNoticeToStderr;
-long reports = 0;
 }  // namespace
 
 void PrintErrorToStderr(const std::string& line1, const std::string& line2) {
@@ -18,18 +17,13 @@ void PrintErrorToStderr(const std::string& line1, const std::string& line2) {
             std::fprintf(stderr, "%s\n", Utf8FromCp866(*line).c_str());
 }
 
-void ReportError(const std::string& line1, const std::string& line2) {
-    ++reports;
-    handler(line1, line2);
-}
+void ReportError(const std::string& line1, const std::string& line2) { handler(line1, line2); }
 
 ErrorHandler SetErrorHandler(ErrorHandler next) {
     ErrorHandler previous = handler;
     handler = next ? next : PrintErrorToStderr;
     return previous;
 }
-
-long ErrorCount() { return reports; }
 
 void PrintNoticeToStderr(const std::string& text, int) {
     if (text.find_first_not_of(' ') != std::string::npos)

@@ -23,7 +23,6 @@ ErrorHandler SetErrorHandler(ErrorHandler handler);
 void PrintErrorToStderr(const std::string& line1, const std::string& line2);
 
 // Reports since the start of the run (callers compare before and after).
-long ErrorCount();
 
 // The notice channel beside it: what the user should see go by without
 // acknowledging it (a store opening its overflow file, a file being read).

@@ -50,7 +50,6 @@ int StoreGetInt(int address);  // StoreGet rounded to the nearest integer
 void StorePut3(int address, float x, float y, float z);
 void StoreGet3(int address, float& x, float& y, float& z);
 // Pushes the n words from address in address order onto the value stack.
-void StoreToStack(int address, int n);
 // Pops n values into address + n - 1 down to address.
 void StackToStore(int address, int n);
 
@@ -246,13 +245,9 @@ int CurrentObjectLevel();
 
 // The text style that texts of SGB files get (15 at start).
 int CurrentTextStyle();
-void SetCurrentTextStyle(int style);
 
-// Tolerances of the drawing commands and the geometry routines.
-float DrawingAccuracy();       // chord tolerance of arcs, model units (0.02)
-float CoincidenceTolerance();  // points closer than this count as one (0.0001)
-void SetDrawingAccuracy(float value);
-void SetCoincidenceTolerance(float value);
+// The chord tolerance of arcs, model units (0.02).
+float DrawingAccuracy();
 
 // ---------------------------------------------------------------------------
 // Placement frames. Frame 1 is the world frame; nothing in the program

@@ -27,7 +27,6 @@ namespace drawing {
 namespace {
 
 constexpr float kStartAccuracy = 0.02f;
-constexpr float kStartCoincidence = 0.0001f;
 constexpr int kStartColour = platform::kWhite;
 constexpr int kStartTextStyle = 15;
 constexpr int kDashedLine = 1;  // line style of colours 0..7
@@ -41,7 +40,7 @@ struct ObjectState {
     int textStyle = kStartTextStyle;
     int lastPair = 0;  // word 3 of the header read last
     ObjectType types[kTypeEntries];
-    float accuracy = kStartAccuracy, coincidence = kStartCoincidence;
+    float accuracy = kStartAccuracy;
     std::vector<Frame> frames;
     int currentFrame = 0;
     DrawingMark creation;  // the drawing before the object being made
@@ -605,12 +604,8 @@ int CurrentObjectColour() { return state.currentColour; }
 int CurrentObjectLevel() { return state.currentLevel; }
 
 int CurrentTextStyle() { return state.textStyle; }
-void SetCurrentTextStyle(int style) { state.textStyle = style; }
 
 float DrawingAccuracy() { return state.accuracy; }
-float CoincidenceTolerance() { return state.coincidence; }
-void SetDrawingAccuracy(float value) { state.accuracy = value; }
-void SetCoincidenceTolerance(float value) { state.coincidence = value; }
 
 // ---------------------------------------------------------------------------
 // Frames

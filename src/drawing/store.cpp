@@ -184,10 +184,6 @@ void StoreGet3(int address, float& x, float& y, float& z) {
     z = StoreGet(address + 2);
 }
 
-void StoreToStack(int address, int n) {
-    for (int i = 0; i < n; i++) StackPush(StoreGet(address + i));
-}
-
 void StackToStore(int address, int n) {
     for (int i = n - 1; i >= 0; i--) StorePut(address + i, StackPop());
 }

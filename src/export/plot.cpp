@@ -240,17 +240,9 @@ void SetPasses(int colour, int passes) {
 }
 float PassOffset() { return state.passOffset; }
 void SetPassOffset(float offset) { state.passOffset = offset; }
-float MarkerSize() { return state.markerSize; }
 void SetMarkerSize(float size) { state.markerSize = size; }
 int CurrentPen() { return state.currentPen; }
 void SetCurrentPen(int pen) { state.currentPen = pen; }
-
-void SetDashTable(const float* lengths, int count) {
-    int kept = 0;
-    for (int i = 0; i < count && kept < kMaxDashes; i++)
-        if (lengths[i] > 0) state.dashes[kept++] = lengths[i];
-    if (kept > 0) state.dashCount = kept;
-}
 
 int OffsetPolyline(const float* x, const float* y, int count, float d, float* outX, float* outY) {
     if (count < 2) return 0;

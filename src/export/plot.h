@@ -26,13 +26,11 @@ int Passes(int colour);  // extra lines on each side; 0 outside 0..15
 void SetPasses(int colour, int passes);
 float PassOffset();  // distance between passes, view units (mm when printing)
 void SetPassOffset(float offset);
-float MarkerSize();  // half-size of the diamond of a single point
 void SetMarkerSize(float size);
 int CurrentPen();  // the drawing colour of the figure being plotted
 void SetCurrentPen(int pen);
 // The dash table: the lengths of dash and gap, cycled (4, 2 at start).
 constexpr int kMaxDashes = 8;
-void SetDashTable(const float* lengths, int count);
 
 // The current figure in pen colour through the plot pen.
 void PlotFigure(int colour, PlotPenProcedure pen);

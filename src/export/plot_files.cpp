@@ -54,9 +54,6 @@ void CoordinateFigure(int colour) {
 const picture::Sink kPlotterSink = {PlotterFigure};
 const picture::Sink kCoordinateSink = {CoordinateFigure};
 
-void SetUgfFile(std::FILE* file) { state.ugf = file; }
-void SetGeoFile(std::FILE* file) { state.geo = file; }
-
 void WriteUgfPoint(float x, float y, int pen) {
     PutLine(state.ugf, FixedPoint(x, 5, 2) + " " + FixedPoint(y, 5, 2) + " " + std::to_string(pen));
 }

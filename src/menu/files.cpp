@@ -70,7 +70,6 @@ std::string DescriptionLine(const std::string& foundName) {
 
 const std::string& FileNames(int index) { return Entry(index).name; }
 const std::string& FileDiskNames(int index) { return Entry(index).diskName; }
-const std::string& FileFoundNames(int index) { return Entry(index).foundName; }
 int FileNameCount() { return state.count; }
 const std::string& SelectedFoundName() { return state.selectedFoundName; }
 int BrowseMode() { return state.browseMode; }

@@ -12,7 +12,6 @@ namespace menu {
 // directory).
 const std::string& FileNames(int index);
 const std::string& FileDiskNames(int index);
-const std::string& FileFoundNames(int index);
 int FileNameCount();
 // The full name as found on disk (with its extension in its own letter case)
 // of the file SelectFile last returned; empty when it returned nothing.

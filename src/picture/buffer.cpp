@@ -161,7 +161,6 @@ void ArcPoint(const float c[3], const float u[3], const float v[3], double cr, d
 int BufCount() { return state.bufCount; }
 int SegCount() { return state.segCount; }
 int TextCount() { return state.textCount; }
-int FigureColour() { return state.figureColour; }
 ContourPointArray& ContourPoints() { return state.contourPoints; }
 
 void BUF_PUT(int index, float x, float y, float z) { PutPoint(index, x, y, z); }

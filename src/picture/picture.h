@@ -26,10 +26,9 @@ constexpr int kTriangle = 3;
 constexpr int kQuad = 4;
 constexpr int kQuadStrip = 5;
 
-int BufCount();      // points 1..BufCount
-int SegCount();      // segments 1..SegCount
-int TextCount();     // texts 1..TextCount
-int FigureColour();  // the drawing colour when the figure was reset
+int BufCount();   // points 1..BufCount
+int SegCount();   // segments 1..SegCount
+int TextCount();  // texts 1..TextCount
 
 // Store access.
 void BUF_PUT(int index, float x, float y, float z);

@@ -68,11 +68,6 @@ constexpr int kColourCount = 528;
 // The colour table's 0xRRGGBB of a colour number; 0 for a number outside it.
 uint32_t ColourTable(int colour);
 
-// Shading constants used by shaded rendering (0, 0, 12 before StartPlatform).
-int ShadeBase();
-int ShadeStride();
-int ShadeRange();
-
 // The depth buffer exists only when the shell enables it before InitDevice.
 void EnableDepthBuffer(bool enabled);
 

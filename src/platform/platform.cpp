@@ -13,13 +13,11 @@ namespace platform {
 
 namespace {
 
-// The backend that runs, the program's host, and what shaded rendering picks
-// its ramp entries with (set by the start).
+// The backend that runs and the program's host.
 struct StartState {
     bool started = false;
     const BackendTable* backend = &kHeadlessBackend;
     Host host;
-    int shadeBase = 0, shadeStride = 0, shadeRange = 12;
 };
 
 StartState start;
@@ -44,15 +42,8 @@ bool StartPlatform(const Options& options, std::string& error) {
     InstallScreenDrawing();
     InstallScreenInput();
     InstallScreenFileList();
-    start.shadeBase = 26;
-    start.shadeStride = 64;
-    start.shadeRange = 50;
     return true;
 }
-
-int ShadeBase() { return start.shadeBase; }
-int ShadeStride() { return start.shadeStride; }
-int ShadeRange() { return start.shadeRange; }
 
 void InstallHost(const Host& host) { start.host = host; }
 const Host& InstalledHost() { return start.host; }
