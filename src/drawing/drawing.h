@@ -82,7 +82,8 @@ int TextLineCount();
 int TextFreePosition();  // first free position, 1 when empty
 bool TextFileOpen();     // TXT.TMP in use
 
-// The store error flag: set by a failing overflow file (reported once).
+// The drawing stores' part of the store status (base/store_status.h): set
+// by a failing overflow file (reported once).
 bool StoreFailed();
 void ClearStoreError();
 // Writes the cached pages of MAS.TMP and TXT.TMP; false (reported) on failure.

@@ -21,6 +21,7 @@
 #include "base/numbers.h"
 #include "base/record_file.h"
 #include "base/report.h"
+#include "base/store_status.h"
 #include "base/text.h"
 #include "drawing/internal.h"
 #include "drawing/spline.h"
@@ -50,7 +51,6 @@ struct TextStore {
 struct StoreState {
     WordStore words;
     TextStore texts;
-    bool failed = false;
     int lowestWrite = 1;  // since TakeLowestWrite last asked; a fresh store counts as written
 };
 StoreState state;
@@ -123,13 +123,11 @@ std::string Limited(const std::string& text) { return text.substr(0, kMaxTextLen
 }  // namespace
 
 void ReportStoreFailure(const std::string& text866) {
-    if (state.failed) return;  // one message per failing operation
-    state.failed = true;
-    base::ReportError(text866);
+    base::ReportStoreFailure(base::StoreFamily::Drawing, text866);
 }
 
-bool StoreFailed() { return state.failed; }
-void ClearStoreError() { state.failed = false; }
+bool StoreFailed() { return base::StoreFailed(base::StoreFamily::Drawing); }
+void ClearStoreError() { base::ClearStoreFailure(base::StoreFamily::Drawing); }
 
 // ---------------------------------------------------------------------------
 // Words
@@ -274,6 +272,7 @@ void InitStores() {
     base::RecordFileClose(state.words.file);
     base::RecordFileClose(state.texts.file);
     state = StoreState{};
+    ClearStoreError();
     base::RecordFileInit(state.words.file, "MAS.TMP", 4, kPageRecords, kWordPageSlots);
     base::RecordFileInit(state.texts.file, "TXT.TMP", 1, kPageRecords, kTextPageSlots);
     AddBlock();

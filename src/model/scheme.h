@@ -146,11 +146,11 @@ constexpr int kNodeMemoryLimit = 505;
 constexpr int kElementMemoryLimit = 1000;
 constexpr int kSupportMemoryLimit = 10;
 
-// Store error flag: set when an overflow file fails (cannot be created,
-// read or written, or a record is read that was never written) or an index
-// is negative. The failure is reported once on the message line; callers of
-// long operations check the flag and end in order. Clear it before such an
-// operation.
+// The scheme stores' part of the store status (base/store_status.h): set
+// when an overflow file fails (cannot be created, read or written, or a
+// record is read that was never written) or an index is negative. The
+// failure is reported once; callers of long operations check it and end in
+// order. Clear it before such an operation.
 bool StoreFailed();
 void ClearStoreError();
 

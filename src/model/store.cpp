@@ -3,21 +3,18 @@
 #include <cstring>
 #include <string>
 
-#include "base/report.h"
+#include "base/store_status.h"
 #include "base/text.h"
 #include "model/scheme.h"
 
 namespace model {
 
-static bool storeError = false;
-
-bool StoreFailed() { return storeError; }
-void ClearStoreError() { storeError = false; }
+bool StoreFailed() { return base::StoreFailed(base::StoreFamily::Scheme); }
+void ClearStoreError() { base::ClearStoreFailure(base::StoreFamily::Scheme); }
 
 void ReportStoreError(const char* op, const char* whatUtf8) {
-    if (storeError) return;  // one message per failing operation is enough
-    storeError = true;
-    base::ReportError(std::string(op) + "-" + base::cp866(whatUtf8));
+    base::ReportStoreFailure(base::StoreFamily::Scheme,
+                             std::string(op) + "-" + base::cp866(whatUtf8));
 }
 
 static bool Checked(bool ok, const base::RecordFile& file, const char* op) {

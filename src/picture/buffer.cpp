@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "base/record_file.h"
 #include "base/report.h"
+#include "base/store_status.h"
 #include "base/text.h"
 #include "picture/picture.h"
 #include "picture/vector3.h"
@@ -51,7 +52,6 @@ struct BufferState {
     int textCount = 0;
     int figureColour = platform::kWhite;  // the drawing colour when the figure was reset
     PictureText texts[kMaxTexts + 1];
-    bool failed = false;
     uint32_t pointMemory[kMemoryPoints + 1][3] = {};
     uint32_t segmentMemory[kMemorySegments + 1][3] = {};
     EntryStore points = {"BUF_PUT", "BUF_GET",   kMemoryPoints,
@@ -63,11 +63,7 @@ struct BufferState {
 
 BufferState state;
 
-void Report(const std::string& text) {
-    if (state.failed) return;  // one message per failing operation
-    state.failed = true;
-    base::ReportError(text);
-}
+void Report(const std::string& text) { base::ReportStoreFailure(base::StoreFamily::Picture, text); }
 
 bool Checked(bool ok, const EntryStore& store, const char* op) {
     if (!ok)
@@ -78,7 +74,7 @@ bool Checked(bool ok, const EntryStore& store, const char* op) {
 // Created on first use; the notice comes before the file, as it always did.
 bool OpenOverflow(EntryStore& store) {
     if (base::RecordFileIsOpen(store.file)) return true;
-    if (state.failed) return false;
+    if (PictureFailed()) return false;
     base::Notice(std::string(store.putName) + base::cp866("-Открытие файла"), base::kStoreNoticeMs);
     return Checked(base::RecordFileCreate(store.file), store, store.putName);
 }
@@ -167,8 +163,8 @@ void BUF_PUT(int index, float x, float y, float z) { PutPoint(index, x, y, z); }
 
 void BUF_GET(int index, float& x, float& y, float& z) {
     if (index > state.points.memoryEntries && !base::RecordFileIsOpen(state.points.file)) {
-        if (state.failed) return;
-        state.failed = true;  // the dump reads points too
+        if (PictureFailed()) return;
+        base::MarkStoreFailed(base::StoreFamily::Picture);  // the dump reads points too
         DumpFigure("BUF.ZBF");
         base::ReportError(base::cp866("BUF_GET-Файл не открыт ") + base::FormatInt(index, 4));
         return;
@@ -375,8 +371,8 @@ void FreePictureBuffer() {
     base::RecordFileDelete(state.segments.file);
 }
 
-bool PictureFailed() { return state.failed; }
-void ClearPictureError() { state.failed = false; }
+bool PictureFailed() { return base::StoreFailed(base::StoreFamily::Picture); }
+void ClearPictureError() { base::ClearStoreFailure(base::StoreFamily::Picture); }
 bool PointFileOpen() { return base::RecordFileIsOpen(state.points.file); }
 bool SegmentFileOpen() { return base::RecordFileIsOpen(state.segments.file); }
 

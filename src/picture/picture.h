@@ -78,8 +78,9 @@ bool DumpFigure(const std::string& fileName);
 // At the end of the run: closes and deletes the overflow files.
 void FreePictureBuffer();
 
-// Set when an overflow file failed (reported once); cleared by the caller of
-// a long operation before it starts.
+// The picture buffer's part of the store status (base/store_status.h): set
+// when an overflow file failed (reported once); cleared by the caller of a
+// long operation before it starts.
 bool PictureFailed();
 void ClearPictureError();
 // Whether BUF.TMP / BUFN.TMP have been created in this run.
