@@ -127,7 +127,7 @@ TEST(PrinterDevice, WithoutAPrinterTheDefaultPageIsUsed) {
     NoPrinterHere(dir.path());
     PrinterSetup setup;
     setup.dpiX = 300;
-    std::string reason;
+    exporter::PrintError reason;
     EXPECT_FALSE(exporter::ReadDefaultPrinter(setup, reason));
     EXPECT_TRUE(setup.name.empty());
     EXPECT_EQ(setup.dpiX, 600);
@@ -139,11 +139,12 @@ TEST(PrinterDevice, ASheetIsAOnePagePdf) {
     PrinterSetup setup;
     exporter::PrintJob job = Box(0, 0, 100, 100);
     exporter::PrintSetup(job, setup);
-    std::string error, pdf;
-    ASSERT_TRUE(exporter::BeginSheet(setup, error)) << error;
+    exporter::PrintError error;
+    std::string pdf;
+    ASSERT_TRUE(exporter::BeginSheet(setup, error)) << error.detail;
     exporter::SheetMoveTo(0, 0);
     exporter::SheetLineTo(1000, 1000);
-    ASSERT_TRUE(exporter::FinishSheet(pdf, error)) << error;
+    ASSERT_TRUE(exporter::FinishSheet(pdf, error)) << error.detail;
     EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
     // A sheet that was not begun does not finish.
