@@ -76,8 +76,11 @@ bool SchedulerAnswers() {
     return true;
 }
 
+// The scheduler's own words for a queue told to refuse jobs without a reason.
+constexpr const char* kNoReasonGiven = "Rejecting Jobs";
+
 // The printer-state-message of a destination: the reason given when it was
-// told to refuse jobs. Empty when it has none or cannot be asked.
+// told to refuse jobs. Empty when none was given or it cannot be asked.
 std::string StateMessage(cups_dest_t* dest) {
     const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
     if (!uri) return "";
@@ -91,7 +94,7 @@ std::string StateMessage(cups_dest_t* dest) {
         response ? ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT) : nullptr;
     if (attr && ippGetString(attr, 0, nullptr)) message = ippGetString(attr, 0, nullptr);
     ippDelete(response);
-    return message;
+    return message == kNoReasonGiven ? "" : message;
 }
 
 // The last request's failure, sorted into what the dialog can say.

@@ -105,13 +105,10 @@ std::string SheetCount(int done, int total) {
            std::to_string(total);
 }
 
-// The paper and its printable area as the title shows them: "A4 198.0x273.0".
+// The paper and its printable area, mm: "A4 197.9x273.1".
 std::string PaperText(const PrinterSetup& setup) {
-    auto mm = [](double value) {
-        std::string text = base::FormatReal(value, 1, 1);
-        return text.substr(text.find_first_not_of(' '));
-    };
-    return setup.paperName + " " + mm(PrintableWidth(setup)) + "x" + mm(PrintableLength(setup));
+    return setup.paperName + " " + base::FormatReal(PrintableWidth(setup), 1, 1) + "x" +
+           base::FormatReal(PrintableLength(setup), 1, 1);
 }
 
 void FillDialogMenu(const PrintJob& job, const PrinterSetup& setup) {

@@ -480,7 +480,7 @@ TEST_F(Printing, EscStopsThePrinting) {
 // The bridge at scale 0.03 on two sheets along X on the raw queue: two
 // jobs, each the page the program drew (rendered with pdftoppm and compared
 // with a golden image). A queue told to refuse jobs: the reason it was
-// given on the message line, and no job.
+// given, if any, on the message line, and no job.
 TEST_F(Printing, TwoSheetsAreTwoJobsAndARefusalSaysWhy) {
     UseQueue(kRawQueue);
     e2e::TempDir dir;
@@ -501,12 +501,22 @@ TEST_F(Printing, TwoSheetsAreTwoJobsAndARefusalSaysWhy) {
         e2e::ExpectGolden(page + ".png", "export_print_sheet_" + std::to_string(i + 1) + ".png");
     }
 
-    ASSERT_EQ(cups->Run(std::string("cupsreject -r 'замена картриджа' ") + kRawQueue), 0);
-    r = PrintBridge(dir, dialog + kCount + kSheet + "{Shot refused.png}{Space}");
-    ASSERT_EQ(cups->Run(std::string("cupsaccept ") + kRawQueue), 0);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(NewJobs().size(), 2u);
-    e2e::ExpectGolden(dir.path / "refused.png", "export_printer_refused.png");
+    struct Refusal {
+        const char* reason;  // cupsreject's option; empty: none given
+        const char* golden;
+    } refusals[] = {
+        {"-r 'замена картриджа' ", "export_printer_refused.png"},
+        {"", "export_printer_refused_no_reason.png"},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.golden);
+        ASSERT_EQ(cups->Run(std::string("cupsreject ") + c.reason + kRawQueue), 0);
+        r = PrintBridge(dir, dialog + kCount + kSheet + "{Shot refused.png}{Space}");
+        ASSERT_EQ(cups->Run(std::string("cupsaccept ") + kRawQueue), 0);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(NewJobs().size(), 2u);
+        e2e::ExpectGolden(dir.path / "refused.png", c.golden);
+    }
 }
 
 // Without a printer the question that offers PDF files says why there is
