@@ -1,19 +1,26 @@
 // The geometry of printing: sheets and printer pixels. The picture box is turned
-// when the X axis is to run along the sheet length ((x, y) -> (-y, x)); the
-// sheets along X and Y are round(0.49 + size * scale / sheet size), at
-// least one. A point goes to printer pixels as
+// when the X axis is to run along the sheet length ((x, y) -> (-y, x)). A
+// point goes to printer pixels as
 //   px = round(((x - x1) * scale + offsetX - tileOffsetX) / mmPerPixelX)
 //   py = round(((y2 - y) * scale + offsetY - tileOffsetY) / mmPerPixelY)
 // with (x1, y2) the picture's left and top; each sheet clips what falls
-// beyond it, and the next tile shows it.
+// beyond it, and the next tile shows it. The sheets along an axis are the
+// fewest whose last one still holds the picture's far end (offset plus
+// printed size) inside its clip, by that same mapping: a picture that
+// passes a sheet's edge by any printable amount gets the next sheet.
 #include "export/printer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "base/numbers.h"
+#include "base/text.h"
 #include "export/plot.h"
 #include "export/print_device.h"
+#include "files/safe_output.h"
 
 namespace exporter {
 
@@ -21,6 +28,9 @@ namespace {
 
 // A sheet size typed as zero or less would divide by zero.
 constexpr float kSmallestSheet = 1.0f;  // mm
+constexpr int kMostSheetsAlong = 1000000;
+// The name of the printing's files and jobs when the scheme has none.
+constexpr const char* kUnnamedScheme = "PELORA";
 
 struct PrinterState {
     PrinterSetup setup;
@@ -29,14 +39,30 @@ struct PrinterState {
 
 PrinterState state;
 
-int SheetsFor(double size, double sheet) {
-    double n = std::nearbyint(0.49 + size / sheet);  // halves to even
-    return static_cast<int>(std::clamp(n, 1.0, 1.0e6));
-}
-
 long Pixel(double value) {
     if (!(value == value)) return 0;
     return base::RoundHalfEven(std::clamp(value, -1.0e9, 1.0e9));
+}
+
+// Whether the last of so many sheets holds farEnd (mm from the first
+// sheet's edge) inside its clip; the tile offset is formed as NextTile
+// forms it.
+bool LastSheetHolds(double farEnd, int sheets, float sheet, float mmPerPixel) {
+    float tileOffset = static_cast<float>(sheets - 1) * sheet;
+    return Pixel((farEnd - tileOffset) / mmPerPixel) <= Pixel(sheet / mmPerPixel);
+}
+
+int SheetsAlong(double farEnd, float sheet, float mmPerPixel) {
+    if (!(farEnd == farEnd)) return 1;
+    double estimate = std::ceil(farEnd / sheet);
+    int n = static_cast<int>(std::clamp(estimate, 1.0, static_cast<double>(kMostSheetsAlong)));
+    while (n < kMostSheetsAlong && !LastSheetHolds(farEnd, n, sheet, mmPerPixel)) n++;
+    while (n > 1 && LastSheetHolds(farEnd, n - 1, sheet, mmPerPixel)) n--;
+    return n;
+}
+
+std::string SchemeName(const std::string& scheme866) {
+    return scheme866.empty() ? std::string(kUnnamedScheme) : scheme866;
 }
 
 }  // namespace
@@ -47,6 +73,10 @@ PrintJob& CurrentPrintJob() { return state.job; }
 void PrintSetup(PrintJob& job, PrinterSetup& setup) {
     setup.sheetWidth = std::max(setup.sheetWidth, kSmallestSheet);
     setup.sheetLength = std::max(setup.sheetLength, kSmallestSheet);
+    setup.dpiX = std::max(setup.dpiX, 1.0f);
+    setup.dpiY = std::max(setup.dpiY, 1.0f);
+    setup.mmPerPixelX = 25.4f / setup.dpiX;
+    setup.mmPerPixelY = 25.4f / setup.dpiY;
     float ax = job.xmin, ay = job.ymin, bx = job.xmax, by = job.ymax;
     if (setup.rotated == 1) {
         std::swap(ax, ay);
@@ -56,17 +86,16 @@ void PrintSetup(PrintJob& job, PrinterSetup& setup) {
     }
     float x1 = std::min(ax, bx), x2 = std::max(ax, bx);
     float y1 = std::min(ay, by), y2 = std::max(ay, by);
-    job.nx = SheetsFor(static_cast<double>(x2 - x1) * job.scale, setup.sheetWidth);
-    job.ny = SheetsFor(static_cast<double>(y2 - y1) * job.scale, setup.sheetLength);
-    job.total = static_cast<int>(std::min<long>(static_cast<long>(job.nx) * job.ny, 1000000000L));
     job.x1 = x1;
     job.y2 = y2;
+    // The far ends as PrinterPixel maps the points x2 and y1.
+    double farX = (static_cast<double>(x2) - x1) * job.scale + job.offsetX;
+    double farY = (static_cast<double>(y2) - y1) * job.scale + job.offsetY;
+    job.nx = SheetsAlong(farX, setup.sheetWidth, setup.mmPerPixelX);
+    job.ny = SheetsAlong(farY, setup.sheetLength, setup.mmPerPixelY);
+    job.total = static_cast<int>(std::min<long>(static_cast<long>(job.nx) * job.ny, 1000000000L));
     job.column = job.row = 1;
     job.tileOffsetX = job.tileOffsetY = 0;
-    setup.dpiX = std::max(setup.dpiX, 1.0f);
-    setup.dpiY = std::max(setup.dpiY, 1.0f);
-    setup.mmPerPixelX = 25.4f / setup.dpiX;
-    setup.mmPerPixelY = 25.4f / setup.dpiY;
 }
 
 void PrinterPixel(const PrintJob& job, const PrinterSetup& setup, float x, float y, long& px,
@@ -87,13 +116,34 @@ void NextTile(PrintJob& job, const PrinterSetup& setup) {
         job.column = 1;
         job.row++;
     }
-    job.tileOffsetX = (job.column - 1) * setup.sheetWidth;
-    job.tileOffsetY = (job.row - 1) * setup.sheetLength;
+    job.tileOffsetX = static_cast<float>(job.column - 1) * setup.sheetWidth;
+    job.tileOffsetY = static_cast<float>(job.row - 1) * setup.sheetLength;
 }
 
 void SheetPixels(const PrinterSetup& setup, long& width, long& length) {
     width = Pixel(setup.sheetWidth / setup.mmPerPixelX);
     length = Pixel(setup.sheetLength / setup.mmPerPixelY);
+}
+
+void UseFallbackPaper(PrinterSetup& setup) {
+    PrinterSetup fallback;
+    setup.dpiX = setup.dpiY = 600;
+    setup.media.clear();
+    setup.paperName = fallback.paperName;
+    setup.mediaWidthMm = fallback.mediaWidthMm;
+    setup.mediaLengthMm = fallback.mediaLengthMm;
+    setup.leftMm = setup.rightMm = (fallback.mediaWidthMm - 203.2) / 2;
+    setup.topMm = setup.bottomMm = (fallback.mediaLengthMm - 278.1) / 2;
+    setup.pageWidthPx = static_cast<float>(203.2 / 25.4 * 600);
+    setup.pageLengthPx = static_cast<float>(278.1 / 25.4 * 600);
+}
+
+double PrintableWidth(const PrinterSetup& setup) {
+    return static_cast<double>(setup.mmPerPixelX) * setup.pageWidthPx;
+}
+
+double PrintableLength(const PrinterSetup& setup) {
+    return static_cast<double>(setup.mmPerPixelY) * setup.pageLengthPx;
 }
 
 void PrinterPlotTo(float x, float y, int pen) {
@@ -104,6 +154,39 @@ void PrinterPlotTo(float x, float y, int pen) {
         SheetMoveTo(px, py);
     else
         SheetLineTo(px, py);
+}
+
+std::string SheetJobName(const std::string& scheme866, int sheet, int total) {
+    return base::Utf8FromCp866(SchemeName(scheme866)) + " " + std::to_string(sheet) + "/" +
+           std::to_string(total);
+}
+
+std::string SheetFileName(const std::string& scheme866, int sheet) {
+    return SchemeName(scheme866) + "-" + std::to_string(sheet) + ".PDF";
+}
+
+bool SheetFileExists(const std::string& name866) {
+    std::error_code error;
+    // A link counts even when it leads nowhere: it is someone's file.
+    std::filesystem::file_status status =
+        std::filesystem::symlink_status(base::Utf8FromCp866(name866), error);
+    return std::filesystem::exists(status);
+}
+
+bool WriteSheetFile(const std::string& name866, const std::string& pdf, int& errorNumber) {
+    errno = 0;
+    files::SafeOutput out;
+    if (!files::OpenSafeOutput(out, base::Utf8FromCp866(name866))) {
+        errorNumber = errno != 0 ? errno : EIO;
+        return false;
+    }
+    bool written = std::fwrite(pdf.data(), 1, pdf.size(), out.file) == pdf.size() &&
+                   std::fflush(out.file) == 0;
+    int writeError = errno;
+    if (files::CloseSafeOutput(out, written)) return true;
+    errorNumber = !written && writeError != 0 ? writeError : errno;
+    if (errorNumber == 0) errorNumber = EIO;
+    return false;
 }
 
 namespace {

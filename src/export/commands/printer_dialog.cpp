@@ -1,7 +1,10 @@
 // The printer dialog and the printing run: the menu of sizes, scale,
-// offsets, rotation and sheet counts, then one job per sheet on the default
-// printer or, without one, one PDF file per sheet when the user wants them.
+// offsets, rotation and sheet counts over the printer's own paper, then one
+// job per sheet on the default printer or, without one, one PDF file per
+// sheet when the user wants them. Esc at the count of sheets or at a
+// sheet's prompt stops the printing; the sheets already out stay out.
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "base/numbers.h"
@@ -32,9 +35,84 @@ constexpr int kMaxSheets = 1000;  // more are a mistyped scale, not a drawing
 
 // Where the sheets go: the printer, or PDF files named after the scheme.
 struct SheetTarget {
-    std::string printer;   // the CUPS destination; empty: files
-    std::string fileBase;  // code page 866, for files: BASE-1.PDF, BASE-2.PDF ...
+    std::string printer;  // the CUPS destination (UTF-8); empty: files
+    std::string scheme;   // code page 866; names the jobs and the files
 };
+
+// How a sheet's turn ended.
+enum class SheetEnd { kOut, kStopped, kFailed };
+
+bool IsYes(int key) { return key == 'Y' || key == 'y'; }
+
+// ": detail" when there is one.
+std::string Detail(const std::string& detailUtf8) {
+    return detailUtf8.empty() ? "" : ": " + base::Cp866FromUtf8(detailUtf8);
+}
+
+// The printing system's trouble in the program's words.
+std::string TroubleText(const PrintError& error, const std::string& printerUtf8) {
+    std::string printer = base::Cp866FromUtf8(printerUtf8);
+    switch (error.trouble) {
+        case PrintTrouble::kNoModule:
+            return cp866(" Модуль печати не загружен") + Detail(error.detail);
+        case PrintTrouble::kNoScheduler:
+            return cp866(" Нет связи с сервером печати ") + base::Cp866FromUtf8(error.detail);
+        case PrintTrouble::kNoDefault:
+            return cp866(" Нет принтера по умолчанию");
+        case PrintTrouble::kNotAccepting:
+            return cp866(" Принтер ") + printer + cp866(" не принимает задания") +
+                   Detail(error.detail);
+        case PrintTrouble::kNotFound:
+            return cp866(" Нет принтера ") + base::Cp866FromUtf8(error.detail);
+        case PrintTrouble::kForbidden:
+            return cp866(" Печать на принтере ") + printer + cp866(" не разрешена") +
+                   Detail(error.detail);
+        case PrintTrouble::kNoPage:
+            return cp866(" Лист не построен") + Detail(error.detail);
+        case PrintTrouble::kNone:
+        case PrintTrouble::kOther:
+            break;
+    }
+    return cp866(" Ошибка принтера") + Detail(error.detail);
+}
+
+// Why a file could not be written, in the program's words.
+std::string FileErrorText(int errorNumber) {
+    switch (errorNumber) {
+        case ENOENT:
+        case ENOTDIR:
+            return cp866("нет такого каталога");
+        case EACCES:
+        case EPERM:
+            return cp866("нет доступа");
+        case ENOSPC:
+            return cp866("нет места на диске");
+        case EDQUOT:
+            return cp866("превышена квота диска");
+        case EROFS:
+            return cp866("диск только для чтения");
+        case EISDIR:
+            return cp866("это каталог");
+        case ENAMETOOLONG:
+            return cp866("слишком длинное имя");
+        case EMFILE:
+        case ENFILE:
+            return cp866("слишком много открытых файлов");
+        default:
+            return cp866("ошибка ввода-вывода (") + std::to_string(errorNumber) + ")";
+    }
+}
+
+std::string SheetCount(int done, int total) {
+    return cp866(" Выведено листов: ") + std::to_string(done) + cp866(" из ") +
+           std::to_string(total);
+}
+
+// The paper and its printable area, mm: "A4 197.9x273.1".
+std::string PaperText(const PrinterSetup& setup) {
+    return setup.paperName + " " + base::FormatReal(PrintableWidth(setup), 1, 1) + "x" +
+           base::FormatReal(PrintableLength(setup), 1, 1);
+}
 
 void FillDialogMenu(const PrintJob& job, const PrinterSetup& setup) {
     menu::SetMenuItemNumber(0, cp866(" Вывод чертежа на принтер. Разрешение принтера"), setup.dpiX,
@@ -48,7 +126,8 @@ void FillDialogMenu(const PrintJob& job, const PrinterSetup& setup) {
         6, cp866(setup.rotated == 0 ? "Ось X - по ширине принтера" : "Ось X - по длине листа"));
     menu::SetMenuItemNumber(7, cp866("Листов по X"), static_cast<float>(job.nx), 6, 0);
     menu::SetMenuItemNumber(8, cp866("Листов по Y"), static_cast<float>(job.ny), 6, 0);
-    menu::SetMenuItem(9, cp866("Выводить"));
+    // The title row is full: the paper goes with the command that prints on it.
+    menu::SetMenuItem(9, cp866("Выводить: ") + PaperText(setup));
 }
 
 void Entry(const char* promptUtf8, float& value) {
@@ -73,80 +152,103 @@ void SizeEntry(const char* promptUtf8, float low, float high, float& scale) {
 }
 
 // The question when there is no default printer; true: write PDF files.
-bool AskForFiles(const std::string& reason) {
-    std::string line = cp866(" Нет принтера по умолчанию");
-    if (!reason.empty()) line += " (" + base::Cp866FromUtf8(reason) + ")";
-    console::MessageLine(0, line);
+bool AskForFiles(const PrintError& why) {
+    console::MessageLine(0, TroubleText(why, ""));
     console::MessageLine(1, cp866(" Записать листы в файлы PDF в текущем каталоге (Y/N) ?"));
-    int key = platform::Device.ReadKey();
-    return key == 'Y' || key == 'y';
+    return IsYes(platform::Device.ReadKey());
 }
 
-std::string SheetFileName(const SheetTarget& target, int sheet) {
-    return target.fileBase + "-" + std::to_string(sheet) + ".PDF";
+// The question before an existing sheet file is replaced.
+bool OverwriteAllowed(const std::string& name866) {
+    console::MessageLine(0, cp866(" Файл ") + name866 + cp866(" уже есть."));
+    console::MessageLine(1, cp866(" Выводить в старый файл (Y/N) ?"));
+    return IsYes(platform::Device.ReadKey());
 }
 
-// The scheme's file name, else "PELORA".
-std::string FileBase() {
-    std::string name = files::SchemeFileName();
-    if (name.empty()) name = "PELORA";
-    return name;
-}
-
-bool WriteSheetFile(const std::string& name866, const std::string& pdf, std::string& error) {
-    files::SafeOutput out;
-    if (!files::OpenSafeOutput(out, base::Utf8FromCp866(name866))) {
-        error = "cannot create the file";
-        return false;
-    }
-    bool written = std::fwrite(pdf.data(), 1, pdf.size(), out.file) == pdf.size();
-    if (!files::CloseSafeOutput(out, written)) {
-        error = "cannot write the file";
-        return false;
-    }
-    return true;
-}
-
-// One sheet: the page drawn by a redraw through the printer pen, then sent
-// or written. False (error set) when it did not go out.
-bool PrintSheet(PrintJob& job, const SheetTarget& target, int sheet, std::string& error) {
-    PrinterSetup& setup = CurrentPrinterSetup();
-    if (!BeginSheet(setup, error)) return false;
+// A prompt that shows the sheet's number; false when it was refused (Esc).
+bool SheetPrompt(const char* promptUtf8, int sheet) {
     int shown = sheet, status = 0;
-    console::IntegerEntry(cp866("Лист"), shown, status);
+    console::IntegerEntry(cp866(promptUtf8), shown, status);
+    return status >= 0;
+}
+
+// The drawn page out: written to its file, or sent as the sheet's job.
+SheetEnd SendPage(const PrintJob& job, const SheetTarget& target, int sheet, const std::string& pdf,
+                  std::string& failure) {
+    if (target.printer.empty()) {
+        std::string file = SheetFileName(target.scheme, sheet);
+        int errorNumber = 0;
+        if (WriteSheetFile(file, pdf, errorNumber)) return SheetEnd::kOut;
+        failure = cp866(" Ошибка записи листа ") + file + ": " + FileErrorText(errorNumber);
+        return SheetEnd::kFailed;
+    }
+    PrintError error;
+    if (SubmitSheet(CurrentPrinterSetup(), SheetJobName(target.scheme, sheet, job.total), pdf,
+                    error))
+        return SheetEnd::kOut;
+    failure = TroubleText(error, target.printer);
+    return SheetEnd::kFailed;
+}
+
+// One sheet: its prompt, the overwrite question for an existing file, the
+// page drawn by a redraw through the printer pen, the prompt after it, and
+// the page sent or written.
+SheetEnd PrintSheet(PrintJob& job, const SheetTarget& target, int sheet, std::string& failure) {
+    PrinterSetup& setup = CurrentPrinterSetup();
+    if (!SheetPrompt("Лист", sheet)) return SheetEnd::kStopped;
+    std::string file = SheetFileName(target.scheme, sheet);
+    if (target.printer.empty() && SheetFileExists(file) && !OverwriteAllowed(file))
+        return SheetEnd::kStopped;
+    PrintError error;
+    if (!BeginSheet(setup, error)) {
+        failure = TroubleText(error, target.printer);
+        return SheetEnd::kFailed;
+    }
     picture::ClearPictureError();
     view::RedrawWindow();
-    shown = sheet;
-    console::IntegerEntry(cp866("Лист-----"), shown, status);
-    std::string pdf;
-    if (picture::PictureFailed()) {
+    bool drawn = !picture::PictureFailed();
+    if (!SheetPrompt("Лист-----", sheet)) {
         AbandonSheet();
-        error = base::Utf8FromCp866(cp866("картина построена не полностью"));
-        return false;
+        return SheetEnd::kStopped;
     }
-    if (!FinishSheet(pdf, error)) return false;
+    if (!drawn) {
+        AbandonSheet();
+        failure =
+            cp866(" Лист ") + std::to_string(sheet) + cp866(": картина построена не полностью");
+        return SheetEnd::kFailed;
+    }
+    std::string pdf;
+    if (!FinishSheet(pdf, error)) {
+        failure = TroubleText(error, target.printer);
+        return SheetEnd::kFailed;
+    }
     NextTile(job, setup);
-    if (target.printer.empty()) return WriteSheetFile(SheetFileName(target, sheet), pdf, error);
-    return SubmitSheet(target.printer, "Gravin", pdf, error);
+    return SendPage(job, target, sheet, pdf, failure);
 }
 
-void ReportSheets(const SheetTarget& target, int done, int total, const std::string& error) {
-    std::string count =
-        cp866(" Выведено листов: ") + std::to_string(done) + cp866(" из ") + std::to_string(total);
-    if (done < total) {
-        std::string what =
-            target.printer.empty() ? cp866(" Ошибка записи листа: ") : cp866(" Ошибка принтера: ");
-        base::ReportError(what + base::Cp866FromUtf8(error), count);
+void ReportSheets(const SheetTarget& target, SheetEnd end, int done, int total,
+                  const std::string& failure) {
+    if (end == SheetEnd::kFailed) {
+        base::ReportError(failure, SheetCount(done, total));
+        return;
+    }
+    if (end == SheetEnd::kStopped) {
+        console::MessageLine(0, cp866(" Вывод остановлен"));
+        console::MessageLine(1, SheetCount(done, total));
+        console::WaitAnyKey();
         return;
     }
     if (target.printer.empty()) {
-        console::MessageLine(0, cp866(" Листы записаны в файлы ") + SheetFileName(target, 1) +
-                                    (total > 1 ? " ... " + SheetFileName(target, total) : ""));
+        std::string first = SheetFileName(target.scheme, 1);
+        std::string last = SheetFileName(target.scheme, total);
+        console::MessageLine(
+            0, cp866(" Листы записаны в файлы ") + first + (total > 1 ? " ... " + last : ""));
         console::WaitAnyKey();
     }
 }
 
-// Step "Выводить": the thickness settings, then every sheet.
+// Step "Выводить": the thickness settings, the count of sheets, then every
+// sheet until one is stopped or fails.
 void PrintSheets(PrintJob& job, const SheetTarget& target) {
     PrinterSetup& setup = CurrentPrinterSetup();
     SetPassOffset(25.4f / std::max(setup.dpiX, 1.0f));
@@ -156,28 +258,33 @@ void PrintSheets(PrintJob& job, const SheetTarget& target) {
     console::MessageLine(1, cp866(" Вывод чертежа на принтер"));
     int total = job.total, status = 0;
     console::IntegerEntry(cp866("Листов"), total, status);
+    if (status < 0) {
+        ReportSheets(target, SheetEnd::kStopped, 0, job.total, "");
+        return;
+    }
     if (job.total > kMaxSheets) {
         base::ReportError(cp866(" Слишком много листов: ") + std::to_string(job.total),
                           cp866(" Уменьшите масштаб или увеличьте размер листа"));
         return;
     }
     picture::SetSink(kPrinterSink);
-    std::string error;
+    std::string failure;
+    SheetEnd end = SheetEnd::kOut;
     int done = 0;
-    while (done < job.total && PrintSheet(job, target, done + 1, error)) done++;
+    while (done < job.total) {
+        end = PrintSheet(job, target, done + 1, failure);
+        if (end != SheetEnd::kOut) break;
+        done++;
+    }
     picture::SetSink(picture::kScreenSink);
-    ReportSheets(target, done, job.total, error);
+    ReportSheets(target, end, done, job.total, failure);
 }
-
-}  // namespace
-
-namespace {
 
 // The dialog's values and what the printer offers, as one pass shows them.
 struct DialogValues {
     float xmin = 0, ymin = 0, xmax = 0, ymax = 0, scale = 1, offsetX = 0, offsetY = 0;
     bool printer = false;
-    std::string reason;           // why there is no printer
+    PrintError why;               // why there is no printer
     float printableWidth = 203;   // mm
     float printableLength = 278;  // mm
 };
@@ -187,11 +294,11 @@ struct DialogValues {
 void SetUpPass(DialogValues& v, PrintJob& job, PrinterSetup& setup) {
     job.xmin = v.xmin, job.ymin = v.ymin, job.xmax = v.xmax, job.ymax = v.ymax;
     job.scale = v.scale, job.offsetX = v.offsetX, job.offsetY = v.offsetY;
-    v.reason.clear();
-    v.printer = ReadDefaultPrinter(setup, v.reason);
+    v.why = PrintError{};
+    v.printer = ReadDefaultPrinter(setup, v.why);
     PrintSetup(job, setup);
-    v.printableWidth = setup.mmPerPixelX * setup.pageWidthPx;
-    v.printableLength = setup.mmPerPixelY * setup.pageLengthPx;
+    v.printableWidth = static_cast<float>(PrintableWidth(setup));
+    v.printableLength = static_cast<float>(PrintableLength(setup));
     setup.sheetWidth = std::min(setup.sheetWidth, v.printableWidth);
     setup.sheetLength = std::min(setup.sheetLength, v.printableLength);
     PrintSetup(job, setup);
@@ -247,11 +354,10 @@ void PrinterDialog(float& xmin, float& ymin, float& xmax, float& ymax, float& sc
     scale = v.scale, offsetX = v.offsetX, offsetY = v.offsetY;
     if (key != '9') return;
     SheetTarget target;
+    target.scheme = files::SchemeFileName();
     if (v.printer)
         target.printer = setup.name;
-    else if (AskForFiles(v.reason))
-        target.fileBase = FileBase();
-    else
+    else if (!AskForFiles(v.why))
         return;
     PrintSheets(job, target);
 }
