@@ -1,8 +1,10 @@
 // The main menu: the root of every command.
 #include "analysis/analysis.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "console/banner.h"
 #include "console/console.h"
+#include "drawing/drawing.h"
 #include "drawing/drawing_file.h"
 #include "menu/menu.h"
 #include "model/scheme.h"
@@ -18,9 +20,15 @@ void DefineSchemeStub(char&) { menu::UndefinedCommand("DefineScheme"); }
 void ResultsMenuStub(char&) { menu::UndefinedCommand("ResultsMenu"); }
 void RedrawNoDrawing() { console::ScreenSetupHook(); }
 
+// The drawing file's views go to the views, and the drawing is shown anew.
 void ImportDrawingFile(std::FILE* file, const std::string& fileName) {
     std::string title;
-    drawing::ReadDrawingFile(file, fileName, title);
+    std::vector<drawing::ViewRecord> views;
+    if (!drawing::ReadDrawingFile(file, fileName, title, views)) return;
+    console::MessageLine(0, title);
+    for (const drawing::ViewRecord& record : views) view::ApplyViewRecord(record);
+    console::MessageLine(0, base::cp866("Объектов ") + base::FormatInt(drawing::ObjectCount(), 6));
+    drawing::RedrawDrawing();
 }
 
 static void FileMenuStub(char&) { menu::UndefinedCommand("FileMenu"); }

@@ -63,9 +63,6 @@ void WireHooks() {
     // of nodes, elements and supports.
     editor::PointInputHook = editor::InputPoint;
 
-    // The view records of a drawing file that was read go to the views.
-    drawing::ApplyViewRecordHook = view::ApplyViewRecord;
-
     // The picture output: the pen in model coordinates, and the writers of
     // the plotter, coordinate and DXF targets; the plotter's pen writes the
     // plotter file (the printer puts its own in while it prints).

@@ -112,8 +112,8 @@ void PlaneDepthCommand();
 void NextColourScheme();
 void ApplyColourScheme(int scheme);
 
-// A view record of a drawing file that was read and taken over (the
-// drawing's ApplyViewRecordHook): kind 0 the view, stored as saved view c
+// A view record of a drawing file that was read and taken over
+// (drawing::ReadDrawingFile hands them over): kind 0 the view, stored as saved view c
 // when b is 0; kind 2 the grid step and the cursor step; other kinds carry
 // nothing for the views. The object colour and level of kind 0 and the
 // file version of kind 1 are the drawing's own.

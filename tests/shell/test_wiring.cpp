@@ -39,7 +39,6 @@ TEST(Wiring, InstallsEveryHook) {
     view::ShowSnapHintHook = nullptr;
     view::KeyToObjectTypeHook = nullptr;
     editor::PointInputHook = nullptr;
-    drawing::ApplyViewRecordHook = nullptr;
     picture::MoveTo3D = nullptr;
     picture::LineTo3D = nullptr;
     picture::PlotFigureHook = nullptr;
@@ -89,7 +88,6 @@ TEST(Wiring, InstallsEveryHook) {
     EXPECT_WIRED(view::ShowSnapHintHook);
     EXPECT_WIRED(view::KeyToObjectTypeHook);
     EXPECT_WIRED(editor::PointInputHook);
-    EXPECT_WIRED(drawing::ApplyViewRecordHook);
     EXPECT_WIRED(picture::MoveTo3D);
     EXPECT_WIRED(picture::LineTo3D);
     EXPECT_WIRED(picture::PlotFigureHook);
