@@ -1,5 +1,7 @@
 #include "base/text_reader.h"
 
+#include <sys/stat.h>
+
 #include "base/parse.h"
 #include "base/report.h"
 #include "base/text.h"
@@ -151,13 +153,14 @@ bool InRange(TextReader& r, int value, int low, int high, const char* whatUtf8) 
 }
 
 bool ReadWholeFile(std::FILE* file, std::string& text) {
-    // The size when the file tells it: one allocation instead of doublings.
+    // The size of a plain file: one allocation instead of doublings. Only
+    // a plain file's size is its length; a directory's may be near 2^63.
+    struct stat status;
     long start = std::ftell(file);
-    if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
-        long end = std::ftell(file);
-        if (end > start) text.reserve(text.size() + static_cast<size_t>(end - start));
-        std::fseek(file, start, SEEK_SET);
-    }
+    int descriptor = fileno(file);
+    if (start >= 0 && descriptor >= 0 && fstat(descriptor, &status) == 0 &&
+        S_ISREG(status.st_mode) && status.st_size > start)
+        text.reserve(text.size() + static_cast<size_t>(status.st_size - start));
     char buffer[1 << 16];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
