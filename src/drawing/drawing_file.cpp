@@ -256,14 +256,14 @@ bool ReadDrawingFile(std::FILE* file, const std::string& fileName866, std::strin
         base::ReportReadError(fileName866, 0, "ошибка чтения");
         return false;
     }
-    int base = LastObjectNumber(), frameBase = FrameCount();
+    int numberBase = LastObjectNumber(), frameBase = FrameCount();
     FileDrawing f;
-    if (!ParseFile(r, base, frameBase, f)) {
+    if (!ParseFile(r, numberBase, frameBase, f)) {
         base::ReportReadError(fileName866, r.errorLine, r.what);
         return false;
     }
     picture::ClearPictureError();
-    if (!TakeOver(f, base, frameBase)) return false;  // the store has said what failed
+    if (!TakeOver(f, numberBase, frameBase)) return false;  // the store has said what failed
     title = f.title;
     views = TakeViewRecords(f.views);
     return true;
