@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string before = fuzzing::DrawingDigest();
     std::string title = "before";
     std::FILE* f = fuzzing::OpenInput(data, size);
-    bool ok = drawing::ReadDrawingFile(f, "FUZZ.SGA", title);
+    std::vector<drawing::ViewRecord> views;
+    bool ok = drawing::ReadDrawingFile(f, "FUZZ.SGA", title, views);
     std::fclose(f);
     if (!ok) {
         if (fuzzing::DrawingDigest() != before)

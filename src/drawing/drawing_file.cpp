@@ -18,18 +18,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/numbers.h"
-#include "base/report.h"
-#include "base/text.h"
+#include "base/text_reader.h"
 #include "drawing/internal.h"
-#include "drawing/text_reader.h"
 #include "picture/picture.h"
 
 namespace drawing {
 
 namespace {
 
-void NoViewRecord(const ViewRecord&) {}
+using base::TextReader;
 
 constexpr int kExactInteger = 1 << 24;  // integers a float word holds exactly
 constexpr int kVersionNumbers = 1;      // from this version on objects carry their numbers
@@ -72,7 +69,7 @@ bool ReadView(TextReader& r, FileDrawing& f) {
         if (!(v.scaleX > 0) || !(v.scaleY > 0)) return Fail(r, head, "неверный масштаб вида");
     }
     f.views.push_back(v);
-    return RestOfLine(r, nullptr);
+    return SkipLine(r);
 }
 
 // A count line and that many integers, one per line.
@@ -97,11 +94,10 @@ bool ReadObjectHead(TextReader& r, const FileDrawing& f, int base, int frameBase
     if (!InRange(r, o.number, -kExactInteger - base, kExactInteger - base,
                  "неверный номер объекта"))
         return false;
-    if (!RestOfLine(r, nullptr)) return false;
+    if (!SkipLine(r)) return false;
     // The command code and a text nobody uses.
     return ReadInt(r, o.command) &&
-           InRange(r, o.command, 0, kExactInteger - 1, "неверный код команды") &&
-           RestOfLine(r, nullptr);
+           InRange(r, o.command, 0, kExactInteger - 1, "неверный код команды") && SkipLine(r);
 }
 
 bool ReadObject(TextReader& r, const FileDrawing& f, int base, int frameBase, int type,
@@ -120,13 +116,13 @@ bool ReadObject(TextReader& r, const FileDrawing& f, int base, int frameBase, in
     if (!ReadCount(r, count, kExactInteger, "неверное число слов")) return false;
     for (int i = 0; i < count; i++) {
         float word = 0;
-        if (!ReadFloat(r, word) || !RestOfLine(r, nullptr)) return false;
+        if (!ReadFloat(r, word) || !SkipLine(r)) return false;
         o.geometry.push_back(word);
     }
     if (!ReadCount(r, count, kMaxTextLines, "неверное число строк текста")) return false;
     for (int i = 0; i < count; i++) {
         std::string line;
-        if (!RestOfLine(r, &line)) return false;
+        if (!ReadLine(r, &line)) return false;
         o.texts.push_back(std::move(line));
     }
     return true;
@@ -141,7 +137,7 @@ bool ReadFrames(TextReader& r, FileDrawing& f) {
         float r12[2];
         if (!ReadFloats(r, frame.origin, 3) || !ReadFloats(r, frame.b, 3) ||
             !ReadFloats(r, frame.c, 3) || !ReadFloats(r, frame.d, 3) || !ReadFloats(r, r12, 2) ||
-            !ReadInt(r, frame.i1) || !ReadInt(r, frame.i2) || !RestOfLine(r, nullptr))
+            !ReadInt(r, frame.i1) || !ReadInt(r, frame.i2) || !SkipLine(r))
             return false;
         frame.r1 = r12[0];
         frame.r2 = r12[1];
@@ -153,7 +149,7 @@ bool ReadFrames(TextReader& r, FileDrawing& f) {
 // The whole file: title, an optional view record, objects until a type of
 // 0 or less, the frames of version 2, view records until a negative mark.
 bool ParseFile(TextReader& r, int base, int frameBase, FileDrawing& f) {
-    if (!RestOfLine(r, &f.title)) return false;
+    if (!ReadLine(r, &f.title)) return false;
     int k = 0;
     if (!ReadIntLine(r, k)) return false;
     if (k == 0 && (!ReadView(r, f) || !ReadIntLine(r, k))) return false;
@@ -232,43 +228,44 @@ bool TakeOver(const FileDrawing& f, int base, int frameBase) {
     return true;
 }
 
-void ApplyViewRecords(const std::vector<ViewRecord>& views) {
-    for (const ViewRecord& v : views) {
+// The view records for the caller; the object colour and level of a view
+// are the drawing's own.
+std::vector<ViewRecord> TakeViewRecords(const std::vector<ViewRecord>& records) {
+    std::vector<ViewRecord> views;
+    for (const ViewRecord& v : records) {
         if (v.kind == 1) continue;  // the version served the reading
         if (v.kind == 0) {
             SetCurrentObjectColour(v.b);
             SetCurrentObjectLevel(v.c);
         }
-        ApplyViewRecordHook(v);
+        views.push_back(v);
     }
+    return views;
 }
 
 }  // namespace
 
-void (*ApplyViewRecordHook)(const ViewRecord& record) = NoViewRecord;
-
-bool ReadDrawingFile(std::FILE* file, const std::string& fileName866, std::string& title) {
+bool ReadDrawingFile(std::FILE* file, const std::string& fileName866, std::string& title,
+                     std::vector<ViewRecord>& views) {
     if (!file) {
-        ReportReadError(fileName866, 0, "файл не открыт");
+        base::ReportReadError(fileName866, 0, "файл не открыт");
         return false;
     }
     TextReader r;
-    if (!ReadWholeFile(file, r.text)) {
-        ReportReadError(fileName866, 0, "ошибка чтения");
+    if (!base::ReadWholeFile(file, r.text)) {
+        base::ReportReadError(fileName866, 0, "ошибка чтения");
         return false;
     }
-    int base = LastObjectNumber(), frameBase = FrameCount();
+    int numberBase = LastObjectNumber(), frameBase = FrameCount();
     FileDrawing f;
-    if (!ParseFile(r, base, frameBase, f)) {
-        ReportReadError(fileName866, r.errorLine, r.what);
+    if (!ParseFile(r, numberBase, frameBase, f)) {
+        base::ReportReadError(fileName866, r.errorLine, r.what);
         return false;
     }
-    base::Notice(f.title);
     picture::ClearPictureError();
-    if (!TakeOver(f, base, frameBase)) return false;  // the store has said what failed
+    if (!TakeOver(f, numberBase, frameBase)) return false;  // the store has said what failed
     title = f.title;
-    ApplyViewRecords(f.views);
-    base::Notice(base::cp866("Объектов ") + base::FormatInt(ObjectCount(), 6));
+    views = TakeViewRecords(f.views);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace drawing {
 
@@ -21,22 +22,22 @@ struct ViewRecord {
     double gridStep = 0, cursorStep = 0;  // kind 2
 };
 
-// Applies a view record of kinds 0, 2 and above to the views once a whole
-// file has been read and taken over (the reader itself takes the version of
-// kind 1 and the colour and level of kind 0). Default: nothing.
-extern void (*ApplyViewRecordHook)(const ViewRecord& record);
-
 // Reads a drawing file and adds its objects to the drawing: object numbers
 // and the references between objects are shifted by the last object number
 // held before, frame numbers by the frames held before. title receives the
-// file's first line.
+// file's first line, views the file's view records in their order (all
+// but the version record, which served the reading) for the caller to put
+// into the views; the object colour and level of a view record are taken
+// by the reader. The reader draws nothing: the caller shows the picture.
 //
 // The whole file is read and checked first. A malformed number (nan and inf
 // included), a value that does not fit its field, or an early end of the
 // file is reported through the error channel as " NAME, строка N: what",
-// and nothing changes. When an overflow file fails while the objects are
-// taken over, the drawing is put back as it was. Returns true when the file
-// was taken over; the last object cannot then be deleted with DeleteLast.
-bool ReadDrawingFile(std::FILE* file, const std::string& fileName866, std::string& title);
+// and nothing changes, title and views included. When an overflow file
+// fails while the objects are taken over, the drawing is put back as it
+// was. Returns true when the file was taken over; the last object cannot
+// then be deleted with DeleteLast.
+bool ReadDrawingFile(std::FILE* file, const std::string& fileName866, std::string& title,
+                     std::vector<ViewRecord>& views);
 
 }  // namespace drawing

@@ -1,6 +1,7 @@
 #include "files/exchange_reader.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "base/parse.h"
 #include "base/report.h"
@@ -11,42 +12,25 @@ namespace files {
 using base::cp866;
 
 bool NextLine(ExchangeReader& r) {
-    r.line.clear();
-    r.pos = 0;
-    int ch = std::fgetc(r.file);
-    if (ch == EOF) {
+    if (r.lineNumber > 0) base::SkipLine(r.text);
+    if (base::AtEnd(r.text)) {
         ReaderFail(r, r.lineNumber + 1, "неожиданный конец файла");
         return false;
     }
     r.lineNumber++;
-    while (ch != EOF && ch != '\n') {
-        r.line += static_cast<char>(ch);
-        ch = std::fgetc(r.file);
-    }
-    if (!r.line.empty() && r.line.back() == '\r') r.line.pop_back();
     return true;
-}
-
-// Next blank-separated token of the current line; empty at its end.
-static std::string NextToken(ExchangeReader& r) {
-    const std::string& s = r.line;
-    while (r.pos < s.size() && (s[r.pos] == ' ' || s[r.pos] == '\t')) r.pos++;
-    size_t start = r.pos;
-    while (r.pos < s.size() && s[r.pos] != ' ' && s[r.pos] != '\t') r.pos++;
-    return s.substr(start, r.pos - start);
 }
 
 // The next token of the current line; false (the error set) when the line
 // has no more.
-static bool NumberToken(ExchangeReader& r, std::string& token) {
-    token = NextToken(r);
-    if (!token.empty()) return true;
+static bool NumberToken(ExchangeReader& r, std::string_view& token) {
+    if (base::NextTokenOnLine(r.text, token)) return true;
     ReaderFail(r, r.lineNumber, "в строке не хватает чисел");
     return false;
 }
 
 bool ReadInt(ExchangeReader& r, int& value) {
-    std::string token;
+    std::string_view token;
     if (!NumberToken(r, token)) return false;
     if (base::ParseInt(token, value)) return true;
     ReaderFail(r, r.lineNumber, "неверное целое число");
@@ -54,7 +38,7 @@ bool ReadInt(ExchangeReader& r, int& value) {
 }
 
 bool ReadReal(ExchangeReader& r, float& value) {
-    std::string token;
+    std::string_view token;
     if (!NumberToken(r, token)) return false;
     if (base::ParseFloat(token, value)) return true;
     ReaderFail(r, r.lineNumber, "неверное число");
@@ -72,16 +56,35 @@ bool ReadNumberedReals(ExchangeReader& r, float* values, int count) {
     return NextLine(r) && ReadInt(r, number) && ReadReals(r, values, count);
 }
 
+bool ReadNodeLine(ExchangeReader& r, model::NodeRecord& node, float next[3]) {
+    float v[9];
+    if (!ReadNumberedReals(r, v, 9)) return false;
+    node = model::NodeRecord{};
+    node.X = v[0], node.Y = v[1], node.Z = v[2];
+    node.PX = v[3], node.PY = v[4], node.PZ = v[5];
+    for (int k = 0; k < 3; k++) next[k] = v[6 + k];
+    return true;
+}
+
 void ReaderFail(ExchangeReader& r, int line, const char* whatUtf8) {
-    if (!r.error.empty()) return;
-    r.errorLine = line;
-    r.error = cp866(whatUtf8);
+    base::Fail(r.text, line, whatUtf8);
 }
 
 void ReportReaderError(const ExchangeReader& r) {
-    base::ReportError(cp866(" Ошибка в файле ") + r.fileName + cp866(", строка ") +
-                          std::to_string(r.errorLine) + ": " + r.error,
+    std::string where = r.text.errorLine > 0 ? cp866(", строка ") + std::to_string(r.text.errorLine)
+                                             : std::string();
+    base::ReportError(cp866(" Ошибка в файле ") + r.fileName + where + ": " + cp866(r.text.what),
                       cp866(" Схема не изменена"));
+}
+
+bool LoadExchangeFile(std::FILE* file, ExchangeReader& r) {
+    if (!file) {
+        ReaderFail(r, 0, "файл не открыт");
+        return false;
+    }
+    if (base::ReadWholeFile(file, r.text.text)) return true;
+    ReaderFail(r, 0, "ошибка чтения");
+    return false;
 }
 
 bool NodesExist(const model::ElementRecord& e, int nodeCount) {

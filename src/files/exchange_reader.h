@@ -9,18 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "base/text_reader.h"
 #include "model/scheme.h"
 
 namespace files {
 
+// The file's text and the current line: the values of a record come from
+// its own line only, never from the next.
 struct ExchangeReader {
-    std::FILE* file = nullptr;
-    std::string fileName;  // code page 866, for messages
-    int lineNumber = 0;    // of the current line
-    std::string line;      // the current line, without its end
-    size_t pos = 0;        // next character of line to read
-    int errorLine = 0;     // where the first error was found
-    std::string error;     // what went wrong (code page 866); empty: none
+    base::TextReader text;  // the whole file; its fault is the reader's
+    std::string fileName;   // code page 866, for messages
+    int lineNumber = 0;     // of the current line; 0 before the first
 };
 
 // Makes the next line current; false (and the error set) at the end of the file.
@@ -33,6 +32,9 @@ bool ReadReals(ExchangeReader& r, float* values, int count);
 // Makes the next line current and reads its record: the running number (not
 // kept), then count reals.
 bool ReadNumberedReals(ExchangeReader& r, float* values, int count);
+// A node line: the running number (not kept), X, Y, Z and PX, PY, PZ into
+// a fresh record, and the three values that follow them.
+bool ReadNodeLine(ExchangeReader& r, model::NodeRecord& node, float next[3]);
 // Records an error at a line (the first error stays). whatUtf8 is UTF-8.
 void ReaderFail(ExchangeReader& r, int line, const char* whatUtf8);
 // Reports the recorded error through the error channel.
@@ -50,6 +52,10 @@ T& TableAt(std::vector<T>& table, int i) {
     return table[static_cast<size_t>(i)];
 }
 
+// Takes the whole file into the reader; false (the error set) when it
+// cannot be read.
+bool LoadExchangeFile(std::FILE* file, ExchangeReader& r);
+
 // Around the take-over of a parsed file: Begin keeps a copy of the scheme
 // (false, reported, when the stores cannot be read); End puts the copy back
 // when a store failed in between and reports what became of the scheme.
@@ -66,9 +72,8 @@ template <typename Data>
 bool ReadExchangeFile(std::FILE* file, const std::string& fileName, Data& data,
                       bool (*parse)(ExchangeReader&, Data&), void (*apply)(const Data&)) {
     ExchangeReader r;
-    r.file = file;
     r.fileName = fileName;
-    if (!parse(r, data)) {
+    if (!LoadExchangeFile(file, r) || !parse(r, data)) {
         ReportReaderError(r);
         return false;
     }

@@ -20,14 +20,12 @@ struct MkhData {
 
 bool ReadNodeLines(ExchangeReader& r, MkhData& d) {
     for (int i = 1; i <= d.nodeCount; i++) {
-        float v[9];
-        if (!ReadNumberedReals(r, v, 9)) return false;
         // Rotations, mass and the mark are not in the file: they start cleared.
-        model::NodeRecord& n = TableAt(d.nodes, i);
-        n = model::NodeRecord{};
-        n.X = v[0], n.Y = v[1], n.Z = v[2];
-        n.PX = v[3], n.PY = v[4], n.PZ = v[5];
-        n.UX = v[6], n.UY = v[7], n.UZ = v[8];
+        model::NodeRecord n;
+        float displacement[3];
+        if (!ReadNodeLine(r, n, displacement)) return false;
+        n.UX = displacement[0], n.UY = displacement[1], n.UZ = displacement[2];
+        TableAt(d.nodes, i) = n;
     }
     return true;
 }

@@ -215,13 +215,7 @@ bool SkipLine(ExchangeReader& r) { return NextLine(r); }
 bool ReadNodes(ExchangeReader& r, RmpData& d) {
     if (!SkipLine(r)) return false;
     for (int i = 1; i <= d.nodeCount; i++) {
-        float v[9];
-        if (!ReadNumberedReals(r, v, 9)) return false;
-        model::NodeRecord& n = TableAt(d.nodes, i);
-        n = model::NodeRecord{};
-        n.X = v[0], n.Y = v[1], n.Z = v[2];
-        n.PX = v[3], n.PY = v[4], n.PZ = v[5];
-        for (int k = 0; k < 3; k++) d.moments[k] = v[6 + k];
+        if (!ReadNodeLine(r, TableAt(d.nodes, i), d.moments)) return false;
         if (i > d.nodesRead) d.nodesRead = i;
     }
     return true;
@@ -340,7 +334,7 @@ bool ReadMaterialsAndSections(ExchangeReader& r, RmpData& d) {
             ReaderFail(r, r.lineNumber, "номер материала вне диапазона");
             return false;
         }
-        t.text = r.line.substr(std::min(r.pos, r.line.size()));
+        t.text = base::LineAhead(r.text);
         d.sectionsRead = k;
     }
     CountEntry(d, " NTMKE", d.sectionCount);
@@ -356,11 +350,9 @@ int Clamp(int count, int available) {
 // back, the header of the counts in the files this program writes.
 bool ReadLayout(ExchangeReader& r, RmpData& d) {
     if (!NextLine(r)) return false;
-    size_t start = r.line.find_first_not_of(" \t");
-    size_t end = r.line.find_first_of(" \t", start == std::string::npos ? 0 : start);
+    std::string_view first;
     int ignored = 0;
-    d.ownLayout = start == std::string::npos ||
-                  !base::ParseInt(std::string_view(r.line).substr(start, end - start), ignored);
+    d.ownLayout = !base::NextTokenOnLine(r.text, first) || !base::ParseInt(first, ignored);
     return d.ownLayout || SkipLine(r);
 }
 

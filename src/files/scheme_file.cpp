@@ -13,6 +13,7 @@
 #include "base/parse.h"
 #include "base/report.h"
 #include "base/text.h"
+#include "base/text_reader.h"
 #include "model/scheme.h"
 
 namespace files {
@@ -318,102 +319,23 @@ namespace {
 // the scheme: equation numbers and matrix rows must stay within int.
 constexpr int64_t kMaxRecords = INT_MAX / 8;
 
-// Reads a whole file's text token by token, Pascal fashion: a number may be
-// preceded by blanks and line ends; after a record's values the rest of its
-// line is skipped. The first failure is kept with its line; later reads do
-// nothing.
-struct Reader {
-    std::string text;
-    size_t pos = 0;
-    int line = 1;       // line of pos
-    int tokenLine = 1;  // line of the last token read
-    bool failed = false;
-    int errorLine = 0;
-    std::string what;  // UTF-8
-};
-
-void Fail(Reader& r, int line, const std::string& whatUtf8) {
-    if (r.failed) return;
-    r.failed = true;
-    r.errorLine = line;
-    r.what = whatUtf8;
-}
-
-void FailEnd(Reader& r) { Fail(r, r.line, "неожиданный конец файла"); }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-
-// The rest of the current line (a CR before the LF dropped), moving to the
-// next line. At the end of the file: an error when required.
-void RestOfLine(Reader& r, std::string* out, bool required) {
-    if (r.failed) return;
-    if (r.pos >= r.text.size()) {
-        if (out) out->clear();
-        if (required) FailEnd(r);
-        return;
-    }
-    size_t end = r.text.find('\n', r.pos);
-    size_t textEnd = end == std::string::npos ? r.text.size() : end;
-    if (textEnd > r.pos && r.text[textEnd - 1] == '\r') --textEnd;
-    if (out) out->assign(r.text, r.pos, textEnd - r.pos);
-    if (end == std::string::npos) {
-        r.pos = r.text.size();
-    } else {
-        r.pos = end + 1;
-        ++r.line;
-    }
-}
-
-void ReadLine(Reader& r, std::string* out) { RestOfLine(r, out, true); }
-void SkipLine(Reader& r) { RestOfLine(r, nullptr, false); }
-
-bool NextToken(Reader& r, std::string_view& token) {
-    if (r.failed) return false;
-    const std::string& t = r.text;
-    while (r.pos < t.size()) {
-        if (t[r.pos] == '\n') {
-            ++r.line;
-            ++r.pos;
-        } else if (IsBlank(t[r.pos])) {
-            ++r.pos;
-        } else {
-            break;
-        }
-    }
-    if (r.pos >= t.size()) {
-        FailEnd(r);
-        return false;
-    }
-    size_t start = r.pos;
-    while (r.pos < t.size() && t[r.pos] != '\n' && !IsBlank(t[r.pos])) ++r.pos;
-    token = std::string_view(t).substr(start, r.pos - start);
-    r.tokenLine = r.line;
-    return true;
-}
-
-void FailNumber(Reader& r) { Fail(r, r.tokenLine, "неверное число"); }
-
-int ReadInt(Reader& r) {
-    std::string_view t;
-    if (!NextToken(r, t)) return 0;
-    int value = 0;
-    if (!base::ParseInt(t, value)) FailNumber(r);
-    return value;
-}
-
-float ReadReal(Reader& r) {
-    std::string_view t;
-    if (!NextToken(r, t)) return 0;
-    float value = 0;
-    if (!base::ParseFloat(t, value)) FailNumber(r);
-    return value;
-}
+// The text is read token by token, Pascal fashion (base/text_reader.h): a
+// number may be preceded by blanks and line ends; after a record's values
+// the rest of its line is skipped. The first failure is kept with its line;
+// later reads do nothing.
+using base::TextReader;
 
 // A count from the counts line: 0..limit.
-int ReadCount(Reader& r, int64_t limit) {
-    int value = ReadInt(r);
-    if (!r.failed && (value < 0 || value > limit)) Fail(r, r.tokenLine, "недопустимое количество");
+int ReadCount(TextReader& r, int64_t limit) {
+    int value = 0;
+    if (ReadInt(r, value) && (value < 0 || value > limit)) FailValue(r, "недопустимое количество");
     return value;
+}
+
+// The running number that opens a record line: a number, not kept.
+void SkipRunningNumber(TextReader& r) {
+    int number = 0;
+    ReadInt(r, number);
 }
 
 struct SectionRead {
@@ -441,52 +363,38 @@ struct FileScheme {
 };
 
 // Title, version and counts line. A version outside 0..3 is an error.
-bool ReadHead(Reader& r, FileScheme& f) {
-    ReadLine(r, &f.title);
-    f.version = ReadInt(r);
-    if (r.failed) return false;
-    if (f.version < 0 || f.version > 3) {
-        Fail(r, r.tokenLine, "неизвестная версия " + std::to_string(f.version));
-        return false;
-    }
+bool ReadHead(TextReader& r, FileScheme& f) {
+    if (!ReadLine(r, &f.title) || !ReadInt(r, f.version)) return false;
+    if (f.version < 0 || f.version > 3)
+        return FailValue(r, ("неизвестная версия " + std::to_string(f.version)).c_str());
     SkipLine(r);
     ReadLine(r, nullptr);
 
     const int64_t oldNodes = Scheme.NodeCount, oldElements = Scheme.ElementCount,
                   oldSupports = Scheme.SupportCount;
     bool newLayout = f.version >= 2;
-    if (newLayout) {
-        f.frameFlag = ReadInt(r);
-        if (!r.failed && f.frameFlag != 0 && f.frameFlag != 1)
-            Fail(r, r.tokenLine, "недопустимое значение");
-    }
-    f.dimension = ReadInt(r);
-    if (!r.failed && f.dimension != 2 && f.dimension != 3 && f.dimension != 6)
-        Fail(r, r.tokenLine, "недопустимая размерность");
+    if (newLayout && ReadInt(r, f.frameFlag) && f.frameFlag != 0 && f.frameFlag != 1)
+        FailValue(r, "недопустимое значение");
+    if (ReadInt(r, f.dimension) && f.dimension != 2 && f.dimension != 3 && f.dimension != 6)
+        FailValue(r, "недопустимая размерность");
     f.nodeCount = ReadCount(r, kMaxRecords - oldNodes);
     f.elementCount = ReadCount(r, kMaxRecords - oldElements);
     f.supportCount = ReadCount(r, kMaxRecords - oldSupports);
     f.materialCount = ReadCount(r, model::kMaxMaterials);
     if (newLayout) f.sectionCount = ReadCount(r, model::kMaxSectionTypes);
-    f.plateMode = ReadInt(r);
-    if (!r.failed && (f.plateMode < 0 || f.plateMode > 2))
-        Fail(r, r.tokenLine, "недопустимое значение");
+    if (ReadInt(r, f.plateMode)) InRange(r, f.plateMode, 0, 2, "недопустимое значение");
     SkipLine(r);
     return !r.failed;
 }
 
 // A node reference of an element or support: 1..file node count; elements
 // may carry a negative number (a frame hinge), checked by its magnitude.
-int ReadNodeRef(Reader& r, int nodeCount, bool signedRef) {
-    int n = ReadInt(r);
-    if (r.failed) return 0;
+int ReadNodeRef(TextReader& r, int nodeCount, bool signedRef) {
+    int n = 0;
+    if (!ReadInt(r, n)) return 0;
     int64_t magnitude = signedRef && n < 0 ? -static_cast<int64_t>(n) : n;
-    if (magnitude < 1 || magnitude > nodeCount) Fail(r, r.tokenLine, "номер узла вне диапазона");
+    if (magnitude < 1 || magnitude > nodeCount) FailValue(r, "номер узла вне диапазона");
     return n;
-}
-
-void CheckIndex(Reader& r, int value, int low, int high, const char* whatUtf8) {
-    if (!r.failed && (value < low || value > high)) Fail(r, r.tokenLine, whatUtf8);
 }
 
 // One section: its heading line, then count record lines. Each record line
@@ -494,10 +402,10 @@ void CheckIndex(Reader& r, int value, int low, int high, const char* whatUtf8) {
 // record i and the rest of the line is skipped. After a failure nothing
 // more is read.
 template <typename ReadFields>
-void ReadSection(Reader& r, int count, ReadFields readFields) {
+void ReadSection(TextReader& r, int count, ReadFields readFields) {
     ReadLine(r, nullptr);
     for (int i = 0; i < count && !r.failed; ++i) {
-        ReadInt(r);
+        SkipRunningNumber(r);
         readFields(i);
         SkipLine(r);
     }
@@ -507,76 +415,76 @@ void ReadSection(Reader& r, int count, ReadFields readFields) {
 // (a record line takes more than 16 characters): a count that the file
 // cannot fill reserves nothing beyond it.
 template <typename T>
-void Reserve(const Reader& r, std::vector<T>& records, int count) {
+void Reserve(const TextReader& r, std::vector<T>& records, int count) {
     records.reserve(std::min<size_t>(static_cast<size_t>(count), (r.text.size() - r.pos) / 16));
 }
 
 // Node lines; from version 2 on a second section with the results.
-void ReadNodes(Reader& r, FileScheme& f) {
+void ReadNodes(TextReader& r, FileScheme& f) {
     bool newLayout = f.version >= 2;
     Reserve(r, f.nodes, f.nodeCount);
     ReadSection(r, f.nodeCount, [&](int) {
         model::NodeRecord n;
-        n.X = ReadReal(r);
-        n.Y = ReadReal(r);
-        n.Z = ReadReal(r);
-        n.PX = ReadReal(r);
-        n.PY = ReadReal(r);
-        n.PZ = ReadReal(r);
+        ReadFloat(r, n.X);
+        ReadFloat(r, n.Y);
+        ReadFloat(r, n.Z);
+        ReadFloat(r, n.PX);
+        ReadFloat(r, n.PY);
+        ReadFloat(r, n.PZ);
         if (newLayout) {
-            for (float& m : f.moment) m = ReadReal(r);
+            ReadFloats(r, f.moment, 3);
         } else {
-            n.UX = ReadReal(r);
-            n.UY = ReadReal(r);
-            n.UZ = ReadReal(r);
+            ReadFloat(r, n.UX);
+            ReadFloat(r, n.UY);
+            ReadFloat(r, n.UZ);
         }
         f.nodes.push_back(n);
     });
     if (!newLayout) return;
     ReadSection(r, f.nodeCount, [&](int i) {
         model::NodeRecord& n = f.nodes[i];
-        n.UX = ReadReal(r);
-        n.UY = ReadReal(r);
-        n.UZ = ReadReal(r);
-        for (float& a : f.rotation) a = ReadReal(r);
+        ReadFloat(r, n.UX);
+        ReadFloat(r, n.UY);
+        ReadFloat(r, n.UZ);
+        ReadFloats(r, f.rotation, 3);
         if (f.version >= 3) {
-            n.M0 = ReadReal(r);
-            n.MM = ReadReal(r);
+            ReadFloat(r, n.M0);
+            ReadFloat(r, n.MM);
         }
     });
 }
 
 // One element line: type, nodes and, by layout, the section and material
 // (new) or the area, force and material (old).
-model::ElementRecord ReadElementLine(Reader& r, const FileScheme& f) {
+model::ElementRecord ReadElementLine(TextReader& r, const FileScheme& f) {
     model::ElementRecord e;
     if (f.version == 0) {
-        e.nodeCount = ReadInt(r);
+        ReadInt(r, e.nodeCount);
         e.type = e.nodeCount;
     } else {
-        e.type = ReadInt(r);
-        e.nodeCount = ReadInt(r);
+        ReadInt(r, e.type);
+        ReadInt(r, e.nodeCount);
     }
-    CheckIndex(r, e.nodeCount, 0, 4, "недопустимое количество");
+    InRange(r, e.nodeCount, 0, 4, "недопустимое количество");
     for (int k = 0; k < 4; ++k) {
         if (k < e.nodeCount)
             e.nodes[k] = ReadNodeRef(r, f.nodeCount, true);
         else
-            e.nodes[k] = ReadInt(r);
+            ReadInt(r, e.nodes[k]);
     }
     if (f.version >= 2) {
-        e.aux = ReadInt(r);
-        e.sectionType = ReadInt(r);
-        CheckIndex(r, e.sectionType, INT_MIN, model::kMaxSectionTypes,
-                   "номер типа сечения вне диапазона");
-        e.material = ReadInt(r);
-        CheckIndex(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
-        e.colour = ReadInt(r);
+        ReadInt(r, e.aux);
+        ReadInt(r, e.sectionType);
+        InRange(r, e.sectionType, INT_MIN, model::kMaxSectionTypes,
+                "номер типа сечения вне диапазона");
+        ReadInt(r, e.material);
+        InRange(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
+        ReadInt(r, e.colour);
     } else {
-        e.F = ReadReal(r);
-        e.N = ReadReal(r);
-        e.material = ReadInt(r);
-        CheckIndex(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
+        ReadFloat(r, e.F);
+        ReadFloat(r, e.N);
+        ReadInt(r, e.material);
+        InRange(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
         e.colour = 15;
     }
     return e;
@@ -584,79 +492,83 @@ model::ElementRecord ReadElementLine(Reader& r, const FileScheme& f) {
 
 // Element lines; from version 2 on two more sections with the section
 // values and the forces.
-void ReadElements(Reader& r, FileScheme& f) {
+void ReadElements(TextReader& r, FileScheme& f) {
     Reserve(r, f.elements, f.elementCount);
     ReadSection(r, f.elementCount, [&](int) { f.elements.push_back(ReadElementLine(r, f)); });
     if (f.version < 2) return;
     ReadSection(r, f.elementCount, [&](int i) {
         model::ElementRecord& e = f.elements[i];
-        e.F = ReadReal(r);
-        e.Jx = ReadReal(r);
-        e.Jy = ReadReal(r);
-        e.Jk = ReadReal(r);
+        ReadFloat(r, e.F);
+        ReadFloat(r, e.Jx);
+        ReadFloat(r, e.Jy);
+        ReadFloat(r, e.Jk);
     });
     ReadSection(r, f.elementCount, [&](int i) {
         model::ElementRecord& e = f.elements[i];
-        e.N = ReadReal(r);
-        e.QX = ReadReal(r);
-        e.QY = ReadReal(r);
-        e.MX = ReadReal(r);
-        e.MY = ReadReal(r);
-        e.MK = ReadReal(r);
+        ReadFloat(r, e.N);
+        ReadFloat(r, e.QX);
+        ReadFloat(r, e.QY);
+        ReadFloat(r, e.MX);
+        ReadFloat(r, e.MY);
+        ReadFloat(r, e.MK);
     });
 }
 
 // A section type line ends in its name: the rest of the line is kept.
-void ReadSectionTypes(Reader& r, FileScheme& f) {
+void ReadSectionTypes(TextReader& r, FileScheme& f) {
     ReadLine(r, nullptr);
     for (int k = 0; k < f.sectionCount && !r.failed; ++k) {
         SectionRead s;
-        ReadInt(r);
-        s.shapeKind = ReadInt(r);
-        s.material = ReadInt(r);
-        CheckIndex(r, s.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
-        for (float& d : s.d) d = ReadReal(r);
-        s.F = ReadReal(r);
-        s.Jx = ReadReal(r);
-        s.Jy = ReadReal(r);
-        s.Jk = ReadReal(r);
-        RestOfLine(r, &s.text, false);
-        if (s.text.size() > 80) s.text.resize(80);
+        SkipRunningNumber(r);
+        ReadInt(r, s.shapeKind);
+        ReadInt(r, s.material);
+        InRange(r, s.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
+        ReadFloats(r, s.d, 4);
+        ReadFloat(r, s.F);
+        ReadFloat(r, s.Jx);
+        ReadFloat(r, s.Jy);
+        ReadFloat(r, s.Jk);
+        if (!r.failed) s.text = base::LineAhead(r).substr(0, 80);
+        SkipLine(r);
         f.sections.push_back(std::move(s));
     }
 }
 
-void ReadSupports(Reader& r, FileScheme& f) {
+void ReadSupports(TextReader& r, FileScheme& f) {
     ReadSection(r, f.supportCount, [&](int) {
         model::SupportRecord s;
         s.node = ReadNodeRef(r, f.nodeCount, false);
-        s.direction = ReadInt(r);
-        s.displacement = ReadReal(r);
-        s.reaction = ReadReal(r);
+        ReadInt(r, s.direction);
+        ReadFloat(r, s.displacement);
+        ReadFloat(r, s.reaction);
         f.supports.push_back(s);
     });
 }
 
-void ReadDisplaySettings(Reader& r, FileScheme& f) {
+void ReadDisplaySettings(TextReader& r, FileScheme& f) {
     ReadLine(r, nullptr);
     model::DisplaySettings& d = f.display;
-    d.stressLimit = ReadReal(r);
-    d.diagramScale = ReadReal(r);
-    d.forceScale = ReadReal(r);
-    d.spare = ReadReal(r);
-    d.displacementScale = ReadReal(r);
-    d.supportSize = ReadReal(r);
+    ReadFloat(r, d.stressLimit);
+    ReadFloat(r, d.diagramScale);
+    ReadFloat(r, d.forceScale);
+    ReadFloat(r, d.spare);
+    ReadFloat(r, d.displacementScale);
+    ReadFloat(r, d.supportSize);
 }
 
 // The sections in file order; the old layout has no section types and no
 // display settings, and its closing line carries nothing (it may be missing).
-bool ReadBody(Reader& r, FileScheme& f) {
+bool ReadBody(TextReader& r, FileScheme& f) {
     bool newLayout = f.version >= 2;
     ReadNodes(r, f);
     ReadElements(r, f);
     if (newLayout) ReadSectionTypes(r, f);
     ReadSupports(r, f);
-    ReadSection(r, f.materialCount, [&](int) { f.materials.push_back(ReadReal(r)); });
+    ReadSection(r, f.materialCount, [&](int) {
+        float modulus = 0;
+        ReadFloat(r, modulus);
+        f.materials.push_back(modulus);
+    });
     if (newLayout) ReadDisplaySettings(r, f);
     return !r.failed;
 }
@@ -838,25 +750,6 @@ bool MaterialsInUse(std::vector<char>& used) {
     return !model::StoreFailed();
 }
 
-void ReportReadError(const std::string& fileName, int line, const std::string& whatUtf8) {
-    std::string where = line > 0 ? base::cp866(", строка ") + std::to_string(line) : "";
-    base::ReportError(" " + fileName + where + ": " + base::cp866(whatUtf8));
-}
-
-bool ReadWholeFile(std::FILE* file, std::string& text) {
-    // The size when the file tells it: one allocation instead of doublings.
-    long start = std::ftell(file);
-    if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
-        long end = std::ftell(file);
-        if (end > start) text.reserve(static_cast<size_t>(end - start));
-        std::fseek(file, start, SEEK_SET);
-    }
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    return !std::ferror(file);
-}
-
 }  // namespace
 
 int KeepFileKind(int fileFrameFlag) { return fileFrameFlag; }
@@ -864,17 +757,17 @@ int KeepFileKind(int fileFrameFlag) { return fileFrameFlag; }
 bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& title,
                     MergedKindAnswer mergedKind) {
     if (!file) {
-        ReportReadError(fileName, 0, "файл не открыт");
+        base::ReportReadError(fileName, 0, "файл не открыт");
         return false;
     }
-    Reader r;
-    if (!ReadWholeFile(file, r.text)) {
-        ReportReadError(fileName, 0, "ошибка чтения");
+    TextReader r;
+    if (!base::ReadWholeFile(file, r.text)) {
+        base::ReportReadError(fileName, 0, "ошибка чтения");
         return false;
     }
     FileScheme f;
     if (!ReadHead(r, f) || !ReadBody(r, f)) {
-        ReportReadError(fileName, r.errorLine, r.what);
+        base::ReportReadError(fileName, r.errorLine, r.what);
         return false;
     }
 

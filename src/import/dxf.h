@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "drawing/text_reader.h"
+#include "base/text_reader.h"
 #include "import/pieces.h"
 
 namespace importer {
@@ -37,7 +37,7 @@ struct Block {
 };
 
 struct DxfParse {
-    drawing::TextReader r;
+    base::TextReader r;
     Maker maker;
     bool utf8 = false;                              // texts in UTF-8 (release 2007 and later)
     std::unordered_map<std::string, Block> blocks;  // by upper-case name

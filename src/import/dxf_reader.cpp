@@ -142,13 +142,13 @@ bool ReadOneEntity(DxfParse& p, const Entity& e) {
 
 bool ReadPair(DxfParse& p, Pair& pair) {
     std::string_view line;
-    if (!drawing::NextLine(p.r, line)) return false;
+    if (!base::NextLine(p.r, line)) return false;
     int codeLine = p.r.tokenLine;
-    std::string_view code = drawing::TrimBlanks(line);
-    if (code.empty() && drawing::OnlyBlanksLeft(p.r)) return false;  // blank lines at the end
+    std::string_view code = base::TrimBlanks(line);
+    if (code.empty() && base::OnlyBlanksLeft(p.r)) return false;  // blank lines at the end
     if (!base::ParseInt(code, pair.code) || pair.code < 0 || pair.code > kMaxGroupCode)
         return Fail(p.r, codeLine, "неверный код группы");
-    if (!drawing::NextLine(p.r, pair.value)) return FailEnd(p.r);
+    if (!base::NextLine(p.r, pair.value)) return FailEnd(p.r);
     pair.line = p.r.tokenLine;
     return true;
 }
@@ -178,19 +178,17 @@ bool ReadEntities(DxfParse& p, std::string_view endName) {
     return true;
 }
 
-std::string_view Name(std::string_view value) { return drawing::TrimBlanks(value); }
+std::string_view Name(std::string_view value) { return base::TrimBlanks(value); }
 
 bool Real(DxfParse& p, const Pair& g, double& value) {
     float f = 0;
-    if (!base::ParseFloat(drawing::TrimBlanks(g.value), f))
-        return Fail(p.r, g.line, "неверное число");
+    if (!base::ParseFloat(base::TrimBlanks(g.value), f)) return Fail(p.r, g.line, "неверное число");
     value = f;
     return true;
 }
 
 bool Integer(DxfParse& p, const Pair& g, int& value) {
-    return base::ParseInt(drawing::TrimBlanks(g.value), value) ||
-           Fail(p.r, g.line, "неверное число");
+    return base::ParseInt(base::TrimBlanks(g.value), value) || Fail(p.r, g.line, "неверное число");
 }
 
 bool Coordinate(DxfParse& p, const Pair& g, int base, Point3& point) {
@@ -218,7 +216,7 @@ bool ApplyColourAndLevel(DxfParse& p, const Entity& e) {
         } else if (g.code == 8) {
             // A layer named by a number is that level; any other name is level 0.
             double level = 0;
-            if (!base::ParseDouble(drawing::TrimBlanks(g.value), level)) level = 0;
+            if (!base::ParseDouble(base::TrimBlanks(g.value), level)) level = 0;
             level = std::clamp(std::round(level), 0.0, static_cast<double>(drawing::kMaxLevel));
             p.maker.level = static_cast<int>(level);
         }
@@ -329,7 +327,7 @@ bool ReadDxfFile(std::FILE* file, const std::string& fileName866, StopAnswer sto
     p.maker.colour = drawing::CurrentObjectColour();
     p.maker.level = drawing::CurrentObjectLevel();
     if (!ParseDxf(p)) {
-        drawing::ReportReadError(fileName866, p.r.errorLine, p.r.what);
+        base::ReportReadError(fileName866, p.r.errorLine, p.r.what);
         return false;
     }
     return TakeOver(p.maker.drawing, stop, circlePoints) != Outcome::Failed;

@@ -189,13 +189,13 @@ bool MakeText(Maker& maker, const Point3& p0, double height, double width, doubl
     return AddPoint(maker, p0) && AddPoint(maker, p1) && AddPoint(maker, p2);
 }
 
-bool LoadFile(std::FILE* file, const std::string& fileName866, drawing::TextReader& reader) {
+bool LoadFile(std::FILE* file, const std::string& fileName866, base::TextReader& reader) {
     if (!file) {
-        drawing::ReportReadError(fileName866, 0, "файл не открыт");
+        base::ReportReadError(fileName866, 0, "файл не открыт");
         return false;
     }
-    if (!drawing::ReadWholeFile(file, reader.text)) {
-        drawing::ReportReadError(fileName866, 0, "ошибка чтения");
+    if (!base::ReadWholeFile(file, reader.text)) {
+        base::ReportReadError(fileName866, 0, "ошибка чтения");
         return false;
     }
     return true;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/text_reader.h"
+#include "base/text_reader.h"
 #include "import/import.h"
 
 namespace importer {
@@ -103,6 +103,6 @@ Outcome TakeOver(const ImportedDrawing& drawing, StopAnswer stop, CirclePointsAn
 bool TurnIntoSplines(Maker& maker, size_t firstPiece);
 
 // The whole file into the reader's text; false (reported) when it cannot be read.
-bool LoadFile(std::FILE* file, const std::string& fileName866, drawing::TextReader& reader);
+bool LoadFile(std::FILE* file, const std::string& fileName866, base::TextReader& reader);
 
 }  // namespace importer

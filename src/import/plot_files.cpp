@@ -32,31 +32,31 @@ struct PenLine {
 
 // One data line: reals values and the pen; blank lines are passed over.
 // False at the end of the text (no fault) or on a fault.
-bool ReadPenLine(drawing::TextReader& r, int reals, PenLine& out) {
+bool ReadPenLine(base::TextReader& r, int reals, PenLine& out) {
     std::string_view line;
     do {
-        if (!drawing::NextLine(r, line)) return false;
-    } while (drawing::TrimBlanks(line).empty());
+        if (!base::NextLine(r, line)) return false;
+    } while (base::TrimBlanks(line).empty());
     double* values[3] = {&out.point.x, &out.point.y, &out.point.z};
     out.point = {};
     for (int i = 0; i <= reals; i++) {
-        line = drawing::TrimBlanks(line);
+        line = base::TrimBlanks(line);
         size_t end = 0;
-        while (end < line.size() && !drawing::IsBlank(line[end])) end++;
+        while (end < line.size() && !base::IsBlank(line[end])) end++;
         std::string_view token = line.substr(0, end);
         line.remove_prefix(end);
-        if (token.empty()) return drawing::FailValue(r, "не хватает чисел в строке");
+        if (token.empty()) return base::FailValue(r, "не хватает чисел в строке");
         float value = 0;
         bool ok = i < reals ? base::ParseFloat(token, value) : base::ParseInt(token, out.pen);
-        if (!ok) return drawing::FailValue(r, "неверное число");
+        if (!ok) return base::FailValue(r, "неверное число");
         if (i < reals) *values[i] = value;
     }
-    if (out.pen > drawing::kMaxColour) return drawing::FailValue(r, "неверный номер пера");
+    if (out.pen > drawing::kMaxColour) return base::FailValue(r, "неверный номер пера");
     return true;
 }
 
-bool Refused(drawing::TextReader& r, const Maker& maker) {
-    return drawing::FailValue(r, maker.fault ? maker.fault : "неверный объект");
+bool Refused(base::TextReader& r, const Maker& maker) {
+    return base::FailValue(r, maker.fault ? maker.fault : "неверный объект");
 }
 
 // The run so far as a point, a line or a polyline; the run is emptied.
@@ -79,7 +79,7 @@ bool ContinueRun(Maker& maker, std::vector<Point3>& run, const Point3& p) {
 
 // A break: the run so far is made, and unless the pen ends the data a new
 // one starts at the point. False at the end mark.
-bool BreakRun(drawing::TextReader& r, Maker& maker, std::vector<Point3>& run, const PenLine& l,
+bool BreakRun(base::TextReader& r, Maker& maker, std::vector<Point3>& run, const PenLine& l,
               bool& ended) {
     if (!FinishRun(maker, run)) return Refused(r, maker);
     ended = l.pen < 0;
@@ -87,12 +87,12 @@ bool BreakRun(drawing::TextReader& r, Maker& maker, std::vector<Point3>& run, co
     return true;
 }
 
-bool ReadTitle(drawing::TextReader& r) {
+bool ReadTitle(base::TextReader& r) {
     std::string title;  // not used
-    return drawing::RestOfLine(r, &title);
+    return base::ReadLine(r, &title);
 }
 
-bool ParseUgf(drawing::TextReader& r, Maker& maker) {
+bool ParseUgf(base::TextReader& r, Maker& maker) {
     if (!ReadTitle(r)) return false;
     size_t dataPos = r.pos;
     int dataLine = r.line;
@@ -114,7 +114,7 @@ bool ParseUgf(drawing::TextReader& r, Maker& maker) {
     return FinishRun(maker, run) || Refused(r, maker);
 }
 
-bool ParseGeo(drawing::TextReader& r, Maker& maker) {
+bool ParseGeo(base::TextReader& r, Maker& maker) {
     if (!ReadTitle(r)) return false;
     std::vector<Point3> run;
     bool ended = false;
@@ -129,18 +129,18 @@ bool ParseGeo(drawing::TextReader& r, Maker& maker) {
     return FinishRun(maker, run) || Refused(r, maker);
 }
 
-using Parser = bool (*)(drawing::TextReader& r, Maker& maker);
+using Parser = bool (*)(base::TextReader& r, Maker& maker);
 
 bool ReadPlotFile(std::FILE* file, const std::string& fileName866, const char* marker,
                   Parser parse) {
-    drawing::TextReader r;
+    base::TextReader r;
     if (!LoadFile(file, fileName866, r)) return false;
     base::Notice(marker);
     Maker maker;
     maker.colour = drawing::CurrentObjectColour();
     maker.level = drawing::CurrentObjectLevel();
     if (!parse(r, maker)) {
-        drawing::ReportReadError(fileName866, r.errorLine, r.what);
+        base::ReportReadError(fileName866, r.errorLine, r.what);
         return false;
     }
     return TakeOver(maker.drawing, NeverStop, OfferedPoints) != Outcome::Failed;

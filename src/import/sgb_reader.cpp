@@ -26,14 +26,14 @@ constexpr int kHeaderSkipLines = 3;
 constexpr float kTextHeightPerSize = 7;
 constexpr int kMaxPoints = drawing::kMaxStoreWords / 3;
 
-using drawing::TextReader;
+using base::TextReader;
 
-bool ReadIntValue(TextReader& r, int& value) { return drawing::ReadIntLine(r, value); }
+bool ReadIntValue(TextReader& r, int& value) { return base::ReadIntLine(r, value); }
 
 bool ReadRealValues(TextReader& r, double* values, int count) {
     for (int i = 0; i < count; i++) {
         float value = 0;
-        if (!drawing::ReadFloat(r, value) || !drawing::RestOfLine(r, nullptr)) return false;
+        if (!base::ReadFloat(r, value) || !base::SkipLine(r)) return false;
         values[i] = value;
     }
     return true;
@@ -42,17 +42,17 @@ bool ReadRealValues(TextReader& r, double* values, int count) {
 bool SkipLines(TextReader& r, int count) {
     std::string line;
     for (int i = 0; i < count; i++)
-        if (!drawing::RestOfLine(r, &line)) return false;
+        if (!base::ReadLine(r, &line)) return false;
     return true;
 }
 
 bool Refused(TextReader& r, const Maker& maker) {
-    return drawing::FailValue(r, maker.fault ? maker.fault : "неверный объект");
+    return base::FailValue(r, maker.fault ? maker.fault : "неверный объект");
 }
 
 bool ReadPolyline(TextReader& r, Maker& maker, bool linePairs) {
     int n = 0;
-    if (!ReadIntValue(r, n) || !drawing::InRange(r, n, 0, kMaxPoints, "неверное число точек"))
+    if (!ReadIntValue(r, n) || !base::InRange(r, n, 0, kMaxPoints, "неверное число точек"))
         return false;
     std::vector<Point3> points;
     for (int i = 0; i < n; i++) {
@@ -72,7 +72,7 @@ std::string WithoutQuotes(std::string text) {
 bool ReadText(TextReader& r, Maker& maker) {
     double v[6];  // X, Y, sine, cosine, size, width
     std::string text;
-    if (!ReadRealValues(r, v, 6) || !drawing::RestOfLine(r, &text)) return false;
+    if (!ReadRealValues(r, v, 6) || !base::ReadLine(r, &text)) return false;
     Point3 d{v[3], v[2], 0}, u{-v[2], v[3], 0};
     return MakeText(maker, {v[0], v[1], 0}, kTextHeightPerSize * v[4], v[5], 0, d, u,
                     drawing::CurrentTextStyle(), WithoutQuotes(text)) ||
@@ -116,9 +116,9 @@ bool ReadRecord(TextReader& r, Maker& maker, bool& ends) {
     }
     if (kind == kHeaderSkipKind && !SkipLines(r, kHeaderSkipLines)) return false;
     if (!ReadIntValue(r, status) || !ReadIntValue(r, level) ||
-        !drawing::InRange(r, level, 0, drawing::kMaxLevel, "неверный слой") ||
+        !base::InRange(r, level, 0, drawing::kMaxLevel, "неверный слой") ||
         !ReadIntValue(r, colour) ||
-        !drawing::InRange(r, colour, 0, drawing::kMaxColour, "неверный цвет"))
+        !base::InRange(r, colour, 0, drawing::kMaxColour, "неверный цвет"))
         return false;
     maker.level = level;
     maker.colour = colour;
@@ -138,10 +138,10 @@ bool ReadSgbFile(std::FILE* file, const std::string& fileName866) {
     maker.colour = drawing::CurrentObjectColour();
     maker.level = drawing::CurrentObjectLevel();
     bool ends = false;
-    while (!ends && !drawing::OnlyBlanksLeft(r))
+    while (!ends && !base::OnlyBlanksLeft(r))
         if (!ReadRecord(r, maker, ends)) break;
     if (r.failed) {
-        drawing::ReportReadError(fileName866, r.errorLine, r.what);
+        base::ReportReadError(fileName866, r.errorLine, r.what);
         return false;
     }
     return TakeOver(maker.drawing, NeverStop, OfferedPoints) != Outcome::Failed;

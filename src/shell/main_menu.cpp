@@ -1,5 +1,6 @@
 // The main menu: the root of every command.
 #include "analysis/analysis.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "display/display.h"

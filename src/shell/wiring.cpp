@@ -10,7 +10,6 @@
 #include "base/report.h"
 #include "console/console.h"
 #include "drawing/drawing.h"
-#include "drawing/drawing_file.h"
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "platform/platform.h"
@@ -48,9 +47,6 @@ void WireHooks() {
 
     // The picture redraw (WID_RIS): the drawing, then the scheme.
     picture::InstallPictureHost({RedrawAll});
-
-    // The view records of a drawing file that was read go to the views.
-    drawing::ApplyViewRecordHook = view::ApplyViewRecord;
 
     // A long analysis shows its progress and stops on Esc and Y.
     analysis::ProgressHook = analysis::ShowProgressAskingStop;

@@ -65,7 +65,7 @@ void InitViews();
 void ResetViewState();
 // Start values of start-up step 10: grid on, grid and cursor step 100.
 void SetStartValues();
-// The screen set-up of the views (installed as console::ScreenSetupHook):
+// The screen set-up of the views, before a banner or a redraw of the picture:
 // lays out, clears and frames the current window, pixel plotting on.
 void SetupViewScreen();
 
@@ -107,8 +107,8 @@ void PlaneDepthCommand();
 void NextColourScheme();
 void ApplyColourScheme(int scheme);
 
-// A view record of a drawing file that was read and taken over (the
-// drawing's ApplyViewRecordHook): kind 0 the view, stored as saved view c
+// A view record of a drawing file that was read and taken over
+// (drawing::ReadDrawingFile hands them over): kind 0 the view, stored as saved view c
 // when b is 0; kind 2 the grid step and the cursor step; other kinds carry
 // nothing for the views. The object colour and level of kind 0 and the
 // file version of kind 1 are the drawing's own.

@@ -14,21 +14,8 @@ namespace {
 
 using drawing_test::DrawingTest;
 
-std::vector<drawing::ViewRecord> applied;
-void RecordView(const drawing::ViewRecord& record) { applied.push_back(record); }
-
 class DrawingFile : public DrawingTest {
 protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        applied.clear();
-        savedHook_ = drawing::ApplyViewRecordHook;
-        drawing::ApplyViewRecordHook = RecordView;
-    }
-    void TearDown() override {
-        drawing::ApplyViewRecordHook = savedHook_;
-        DrawingTest::TearDown();
-    }
     // Writes the lines (UTF-8, sent as code page 866 with CR LF) and reads them.
     bool Read(const std::vector<std::string>& lines, std::string& title) {
         std::string text;
@@ -41,11 +28,11 @@ protected:
             out << text;
         }
         std::FILE* f = std::fopen("T.SGA", "rb");
-        bool ok = drawing::ReadDrawingFile(f, "T.SGA", title);
+        bool ok = drawing::ReadDrawingFile(f, "T.SGA", title, applied);
         std::fclose(f);
         return ok;
     }
-    void (*savedHook_)(const drawing::ViewRecord&) = nullptr;
+    std::vector<drawing::ViewRecord> applied;  // the view records a read hands over
 };
 
 // The lines of one object: type, header (status colour level [number
@@ -327,7 +314,8 @@ TEST_F(DrawingFile, TheExampleDrawingsRead) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         ASSERT_NE(f, nullptr) << path;
         std::string title;
-        bool ok = drawing::ReadDrawingFile(f, c.file, title);
+        std::vector<drawing::ViewRecord> views;
+        bool ok = drawing::ReadDrawingFile(f, c.file, title, views);
         std::fclose(f);
         ASSERT_TRUE(ok) << errors.last();
         EXPECT_GE(drawing::ObjectCount(), c.minimumObjects) << c.file;

@@ -157,7 +157,8 @@ TEST_F(DxfReadBack, ExampleDrawing) {
         std::fopen((std::string(PELORA_SOURCE_DIR) + "/examples/PLAN.SGA").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::string title;
-    bool read = drawing::ReadDrawingFile(f, "PLAN.SGA", title);
+    std::vector<drawing::ViewRecord> views;
+    bool read = drawing::ReadDrawingFile(f, "PLAN.SGA", title, views);
     std::fclose(f);
     ASSERT_TRUE(read) << errors.last();
     export_test::drawPicture = drawing::DrawAllObjects;

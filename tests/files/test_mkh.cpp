@@ -171,4 +171,19 @@ TEST(MkhRead, MalformedFileIsReportedAndChangesNothing) {
     }
 }
 
+// A file that opens but cannot be read (here a directory) is reported as
+// such, not as a file that ends early, and the scheme stays.
+TEST(MkhRead, AFileThatCannotBeReadChangesNothing) {
+    BuildOldScheme();
+    std::FILE* f = std::fopen(".", "rb");
+    ASSERT_NE(f, nullptr);
+    bool ok = true;
+    std::string message = filetest::Messages([&] { return files::ReadMkhFile(f, "DIR.MKH"); }, ok);
+    std::fclose(f);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(message, " Ошибка в файле DIR.MKH: ошибка чтения |  Схема не изменена\n");
+    EXPECT_EQ(model::Scheme.NodeCount, 4);
+    EXPECT_EQ(model::Scheme.DofPerNode, 6);
+}
+
 }  // namespace

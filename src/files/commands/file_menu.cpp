@@ -1,5 +1,6 @@
 #include "files/commands/file_menu.h"
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
@@ -49,7 +50,11 @@ bool ReadRmpAsking(std::FILE* file, const std::string& fileName, std::string& ti
 
 void ImportDrawingFile(std::FILE* file, const std::string& fileName) {
     std::string title;
-    if (!drawing::ReadDrawingFile(file, fileName, title)) return;
+    std::vector<drawing::ViewRecord> views;
+    if (!drawing::ReadDrawingFile(file, fileName, title, views)) return;
+    console::MessageLine(0, title);
+    for (const drawing::ViewRecord& record : views) view::ApplyViewRecord(record);
+    console::MessageLine(0, cp866("Объектов ") + base::FormatInt(drawing::ObjectCount(), 6));
     view::SetupViewScreen();
     drawing::DrawAllObjects();
 }

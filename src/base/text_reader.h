@@ -1,7 +1,8 @@
-// Reading a text file of drawing data: the whole file in memory, values
-// taken token by token or line by line with the line each came from, and
-// the first fault kept with its line for the report. The drawing file
-// reader and the drawing importers share it.
+// Reading a text file held whole in memory: values taken token by token
+// across line ends (Pascal fashion) or within one line, or whole lines,
+// each with the line it came from, and the first fault kept with its line
+// for the report. The scheme file, the exchange files, the drawing file
+// and the drawing importers all read through it. Lines end in CR LF or LF.
 //
 // Every number goes through the one number parser (base/parse.h). A reader
 // stops at the first fault: every later read fails and keeps the fault.
@@ -11,13 +12,13 @@
 #include <string>
 #include <string_view>
 
-namespace drawing {
+namespace base {
 
 struct TextReader {
     std::string text;
     size_t pos = 0;
     int line = 1;       // line of pos
-    int tokenLine = 1;  // line of the last token or line read
+    int tokenLine = 1;  // line of the last token or whole line read
     bool failed = false;
     int errorLine = 0;
     std::string what;  // UTF-8
@@ -25,23 +26,33 @@ struct TextReader {
 
 // Keeps the first fault (line, what) and returns false.
 bool Fail(TextReader& r, int line, const char* whatUtf8);
-bool FailEnd(TextReader& r);  // "неожиданный конец файла"
+bool FailEnd(TextReader& r);  // "неожиданный конец файла" at pos
 bool FailValue(TextReader& r, const char* whatUtf8);  // at the line of the last token
 
 bool AtEnd(const TextReader& r);  // nothing left
 // Only blanks and line ends left.
 bool OnlyBlanksLeft(const TextReader& r);
 
-// The rest of the current line (without its CR), moving to the next line;
-// out may be null to skip it. At the end of the text this fails (early
-// end) when out is given and succeeds otherwise.
-bool RestOfLine(TextReader& r, std::string* out);
-// The next line as a view into the text; false at the end of the text
-// without a fault.
+// The next line as a view into the text (without its CR); false at the
+// end of the text without a fault.
 bool NextLine(TextReader& r, std::string_view& line);
+// The rest of the current line (without its CR), moving to the next line;
+// out may be null for a line that must be there but says nothing. At the
+// end of the text: an early end.
+bool ReadLine(TextReader& r, std::string* out);
+// Skips the rest of the current line; at the end of the text nothing is
+// left to skip, which is no fault.
+bool SkipLine(TextReader& r);
+// What is left of the current line (without its CR); nothing moves.
+std::string_view LineAhead(const TextReader& r);
 
-// The next blank-separated token, across line ends.
+// The next blank-separated token, across line ends; at the end of the
+// text an early end.
 bool NextToken(TextReader& r, std::string_view& token);
+// The next token of the current line; false without a fault when the
+// line holds no more.
+bool NextTokenOnLine(TextReader& r, std::string_view& token);
+// The next token as a number; a token that is none is a fault at its line.
 bool ReadInt(TextReader& r, int& value);
 bool ReadFloat(TextReader& r, float& value);
 bool ReadFloats(TextReader& r, float* values, int count);
@@ -51,12 +62,12 @@ bool ReadIntLine(TextReader& r, int& value);
 // A value within low..high, else the fault at the last token's line.
 bool InRange(TextReader& r, int value, int low, int high, const char* whatUtf8);
 
-bool IsBlank(char c);
+bool IsBlank(char c);  // blank, tab, CR, form feed, vertical tab
 std::string_view TrimBlanks(std::string_view text);
 
-// The whole of an open file; false on a read error.
+// The rest of an open file; false on a read error.
 bool ReadWholeFile(std::FILE* file, std::string& text);
 // " NAME, строка N: what" through the error channel (no line part for 0).
 void ReportReadError(const std::string& fileName866, int line, const std::string& whatUtf8);
 
-}  // namespace drawing
+}  // namespace base
