@@ -95,7 +95,7 @@ void MainMenu(char& key) {
                 key = ']';
                 break;
             case '2':
-                analysis::RunAnalysis();
+                AnalysisCommand();
                 view::RedrawWindow();
                 key = ']';
                 break;

@@ -100,9 +100,6 @@ void WireHooks() {
     files::WriteDxfSlot = exporter::WriteDxfCommand;
     files::PrintPictureSlot = exporter::PrintPicture;
 
-    // A long analysis shows its progress and stops on Esc and Y.
-    analysis::ProgressHook = analysis::ShowProgressAskingStop;
-
     // The main menu's commands and the two halves of a redraw.
     DefineSchemeHook = editor::DefineScheme;
     ResultsMenuHook = editor::ResultsMenu;
