@@ -80,18 +80,15 @@ enum class SparseOrdering {
     Automatic
 };
 constexpr int kSmallSystem = 50000;
-// CHOLMOD's OpenMP loops ask for four threads whatever the machine. Automatic
-// runs them on one thread when the process has fewer cores than those four
-// and the OpenBLAS threads of the factorisation together (they would only
-// wait for one another), and leaves them as they are otherwise; One and
-// AsAsked force either.
-enum class LoopThreads { Automatic, One, AsAsked };
-// Threads of the sparse path's factorisation and solution. The user's
-// OPENBLAS_NUM_THREADS, and OMP_NUM_THREADS, OMP_THREAD_LIMIT or
-// OMP_MAX_ACTIVE_LEVELS, are obeyed over these.
+// Threads of the sparse path's factorisation and solution. CHOLMOD's own
+// OpenMP loops ask for four threads whatever the machine; on one they cost
+// a few per cent on fifteen cores and save much on two, or wherever other
+// work holds the cores (bench/RESULTS.md). The user's OPENBLAS_NUM_THREADS,
+// and OMP_NUM_THREADS, OMP_THREAD_LIMIT or OMP_MAX_ACTIVE_LEVELS, are
+// obeyed over these.
 struct ThreadSettings {
     int blas = 0;  // most OpenBLAS threads; 0: one below 2e9 operations, eight above
-    LoopThreads loops = LoopThreads::Automatic;
+    bool loopsOnOneThread = true;  // false: the four CHOLMOD's loops ask for
 };
 
 // Everything an analysis is told, as CHOLMOD is told everything in its

@@ -1,5 +1,5 @@
 // Threads of the sparse factorisation and solution: OpenBLAS's and those of
-// CHOLMOD's own OpenMP loops, limited inside the process for the calls
+// CHOLMOD's own OpenMP loops, limited inside the process around the calls
 // into CHOLMOD and given back afterwards.
 //
 // OpenBLAS starts one thread per core and splits every call among them.
@@ -12,23 +12,23 @@
 // programs kept nine cores busy. So a factorisation of a few billion
 // operations runs on one thread, a larger one on at most eight.
 //
-// CHOLMOD's scatter loops ask for four OpenMP threads (a num_threads
-// clause compiled in) whatever the machine. Where those and the OpenBLAS
-// threads are more than the cores, the two kinds only wait for each other:
-// on two cores the 957,603-equation factorisation took 5.8 s with the four
-// and 4.6 s without. On fifteen the four pay (2.4 s against 3.7). A
-// num_threads clause overrides omp_set_num_threads, but no region is
-// parallel while the active levels are 0 (omp_set_max_active_levels),
-// which libgomp keeps per thread: the limit is set in the thread that
-// calls CHOLMOD.
+// CHOLMOD's scatter loops ask for four OpenMP threads (a num_threads clause
+// compiled in) whatever the machine. On two cores they only wait for the
+// OpenBLAS threads and each other; on fifteen the whole 957,603-equation
+// run took 7.45 s with them and 7.59 s without, for 16 % more processor
+// time, and once in nine runs, while other programs filled the cores, 52 s
+// instead of 8. So they run on one thread unless the settings say
+// otherwise. A num_threads clause overrides omp_set_num_threads, but no
+// region is parallel while the active levels are 0
+// (omp_set_max_active_levels), which libgomp keeps per thread: the limit is
+// set in the thread that calls CHOLMOD.
 //
 // Counts the user gave in OPENBLAS_NUM_THREADS, OMP_NUM_THREADS,
-// OMP_THREAD_LIMIT or OMP_MAX_ACTIVE_LEVELS stay, and a BLAS other than
-// OpenBLAS is left as it is: the functions are looked up by name, so
-// nothing links OpenBLAS or an OpenMP runtime for them.
+// OMP_THREAD_LIMIT or OMP_MAX_ACTIVE_LEVELS stay, and a BLAS or an OpenMP
+// runtime other than OpenBLAS and libgomp is left as it is: the functions
+// are looked up by name, so nothing links either for them.
 
 #include <dlfcn.h>
-#include <sched.h>
 
 #include <cstdlib>
 
@@ -44,16 +44,15 @@ using GetCount = int (*)();
 struct Runtime {
     SetCount set = nullptr;
     GetCount get = nullptr;
-    bool usersChoice = false;  // the count is read, never changed
 };
 
-// The two functions, or none when either is missing.
+// The two functions, or none when either is missing or the user chose.
 Runtime Lookup(const char* setName, const char* getName, bool usersChoice) {
     Runtime found;
+    if (usersChoice) return found;
     found.set = reinterpret_cast<SetCount>(dlsym(RTLD_DEFAULT, setName));
     found.get = reinterpret_cast<GetCount>(dlsym(RTLD_DEFAULT, getName));
     if (!found.set || !found.get) return Runtime{};
-    found.usersChoice = usersChoice;
     return found;
 }
 
@@ -71,45 +70,24 @@ const Runtime& OpenMp() {
     return runtime;
 }
 
-// The cores this process may run on.
-int Cores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return CPU_COUNT(&set);
-}
-
-// The threads CHOLMOD's loops ask for (CHOLMOD_OMP_NUM_THREADS).
-constexpr int kLoopThreads = 4;
-
-bool LoopsOnOneThread(const ThreadSettings& settings, int blasThreads) {
-    switch (settings.loops) {
-        case LoopThreads::One:
-            return true;
-        case LoopThreads::AsAsked:
-            return false;
-        case LoopThreads::Automatic:
-            break;
-    }
-    return Cores() < kLoopThreads + blasThreads;
-}
-
 }  // namespace
 
 ThreadLimit::ThreadLimit(double factorFlops, const ThreadSettings& settings) {
     constexpr double kOneThreadFlops = 2e9;  // below it more threads do not pay
     constexpr int kMostThreads = 8;          // beyond it they wait more than they work
     const Runtime& blas = OpenBlas();
-    const int threads = settings.blas > 0               ? settings.blas
-                        : factorFlops < kOneThreadFlops ? 1
-                                                        : kMostThreads;
-    int blasThreads = blas.get ? blas.get() : 1;  // another BLAS: counted as one
-    if (blas.set && !blas.usersChoice && blasThreads > threads) {
-        blasRestore = blasThreads;
-        blas.set(threads);
-        blasThreads = threads;
+    if (blas.set) {
+        const int threads = settings.blas > 0               ? settings.blas
+                            : factorFlops < kOneThreadFlops ? 1
+                                                            : kMostThreads;
+        const int before = blas.get();
+        if (before > threads) {
+            blasRestore = before;
+            blas.set(threads);
+        }
     }
     const Runtime& openMp = OpenMp();
-    if (openMp.set && !openMp.usersChoice && LoopsOnOneThread(settings, blasThreads)) {
+    if (openMp.set && settings.loopsOnOneThread) {
         levelsRestore = openMp.get();
         openMp.set(0);
     }

@@ -127,8 +127,8 @@ TEST_F(Progress, TheFactorisationReportsBetweenSupernodes) {
 
 // The limits are set in the process around the factorisation and given
 // back after it: OpenBLAS on the count asked for (a small factorisation on
-// one thread by default), CHOLMOD's OpenMP loops on one thread or as they
-// ask.
+// one thread by default), CHOLMOD's OpenMP loops on one thread (the
+// default) or on those they ask for.
 TEST_F(Progress, TheThreadLimitsHoldInsideTheFactorisationOnly) {
     if (BlasThreads() < 0 || ActiveLevels() < 0) GTEST_SKIP() << "not OpenBLAS and libgomp";
     for (const char* name :
@@ -140,8 +140,8 @@ TEST_F(Progress, TheThreadLimitsHoldInsideTheFactorisationOnly) {
         analysis::ThreadSettings threads;
         int blas, levels;
     } cases[] = {
-        {{0, analysis::LoopThreads::One}, 1, 0},
-        {{2, analysis::LoopThreads::AsAsked}, std::min(blasBefore, 2), levelsBefore},
+        {{0, true}, 1, 0},
+        {{2, false}, std::min(blasBefore, 2), levelsBefore},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blas);
