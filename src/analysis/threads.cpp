@@ -14,14 +14,13 @@
 //
 // CHOLMOD's scatter loops ask for four OpenMP threads (a num_threads clause
 // compiled in) whatever the machine. On two cores they only wait for the
-// OpenBLAS threads and each other; on fifteen the whole 957,603-equation
-// run took 7.45 s with them and 7.59 s without, for 16 % more processor
-// time, and once in nine runs, while other programs filled the cores, 52 s
-// instead of 8. So they run on one thread unless the settings say
-// otherwise. A num_threads clause overrides omp_set_num_threads, but no
-// region is parallel while the active levels are 0
-// (omp_set_max_active_levels), which libgomp keeps per thread: the limit is
-// set in the thread that calls CHOLMOD.
+// OpenBLAS threads and each other (the whole 957,603-equation run 10.3 s
+// with them, 8.5 s without); on fifteen it took 7.45 s with them and
+// 7.59 s without, for 16 % more processor time, and once in nine runs,
+// while other programs filled the cores, 52 s instead of 8. So they run on
+// one thread unless the settings say otherwise. A num_threads clause overrides omp_set_num_threads,
+// but no region is parallel while the active levels are 0 (omp_set_max_active_levels), which
+// libgomp keeps per thread: the limit is set in the thread that calls CHOLMOD.
 //
 // Counts the user gave in OPENBLAS_NUM_THREADS, OMP_NUM_THREADS,
 // OMP_THREAD_LIMIT or OMP_MAX_ACTIVE_LEVELS stay, and a BLAS or an OpenMP
