@@ -88,12 +88,10 @@ void AllocateMatrixMemory(MessageSink say, int mostBlocks) {
     }
     matrix.capacity = static_cast<int64_t>(kBlockEntries) * matrix.blockCount - 1;
     long free = FreeMemory();
-    AnalysisOptions options;
-    options.say = say;
-    ReportingTo reporting(options);
-    Say(1, " Свободно " + Width(free, 8));
-    Say(0, Width(matrix.blockCount, 4) + " Выделено " +
-               Width(static_cast<long>(matrix.capacity * 8), 8) + " Свободно " + Width(free, 8));
+    say(1, base::cp866(" Свободно " + Width(free, 8)));
+    say(0, base::cp866(Width(matrix.blockCount, 4) + " Выделено " +
+                       Width(static_cast<long>(matrix.capacity * 8), 8) + " Свободно " +
+                       Width(free, 8)));
 }
 
 void SetColumnRange(int c1, int c2) {

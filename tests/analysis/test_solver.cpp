@@ -213,6 +213,20 @@ TEST_F(Solver, DiskAndMemoryGiveIdenticalResults) {
     }
 }
 
+// The blocks and their bytes go to the sink the caller gives, row 1 then
+// row 0 of the panel.
+TEST_F(Solver, AllocationReportsThroughTheCallersSink) {
+    build::RecordedMessages().clear();
+    analysis::AllocateMatrixMemory(build::RecordMessage, 3);
+    EXPECT_EQ(analysis::MatrixBlockCount(), 3);
+    EXPECT_EQ(analysis::MatrixCapacity(), 16380L * 3 - 1);
+    const std::string& messages = build::RecordedMessages();
+    size_t free = messages.find(" Свободно ");
+    size_t blocks = messages.find("   3 Выделено   393112 Свободно ");
+    EXPECT_EQ(free, 0u) << messages;
+    EXPECT_NE(blocks, std::string::npos) << messages;
+}
+
 TEST_F(Solver, MatrixOneEntryBeyondCapacity) {
     long capacity = analysis::MatrixCapacity();
     EXPECT_EQ(capacity, 16380L * kBlocks - 1);
