@@ -82,30 +82,33 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Whole analyses on the dense path, timed by the phases the analysis
+// itself times: the check and the assembly, the elimination with its
+// correction, the results.
 void RunPhases(benchmark::State& state, void (*generate)(int)) {
+    using analysis::Phase;
     int nodes = static_cast<int>(state.range(0));
     double assembly = 0, elimination = 0, results = 0;
     int singular = 0;
+    analysis::AnalysisOptions options;
+    options.solver = analysis::SolverChoice::Dense;
     for (auto _ : state) {
         state.PauseTiming();
         generate(nodes);
         model::ClearStoreError();
         state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
-        bool ok = analysis::AssembleSystem();
-        assembly += Seconds(t0);
-        if (!ok) {
+        analysis::AnalysisOutcome outcome = analysis::RunAnalysis(options);
+        const analysis::PhaseTimes& times = analysis::LastPhaseTimes();
+        auto seconds = [&](Phase phase) { return times.seconds[static_cast<int>(phase)]; };
+        assembly += seconds(Phase::Check) + seconds(Phase::Assembly);
+        elimination += seconds(Phase::Factorisation) + seconds(Phase::Solution);
+        results += seconds(Phase::Results);
+        if (outcome == analysis::AnalysisOutcome::Singular) ++singular;
+        if (outcome == analysis::AnalysisOutcome::CheckFailed ||
+            outcome == analysis::AnalysisOutcome::NoNodes) {
             state.SkipWithError("assembly failed");
             break;
         }
-        analysis::AnalysisOutcome outcome = analysis::AnalysisOutcome::Solved;
-        auto t1 = std::chrono::steady_clock::now();
-        ok = analysis::DenseSolve(&outcome);
-        elimination += Seconds(t1);
-        auto t2 = std::chrono::steady_clock::now();
-        if (ok) analysis::DenseRecover(&outcome);
-        results += Seconds(t2);
-        if (outcome == analysis::AnalysisOutcome::Singular) ++singular;
         if (model::StoreFailed()) {
             state.SkipWithError("a temporary file failed");
             break;
@@ -132,11 +135,9 @@ void SpaceTrussAnalysis(benchmark::State& state) { RunPhases(state, SpaceTruss);
 // The same space truss with the memory capped at 50 blocks (819000
 // entries), so that most of the matrix lives in MAT.TMP.
 void SpaceTrussOnDisk(benchmark::State& state) {
-    analysis::SetMatrixBlockLimit(50);
-    analysis::AllocateMatrixMemory();
+    analysis::AllocateMatrixMemory(analysis::NoMessages, 50);
     RunPhases(state, SpaceTruss);
-    analysis::SetMatrixBlockLimit(analysis::kMaxBlocks);
-    analysis::AllocateMatrixMemory();
+    analysis::AllocateMatrixMemory(analysis::NoMessages);
 }
 
 // The crossover of the automatic choice: whole analyses (RunAnalysis) on
@@ -148,15 +149,15 @@ void GridOfSide(int n) { bench::DoubleLayerGrid(n); }
 
 void Crossover(benchmark::State& state) {
     static void (*const generators[])(int) = {PlaneTruss, SpaceTruss, GridOfSide};
-    analysis::SolverChoice before = analysis::CurrentSolverChoice();
-    analysis::SetSolverChoice(state.range(2) ? analysis::SolverChoice::Sparse
-                                             : analysis::SolverChoice::Dense);
+    analysis::AnalysisOptions options;
+    options.solver =
+        state.range(2) ? analysis::SolverChoice::Sparse : analysis::SolverChoice::Dense;
     generators[state.range(0)](static_cast<int>(state.range(1)));
     double seconds = 0;
     int runs = 0;
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();
-        analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
+        analysis::AnalysisOutcome outcome = analysis::RunAnalysis(options);
         seconds += Seconds(t);
         ++runs;
         if (outcome != analysis::AnalysisOutcome::Solved) {
@@ -164,7 +165,6 @@ void Crossover(benchmark::State& state) {
             break;
         }
     }
-    analysis::SetSolverChoice(before);
     double equations = model::Scheme.DofPerNode * model::Scheme.NodeCount;
     double bandwidth = analysis::EquationBandwidth();
     state.counters["equations"] = equations;

@@ -100,15 +100,15 @@ struct Phases {
 };
 
 // Reads the scheme file back, analyses it and writes it with its results.
-Phases AnalyseFile(const std::string& path) {
+Phases AnalyseFile(const std::string& path, const analysis::AnalysisOptions& options) {
     Phases p;
     auto t = std::chrono::steady_clock::now();
     if (!ReadScheme(path)) return p;
     p.read = Seconds(t);
     model::ClearStoreError();
     int neq = model::Scheme.DofPerNode * model::Scheme.NodeCount;
-    p.sparse = analysis::UsesSparsePath(neq, model::Scheme.SupportCount);
-    p.ok = analysis::RunAnalysis() == analysis::AnalysisOutcome::Solved;
+    p.sparse = analysis::UsesSparsePath(options.solver, neq, model::Scheme.SupportCount);
+    p.ok = analysis::RunAnalysis(options) == analysis::AnalysisOutcome::Solved;
     p.analysis = analysis::LastPhaseTimes();
     t = std::chrono::steady_clock::now();
     p.ok = WriteScheme("RESULT.RMK") && p.ok;
@@ -116,7 +116,8 @@ Phases AnalyseFile(const std::string& path) {
     return p;
 }
 
-void RunLarge(benchmark::State& state, void (*generate)(benchmark::State&)) {
+void RunLarge(benchmark::State& state, void (*generate)(benchmark::State&),
+              const analysis::AnalysisOptions& options = {}) {
     Phases p;
     double peak = 0, base = 0;
     int nodes = 0, rods = 0;
@@ -133,7 +134,7 @@ void RunLarge(benchmark::State& state, void (*generate)(benchmark::State&)) {
             state.SkipWithError("cannot write the scheme file");
             break;
         }
-        p = AnalyseFile("LARGE.RMK");
+        p = AnalyseFile("LARGE.RMK", options);
         peak = StatusMegabytes("VmHWM");
         if (!p.ok) {
             state.SkipWithError("the analysis failed");
@@ -175,32 +176,24 @@ void LargePlaneWall(benchmark::State& state) { RunLarge(state, WallOf); }
 // minimum degree on the node graph, 2 nested dissection on the equations,
 // 3 CHOLMOD's own choice on the equations, 4 the automatic choice).
 void WithOrdering(benchmark::State& state, int which, void (*generate)(benchmark::State&)) {
-    analysis::SolverChoice choice = analysis::CurrentSolverChoice();
-    analysis::SparseOrdering before = analysis::CurrentSparseOrdering();
-    analysis::SetSolverChoice(analysis::SolverChoice::Sparse);
-    analysis::SetSparseOrdering(static_cast<analysis::SparseOrdering>(state.range(which)));
-    RunLarge(state, generate);
-    analysis::SetSparseOrdering(before);
-    analysis::SetSolverChoice(choice);
+    analysis::AnalysisOptions options;
+    options.solver = analysis::SolverChoice::Sparse;
+    options.ordering = static_cast<analysis::SparseOrdering>(state.range(which));
+    RunLarge(state, generate, options);
 }
 void OrderingGrid(benchmark::State& state) { WithOrdering(state, 1, GridOf); }
 void OrderingWall(benchmark::State& state) { WithOrdering(state, 2, WallOf); }
 void OrderingPlate(benchmark::State& state) { WithOrdering(state, 2, PlateOf); }
 // The factorisation of the grid of 100,000 nodes on one to eight OpenBLAS
 // threads (the argument; the analysis itself takes no more than eight).
-using SetThreads = void (*)(int);
-using GetThreads = int (*)();
 void BlasThreads(benchmark::State& state) {
-    auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
-    auto get = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
-    if (!set || !get) {
+    if (!dlsym(RTLD_DEFAULT, "openblas_set_num_threads")) {
         state.SkipWithError("the BLAS is not OpenBLAS");
         return;
     }
-    const int before = get();
-    set(static_cast<int>(state.range(1)));
-    RunLarge(state, GridOf);
-    set(before);
+    analysis::AnalysisOptions options;
+    options.threads.blas = static_cast<int>(state.range(1));
+    RunLarge(state, GridOf, options);
 }
 BENCHMARK(BlasThreads)
     ->ArgsProduct({{224}, {1, 2, 4, 8}})

@@ -13,8 +13,9 @@
 #include "model/scheme.h"
 
 int main(int argc, char** argv) {
-    // Progress messages would flood the output: the panel is not drawn
-    // without a window, so keep the console out of batch mode.
+    // The stores' notices would flood the output: the panel is not drawn
+    // without a window, so keep the console out of batch mode. The
+    // analyses run without messages.
     console::SetBatchMode(false);
     int status = bench::WriteSchemeCommand(argc, argv);
     if (status >= 0) return status;
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "pelora-bench";
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    analysis::AllocateMatrixMemory();
+    analysis::AllocateMatrixMemory(analysis::NoMessages);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

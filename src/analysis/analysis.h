@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace analysis {
@@ -38,18 +39,71 @@ struct PhaseTimes {
     double seconds[kPhaseCount] = {};
 };
 const PhaseTimes& LastPhaseTimes();
-// Shown at the start of every phase and about every tenth of a second
-// while an analysis runs: the phase and the percentage of it done. Returns true when the user wants
-// the analysis stopped; it then ends with Stopped and puts the former results back. The window
-// shows them on the message line and asks " Прервать расчет? (Y/N)" when Esc is pressed
-// (ShowProgressAskingStop); batch mode and the tests keep NoStop.
+
+// ---- How an analysis reports
+// Told the phase and the percentage of it done, at the start of every phase
+// and every progress interval while an analysis runs; returns true when the
+// user wants the analysis stopped. It then ends with Stopped and puts the
+// former results back. The window shows them and asks whether to stop when
+// Esc is pressed; batch mode and the tests take NoStop or a recorder.
 using ProgressAnswer = bool (*)(Phase phase, int percent);
-extern ProgressAnswer ProgressHook;
 bool NoStop(Phase phase, int percent);
-bool ShowProgressAskingStop(Phase phase, int percent);
-// Tests only: the seconds between two reports within a phase (0: the
-// tenth of a second again).
-void SetProgressInterval(double seconds);
+// One line of the analysis's messages: the panel row (0 to 3; row 0 clears
+// the panel first) and the text in code page 866. The window puts it on the
+// message line, batch mode on standard error; NoMessages drops it. Errors
+// go through the error channel (base::ReportError) as everywhere.
+using MessageSink = void (*)(int row, const std::string& text);
+void NoMessages(int row, const std::string& text);
+
+// ---- Options
+// Which solver an analysis uses: Auto takes the dense matrix store when the
+// matrix and its saved support rows fit in the allocated blocks and the
+// system is below the crossover, and the sparse path otherwise; Dense and
+// Sparse force one. Mumps is the distributed path of batch mode
+// (analysis/mumps.h).
+enum class SolverChoice { Auto, Dense, Sparse, Mumps };
+// How the sparse path finds its fill-reducing ordering: nested dissection
+// (METIS) or minimum degree (AMD) on the graph of the nodes, expanded to
+// their equations; nested dissection on the graph of the equations;
+// CHOLMOD's own choice on the equations (minimum degree, then nested
+// dissection when that fills much). Automatic takes CHOLMOD's choice up to
+// kSmallSystem free equations, where minimum degree is found in a tenth of
+// the time and the factor costs little, and nested dissection on the node
+// graph above: the shortest ordering and factorisation together on the
+// benchmark's grids, walls and plates (bench/RESULTS.md), though the
+// equations' graph gives smaller factors.
+enum class SparseOrdering {
+    NodeNestedDissection,
+    NodeMinimumDegree,
+    EquationNestedDissection,
+    EquationDefault,
+    Automatic
+};
+constexpr int kSmallSystem = 50000;
+// Threads of the sparse path's factorisation and solution. CHOLMOD's own
+// OpenMP loops ask for four threads whatever the machine; on one they cost
+// a few per cent on fifteen cores and save much on two, or wherever other
+// work holds the cores (bench/RESULTS.md). The user's OPENBLAS_NUM_THREADS,
+// and OMP_NUM_THREADS, OMP_THREAD_LIMIT or OMP_MAX_ACTIVE_LEVELS, are
+// obeyed over these.
+struct ThreadSettings {
+    int blas = 0;  // most OpenBLAS threads; 0: one below 2e9 operations, eight above
+    bool loopsOnOneThread = true;  // false: the four CHOLMOD's loops ask for
+};
+
+// Everything an analysis is told, as CHOLMOD is told everything in its
+// common object. The defaults: the automatic choices, no stop, no messages.
+struct AnalysisOptions {
+    SolverChoice solver = SolverChoice::Auto;
+    SparseOrdering ordering = SparseOrdering::Automatic;
+    ThreadSettings threads;
+    ProgressAnswer progress = NoStop;
+    MessageSink say = NoMessages;
+    double progressInterval = 0.1;  // seconds between two reports within a phase
+};
+
+// Check, choose the path, assemble, solve and recover the results.
+AnalysisOutcome RunAnalysis(const AnalysisOptions& options);
 
 // ---- Matrix store
 // Entry (i, j) has linear index p = (i - 1)(C2 - C1 + 1) + (j - C1 + 1). Indices
@@ -58,12 +112,10 @@ void SetProgressInterval(double seconds);
 constexpr int kBlockEntries = 16380;
 constexpr int kMaxBlocks = 2000;
 
-// Most blocks AllocateMatrixMemory may take (1..2000; 2000 at start). Lets a
-// test run the disk path with a small matrix.
-void SetMatrixBlockLimit(int blocks);
 // Frees the blocks of an earlier call, allocates new ones (stopping at the
-// first failure or the limit) and reports the figures on the message line.
-void AllocateMatrixMemory();
+// first failure or at mostBlocks, 1..2000) and reports the figures. Fewer
+// blocks let a test run the disk path with a small matrix.
+void AllocateMatrixMemory(MessageSink say, int mostBlocks = kMaxBlocks);
 int MatrixBlockCount();
 long MatrixCapacity();  // 16380 * blocks - 1
 
@@ -76,7 +128,7 @@ void GetEntry(int i, int j, double& value);
 void PutEntry(int i, int j, double value);
 // Reports the volume of a matrix of n entries; creates MAT.TMP when n
 // exceeds the capacity.
-void SizeMatrix(int64_t n);
+void SizeMatrix(int64_t n, MessageSink say);
 // A pivot whose magnitude is at most this fraction of the diagonal its
 // equation had before the elimination is a zero pivot: all that rounding
 // leaves of a mechanism. The dense and the sparse path apply the same rule.
@@ -91,8 +143,8 @@ struct PivotCounts {
 };
 // Gaussian elimination without pivoting of rows and columns 1..n. values
 // holds the right-hand side at 1..n and receives the solution there; both
-// stay in double precision.
-PivotCounts Solve(int n, std::vector<double>& values);
+// stay in double precision. Progress and the zero pivots go to say.
+PivotCounts Solve(int n, std::vector<double>& values, MessageSink say);
 // Solves the system the last Solve eliminated again, for the right-hand
 // side in values (1..n), with what the elimination left in the store.
 void SolveAgain(int n, std::vector<double>& values);
@@ -111,15 +163,6 @@ void MembraneTriangle(int a, int b, int c, const double P1[3], const double P2[3
 void ElementStiffness(int e, ElementMatrix& k);
 
 // ---- Analysis driver
-// Which solver an analysis uses: Auto takes the dense matrix store when the
-// matrix and its saved support rows fit in the allocated blocks and the
-// system is below the crossover, and the sparse path otherwise; Dense and
-// Sparse force one. Mumps is the distributed path of batch mode
-// (analysis/mumps.h). Auto at start; the
-// command line's --solver sets it.
-enum class SolverChoice { Auto, Dense, Sparse, Mumps };
-void SetSolverChoice(SolverChoice choice);
-SolverChoice CurrentSolverChoice();
 // Auto takes the dense path only below the crossover the benchmark measures
 // (bench/bench_analysis.cpp, Crossover): at most this many equations, and
 // equations x bandwidth^2 (the work of the elimination) at most this.
@@ -128,30 +171,18 @@ constexpr double kDenseMostWork = 3e6;
 // The widest distance between two equations of one element.
 int EquationBandwidth();
 // True when an analysis of this many equations and supports of the
-// current scheme takes the sparse path under the current choice, the
+// current scheme takes the sparse path under the solver choice, the
 // matrix capacity and the crossover.
-bool UsesSparsePath(int64_t equations, int supports);
+bool UsesSparsePath(SolverChoice solver, int64_t equations, int supports);
 // The path the last RunAnalysis took (Dense before any).
 SolverChoice LastPath();
 
-// Check, choose the path, assemble, solve and recover the results.
-AnalysisOutcome RunAnalysis();
-// Dense path. Check, size, assemble, loads and supports (the right-hand
-// side is kept beside the matrix). On failure the reason goes to *outcome
-// when given.
-bool AssembleSystem(AnalysisOutcome* outcome = nullptr);
 // Returns the number of errors, each reported through the error channel:
 // nodes out of range or unused, unknown element types, wrong node counts,
 // section and material numbers out of range, degenerate shapes, and a
 // second support of a node in the same direction.
 int CheckScheme();
 void AssembleElement(int e, const ElementMatrix& k);
-// Elimination of the assembled system.
-bool DenseSolve(AnalysisOutcome* outcome = nullptr);
-// Reactions and element forces from the solution, then the records.
-bool DenseRecover(AnalysisOutcome* outcome = nullptr);
-// DenseSolve and DenseRecover with the end message.
-AnalysisOutcome SolveAndRecover();
 
 // ---- Results
 // What the last analysis wrote into the records, in double precision as
@@ -176,10 +207,8 @@ const PreciseResults& LastResults();
 // columns, upper triangle); supported equations are eliminated with their
 // imposed displacements moved to the right-hand side; CHOLMOD factorises
 // the rest (supernodal LL' after a fill-reducing ordering, SparseOrdering).
-// Displacements,
-// reactions and element forces land in the same records as from the dense
-// path. RunAnalysis runs the phases in turn; each returns false (with the
-// reason in *outcome) when the analysis cannot go on.
+// Displacements, reactions and element forces land in the same records as
+// from the dense path.
 struct SparseFigures {
     int equations = 0;               // all equations of the scheme
     int freeEquations = 0;           // those left after the supports
@@ -192,41 +221,6 @@ struct SparseFigures {
     int loadedWithoutStiffness = 0;  // of those, the ones with a load: singular
     int mechanismEquation = 0;       // equation the factorisation stopped at, 0 none
 };
-// How the fill-reducing ordering is found: nested dissection (METIS) or
-// minimum degree (AMD) on the graph of the nodes, expanded to their
-// equations; nested dissection on the graph of the equations; CHOLMOD's
-// own choice on the equations (minimum degree, then nested dissection when
-// that fills much), the way before. Automatic, the default, takes
-// CHOLMOD's choice up to kSmallSystem free equations, where minimum degree
-// is found in a tenth of the time and the factor costs little, and nested
-// dissection on the node graph above: the shortest ordering and
-// factorisation together on the benchmark's grids, walls and plates
-// (bench/RESULTS.md), though the equations' graph gives smaller factors.
-enum class SparseOrdering {
-    NodeNestedDissection,
-    NodeMinimumDegree,
-    EquationNestedDissection,
-    EquationDefault,
-    Automatic
-};
-constexpr int kSmallSystem = 50000;
-void SetSparseOrdering(SparseOrdering choice);
-SparseOrdering CurrentSparseOrdering();
-// Scheme check, assembly, supports.
-bool SparseAssemble(AnalysisOutcome* outcome = nullptr);
-// Zero-stiffness pivots, the ordering and the symbolic analysis.
-bool SparseOrder(AnalysisOutcome* outcome = nullptr);
-// The numeric factorisation. A mechanism (a pivot
-// negligible by kNegligiblePivot, or one the factorisation could not take)
-// is reported with the zero-pivot messages of its equation, and nothing is
-// written into the records.
-bool SparseFactorise(AnalysisOutcome* outcome = nullptr);
-// Forward and back substitution.
-bool SparseSolve(AnalysisOutcome* outcome = nullptr);
-// Displacements into the nodes, reactions, element forces.
-bool SparseRecover(AnalysisOutcome* outcome = nullptr);
-// Frees the matrices and the factor of the last sparse analysis.
-void SparseRelease();
 const SparseFigures& LastSparseFigures();
 
 }  // namespace analysis

@@ -299,16 +299,23 @@ bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& 
 // The dense system between its phases: the right-hand side and then the
 // solution of equations 1..neq (index 0 unused), and the zero pivots the
 // elimination met.
-static struct {
+struct DenseSystem {
     int neq = 0;
     std::vector<double> values;
     std::vector<NodeData> nodes;
     std::vector<char> supported;  // by equation, 1..neq
     PivotCounts pivots;
     bool assembled = false, solved = false;
-} dense;
+};
+
+// The driver's state: the dense system and the path the last analysis took.
+static struct {
+    DenseSystem dense;
+    SolverChoice lastPath = SolverChoice::Dense;
+} driver;
 
 bool AssembleSystem(AnalysisOutcome* outcome) {
+    DenseSystem& dense = driver.dense;
     dense.assembled = dense.solved = false;
     std::vector<double>().swap(dense.values);
     std::vector<char>().swap(dense.supported);
@@ -321,7 +328,7 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
 
     Say(0, " Плотная матрица. Уравнений " + Width(neq, 8));
     Say(0, " Матрица ");
-    SizeMatrix((static_cast<int64_t>(neq) + supports) * neq);
+    ReserveMatrix((static_cast<int64_t>(neq) + supports) * neq);
     ZeroEntries(1, static_cast<int64_t>(neq) * neq);
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
 
@@ -371,6 +378,7 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
 // One correction of the solution: the residual of the free equations,
 // solved with the eliminated matrix.
 static bool RefineDense() {
+    DenseSystem& dense = driver.dense;
     const int neq = dense.neq;
     std::vector<double> u(dense.values.begin() + 1, dense.values.end()), r;
     if (!Residual(u, dense.nodes, r)) return false;
@@ -383,9 +391,10 @@ static bool RefineDense() {
 }
 
 bool DenseSolve(AnalysisOutcome* outcome) {
+    DenseSystem& dense = driver.dense;
     if (!dense.assembled) return Fail(outcome, AnalysisOutcome::NoNodes);
     BeginPhase(Phase::Factorisation);
-    dense.pivots = Solve(dense.neq, dense.values);
+    dense.pivots = Eliminate(dense.neq, dense.values);
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     // A singular system has no solution to refine.
@@ -397,6 +406,7 @@ bool DenseSolve(AnalysisOutcome* outcome) {
 }
 
 bool DenseRecover(AnalysisOutcome* outcome) {
+    DenseSystem& dense = driver.dense;
     if (!dense.solved) return Fail(outcome, AnalysisOutcome::NoNodes);
     const int neq = dense.neq;
     std::vector<double> u(dense.values.begin() + 1, dense.values.end());
@@ -437,16 +447,6 @@ AnalysisOutcome SolveAndRecover() {
     return outcome;
 }
 
-// The solver chosen (the command line's --solver) and the path the last
-// analysis took.
-static struct {
-    SolverChoice choice = SolverChoice::Auto;
-    SolverChoice lastPath = SolverChoice::Dense;
-} paths;
-
-void SetSolverChoice(SolverChoice choice) { paths.choice = choice; }
-SolverChoice CurrentSolverChoice() { return paths.choice; }
-
 int EquationBandwidth() {
     int widest = 0;
     int list[13];
@@ -463,9 +463,9 @@ int EquationBandwidth() {
     return widest;
 }
 
-bool UsesSparsePath(int64_t equations, int supports) {
-    if (paths.choice == SolverChoice::Dense) return false;
-    if (paths.choice == SolverChoice::Sparse) return true;
+bool UsesSparsePath(SolverChoice solver, int64_t equations, int supports) {
+    if (solver == SolverChoice::Dense) return false;
+    if (solver == SolverChoice::Sparse) return true;
     // The dense store needs the square matrix and one saved row per support
     // in the blocks; MAT.TMP would make it a matter of hours.
     int64_t entries = (equations + std::max(supports, 0)) * equations;
@@ -478,7 +478,7 @@ bool UsesSparsePath(int64_t equations, int supports) {
     return work > kDenseMostWork;
 }
 
-SolverChoice LastPath() { return paths.lastPath; }
+SolverChoice LastPath() { return driver.lastPath; }
 
 static AnalysisOutcome RunSparse() {
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
@@ -501,7 +501,8 @@ static void KeepFormerResults(const model::ResultsSnapshot& before, AnalysisOutc
         restored ? " Прежние результаты сохранены" : " Результаты неполные - повторите расчет");
 }
 
-AnalysisOutcome RunAnalysis() {
+AnalysisOutcome RunAnalysis(const AnalysisOptions& options) {
+    ReportingTo reporting(options);
     model::ClearStoreError();
     ForgetResults();
     StartPhases();
@@ -512,14 +513,14 @@ AnalysisOutcome RunAnalysis() {
     }
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
     int64_t neq = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
-    if (paths.choice == SolverChoice::Mumps) {
-        paths.lastPath = SolverChoice::Mumps;
+    if (options.solver == SolverChoice::Mumps) {
+        driver.lastPath = SolverChoice::Mumps;
         outcome = RunMumps();
-    } else if (neq > 0 && UsesSparsePath(neq, Scheme.SupportCount)) {
-        paths.lastPath = SolverChoice::Sparse;
+    } else if (neq > 0 && UsesSparsePath(options.solver, neq, Scheme.SupportCount)) {
+        driver.lastPath = SolverChoice::Sparse;
         outcome = RunSparse();
     } else {
-        paths.lastPath = SolverChoice::Dense;
+        driver.lastPath = SolverChoice::Dense;
         if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
     }
     EndPhases();

@@ -21,11 +21,15 @@ bool ReadEntries(int64_t p, int64_t count, double* out);
 bool WriteEntries(int64_t p, int64_t count, const double* in);
 bool ZeroEntries(int64_t p, int64_t count);
 
-// Message helpers: progress in UTF-8 text on the message line, and errors
-// through the error channel.
+// Message helpers: a message of the analysis under way from UTF-8 text (to
+// the message sink of its options), and errors through the error channel.
 void Say(int row, const std::string& utf8);
 void ReportAnalysisError(const std::string& utf8, const std::string& secondUtf8 = "");
 std::string Width(long value, int width);
+
+// The work of SizeMatrix and Solve, reporting to the analysis under way.
+void ReserveMatrix(int64_t n);
+PivotCounts Eliminate(int n, std::vector<double>& values);
 
 // The two messages of a zero pivot at equation i of n.
 void ZeroPivotMessages(int i, int n);
@@ -51,7 +55,19 @@ inline Progress ProgressOver(int n) {
     return Progress{step, step};
 }
 
-// progress.cpp: the phases of one analysis. StartPhases begins the clock;
+// progress.cpp: the analysis under way. While a ReportingTo lives, the
+// messages and the progress go to its options (those of the one before it
+// come back when it ends, and a stop asked for ends with it); without one
+// they go nowhere and nothing stops.
+struct ReportingTo {
+    explicit ReportingTo(const AnalysisOptions& options);
+    ~ReportingTo();
+    ReportingTo(const ReportingTo&) = delete;
+    ReportingTo& operator=(const ReportingTo&) = delete;
+    const AnalysisOptions* before;
+};
+const AnalysisOptions& RunOptions();
+// The phases of one analysis. StartPhases begins the clock;
 // BeginPhase ends the phase before (its time kept) and starts the next;
 // EndPhases ends the last. Progressing(fraction of the phase done) is cheap
 // enough for every few thousand elements: it reports when a report is due
@@ -72,18 +88,31 @@ void RunReporting(void (*work)(void*), void* context, double fraction);
 void WatchFactorisation(const std::vector<double>& supernodeWork);
 void EndWatch();
 
-// blas_threads.cpp: while one lives, OpenBLAS runs on the number of threads
-// the benchmarks found fastest for a factorisation of that many operations
-// (never more than it had), unless the user set OPENBLAS_NUM_THREADS.
-struct BlasThreadLimit {
-    explicit BlasThreadLimit(double factorFlops);
-    ~BlasThreadLimit();
-    BlasThreadLimit(const BlasThreadLimit&) = delete;
-    BlasThreadLimit& operator=(const BlasThreadLimit&) = delete;
-    int restore = 0;  // the count to give back; 0 when it was not changed
+// threads.cpp: while one lives, in the thread that made it, OpenBLAS runs
+// on the number of threads the benchmarks found fastest for a
+// factorisation of that many operations (never more than it had), or on
+// the settings' count, and CHOLMOD's OpenMP loops on one thread where the
+// settings say so (ThreadSettings); what the user set in the environment
+// stays. Made around the calls into CHOLMOD that factorise and solve.
+struct ThreadLimit {
+    ThreadLimit(double factorFlops, const ThreadSettings& settings);
+    ~ThreadLimit();
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+    int blasRestore = 0;     // the OpenBLAS count to give back; 0 when it was not changed
+    int levelsRestore = -1;  // the OpenMP active levels to give back; -1 when not changed
 };
 
-// driver.cpp
+// driver.cpp: the phases of the dense path, each false (with the reason in
+// *outcome when given) when the analysis cannot go on. AssembleSystem
+// checks, sizes, assembles and applies the loads and supports (the
+// right-hand side is kept beside the matrix); DenseSolve eliminates;
+// DenseRecover computes the reactions and element forces into the records;
+// SolveAndRecover does both with the end message.
+bool AssembleSystem(AnalysisOutcome* outcome = nullptr);
+bool DenseSolve(AnalysisOutcome* outcome = nullptr);
+bool DenseRecover(AnalysisOutcome* outcome = nullptr);
+AnalysisOutcome SolveAndRecover();
 extern const char* const kEndMessage;
 int EquationCount();  // DofPerNode * node count
 // Sets *outcome (when given) to why; returns false.
@@ -92,6 +121,23 @@ bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why);
 bool SupportApplies(const model::SupportRecord& s, int neq);
 // The boundary-condition error of support number s, with its key wait.
 void ReportSupportError(int s, const model::SupportRecord& sup);
+
+// sparse.cpp: the phases of the sparse path in turn, each false (with the
+// reason in *outcome) when the analysis cannot go on. SparseAssemble
+// checks, assembles and applies the supports; SparseOrder finds the
+// zero-stiffness pivots, the ordering and the symbolic analysis;
+// SparseFactorise factorises (a mechanism, a pivot negligible by
+// kNegligiblePivot or one the factorisation could not take, is reported
+// with the zero-pivot messages of its equation, and nothing is written into
+// the records); SparseSolve substitutes forward and back; SparseRecover
+// puts the displacements into the nodes and computes the reactions and
+// element forces. SparseRelease frees the matrices and the factor.
+bool SparseAssemble(AnalysisOutcome* outcome);
+bool SparseOrder(AnalysisOutcome* outcome);
+bool SparseFactorise(AnalysisOutcome* outcome);
+bool SparseSolve(AnalysisOutcome* outcome);
+bool SparseRecover(AnalysisOutcome* outcome);
+void SparseRelease();
 
 // Coordinates and loads of every node, read in one pass over the node
 // store; index 0 unused (all zero).

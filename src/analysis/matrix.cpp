@@ -11,7 +11,6 @@
 #include "base/numbers.h"
 #include "base/report.h"
 #include "base/text.h"
-#include "console/console.h"
 #include "model/scheme.h"
 #include "model/store.h"
 
@@ -25,15 +24,15 @@ struct MatrixState {
     // the start of a small analysis quick); else each block on its own.
     double* whole = nullptr;
     int blockCount = 0;
-    int blockLimit = kMaxBlocks;
     int64_t capacity = -1;  // 16380 * blocks - 1
     int columnFirst = 1, columnLast = 1;
     base::RecordFile file;
     bool fileReady = false;
+    // First non-zero column of every row before the last elimination:
+    // where its multipliers start (SolveAgain).
+    std::vector<int> firstColumn;
 };
 static MatrixState matrix;
-
-void Say(int row, const std::string& utf8) { console::MessageLine(row, base::cp866(utf8)); }
 
 void ReportAnalysisError(const std::string& utf8, const std::string& secondUtf8) {
     base::ReportError(base::cp866(utf8), base::cp866(secondUtf8));
@@ -51,8 +50,6 @@ static base::RecordFile& MatFile() {
     return matrix.file;
 }
 
-void SetMatrixBlockLimit(int count) { matrix.blockLimit = std::clamp(count, 1, kMaxBlocks); }
-
 int MatrixBlockCount() { return matrix.blockCount; }
 long MatrixCapacity() { return static_cast<long>(matrix.capacity); }
 
@@ -68,7 +65,8 @@ static long FreeMemory() {
     return kb * 1024;
 }
 
-void AllocateMatrixMemory() {
+void AllocateMatrixMemory(MessageSink say, int mostBlocks) {
+    const int limit = std::clamp(mostBlocks, 1, kMaxBlocks);
     // Entries beyond the new capacity map to other file records: forget MAT.TMP.
     base::RecordFileClose(MatFile());
     if (matrix.whole) {
@@ -78,22 +76,22 @@ void AllocateMatrixMemory() {
         for (int i = 0; i < matrix.blockCount; ++i) delete[] matrix.blocks[i];
     }
     matrix.blockCount = 0;
-    matrix.whole =
-        new (std::nothrow) double[static_cast<size_t>(kBlockEntries) * matrix.blockLimit];
+    matrix.whole = new (std::nothrow) double[static_cast<size_t>(kBlockEntries) * limit];
     if (matrix.whole)
-        for (; matrix.blockCount < matrix.blockLimit; ++matrix.blockCount)
+        for (; matrix.blockCount < limit; ++matrix.blockCount)
             matrix.blocks[matrix.blockCount] =
                 matrix.whole + static_cast<size_t>(kBlockEntries) * matrix.blockCount;
-    while (matrix.blockCount < matrix.blockLimit) {
+    while (matrix.blockCount < limit) {
         double* block = new (std::nothrow) double[kBlockEntries];
         if (!block) break;
         matrix.blocks[matrix.blockCount++] = block;
     }
     matrix.capacity = static_cast<int64_t>(kBlockEntries) * matrix.blockCount - 1;
     long free = FreeMemory();
-    Say(1, " Свободно " + Width(free, 8));
-    Say(0, Width(matrix.blockCount, 4) + " Выделено " +
-               Width(static_cast<long>(matrix.capacity * 8), 8) + " Свободно " + Width(free, 8));
+    say(1, base::cp866(" Свободно " + Width(free, 8)));
+    say(0, base::cp866(Width(matrix.blockCount, 4) + " Выделено " +
+                       Width(static_cast<long>(matrix.capacity * 8), 8) + " Свободно " +
+                       Width(free, 8)));
 }
 
 void SetColumnRange(int c1, int c2) {
@@ -201,7 +199,14 @@ bool ZeroEntries(int64_t p, int64_t count) {
     return true;
 }
 
-void SizeMatrix(int64_t n) {
+void SizeMatrix(int64_t n, MessageSink say) {
+    AnalysisOptions options;
+    options.say = say;
+    ReportingTo reporting(options);
+    ReserveMatrix(n);
+}
+
+void ReserveMatrix(int64_t n) {
     Say(0, " Объем матрицы " + Width(static_cast<long>(n), 8));
     int64_t m = std::max<int64_t>(0, std::min(n, matrix.capacity));
     Say(1, " В основной памяти       " + Width(static_cast<long>(m), 8) + " " +
@@ -272,10 +277,6 @@ double CheckedPivot(double pivot, double diagonal, double load, int i, int n, Pi
     return 1.0E-5;
 }
 
-// First non-zero column of every row before the last elimination: where
-// its multipliers start.
-std::vector<int> firstColumn;
-
 // Back substitution through the scaled pivot rows; b holds the forward
 // values at 1..n.
 void BackSubstitute(int n, std::vector<double>& b, std::vector<double>& buffer,
@@ -299,8 +300,16 @@ bool NegligiblePivot(double pivot, double diagonal) {
     return !(std::fabs(pivot) > kNegligiblePivot * std::fabs(diagonal));
 }
 
-PivotCounts Solve(int n, std::vector<double>& values) {
+PivotCounts Solve(int n, std::vector<double>& values, MessageSink say) {
+    AnalysisOptions options;
+    options.say = say;
+    ReportingTo reporting(options);
+    return Eliminate(n, values);
+}
+
+PivotCounts Eliminate(int n, std::vector<double>& values) {
     PivotCounts counts;
+    std::vector<int>& firstColumn = matrix.firstColumn;
     firstColumn.clear();
     if (n < 1) return counts;
     if (static_cast<int>(values.size()) < n + 1) values.resize(static_cast<size_t>(n) + 1, 0.0);
@@ -395,6 +404,7 @@ PivotCounts Solve(int n, std::vector<double>& values) {
 }
 
 void SolveAgain(int n, std::vector<double>& values) {
+    const std::vector<int>& firstColumn = matrix.firstColumn;
     if (n < 1 || static_cast<int>(firstColumn.size()) != n + 1) return;
     if (static_cast<int>(values.size()) < n + 1) values.resize(static_cast<size_t>(n) + 1, 0.0);
     std::vector<double>& b = values;

@@ -95,12 +95,13 @@ struct Job {
     bool mumpsStarted = false;
 };
 
-struct {
+// The processes of the run and the figures of the last analysis.
+struct MpiState {
     bool started = false;
     int rank = 0, processes = 1;
-} mpi;
-
-MumpsFigures figures;
+    MumpsFigures figures;
+};
+MpiState mpi;
 
 template <typename T>
 void Drop(std::vector<T>& v) {
@@ -415,9 +416,9 @@ bool Mechanism(Job& job) {
                 if (job.mumps.sym_perm[j] == Global(job, 2) + 1) column = j;
         }
         if (column >= 0 && column < job.nfree)
-            figures.mechanismEquation = job.freeEquation[column] + 1;
-        if (figures.mechanismEquation > 0)
-            ZeroPivotMessages(figures.mechanismEquation, job.neq);
+            mpi.figures.mechanismEquation = job.freeEquation[column] + 1;
+        if (mpi.figures.mechanismEquation > 0)
+            ZeroPivotMessages(mpi.figures.mechanismEquation, job.neq);
         else
             Say(1, " Деление на нуль - система не имеет решения");
         Say(2, " Система вырождена: результаты не записаны");
@@ -481,8 +482,8 @@ bool AssembleTogether(Job& job) {
         ++counted;
         if (diagonal[jr] == 0) {
             diagonal[jr] = 1.0E-5;
-            ++figures.zeroStiffness;
-            if (LoadOf(job, j) != 0) ++figures.loadedWithoutStiffness;
+            ++mpi.figures.zeroStiffness;
+            if (LoadOf(job, j) != 0) ++mpi.figures.loadedWithoutStiffness;
             if (job.rank == 0) {
                 ZeroPivotMessages(j + 1, job.neq);
                 job.rows.push_back(jr + 1);
@@ -496,7 +497,7 @@ bool AssembleTogether(Job& job) {
         job.values[a] *= job.scale[job.rows[a] - 1] * job.scale[job.cols[a] - 1];
     int64_t mine = static_cast<int64_t>(job.values.size()), all = 0;
     MPI_Allreduce(&mine, &all, 1, MPI_INT64_T, MPI_SUM, MPI_COMM_WORLD);
-    figures.matrixEntries = all;
+    mpi.figures.matrixEntries = all;
     return counted == job.nfree;
 }
 
@@ -521,15 +522,15 @@ bool Factorise(Job& job, AnalysisOutcome* outcome) {
     Drop(job.values);
     job.mumps.irn_loc = job.mumps.jcn_loc = nullptr;
     job.mumps.a_loc = nullptr;
-    figures.factorEntries = Count(Global(job, 29));
-    figures.largestRankMb = Global(job, 21);
-    figures.totalMb = Global(job, 22);
+    mpi.figures.factorEntries = Count(Global(job, 29));
+    mpi.figures.largestRankMb = Global(job, 21);
+    mpi.figures.totalMb = Global(job, 22);
     if (job.rank == 0) {
         Say(0, " MUMPS. Уравнений " + Width(job.neq, 8) + " Ненулевых в множителе " +
-                   Width(static_cast<long>(figures.factorEntries), 10));
+                   Width(static_cast<long>(mpi.figures.factorEntries), 10));
         Say(1, " Процессов " + Width(job.processes, 4) + " Память MUMPS " +
-                   Width(static_cast<long>(figures.largestRankMb), 7) + " МБ на процесс, " +
-                   Width(static_cast<long>(figures.totalMb), 7) + " МБ всего");
+                   Width(static_cast<long>(mpi.figures.largestRankMb), 7) + " МБ на процесс, " +
+                   Width(static_cast<long>(mpi.figures.totalMb), 7) + " МБ всего");
     }
     return true;
 }
@@ -547,7 +548,7 @@ bool SolveTogether(Job& job, std::vector<double>& rowTimesU, AnalysisOutcome* ou
     std::vector<long double> force;
     // One correction with the residual of the element matrices; a singular
     // system has no solution to refine.
-    if (job.nfree > 0 && figures.loadedWithoutStiffness == 0) {
+    if (job.nfree > 0 && mpi.figures.loadedWithoutStiffness == 0) {
         ApplyStiffness(job, job.u, force);
         std::vector<double> residual;
         if (job.rank == 0) {
@@ -582,7 +583,7 @@ void GatherPeakMemory(const Job& job) {
     getrusage(RUSAGE_SELF, &usage);
     int64_t mine = usage.ru_maxrss, largest = 0;
     MPI_Reduce(&mine, &largest, 1, MPI_INT64_T, MPI_MAX, 0, MPI_COMM_WORLD);
-    figures.largestPeakKb = largest;
+    mpi.figures.largestPeakKb = largest;
     if (job.rank == 0)
         Say(0, " Пик памяти процесса " + Width(static_cast<long>(largest / 1024), 8) + " МБ");
 }
@@ -599,7 +600,7 @@ bool AnalyseTogether(Job& job, AnalysisOutcome* outcome) {
             anyImposed = job.reduced[q] < 0 && job.imposed[q] != 0;
     MPI_Bcast(&anyImposed, 1, MPI_INT, 0, MPI_COMM_WORLD);
     job.anyImposed = anyImposed != 0;
-    figures.freeEquations = job.nfree;
+    mpi.figures.freeEquations = job.nfree;
 
     if (job.rank == 0) Say(0, " Матрица ");
     if (!AssembleTogether(job)) return Fail(outcome, AnalysisOutcome::StorageFailed);
@@ -617,12 +618,12 @@ bool AnalyseTogether(Job& job, AnalysisOutcome* outcome) {
     if (!RecordResults(job.u, rowTimesU, job.nodes, ProgressOver(Scheme.ElementCount), outcome))
         return false;
     if (outcome)
-        *outcome = figures.loadedWithoutStiffness > 0 ? AnalysisOutcome::Singular
-                                                      : AnalysisOutcome::Solved;
+        *outcome = mpi.figures.loadedWithoutStiffness > 0 ? AnalysisOutcome::Singular
+                                                          : AnalysisOutcome::Solved;
     return true;
 }
 
-const MumpsFigures& Figures() { return figures; }
+const MumpsFigures& Figures() { return mpi.figures; }
 
 bool Start() {
     if (mpi.started) return true;
@@ -643,7 +644,7 @@ int Serve() {
         MPI_Bcast(&header, sizeof header, MPI_BYTE, 0, MPI_COMM_WORLD);
         if (header.command != kAnalyse) return header.status;
         TakeSchemeSettings(header);
-        figures = MumpsFigures{};
+        mpi.figures = MumpsFigures{};
         Job job;
         job.rank = mpi.rank;
         job.processes = mpi.processes;
@@ -667,7 +668,7 @@ int Finish(int status) {
 
 AnalysisOutcome Run() {
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
-    figures = MumpsFigures{};
+    mpi.figures = MumpsFigures{};
     if (!mpi.started || mpi.rank != 0) {
         ReportAnalysisError(" Расчет MUMPS только в пакетном режиме");
         return AnalysisOutcome::Refused;
@@ -676,8 +677,8 @@ AnalysisOutcome Run() {
     job.rank = 0;
     job.processes = mpi.processes;
     if (!PrepareAnalysis(&outcome, job.neq, job.nodes)) return outcome;
-    figures.processes = mpi.processes;
-    figures.equations = job.neq;
+    mpi.figures.processes = mpi.processes;
+    mpi.figures.equations = job.neq;
     Say(0, " MUMPS. Уравнений " + Width(job.neq, 8) + " Процессов " + Width(mpi.processes, 4));
     JobHeader header = HeaderOfScheme();
     MPI_Bcast(&header, sizeof header, MPI_BYTE, 0, MPI_COMM_WORLD);

@@ -32,7 +32,8 @@ int FinishProcesses(int status);
 // correction, reactions and element forces. A mechanism (a pivot negligible
 // by kNegligiblePivot against the diagonal its equation had as assembled)
 // is reported with the zero-pivot messages and nothing is written into the
-// records.
+// records. Its messages go through the analysis's own Say, to the message
+// sink of the RunAnalysis options, as those of the other paths.
 AnalysisOutcome RunMumps();
 
 struct MumpsFigures {

@@ -1,12 +1,13 @@
-// Phases of an analysis, their times, and the progress a long analysis
-// shows while it runs.
+// The analysis under way: the options it reports through, its phases,
+// their times, and the progress a long analysis shows while it runs.
 //
 // The analysis calls Progressing(fraction) often (every few thousand
 // elements, every supernode of the factorisation); at the start of each
-// phase and whenever a tenth of a second has passed since the last report does it hand the phase
-// and the percentage to ProgressHook, which shows them and says whether the user asked to stop.
-// Once stopped, every later Progressing says so too, and the phases end in order with
-// AnalysisOutcome::Stopped.
+// phase and whenever the progress interval has passed since the last
+// report does it hand the phase and the percentage to the options'
+// progress answer, which shows them and says whether the user asked to
+// stop. Once stopped, every later Progressing says so too, and the phases
+// end in order with AnalysisOutcome::Stopped.
 //
 // Calls into CHOLMOD and METIS that run for seconds without returning
 // (the ordering, the solution) run on a second thread while this one keeps
@@ -18,11 +19,7 @@
 #include <future>
 
 #include "analysis/internal.h"
-#include "base/numbers.h"
 #include "base/text.h"
-#include "console/console.h"
-#include "platform/device.h"
-#include "platform/keys.h"
 
 namespace analysis {
 
@@ -30,16 +27,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double reportEvery = 0.1;  // seconds between two reports
+const AnalysisOptions kQuiet;  // between analyses: no messages, no stop
 
-struct ProgressState {
+struct RunState {
+    const AnalysisOptions* options = &kQuiet;
     Phase phase = Phase::Check;
     bool running = false;
     bool stopped = false;
     Clock::time_point phaseStart, lastReport;
     PhaseTimes times;
 };
-ProgressState progress;
+RunState run;
 
 double Since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -47,17 +45,33 @@ double Since(Clock::time_point t) {
 
 // Hands the phase and percentage over; true when the user stops.
 void Report(double fraction) {
-    progress.lastReport = Clock::now();
-    if (progress.stopped) return;
+    run.lastReport = Clock::now();
+    if (run.stopped) return;
     int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
-    if (ProgressHook(progress.phase, percent)) progress.stopped = true;
+    if (run.options->progress(run.phase, percent)) run.stopped = true;
+}
+
+double ReportInterval() {
+    return run.options->progressInterval > 0 ? run.options->progressInterval : 0.1;
 }
 
 }  // namespace
 
 bool NoStop(Phase, int) { return false; }
-void SetProgressInterval(double seconds) { reportEvery = seconds > 0 ? seconds : 0.1; }
-ProgressAnswer ProgressHook = NoStop;
+void NoMessages(int, const std::string&) {}
+
+ReportingTo::ReportingTo(const AnalysisOptions& options) : before(run.options) {
+    run.options = &options;
+}
+// A stop asked for ends with the analysis it stopped.
+ReportingTo::~ReportingTo() {
+    run.options = before;
+    run.stopped = false;
+}
+
+const AnalysisOptions& RunOptions() { return *run.options; }
+
+void Say(int row, const std::string& utf8) { run.options->say(row, base::cp866(utf8)); }
 
 const char* PhaseName(Phase phase) {
     static const char* const names[kPhaseCount] = {"check",         "assembly", "ordering",
@@ -65,68 +79,43 @@ const char* PhaseName(Phase phase) {
     return names[static_cast<int>(phase)];
 }
 
-// The message line's names of the phases.
-static const char* PhaseMessage(Phase phase) {
-    static const char* const names[kPhaseCount] = {" Контроль схемы", " Матрица",
-                                                   " Упорядочение",   " Разложение",
-                                                   " Решение",        " Усилия в элементах"};
-    return names[static_cast<int>(phase)];
-}
-
-const PhaseTimes& LastPhaseTimes() { return progress.times; }
+const PhaseTimes& LastPhaseTimes() { return run.times; }
 
 void StartPhases() {
-    progress = ProgressState{};
-    progress.running = true;
-    progress.phaseStart = progress.lastReport = Clock::now();
+    const AnalysisOptions* options = run.options;
+    run = RunState{};
+    run.options = options;
+    run.running = true;
+    run.phaseStart = run.lastReport = Clock::now();
 }
 
 void BeginPhase(Phase phase) {
-    if (!progress.running) StartPhases();
-    progress.times.seconds[static_cast<int>(progress.phase)] += Since(progress.phaseStart);
-    progress.phase = phase;
-    progress.phaseStart = Clock::now();
+    if (!run.running) StartPhases();
+    run.times.seconds[static_cast<int>(run.phase)] += Since(run.phaseStart);
+    run.phase = phase;
+    run.phaseStart = Clock::now();
     Report(0);
 }
 
 void EndPhases() {
-    if (!progress.running) return;
-    progress.times.seconds[static_cast<int>(progress.phase)] += Since(progress.phaseStart);
-    progress.running = false;
+    if (!run.running) return;
+    run.times.seconds[static_cast<int>(run.phase)] += Since(run.phaseStart);
+    run.running = false;
 }
 
 bool Progressing(double fraction) {
-    if (progress.stopped) return true;
-    if (Since(progress.lastReport) >= reportEvery) Report(fraction);
-    return progress.stopped;
+    if (run.stopped) return true;
+    if (Since(run.lastReport) >= ReportInterval()) Report(fraction);
+    return run.stopped;
 }
 
-bool StopRequested() { return progress.stopped; }
+bool StopRequested() { return run.stopped; }
 
 void RunReporting(void (*work)(void*), void* context, double fraction) {
     std::future<void> done = std::async(std::launch::async, work, context);
     while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
         Progressing(fraction);
     done.get();
-}
-
-// The window: the phase and percentage on the message line; Esc asks
-// whether to stop, Y stops.
-bool ShowProgressAskingStop(Phase phase, int percent) {
-    console::MessageLine(
-        0, base::cp866(PhaseMessage(phase)) + " " + base::FormatInt(percent, 3) + " %");
-    if (!platform::Device.KeyPressed()) return false;
-    uint8_t key = platform::Device.ReadKey();
-    if (key == 0) {
-        platform::Device.ReadKey();  // a two-part key whole; not Esc
-        return false;
-    }
-    if (key != platform::kKeyEscape) return false;
-    bool stop = console::AskYesNo(base::cp866(" Прервать расчет? (Y/N)"));
-    if (!stop)
-        console::MessageLine(
-            0, base::cp866(PhaseMessage(phase)) + " " + base::FormatInt(percent, 3) + " %");
-    return stop;
 }
 
 }  // namespace analysis

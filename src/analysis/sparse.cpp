@@ -65,15 +65,15 @@ struct SparseState {
     cholmod_common common;
     cholmod_sparse* A = nullptr;
     cholmod_factor* L = nullptr;
+    SparseFigures figures;  // kept after the release
 };
 
 SparseState state;
-SparseFigures figures;
-SparseOrdering ordering = SparseOrdering::Automatic;
 
 // Whether the ordering of this analysis needs the node graph (Automatic:
 // beyond kSmallSystem equations not held by supports).
 bool OrdersNodes() {
+    const SparseOrdering ordering = RunOptions().ordering;
     return ordering == SparseOrdering::NodeNestedDissection ||
            ordering == SparseOrdering::NodeMinimumDegree ||
            (ordering == SparseOrdering::Automatic &&
@@ -252,7 +252,7 @@ bool ReduceSystem(const std::vector<int64_t>& Kp, const std::vector<int>& Ki,
     state.diagonal.assign(nfree, 0.0);
 
     int64_t nnz = offDiagonal + nfree;
-    figures.matrixNonZeros = nnz;
+    state.figures.matrixNonZeros = nnz;
     if (nnz > INT_MAX) return false;  // beyond CHOLMOD's 32-bit indices
     // With every equation held there is nothing to factorise; the saved
     // rows are still needed.
@@ -352,7 +352,7 @@ bool OrderEquations(std::vector<int>& perm) {
     cholmod_sparse* G = NodeGraph(nodes, c);
     if (!G) return false;
     std::vector<int> nodeOrder(static_cast<size_t>(nodes));
-    int ok = ordering == SparseOrdering::NodeMinimumDegree
+    int ok = RunOptions().ordering == SparseOrdering::NodeMinimumDegree
                  ? cholmod_amd(G, nullptr, 0, nodeOrder.data(), c)
                  : cholmod_metis(G, nullptr, 0, 0, nodeOrder.data(), c);
     cholmod_free_sparse(&G, c);
@@ -369,7 +369,7 @@ bool OrderEquations(std::vector<int>& perm) {
 // has no memory.
 void Analyse() {
     cholmod_common* c = &state.common;
-    SparseOrdering how = ordering;
+    SparseOrdering how = RunOptions().ordering;
     if (how == SparseOrdering::Automatic)
         how =
             OrdersNodes() ? SparseOrdering::NodeNestedDissection : SparseOrdering::EquationDefault;
@@ -413,17 +413,15 @@ void ShowFigures() {
                    Bytes(state.imposed) + Bytes(state.savedRow) + Bytes(state.rows.start) +
                    Bytes(state.rows.column) + Bytes(state.rows.value) + Bytes(state.rhs) +
                    Bytes(state.diagonal);
-    figures.memoryBytes = static_cast<int64_t>(state.common.memory_usage) + held;
+    state.figures.memoryBytes = static_cast<int64_t>(state.common.memory_usage) + held;
     Say(0, " Разреженная матрица. Уравнений " + Width(state.neq, 8) + " Ненулевых в множителе " +
-               Width(static_cast<long>(figures.factorNonZeros), 10));
-    Say(1, " Память " + Width(static_cast<long>(figures.memoryBytes), 10) + " байт");
+               Width(static_cast<long>(state.figures.factorNonZeros), 10));
+    Say(1, " Память " + Width(static_cast<long>(state.figures.memoryBytes), 10) + " байт");
 }
 
 }  // namespace
 
-const SparseFigures& LastSparseFigures() { return figures; }
-void SetSparseOrdering(SparseOrdering choice) { ordering = choice; }
-SparseOrdering CurrentSparseOrdering() { return ordering; }
+const SparseFigures& LastSparseFigures() { return state.figures; }
 
 void SparseRelease() {
     if (state.started) {
@@ -450,12 +448,12 @@ void SparseRelease() {
 
 bool SparseAssemble(AnalysisOutcome* outcome) {
     SparseRelease();
-    figures = SparseFigures{};
+    state.figures = SparseFigures{};
     int neq = 0;
     if (!PrepareAnalysis(outcome, neq, state.nodes)) return false;
     state.neq = neq;
     state.dof = Scheme.DofPerNode;
-    figures.equations = neq;
+    state.figures.equations = neq;
 
     cholmod_start(&state.common);
     state.started = true;
@@ -481,7 +479,7 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     std::vector<char> supported;
     if (!ReadSupports(supported)) return Fail(outcome, AnalysisOutcome::StorageFailed);
     if (!ReduceSystem(Kp, Ki, Kx, supported)) return OutOfMemory(outcome);
-    figures.freeEquations = static_cast<int>(state.freeEquation.size());
+    state.figures.freeEquations = static_cast<int>(state.freeEquation.size());
     return true;
 }
 
@@ -499,8 +497,8 @@ bool SparseOrder(AnalysisOutcome* outcome) {
             if (state.diagonal[jr] != 0) continue;
             ZeroPivotMessages(state.freeEquation[jr] + 1, neq);
             Ax[Ap[jr + 1] - 1] = 1.0E-5;
-            ++figures.zeroStiffness;
-            if (state.rhs[jr] != 0) ++figures.loadedWithoutStiffness;
+            ++state.figures.zeroStiffness;
+            if (state.rhs[jr] != 0) ++state.figures.loadedWithoutStiffness;
         }
     }
     if (nfree == 0) return true;
@@ -513,8 +511,8 @@ bool SparseOrder(AnalysisOutcome* outcome) {
     RunReporting([](void*) { Analyse(); }, nullptr, 0.5);
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     if (!state.L || c->status < CHOLMOD_OK) return OutOfMemory(outcome);
-    figures.factorNonZeros = c->lnz;
-    figures.factorFlops = c->fl;
+    state.figures.factorNonZeros = c->lnz;
+    state.figures.factorFlops = c->fl;
     return true;
 }
 
@@ -531,13 +529,13 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     Say(0, " Разложение ");
     WatchFactorisation(SupernodeWork(state.L));
     {
-        BlasThreadLimit threads(figures.factorFlops);
+        ThreadLimit threads(state.figures.factorFlops, RunOptions().threads);
         cholmod_factorize(state.A, state.L, c);
     }
     EndWatch();
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     if (c->status < CHOLMOD_OK) return OutOfMemory(outcome);
-    figures.factorEntries = static_cast<double>(state.L->is_super ? state.L->xsize : c->lnz);
+    state.figures.factorEntries = static_cast<double>(state.L->is_super ? state.L->xsize : c->lnz);
 
     // The first column where the factorisation broke down or passed a
     // pivot of no weight against the diagonal of its equation (L(j,j)^2 is
@@ -568,7 +566,7 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     }
     if (stopped >= 0) {
         int equation = state.freeEquation[perm[stopped]] + 1;
-        figures.mechanismEquation = equation;
+        state.figures.mechanismEquation = equation;
         ZeroPivotMessages(equation, neq);
         Say(2, " Система вырождена: результаты не записаны");
         return Fail(outcome, AnalysisOutcome::Singular);
@@ -587,7 +585,8 @@ static bool SolveReduced(const std::vector<double>& b, std::vector<double>& x) {
     std::copy(b.begin(), b.end(), static_cast<double*>(rhs->x));
     cholmod_dense* solution;
     {
-        BlasThreadLimit threads(figures.factorFlops);
+        // In this thread: the solution runs on a second one (SolveReporting).
+        ThreadLimit threads(state.figures.factorFlops, RunOptions().threads);
         solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
     }
     cholmod_free_dense(&rhs, c);
@@ -628,7 +627,7 @@ bool SparseSolve(AnalysisOutcome* outcome) {
     for (int jr = 0; jr < nfree; ++jr) state.u[state.freeEquation[jr]] = x[jr];
     // One correction with the residual of the element matrices, as on the
     // dense path; a singular system has no solution to refine.
-    if (figures.loadedWithoutStiffness == 0) {
+    if (state.figures.loadedWithoutStiffness == 0) {
         std::vector<double> r;
         if (!Residual(state.u, state.nodes, r))
             return Fail(outcome, AnalysisOutcome::StorageFailed);
@@ -673,8 +672,8 @@ bool SparseRecover(AnalysisOutcome* outcome) {
     if (!RecordResults(u, rowTimesU, state.nodes, ProgressOver(Scheme.ElementCount), outcome))
         return false;
     if (outcome)
-        *outcome = figures.loadedWithoutStiffness > 0 ? AnalysisOutcome::Singular
-                                                      : AnalysisOutcome::Solved;
+        *outcome = state.figures.loadedWithoutStiffness > 0 ? AnalysisOutcome::Singular
+                                                            : AnalysisOutcome::Solved;
     return true;
 }
 

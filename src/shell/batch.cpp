@@ -191,12 +191,19 @@ static void PrintAnalysisPhases() {
             PrintPhase(analysis::PhaseName(static_cast<analysis::Phase>(p)), times.seconds[p]);
 }
 
+// The analysis's messages on standard error in UTF-8, one line each; a
+// blank one (which clears a row of the panel in the window) says nothing.
+static void SayOnStandardError(int, const std::string& text) {
+    if (text.find_first_not_of(' ') != std::string::npos)
+        std::fprintf(stderr, "%s\n", base::Utf8FromCp866(text).c_str());
+}
+
 int RunBatch(const CommandLine& line) {
     // Messages and errors go to standard error; nothing waits for a key.
     console::SetBatchMode(true);
     base::SetErrorHandler(console::ShowError);
     SetSchemeStartValues();
-    analysis::AllocateMatrixMemory();
+    analysis::AllocateMatrixMemory(SayOnStandardError);
 
     Clock::time_point start = Clock::now();
     std::FILE* in = OpenUtf8(line.analyseFile, "rb");
@@ -212,7 +219,10 @@ int RunBatch(const CommandLine& line) {
     if (!read) return 2;
     PrintPhase("read", Since(start));
 
-    analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
+    analysis::AnalysisOptions options;
+    options.solver = line.solver;
+    options.say = SayOnStandardError;  // no progress, no question
+    analysis::AnalysisOutcome outcome = analysis::RunAnalysis(options);
     PrintAnalysisPhases();
     if (outcome == analysis::AnalysisOutcome::CheckFailed ||
         outcome == analysis::AnalysisOutcome::NoNodes ||

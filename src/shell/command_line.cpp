@@ -108,7 +108,6 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
                 error = "bad --solver '" + value + "' (expected auto, dense, sparse or mumps)";
                 return false;
             }
-            analysis::SetSolverChoice(line.solver);
         } else if (a == "--help" || a == "-h") {
             line.wantHelp = true;
         } else if (a.size() > 1 && a[0] == '-') {

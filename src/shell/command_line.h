@@ -18,8 +18,7 @@ struct CommandLine {
     std::string outputFile;              // -o; empty: the analysed file itself
     std::string reportFile;              // --report; "-" for standard output
     bool wantHelp = false;
-    // --solver; ParseArguments also passes it to analysis::SetSolverChoice, for the window
-    // and batch mode alike.
+    // --solver, for the window's analyses and batch mode alike.
     analysis::SolverChoice solver = analysis::SolverChoice::Auto;
 };
 

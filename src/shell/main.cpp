@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.batch) {
-        shell::RestartTunedForLargeAnalysis(argv, line);
         int status = line.solver == analysis::SolverChoice::Mumps ? shell::RunDistributedBatch(line)
                                                                   : shell::RunBatch(line);
         base::DeleteCreatedRecordFiles();  // the temporary files of the run

@@ -1,5 +1,4 @@
 // The main menu: the root of every command.
-#include "analysis/analysis.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "console/console.h"
@@ -71,7 +70,7 @@ void MainMenu(char& key) {
                 key = ']';
                 break;
             case '2':
-                analysis::RunAnalysis();
+                AnalysisCommand();
                 view::RedrawWindow();
                 key = ']';
                 break;

@@ -16,10 +16,11 @@ int RunBatch(const CommandLine& line);
 // ranks take part in its analysis; every rank returns rank 0's status.
 int RunDistributedBatch(const CommandLine& line);
 
-// A batch analysis of a large scheme file (not on MUMPS) starts the program
-// again with huge pages for the heap and one OpenMP thread (large_run.cpp);
-// returns when there is nothing to do or the restart failed.
-void RestartTunedForLargeAnalysis(char** argv, const CommandLine& line);
+// The main menu's analysis in the window: messages and progress on the
+// message line, Esc asks whether to stop (analysis_command.cpp). The
+// solver is the command line's, passed in at start-up.
+void AnalysisCommand();
+void SetWindowSolver(analysis::SolverChoice solver);
 
 // Start values of the scheme, for the window and batch mode alike: empty,
 // one material, the title " Ферма ", three degrees of freedom per node, and

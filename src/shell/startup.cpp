@@ -134,6 +134,7 @@ void TakeCommandLine(const CommandLine& line) {
     ParseCommandLine(line.arguments, state.argumentCount, name, extension);
     files::SetSchemeFileName(name);
     files::SetDefaultExtension(extension);
+    SetWindowSolver(line.solver);
     // The scheme's directory becomes the working directory, where the
     // program then reads and writes, as with the directory of TEK.DAT.
     std::string directory = CommandLineDirectory(line.arguments);
@@ -149,7 +150,7 @@ void ShowTitleScreen() {
 
 // 6, 7. Matrix blocks and the number of nodes whose matrix fits in memory.
 void MeasureMatrixMemory() {
-    analysis::AllocateMatrixMemory();
+    analysis::AllocateMatrixMemory(console::MessageLine);
     state.nodesInMemory = 0;
     long capacity = analysis::MatrixCapacity();
     if (capacity > 0)

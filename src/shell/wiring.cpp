@@ -6,7 +6,6 @@
 //
 // WireHooks runs first thing in the window and headless runs alike. Batch
 // mode keeps the defaults (its errors and notices go to standard error).
-#include "analysis/analysis.h"
 #include "base/report.h"
 #include "console/console.h"
 #include "drawing/drawing.h"
@@ -47,9 +46,6 @@ void WireHooks() {
 
     // The picture redraw (WID_RIS): the drawing, then the scheme.
     picture::InstallPictureHost({RedrawAll});
-
-    // A long analysis shows its progress and stops on Esc and Y.
-    analysis::ProgressHook = analysis::ShowProgressAskingStop;
 }
 
 }  // namespace shell

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "analysis/analysis.h"
-#include "console/console.h"
+#include "base/text.h"
 #include "model/builder.h"
 #include "model/scheme.h"
 #include "support/error_recorder.h"
@@ -38,14 +38,33 @@ inline model::NodeRecord NodeAt(int i) { return model::Node(i); }
 inline model::ElementRecord ElementAt(int i) { return model::Element(i); }
 inline float Reaction(int s) { return model::Support(s).reaction; }
 
-// Runs the analysis with its messages captured (UTF-8, one per line): the
-// progress on the message line (standard error in batch mode) and then what
-// went through the error channel.
+// The analysis's messages as the recorder took them: UTF-8, one per line,
+// blank ones left out.
+inline std::string& RecordedMessages() {
+    static std::string text;
+    return text;
+}
+inline void RecordMessage(int, const std::string& text) {
+    if (text.find_first_not_of(' ') != std::string::npos)
+        RecordedMessages() += base::Utf8FromCp866(text) + "\n";
+}
+// The options the tests' analyses run with: each test chooses the solver
+// (InTempDir starts with Dense) and may answer the progress; the messages
+// always go to the recorder.
+inline analysis::AnalysisOptions& Options() {
+    static analysis::AnalysisOptions options;
+    return options;
+}
+
+// Runs the analysis with its messages recorded (UTF-8, one per line): the
+// messages of the analysis and then what went through the error channel.
 inline analysis::AnalysisOutcome Analyse(std::string* messages = nullptr) {
     testsupport::ErrorRecorder errors;
-    testing::internal::CaptureStderr();
-    analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
-    std::string text = testing::internal::GetCapturedStderr();
+    analysis::AnalysisOptions options = Options();
+    options.say = RecordMessage;
+    RecordedMessages().clear();
+    analysis::AnalysisOutcome outcome = analysis::RunAnalysis(options);
+    std::string text = RecordedMessages();
     for (const std::string& report : errors.reports()) text += report + "\n";
     if (messages) *messages = text;
     return outcome;
@@ -62,22 +81,19 @@ class InTempDir : public testing::Test {
 protected:
     static constexpr int kBlocks = 16;
     void SetUp() override {
-        console::SetBatchMode(true);
         // The tests of the dense store and solver force that path; the
         // sparse ones choose their own.
-        analysis::SetSolverChoice(analysis::SolverChoice::Dense);
+        build::Options() = analysis::AnalysisOptions{};
+        build::Options().solver = analysis::SolverChoice::Dense;
         UseBlocks(kBlocks);
         build::NewScheme(0, 3);
     }
     void TearDown() override {
         model::InitScheme();
-        analysis::SetSolverChoice(analysis::SolverChoice::Auto);
+        build::Options() = analysis::AnalysisOptions{};
     }
     static void UseBlocks(int blocks) {
-        testing::internal::CaptureStderr();
-        analysis::SetMatrixBlockLimit(blocks);
-        analysis::AllocateMatrixMemory();
-        testing::internal::GetCapturedStderr();
+        analysis::AllocateMatrixMemory(analysis::NoMessages, blocks);
     }
     testsupport::TempDirectory dir_{"pelora-analysis"};
 };

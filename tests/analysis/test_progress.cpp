@@ -1,9 +1,13 @@
 // Phases and progress of an analysis: every phase is reported and timed,
-// the factorisation reports between its supernodes, and an analysis
-// stopped in any phase leaves the records as they were.
+// the factorisation reports between its supernodes, the thread limits hold
+// while it runs and are given back, and an analysis stopped in any phase
+// leaves the records as they were.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,9 +22,20 @@ using namespace build;
 
 namespace {
 
+// The thread counts of OpenBLAS and the OpenMP active levels of this
+// thread, looked up as the analysis looks them up; -1 without them.
+int Count(const char* name) {
+    auto get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, name));
+    return get ? get() : -1;
+}
+int BlasThreads() { return Count("openblas_get_num_threads"); }
+int ActiveLevels() { return Count("omp_get_max_active_levels"); }
+
 struct Seen {
     std::vector<Phase> phases;  // in the order reported, each once
     int factorisationReports = 0, factorisationPercent = -1;
+    // The fewest threads seen by the reports between the supernodes.
+    int leastBlasThreads = INT_MAX, leastActiveLevels = INT_MAX;
     Phase stopIn = Phase::Check;
     bool stop = false;
 } seen;
@@ -28,7 +43,12 @@ struct Seen {
 bool Watch(Phase phase, int percent) {
     if (seen.phases.empty() || seen.phases.back() != phase) seen.phases.push_back(phase);
     if (phase == Phase::Factorisation) {
-        ++seen.factorisationReports;
+        // The first report comes at the start of the phase, before the
+        // factorisation begins.
+        if (++seen.factorisationReports > 1) {
+            seen.leastBlasThreads = std::min(seen.leastBlasThreads, BlasThreads());
+            seen.leastActiveLevels = std::min(seen.leastActiveLevels, ActiveLevels());
+        }
         seen.factorisationPercent = std::max(seen.factorisationPercent, percent);
     }
     return seen.stop && phase == seen.stopIn;
@@ -40,13 +60,7 @@ protected:
         InTempDir::SetUp();
         UseBlocks(40);  // the grid's dense matrix in memory
         seen = Seen{};
-        analysis::ProgressHook = Watch;
-    }
-    void TearDown() override {
-        analysis::ProgressHook = analysis::NoStop;
-        analysis::SetProgressInterval(0);
-        analysis::SetSolverChoice(SolverChoice::Auto);
-        InTempDir::TearDown();
+        Options().progress = Watch;
     }
 };
 
@@ -87,7 +101,7 @@ void Grid() {
 TEST_F(Progress, EveryPhaseIsReportedAndTimed) {
     for (SolverChoice path : {SolverChoice::Dense, SolverChoice::Sparse}) {
         seen = Seen{};
-        analysis::SetSolverChoice(path);
+        Options().solver = path;
         Grid();
         ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
         std::vector<Phase> expected = {Phase::Check, Phase::Assembly, Phase::Factorisation,
@@ -103,17 +117,51 @@ TEST_F(Progress, EveryPhaseIsReportedAndTimed) {
 // CHOLMOD has no callback of its own: the reports come from between its
 // supernodes (factor_progress.cpp).
 TEST_F(Progress, TheFactorisationReportsBetweenSupernodes) {
-    analysis::SetSolverChoice(SolverChoice::Sparse);
-    analysis::SetProgressInterval(1e-9);
+    Options().solver = SolverChoice::Sparse;
+    Options().progressInterval = 1e-9;
     Grid();
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     EXPECT_GT(seen.factorisationReports, 10);
     EXPECT_GE(seen.factorisationPercent, 50);
 }
 
+// The limits are set in the process around the factorisation and given
+// back after it: OpenBLAS on the count asked for (a small factorisation on
+// one thread by default), CHOLMOD's OpenMP loops on one thread (the
+// default) or on those they ask for.
+TEST_F(Progress, TheThreadLimitsHoldInsideTheFactorisationOnly) {
+    if (BlasThreads() < 0 || ActiveLevels() < 0) GTEST_SKIP() << "not OpenBLAS and libgomp";
+    for (const char* name :
+         {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "OMP_THREAD_LIMIT", "OMP_MAX_ACTIVE_LEVELS"})
+        if (std::getenv(name)) GTEST_SKIP() << name << " is the user's choice";
+    const int blasBefore = BlasThreads(), levelsBefore = ActiveLevels();
+    ASSERT_GT(levelsBefore, 0);
+    struct Case {
+        analysis::ThreadSettings threads;
+        int blas, levels;
+    } cases[] = {
+        {{0, true}, 1, 0},
+        {{2, false}, std::min(blasBefore, 2), levelsBefore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blas);
+        seen = Seen{};
+        Options().solver = SolverChoice::Sparse;
+        Options().progressInterval = 1e-9;
+        Options().threads = c.threads;
+        Grid();
+        ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+        ASSERT_GT(seen.factorisationReports, 1);
+        EXPECT_EQ(seen.leastBlasThreads, c.blas);
+        EXPECT_EQ(seen.leastActiveLevels, c.levels);
+        EXPECT_EQ(BlasThreads(), blasBefore);
+        EXPECT_EQ(ActiveLevels(), levelsBefore);
+    }
+}
+
 TEST_F(Progress, StoppedInAnyPhaseTheRecordsKeepTheirValues) {
     for (SolverChoice path : {SolverChoice::Dense, SolverChoice::Sparse}) {
-        analysis::SetSolverChoice(path);
+        Options().solver = path;
         for (Phase phase : {Phase::Check, Phase::Assembly, Phase::Ordering, Phase::Factorisation,
                             Phase::Solution, Phase::Results}) {
             if (path == SolverChoice::Dense && phase == Phase::Ordering) continue;

@@ -18,18 +18,16 @@ protected:
     // Dense n x n system in the store (no extra rows), b into rhs.
     static void Load(int n, const std::vector<double>& K, const std::vector<double>& b) {
         analysis::SetColumnRange(1, n);
-        testing::internal::CaptureStderr();
-        analysis::SizeMatrix(static_cast<int64_t>(n) * n);
-        testing::internal::GetCapturedStderr();
+        analysis::SizeMatrix(static_cast<int64_t>(n) * n, analysis::NoMessages);
         for (int i = 1; i <= n; ++i)
             for (int j = 1; j <= n; ++j) analysis::PutEntry(i, j, K[(i - 1) * n + (j - 1)]);
         rhs.assign(n + 1, 0.0);
         for (int i = 1; i <= n; ++i) rhs[i] = b[i - 1];
     }
     static analysis::PivotCounts SolveCapturing(int n, std::string& messages) {
-        testing::internal::CaptureStderr();
-        analysis::PivotCounts counts = analysis::Solve(n, rhs);
-        messages = testing::internal::GetCapturedStderr();
+        build::RecordedMessages().clear();
+        analysis::PivotCounts counts = analysis::Solve(n, rhs, build::RecordMessage);
+        messages = build::RecordedMessages();
         return counts;
     }
 };
@@ -215,12 +213,26 @@ TEST_F(Solver, DiskAndMemoryGiveIdenticalResults) {
     }
 }
 
+// The blocks and their bytes go to the sink the caller gives, row 1 then
+// row 0 of the panel.
+TEST_F(Solver, AllocationReportsThroughTheCallersSink) {
+    build::RecordedMessages().clear();
+    analysis::AllocateMatrixMemory(build::RecordMessage, 3);
+    EXPECT_EQ(analysis::MatrixBlockCount(), 3);
+    EXPECT_EQ(analysis::MatrixCapacity(), 16380L * 3 - 1);
+    const std::string& messages = build::RecordedMessages();
+    size_t free = messages.find(" Свободно ");
+    size_t blocks = messages.find("   3 Выделено   393112 Свободно ");
+    EXPECT_EQ(free, 0u) << messages;
+    EXPECT_NE(blocks, std::string::npos) << messages;
+}
+
 TEST_F(Solver, MatrixOneEntryBeyondCapacity) {
     long capacity = analysis::MatrixCapacity();
     EXPECT_EQ(capacity, 16380L * kBlocks - 1);
-    testing::internal::CaptureStderr();
-    analysis::SizeMatrix(capacity + 1);
-    std::string messages = testing::internal::GetCapturedStderr();
+    build::RecordedMessages().clear();
+    analysis::SizeMatrix(capacity + 1, build::RecordMessage);
+    std::string messages = build::RecordedMessages();
     EXPECT_TRUE(build::Has(messages, " Объем матрицы   262080")) << messages;
     EXPECT_TRUE(build::Has(messages, std::string(" В основной памяти       ") + "  262079" + " " +
                                          " 2096632" + "байт"))
@@ -259,7 +271,7 @@ TEST_F(Solver, ImpossibleIndicesAreReportedNotObeyed) {
     }
     // Past the end of MAT.TMP.
     testing::internal::CaptureStderr();
-    analysis::SizeMatrix(capacity + 3);
+    analysis::SizeMatrix(capacity + 3, analysis::NoMessages);
     model::ClearStoreError();
     double v = 7;
     analysis::MAT_GET(capacity + 4, v);

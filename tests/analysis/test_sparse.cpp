@@ -22,7 +22,7 @@ namespace {
 class Sparse : public InTempDir {
 protected:
     static AnalysisOutcome Run(SolverChoice path, std::string* messages = nullptr) {
-        analysis::SetSolverChoice(path);
+        Options().solver = path;
         return Analyse(messages);
     }
 };
@@ -334,7 +334,7 @@ TEST_F(Sparse, SolutionBeyondTheRecordsIsSingularAndNotWritten) {
 }
 
 TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
-    analysis::SetSolverChoice(SolverChoice::Auto);
+    Options().solver = SolverChoice::Auto;
     NewScheme(0, 2);
     AddNode(0, 0);
     AddNode(3, 0);
@@ -348,28 +348,28 @@ TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     ASSERT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);
     EXPECT_TRUE(Has(messages, " Плотная матрица. Уравнений        6")) << messages;
-    EXPECT_FALSE(analysis::UsesSparsePath(6, 3));
+    EXPECT_FALSE(analysis::UsesSparsePath(SolverChoice::Auto, 6, 3));
     // Beyond the crossover the sparse path is the faster one.
-    EXPECT_TRUE(analysis::UsesSparsePath(analysis::kDenseMostEquations + 1, 0));
+    EXPECT_TRUE(analysis::UsesSparsePath(SolverChoice::Auto, analysis::kDenseMostEquations + 1, 0));
 
     // One block (16379 entries): the girder's 164 equations and 5 saved rows
     // need 27716 entries, so the sparse path runs and MAT.TMP stays away.
     UseBlocks(1);
     PlaneGirder();
-    EXPECT_FALSE(analysis::UsesSparsePath(127, 1));  // 16256 entries fit
-    EXPECT_TRUE(analysis::UsesSparsePath(164, 5));
+    EXPECT_FALSE(analysis::UsesSparsePath(SolverChoice::Auto, 127, 1));  // 16256 entries fit
+    EXPECT_TRUE(analysis::UsesSparsePath(SolverChoice::Auto, 164, 5));
     ASSERT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
     EXPECT_FALSE(std::filesystem::exists("MAT.TMP"));
     ResultSet sparse = TakePreciseResults();
-    analysis::SetSolverChoice(SolverChoice::Dense);
+    Options().solver = SolverChoice::Dense;
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     EXPECT_TRUE(std::filesystem::exists("MAT.TMP"));
     ExpectAgree(TakePreciseResults(), sparse, "girder on disk");
 }
 
 TEST_F(Sparse, AutoTakesTheSparsePathForAWideBand) {
-    analysis::SetSolverChoice(SolverChoice::Auto);
+    Options().solver = SolverChoice::Auto;
     // A chain of 100 nodes closed by a rod from the first to the last: 200
     // equations, a band of 199, an elimination of 200 x 199^2 steps.
     NewScheme(0, 2);
@@ -380,11 +380,11 @@ TEST_F(Sparse, AutoTakesTheSparsePathForAWideBand) {
     Fix(1, {1, 2});
     Fix(100, {2});
     EXPECT_EQ(analysis::EquationBandwidth(), 199);
-    EXPECT_TRUE(analysis::UsesSparsePath(200, 3));
+    EXPECT_TRUE(analysis::UsesSparsePath(SolverChoice::Auto, 200, 3));
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
     ResultSet sparse = TakePreciseResults();
-    analysis::SetSolverChoice(SolverChoice::Dense);
+    Options().solver = SolverChoice::Dense;
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);
     ExpectAgree(TakePreciseResults(), sparse, "wide band");

@@ -37,20 +37,24 @@ TEST(Solver, SparseBatchRunMatchesTheDenseOne) {
     EXPECT_NE(bad.err.find("--solver"), std::string::npos) << bad.err;
 }
 
-// A scheme file of more than 16 MB: the batch run starts itself again with
-// huge pages and one OpenMP thread, and writes what a run without the
-// restart writes, byte for byte.
-TEST(Solver, ALargeSchemeRunsTunedToTheSameResults) {
+// A scheme file of more than 16 MB, which once made the batch run start
+// itself again with another environment: analysed in the one process, its
+// thread limits set inside around the factorisation, it writes what a run
+// under the user's own limits writes, byte for byte, and the limits the
+// user set are what it keeps.
+TEST(Solver, ALargeSchemeRunsInOneProcessToTheSameResults) {
     e2e::TempDir dir;
     e2e::WriteFile(dir.path / "LONG.RMK", e2e::CantileverFile(26000, 10));
     ASSERT_GT(std::filesystem::file_size(dir.path / "LONG.RMK"), 16u << 20);
-    auto tuned = e2e::RunPelora(dir.path, "--analyse LONG.RMK -o T.RMK");
-    auto plain = e2e::RunPelora(dir.path, "--analyse LONG.RMK -o P.RMK", "PELORA_TUNED_RUN=1 ");
-    ASSERT_EQ(tuned.status, 0) << tuned.err;
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    std::string written = e2e::ReadFile(dir.path / "T.RMK");
+    auto run = e2e::RunPelora(dir.path, "--analyse LONG.RMK -o R.RMK");
+    auto limited = e2e::RunPelora(dir.path, "--analyse LONG.RMK -o L.RMK",
+                                  "OMP_THREAD_LIMIT=1 OPENBLAS_NUM_THREADS=1 ");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(limited.status, 0) << limited.err;
+    EXPECT_NE(run.err.find(" Разреженная матрица. Уравнений "), std::string::npos) << run.err;
+    std::string written = e2e::ReadFile(dir.path / "R.RMK");
     EXPECT_GT(written.size(), 16u << 20);
-    EXPECT_TRUE(written == e2e::ReadFile(dir.path / "P.RMK"));
+    EXPECT_TRUE(written == e2e::ReadFile(dir.path / "L.RMK"));
 }
 
 // The program alone, without the modules beside it: a batch analysis needs

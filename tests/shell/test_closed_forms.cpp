@@ -289,21 +289,18 @@ class ClosedForms : public testing::Test {
 protected:
     void SetUp() override {
         console::SetBatchMode(true);
-        analysis::SetMatrixBlockLimit(64);
         handler_ = base::SetErrorHandler(console::ShowError);
     }
     void TearDown() override {
         base::SetErrorHandler(handler_);
-        analysis::SetSolverChoice(SolverChoice::Auto);
-        analysis::SetMatrixBlockLimit(analysis::kMaxBlocks);
         model::InitScheme();
     }
 
     // The scheme as built, analysed in memory: what the batch runs must give.
     static build::ResultSet AnalyseInMemory() {
         testing::internal::CaptureStderr();
-        analysis::AllocateMatrixMemory();
-        analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
+        analysis::AllocateMatrixMemory(analysis::NoMessages, 64);
+        analysis::AnalysisOutcome outcome = analysis::RunAnalysis({});
         testing::internal::GetCapturedStderr();
         if (outcome != analysis::AnalysisOutcome::Solved) return build::ResultSet{};
         return build::TakePreciseResults();
@@ -317,9 +314,9 @@ protected:
     }
 
     static BatchRun Batch(SolverChoice path) {
-        analysis::SetSolverChoice(path);
         shell::CommandLine line;
         line.batch = true;
+        line.solver = path;
         line.analyseFile = "IN.RMK";
         line.outputFile = "OUT.RMK";
         line.reportFile = "REPORT.csv";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -64,12 +65,30 @@ TEST(CommandLine, OptionsAndUsageErrors) {
     EXPECT_TRUE(batch.batch);
     EXPECT_EQ(batch.outputFile, "B.RMK");
     EXPECT_EQ(batch.reportFile, "-");
+    EXPECT_EQ(batch.solver, analysis::SolverChoice::Auto);
 
-    const std::vector<std::string> bad[] = {
-        {"--size", "800"},     {"--size", "10x10"},       {"--size", "800x600x"},
-        {"--size", "800X600"}, {"--size", "x600"},        {"--keys"},
-        {"-o", "X.RMK"},       {"--keys-text", "{Nope}"}, {"--what"},
+    // The solver goes into the line, which the window's analyses and batch
+    // mode take it from.
+    using analysis::SolverChoice;
+    const std::pair<std::vector<std::string>, SolverChoice> solvers[] = {
+        {{"--solver", "dense", "PLAN"}, SolverChoice::Dense},
+        {{"--solver", "sparse"}, SolverChoice::Sparse},
+        {{"--solver", "auto"}, SolverChoice::Auto},
+        {{"--analyse", "A.RMK", "--solver", "mumps"}, SolverChoice::Mumps},
     };
+    for (const auto& [words, solver] : solvers) {
+        shell::CommandLine l;
+        ASSERT_TRUE(Parse(words, l, error)) << error;
+        EXPECT_EQ(l.solver, solver) << words[1];
+    }
+
+    const std::vector<std::string> bad[] =
+        {
+            {"--size", "800"},     {"--size", "10x10"},       {"--size", "800x600x"},
+            {"--size", "800X600"}, {"--size", "x600"},        {"--keys"},
+            {"-o", "X.RMK"},       {"--keys-text", "{Nope}"}, {"--what"},
+            {"--solver", "fast"},  {"--solver", "mumps"},  // mumps only in batch mode
+        };
     for (const auto& words : bad) {
         shell::CommandLine l;
         EXPECT_FALSE(Parse(words, l, error)) << words[0];

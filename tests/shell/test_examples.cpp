@@ -31,8 +31,7 @@ protected:
     static void SetUpTestSuite() {
         console::SetBatchMode(true);
         // A few blocks are plenty for these schemes.
-        analysis::SetMatrixBlockLimit(2);
-        analysis::AllocateMatrixMemory();
+        analysis::AllocateMatrixMemory(analysis::NoMessages, 2);
     }
 
     void SetUp() override {
@@ -79,7 +78,7 @@ TEST_F(ExamplesTest, EveryExampleReadsBackToTheSameBytes) {
 // +10*sqrt(2) kN. Midspan deflection by virtual work (unit load at node 3).
 TEST_F(ExamplesTest, BridgeMemberForcesByTheMethodOfJoints) {
     ASSERT_TRUE(Load("BRIDGE.RMK"));
-    ASSERT_EQ(analysis::RunAnalysis(), AnalysisOutcome::Solved);
+    ASSERT_EQ(analysis::RunAnalysis({}), AnalysisOutcome::Solved);
 
     const double r2 = std::sqrt(2.0);
     const double expected[14] = {0,      20000,  20000,       20000,       20000,
@@ -105,7 +104,7 @@ TEST_F(ExamplesTest, BridgeMemberForcesByTheMethodOfJoints) {
 TEST_F(ExamplesTest, RoofGridCarriesItsLoadEquallyToTheCorners) {
     ASSERT_TRUE(Load("ROOF.RMK"));
     EXPECT_EQ(Scheme.SupportCount, 12);  // beyond the supports kept in memory
-    ASSERT_EQ(analysis::RunAnalysis(), AnalysisOutcome::Solved);
+    ASSERT_EQ(analysis::RunAnalysis({}), AnalysisOutcome::Solved);
 
     // Supports 3c+1..3c+3 hold corner c in X, Y, Z. The grid is symmetric
     // about both diagonals, so every corner has the same horizontal
@@ -144,7 +143,7 @@ TEST_F(ExamplesTest, PanelBeamInEachPlateMode) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(Load("PANELS.RMK"));
         Scheme.PlateMode = mode;
-        ASSERT_EQ(analysis::RunAnalysis(), AnalysisOutcome::Solved);
+        ASSERT_EQ(analysis::RunAnalysis({}), AnalysisOutcome::Solved);
         ExpectClose(Reaction(1), 30000, 30000, "reaction", 1);
         ExpectClose(Reaction(2), 10000, 30000, "reaction", 2);
         ExpectClose(Reaction(3), -30000, 30000, "reaction", 3);
@@ -153,7 +152,7 @@ TEST_F(ExamplesTest, PanelBeamInEachPlateMode) {
     }
 
     ASSERT_TRUE(Load("PANELS.RMK"));
-    ASSERT_EQ(analysis::RunAnalysis(), AnalysisOutcome::Solved);
+    ASSERT_EQ(analysis::RunAnalysis({}), AnalysisOutcome::Solved);
     const double expected[11] = {0, -25000, -15000, -5000, 25000, 15000, 5000, -5000, 0, 0, -5000};
     for (int e = 1; e <= 10; ++e) ExpectClose(Element(e).N, expected[e], 25000, "N of element", e);
     for (int e = 11; e <= 13; ++e)
@@ -172,7 +171,7 @@ TEST_F(ExamplesTest, PanelBeamInEachPlateMode) {
 // constant-strain triangles reproduce the uniform strain exactly.
 TEST_F(ExamplesTest, MembraneUnderUniformTension) {
     ASSERT_TRUE(Load("MEMBRANE.RMK"));
-    ASSERT_EQ(analysis::RunAnalysis(), AnalysisOutcome::Solved);
+    ASSERT_EQ(analysis::RunAnalysis({}), AnalysisOutcome::Solved);
     const double strain = 100.0 / 200000.0;
     for (int j = 0; j <= 2; ++j) {
         for (int i = 0; i <= 4; ++i) {
@@ -202,7 +201,7 @@ TEST_F(ExamplesTest, ThreeHingedFrame) {
     EXPECT_EQ(Scheme.FrameFlag, 1);
     EXPECT_EQ(Scheme.DofPerNode, 3);
     EXPECT_EQ(Element(2).nodes[1], -3);
-    ASSERT_EQ(analysis::RunAnalysis(), AnalysisOutcome::Solved);
+    ASSERT_EQ(analysis::RunAnalysis({}), AnalysisOutcome::Solved);
 
     ExpectClose(Reaction(1), 3750, 10000, "reaction", 1);
     ExpectClose(Reaction(2), 5000, 10000, "reaction", 2);
@@ -230,7 +229,7 @@ TEST_F(ExamplesTest, ThreeHingedFrame) {
 TEST_F(ExamplesTest, TetrahedralBlockUnderUniformStrain) {
     ASSERT_TRUE(Load("BLOCK.RMK"));
     EXPECT_EQ(Scheme.SupportCount, 11);
-    ASSERT_EQ(analysis::RunAnalysis(), AnalysisOutcome::Solved);
+    ASSERT_EQ(analysis::RunAnalysis({}), AnalysisOutcome::Solved);
     for (int n = 1; n <= 8; ++n) {
         model::NodeRecord node = Node(n);
         ExpectClose(node.UX, -0.0003 * node.X, 0.1, "UX of node", n);

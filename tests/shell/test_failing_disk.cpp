@@ -168,14 +168,12 @@ protected:
     void SetUp() override {
         console::SetBatchMode(true);
         model::SetStorePaging(16, 2);
-        analysis::SetMatrixBlockLimit(100);
-        analysis::AllocateMatrixMemory();
+        analysis::AllocateMatrixMemory(analysis::NoMessages, 100);
     }
     void TearDown() override {
         base::SetRecordFileFault(0);
         model::SetStorePaging(0, 0);
         model::InitScheme();
-        analysis::SetSolverChoice(analysis::SolverChoice::Auto);
     }
 
     // Walks k = 1, 2, ... over the disk writes of command, each run from the
@@ -253,10 +251,11 @@ TEST_F(FailingDisk, AnAnalysisLeavesCompleteResultsOrTheFormerOnes) {
     for (analysis::SolverChoice path :
          {analysis::SolverChoice::Dense, analysis::SolverChoice::Sparse}) {
         SCOPED_TRACE(path == analysis::SolverChoice::Dense ? "dense" : "sparse");
-        analysis::SetSolverChoice(path);
-        int faults =
-            Walk([] { BuildWall(30, 20, 10); },
-                 [] { return analysis::RunAnalysis() == analysis::AnalysisOutcome::Solved; });
+        analysis::AnalysisOptions options;
+        options.solver = path;
+        int faults = Walk(
+            [] { BuildWall(30, 20, 10); },
+            [&] { return analysis::RunAnalysis(options) == analysis::AnalysisOutcome::Solved; });
         EXPECT_GE(faults, 5);
     }
     EXPECT_TRUE(errors.saw("Прежние результаты сохранены")) << errors.last();

@@ -18,22 +18,13 @@ class SparseExamples : public ExampleSchemeTest {
 protected:
     void SetUp() override {
         ExampleSchemeTest::SetUp();
-        testing::internal::CaptureStderr();
-        analysis::SetMatrixBlockLimit(analysis::kMaxBlocks);
-        analysis::AllocateMatrixMemory();
-        testing::internal::GetCapturedStderr();
-    }
-    void TearDown() override {
-        analysis::SetSolverChoice(analysis::SolverChoice::Auto);
-        ExampleSchemeTest::TearDown();
+        analysis::AllocateMatrixMemory(analysis::NoMessages);
     }
 
     static analysis::AnalysisOutcome Run(analysis::SolverChoice path) {
-        analysis::SetSolverChoice(path);
-        testing::internal::CaptureStderr();
-        analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
-        testing::internal::GetCapturedStderr();
-        return outcome;
+        analysis::AnalysisOptions options;
+        options.solver = path;
+        return analysis::RunAnalysis(options);
     }
 };
 
