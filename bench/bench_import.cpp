@@ -152,7 +152,7 @@ void BM_ImportDxf(benchmark::State& state) {
         std::FILE* f = std::fopen(file.c_str(), "rb");
         state.ResumeTiming();
         bool read =
-            importer::ReadDxfFile(f, "LARGE.DXF", importer::NeverStop, importer::OfferedPoints);
+            importer::ReadDxfFile(f, "LARGE.DXF", importer::NeverStop);
         state.PauseTiming();
         std::fclose(f);
         state.ResumeTiming();

@@ -78,7 +78,7 @@ TEST_F(RoundTrip, DxfOneObjectPerEntity) {
                    Occurrences(text, "\r\nPOLYLINE\r\n") + Occurrences(text, "\r\nTEXT\r\n");
     ASSERT_EQ(entities, 6);
     int objects = ReadBack([](std::FILE* f) {
-        return importer::ReadDxfFile(f, "OUT.DXF", importer::NeverStop, importer::OfferedPoints);
+        return importer::ReadDxfFile(f, "OUT.DXF", importer::NeverStop);
     });
     EXPECT_EQ(objects, entities);
     bool textCameBack = false;

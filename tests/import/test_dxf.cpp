@@ -250,7 +250,7 @@ TEST_F(Dxf, ImportStoppedByTheUserKeepsWhatItMade) {
     asked.clear();
     ASSERT_TRUE(import_test::ReadText(
         [](std::FILE* f, const std::string& name) {
-            return importer::ReadDxfFile(f, name, StopAtAnswer, importer::OfferedPoints);
+            return importer::ReadDxfFile(f, name, StopAtAnswer);
         },
         "T.DXF", DxfFile(entities)));
     // The point, then the polyline's first two pieces; the third answer stops.
@@ -260,27 +260,6 @@ TEST_F(Dxf, ImportStoppedByTheUserKeepsWhatItMade) {
     EXPECT_EQ(asked, expected);
     EXPECT_EQ(drawing::CurrentObjectColour(), 6);
     EXPECT_EQ(errors.count(), 0u);
-}
-
-int answer = 0;
-int GivenPoints(int) { return answer; }
-
-TEST_F(Dxf, CirclePointCountsComeFromTheAnswer) {
-    const std::vector<std::pair<int, int>> cases = {{50, 50}, {1, 2}, {1000000, 10000}};
-    for (const auto& [given, points] : cases) {
-        drawing::InitDrawing();
-        answer = given;
-        Pairs circle = {{0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "3"}};
-        ASSERT_TRUE(import_test::ReadText(
-            [](std::FILE* f, const std::string& name) {
-                return importer::ReadDxfFile(f, name, importer::NeverStop, GivenPoints);
-            },
-            "T.DXF", DxfFile(circle)));
-        std::vector<Object> objects = DrawingObjects();
-        ASSERT_EQ(objects.size(), 2u);
-        EXPECT_EQ(static_cast<int>(objects[0].points.size()), points) << given;
-        EXPECT_EQ(objects[1].type, drawing::kPointType);
-    }
 }
 
 // The layout of the program's own DXF writer: fixed header, group codes in
