@@ -131,14 +131,20 @@ void WriteLine(const WrittenPoint& a, const WrittenPoint& b, int aci, const char
     PointGroups(11, b);
 }
 
+// A polyline whose points do not share one z is a 3-D polyline (flags 8,
+// its vertices 32), which CAD does not flatten onto one elevation.
 void WritePolyline(const std::vector<WrittenPoint>& points, int aci, const char* layer) {
     if (!FirstOfItsKind('P', points)) return;
+    bool space = false;
+    for (const WrittenPoint& p : points) space = space || p.z != points[0].z;
     EntityStart("POLYLINE", aci, layer);
     IntGroup(66, 1);
+    if (space) IntGroup(70, 8);
     for (const WrittenPoint& p : points) {
         Group(0, "VERTEX");
         Group(8, layer);
         PointGroups(10, p);
+        if (space) IntGroup(70, 32);
     }
     Group(0, "SEQEND");
 }
