@@ -100,13 +100,7 @@ size_t Span(const BSplineCurve& c, size_t n, double u) {
 Vec PointAt(const BSplineCurve& c, double u) {
     size_t n = c.x.size(), p = c.degree;
     size_t k = Span(c, n, u);
-    std::array<double, 4> d[32];
-    std::vector<std::array<double, 4>> work;
-    std::array<double, 4>* h = d;
-    if (p + 1 > 32) {
-        work.resize(p + 1);
-        h = work.data();
-    }
+    std::array<double, 4> h[kMostDegree + 1];
     for (size_t j = 0; j <= p; j++) {
         size_t i = k - p + j;
         double w = c.weights[i];

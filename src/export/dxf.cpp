@@ -34,6 +34,13 @@ namespace exporter {
 
 namespace {
 
+// The text style of every text. LibreCAD draws a text in the font its
+// style is named after (cyrillic_ii is one of its fonts that has Cyrillic
+// letters); AutoCAD in the style's font file, a TrueType font every Windows
+// has in Cyrillic too.
+const char* const kTextStyle = "CYRILLIC_II";
+const char* const kTextFont = "arial.ttf";
+
 // Layer names by picture part; "0" is the layer every DXF file has.
 const char* const kLayerNames[picture::kPartCount] = {"0",        "SCHEME",  "LOADS",
                                                       "SUPPORTS", "RESULTS", "DRAWING"};
@@ -220,6 +227,7 @@ void WriteText(const picture::PictureText& t, int aci) {
     RealGroup(40, height);
     RealGroup(50, angle);
     Group(1, text);
+    Group(7, kTextStyle);
 }
 
 void LayerTable() {
@@ -268,8 +276,12 @@ void WriteDxfHeader() {
            "40", "0.000000"});
     Lines({"0", "ENDTAB"});
     LayerTable();
-    Lines({"0", "TABLE", "2", "STYLE", "70", "0"});
-    Lines({"0", "ENDTAB"});
+    Lines({"0", "TABLE", "2", "STYLE", "70", "1"});
+    Lines({"0", "STYLE", "2"});
+    Line(kTextStyle);
+    Lines({"70", "0", "40", "0.0", "41", "1.0", "50", "0.0", "71", "0", "42", "2.5", "3"});
+    Line(kTextFont);
+    Lines({"4", "", "0", "ENDTAB"});
     Lines({"0", "ENDSEC"});
     Lines({"0", "SECTION", "2", "BLOCKS"});
     Lines({"0", "ENDSEC"});

@@ -17,6 +17,8 @@ namespace exporter {
 // False when a write failed or the picture could not be regenerated whole.
 bool WriteDxfFile(std::FILE* file);
 // The fixed part: comment, HEADER, TABLES (LTYPE, LAYER, STYLE), BLOCKS.
+// The one text style is named CYRILLIC_II (the font LibreCAD draws it in)
+// with the font file arial.ttf (what AutoCAD draws it in).
 void WriteDxfHeader();
 // The entities of the current figure in colour c (the DxfFigureHook), each
 // segment and text on the layer of its picture part; none that the file

@@ -44,8 +44,12 @@ struct InsertGroups {
     double columnSpacing = 0, rowSpacing = 0;
 };
 
+// A table's own groups after its insertion's (100 AcDbTable) mean other
+// things, and a table is no grid of copies.
 bool ReadInsertGroups(DxfParse& p, const Entity& e, InsertGroups& g) {
+    bool table = Name(e.name) == "ACAD_TABLE";
     for (const Pair& q : e.groups) {
+        if (table && q.code == 100 && Name(q.value) == "AcDbTable") break;
         if (q.code == 2) g.name = base::UpperAscii(Name(q.value));
         if (q.code >= 41 && q.code <= 43 && !Real(p, q, g.scale[q.code - 41])) return false;
         if (q.code == 50 && !Real(p, q, g.rotation)) return false;
@@ -56,8 +60,8 @@ bool ReadInsertGroups(DxfParse& p, const Entity& e, InsertGroups& g) {
         if (!Coordinate(p, q, 10, g.at)) return false;
     }
     // Copies that fall on one place (a spacing of 0) are one copy.
-    if (g.columnSpacing == 0 || g.columns < 1) g.columns = 1;
-    if (g.rowSpacing == 0 || g.rows < 1) g.rows = 1;
+    if (table || g.columnSpacing == 0 || g.columns < 1) g.columns = 1;
+    if (table || g.rowSpacing == 0 || g.rows < 1) g.rows = 1;
     return true;
 }
 

@@ -116,9 +116,11 @@ bool MeshLine(DxfParse& p, const std::vector<Point3>& points, bool closed) {
 bool MakePolygonMesh(DxfParse& p, const std::vector<Vertex>& vertices, int m, int n, int flags) {
     std::vector<Point3> points;
     for (const Vertex& v : vertices) points.push_back(v.at);
-    if (n <= 0) n = static_cast<int>(points.size());
-    if (m <= 0 || static_cast<int64_t>(m) * n > static_cast<int64_t>(points.size()))
-        m = static_cast<int>(points.size()) / n;
+    // Sizes the vertices do not fill are cut to what they fill.
+    int count = static_cast<int>(points.size());
+    if (count == 0) return true;
+    if (n <= 0 || n > count) n = count;
+    if (m <= 0 || static_cast<int64_t>(m) * n > count) m = count / n;
     std::vector<Point3> line;
     for (int i = 0; i < m; i++) {
         line.assign(points.begin() + static_cast<size_t>(i) * n,

@@ -14,7 +14,6 @@
 // (pieces.h).
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 
 #include "base/aci.h"

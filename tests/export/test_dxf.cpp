@@ -139,7 +139,7 @@ TEST_F(DxfEntities, TextHeightAngleAndCyrillic) {
         picture::EndFigure();
         picture::OutputFigure();
         std::vector<std::string> lines = Lines(Written());
-        ASSERT_EQ(lines.size(), 18u);
+        ASSERT_EQ(lines.size(), 20u);
         EXPECT_EQ(lines[1], "TEXT");
         EXPECT_EQ(lines[3], "94");  // dark green
         EXPECT_EQ(lines[13], c.height);
@@ -148,6 +148,7 @@ TEST_F(DxfEntities, TextHeightAngleAndCyrillic) {
         EXPECT_EQ(lines[17],
                   "\xC6"
                   "1");
+        EXPECT_EQ(lines[19], "CYRILLIC_II");  // the style whose font has Cyrillic letters
     }
 }
 
@@ -321,7 +322,17 @@ const char* const kHeaderLines[] = {"999", "DXF created from CAD/CAM Pelora",
                                     "0",   "ENDTAB",
                                     "0",   "TABLE",
                                     "2",   "STYLE",
+                                    "70",  "1",
+                                    "0",   "STYLE",
+                                    "2",   "CYRILLIC_II",
                                     "70",  "0",
+                                    "40",  "0.0",
+                                    "41",  "1.0",
+                                    "50",  "0.0",
+                                    "71",  "0",
+                                    "42",  "2.5",
+                                    "3",   "arial.ttf",
+                                    "4",   "",
                                     "0",   "ENDTAB",
                                     "0",   "ENDSEC",
                                     "0",   "SECTION",
