@@ -81,6 +81,8 @@ struct DxfParse {
 
 // Insertions within insertions deeper than this are left out.
 constexpr int kMaxInsertDepth = 16;
+// Degrees per radian, as the files' angles are read.
+constexpr double kDegree = 57.295779;
 
 // ---------------------------------------------------------------------------
 // Pairs and entities (dxf_reader.cpp)

@@ -9,9 +9,11 @@
 // block's base point to the insertion point, scaled, turned about the
 // insertion's extrusion direction and taken through its object coordinate
 // system. The time of an import so grows with the pieces it makes, not
-// with the depth of the nesting; copies count against the word limit of
-// the file as the pieces do, an empty block's copy as one word, so that a
-// file of empty blocks inserted into each other stops as early.
+// with the depth of the nesting. Before any copy is made, the copies'
+// words count against the word limit of the file, and so does their work
+// (each copy its pieces and one more), so that neither a file of blocks
+// that would make too much nor one of empty blocks inserted into each
+// other a billion times runs on.
 //
 // A piece on layer 0 of a block takes the insertion's layer, a BYBLOCK
 // colour the insertion's colour; an insertion within a block passes both
@@ -26,8 +28,6 @@
 namespace importer {
 
 namespace {
-
-constexpr double kDegree = 57.295779;
 
 // What an insertion hands its pieces: its colour, its layer's colour, its
 // level and whether its layer is hidden (or those of its own insertion).

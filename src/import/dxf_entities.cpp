@@ -25,7 +25,6 @@ namespace importer {
 
 namespace {
 
-constexpr double kDegree = 57.295779;  // degrees per radian, as the files are read
 constexpr double kFullTurn = 2 * std::numbers::pi;
 constexpr double kChordFraction = 0.001;  // the farthest a chord strays, of the arc's size
 constexpr double kAxisLimit = 1.0 / 64;   // the arbitrary-axis rule's bound

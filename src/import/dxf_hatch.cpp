@@ -24,7 +24,6 @@ namespace importer {
 
 namespace {
 
-constexpr double kDegree = 57.295779;
 constexpr double kChordFraction = 0.0005;  // spline edges, of their extent
 constexpr int kPolylinePath = 2;
 constexpr int kLineEdge = 1, kArcEdge = 2, kEllipseEdge = 3, kSplineEdge = 4;

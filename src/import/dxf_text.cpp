@@ -29,7 +29,6 @@ namespace importer {
 
 namespace {
 
-constexpr double kDegree = 57.295779;
 constexpr double kCharacterWidth = 0.7;   // text width per character, times the height
 constexpr double kLinePitch = 5.0 / 3.0;  // MTEXT baselines apart, times the height
 constexpr int kInvisibleAttribute = 1;

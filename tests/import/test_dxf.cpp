@@ -124,6 +124,9 @@ TEST_F(Dxf, PolylinesClosedRepeatedAndBulged) {
         // 36 chords of 5 degrees: each within a thousandth of the radius.
         {"a bulge of 1 is a counterclockwise half circle",
          Polyline("0", {Vertex(0, 0, "1"), Vertex(2, 0)}), HalfCircle(36)},
+        {"a spline frame's control point (16) is not drawn",
+         Polyline("0", {Vertex(0, 0), Vertex(5, 5, "", "16"), Vertex(2, 0)}),
+         {{0, 0, 0}, {2, 0, 0}}},
         {"a vertex of flags 48 takes the point before it away",
          Polyline("0", {Vertex(0, 0), Vertex(1, 0), Vertex(5, 5, "", "48"), Vertex(2, 0)}),
          {{0, 0, 0}, {2, 0, 0}}},
@@ -181,6 +184,31 @@ TEST_F(Dxf, LongPolylinesAreSplitIntoJoinedPieces) {
             if (i > 0) ExpectPoint(objects[i], 0, objects[i - 1].points.back(), k.what);
         }
         ExpectPoint(objects.back(), -1, {k.what[0] == 'p' ? 4999.0f : 2999.0f, 0.5f, 0}, k.what);
+    }
+}
+
+// The vertices a CAD program fitted a spline through, 2-D (8) or 3-D (40),
+// make a spline through them; the frame's control points (16) are left out.
+TEST_F(Dxf, SplineFitPolylinesBecomeSplines) {
+    const std::vector<std::pair<const char*, Pairs>> cases = {
+        {"3-D",
+         Polyline("8", {Vertex(0, 0, "", "40"), Vertex(1, 1, "", "40"), Vertex(2, 0, "", "40")})},
+        {"2-D with its frame",
+         Polyline("4", {Vertex(0, 0, "", "8"), Vertex(9, 9, "", "16"), Vertex(1, 1, "", "8"),
+                        Vertex(9, -9, "", "16"), Vertex(2, 0, "", "8")})},
+    };
+    for (const auto& [what, polyline] : cases) {
+        drawing::InitDrawing();
+        ASSERT_TRUE(ReadDxf(DxfFile(polyline))) << what;
+        std::vector<Object> objects = DrawingObjects();
+        ASSERT_EQ(objects.size(), 1u) << what;
+        EXPECT_EQ(objects[0].type, drawing::kSplineType) << what;
+        int p = 0;
+        drawing::FirstObject(p);
+        EXPECT_EQ(drawing::StoreGetInt(p + drawing::kHeaderWords), 3) << what;
+        ExpectPoint(objects[0], 0, {0, 0, 0}, what);
+        ExpectPoint(objects[0], -1, {2, 0, 0}, what);
+        for (const drawing_test::Point& q : objects[0].points) EXPECT_LE(q[1], 1.2f) << what;
     }
 }
 
