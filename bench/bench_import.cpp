@@ -151,8 +151,7 @@ void BM_ImportDxf(benchmark::State& state) {
         drawing::InitDrawing();
         std::FILE* f = std::fopen(file.c_str(), "rb");
         state.ResumeTiming();
-        bool read =
-            importer::ReadDxfFile(f, "LARGE.DXF", importer::NeverStop, importer::OfferedPoints);
+        bool read = importer::ReadDxfFile(f, "LARGE.DXF", importer::NeverStop);
         state.PauseTiming();
         std::fclose(f);
         state.ResumeTiming();
@@ -166,6 +165,28 @@ void BM_ImportDxf(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ImportDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The fuzzer's file of 5 KB whose blocks are inserted into each other,
+// twenty times five deep (fuzz/corpus/dxf_file): its blocks are made into
+// pieces once each, and the copies that would pass the word limit are
+// refused before any is made.
+void BM_ImportNestedInsertions(benchmark::State& state) {
+    TheFile();  // the headless program
+    const std::string file = PELORA_SOURCE_DIR "/fuzz/corpus/dxf_file/nested-inserts-slow.dxf";
+    for (auto _ : state) {
+        state.PauseTiming();
+        drawing::InitDrawing();
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        state.ResumeTiming();
+        importer::ReadDxfFile(f, "NESTED.DXF", importer::NeverStop);
+        state.PauseTiming();
+        if (f) std::fclose(f);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = drawing::ObjectCount();
+}
+
+BENCHMARK(BM_ImportNestedInsertions)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The DXF reader, into a non-empty drawing: a refused file leaves the
 // drawing exactly as it was; a file taken over (whole, or up to where the
 // answer stopped it) leaves a sound object chain and the current colour
-// and level as they were. The last byte picks the answers.
+// and level as they were. The last byte picks the answer.
 #include <cstdint>
 
 #include "drawing_support.h"
@@ -13,10 +13,9 @@ namespace {
 // words a file is refused, so that a run stays short.
 constexpr int kWordLimit = 100000;
 
-int stopAfter = 0, questions = 0, circlePoints = 0;
+int stopAfter = 0, questions = 0;
 
 bool StopAfterSome(const std::string&) { return stopAfter > 0 && ++questions == stopAfter; }
-int GivenPoints(int offered) { return circlePoints == 0 ? offered : circlePoints; }
 
 }  // namespace
 
@@ -26,10 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int last = size > 0 ? data[size - 1] : 0;
     stopAfter = last % 4;
     questions = 0;
-    const int kAnswers[4] = {0, 1, -5, 1 << 30};
-    circlePoints = kAnswers[(last / 4) % 4];
     fuzzing::CheckDrawingRead(data, size, [](std::FILE* f) {
-        return importer::ReadDxfFile(f, "FUZZ.DXF", StopAfterSome, GivenPoints);
+        return importer::ReadDxfFile(f, "FUZZ.DXF", StopAfterSome);
     });
     return 0;
 }

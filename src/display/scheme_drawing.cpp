@@ -165,6 +165,7 @@ int StressColour(float r) {
 }
 
 void DrawNode(int node) {
+    picture::SetPicturePart(picture::kPartScheme);
     picture::ResetFigure();
     model::DisplaySettings& d = model::Scheme.Display;
     float scale = NonZero(d.forceScale, 1);
@@ -174,6 +175,7 @@ void DrawNode(int node) {
     const float p[3] = {n.X, n.Y, n.Z};
     picture::BeginSegment(picture::kPolyline);
     picture::AddPoint(p[0], p[1], p[2]);
+    picture::SetPicturePart(picture::kPartLoads);
     const float loads[3] = {n.PX, n.PY, n.PZ};
     for (int k = 0; k < 3; k++) {
         float length = loads[k] * scale;
@@ -186,6 +188,7 @@ void DrawNode(int node) {
 }
 
 void DrawElement(int element) {
+    picture::SetPicturePart(picture::kPartScheme);
     picture::ResetFigure();
     model::ELEM_GET(element);
     const model::ElementRecord e = model::CurElem;
@@ -200,6 +203,7 @@ void DrawElement(int element) {
                 SolidRod(e, p1, p2);
             } else {
                 Line(p1, p2);
+                picture::SetPicturePart(picture::kPartResults);
                 Line(Displaced(e.nodes[0], scale), Displaced(e.nodes[1], scale));
             }
             break;
@@ -234,6 +238,7 @@ void DrawElement(int element) {
 }
 
 void DrawSupport(int support) {
+    picture::SetPicturePart(picture::kPartSupports);
     picture::ResetFigure();
     model::OPOR_GET(support);
     const model::SupportRecord s = model::CurSupport;
@@ -260,12 +265,14 @@ void DrawSupport(int support) {
         Line(p, q);
         Vec tip = base;
         tip.v[a] += s.reaction * scale;
+        picture::SetPicturePart(picture::kPartResults);
         picture::AddArrow(base.v, tip.v);
     }
     picture::EndFigure();
 }
 
 void DrawForceDiagram(int element, int& colour) {
+    picture::SetPicturePart(picture::kPartResults);
     picture::ResetFigure();
     model::ELEM_GET(element);
     const model::ElementRecord e = model::CurElem;
@@ -371,6 +378,7 @@ void RedrawScheme() {
         if (going) ShowEach(s.ElementCount, ShowElement, OfHighlightedType);
     }
     SetDrawingColour(platform::kWhite);
+    picture::SetPicturePart(picture::kPartOther);
 }
 
 }  // namespace display

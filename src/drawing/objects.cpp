@@ -546,6 +546,8 @@ void RegenerateAll() {
 }
 
 void DrawAllObjects() {
+    int part = picture::PicturePart();
+    picture::SetPicturePart(picture::kPartDrawing);
     int p = 0;
     for (bool valid = FirstObject(p); valid; valid = NextObject(p)) {
         if (picture::DrawingInterrupted()) break;
@@ -554,6 +556,7 @@ void DrawAllObjects() {
         if (status == kStatusShown) DrawObject(p, 1);
     }
     picture::SetDrawingColour(kStartColour);
+    picture::SetPicturePart(part);
 }
 
 void DeleteLast() {

@@ -12,6 +12,9 @@
 // X[0] is the first point P1, X[n - 1] the last.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 namespace drawing {
 
 constexpr int kValueStackSize = 100;
@@ -41,5 +44,38 @@ void PrepareSpline(int n, const float X[], const float Y[], const float Z[], flo
 void HermitePoint(float t, int n, const float X[], const float Y[], const float Z[],
                   const float DX[], const float DY[], const float DZ[], float& x, float& y,
                   float& z);
+
+}  // namespace drawing
+
+namespace drawing {
+
+// B-spline curves as CAD files give them: a degree, a knot vector, control
+// points and their weights (none: all 1). The curve runs over the knots
+// from knots[degree] to knots[points]; a knot vector of the wrong length
+// is replaced by the clamped uniform one.
+struct BSplineCurve {
+    int degree = 3;
+    std::vector<double> knots;
+    std::vector<double> x, y, z;  // control points
+    std::vector<double> weights;
+};
+
+// The curve point at parameter u (within the knot range).
+void BSplinePoint(const BSplineCurve& curve, double u, double& x, double& y, double& z);
+// Points along the curve from its start to its end whose chords depart
+// from it by no more than tolerance, each knot span cut in four and halved
+// again where a chord's middle lies farther than that from the curve. At
+// most limit points: false (and the points so far) beyond it, or for a
+// curve without a span.
+bool FlattenBSpline(const BSplineCurve& curve, double tolerance, size_t limit,
+                    std::vector<double>& x, std::vector<double>& y, std::vector<double>& z);
+// The cubic curve through fit points as CAD makes it: chord-length
+// parameters, the second derivative continuous at every fit point, and the
+// end tangents given (tangents non-null, directions only) or estimated from
+// five points at each end. Returned as a B-spline of Bézier pieces (every
+// inner knot threefold). At least two fit points.
+BSplineCurve CurveThroughFitPoints(const std::vector<double>& x, const std::vector<double>& y,
+                                   const std::vector<double>& z, const double* startTangent,
+                                   const double* endTangent);
 
 }  // namespace drawing

@@ -1,22 +1,27 @@
-// The DXF reader: group pairs, sections, blocks and the entity loop.
+// The DXF reader: group pairs, sections, layers, blocks and the entity loop.
 //
 // An ASCII DXF file is a sequence of pairs of lines, a group code and its
-// value. The reader skips to the ENTITIES section; on the way it takes the
-// release from the HEADER ($ACADVER: texts are UTF-8 from AC1021 on) and
-// notes where each block of the BLOCKS section starts, so that an INSERT
-// can read the block's entities again from there, placed by the insertion.
-// An entity is read whole, up to the next code 0; codes 62 (colour) and 8
-// (layer, as a level number) of every entity set the colour and level of
-// that entity and of the ones after it. The whole file is parsed into
-// pieces before anything is made (pieces.h).
+// value (a binary file is first turned into that form). The reader takes
+// the release and the code page from the HEADER ($ACADVER: texts are UTF-8
+// from AC1021 on; $DWGCODEPAGE before that), the colours and visibility of
+// the layers from the LAYER table, and parses the entities of every block
+// of the BLOCKS section into a list once. Then it reads the ENTITIES
+// section entity by entity: an entity is read whole, up to the next code
+// 0; entities of paper space (group 67 = 1) are left out. The colour of an
+// entity is its own (62 or 420), its layer's (BYLAYER, and when it gives
+// none) or its insertion's (BYBLOCK), always the nearest of the program's
+// colours. The whole file is parsed into pieces before anything is made
+// (pieces.h).
 #include <algorithm>
-#include <charconv>
+#include <cfloat>
 #include <cmath>
 
+#include "base/aci.h"
 #include "base/parse.h"
 #include "base/text.h"
 #include "drawing/drawing.h"
 #include "import/dxf.h"
+#include "platform/device.h"
 
 namespace importer {
 
@@ -24,8 +29,9 @@ namespace {
 
 constexpr int kMaxGroupCode = 1071;
 constexpr int kUtf8Release = 1021;  // AC1021, release 2007
-constexpr int kBylayerColour = 10;  // the colour of entities outside 1..15
-constexpr int kMaxDxfColour = 15;
+constexpr int kAciWhite = 7;        // BYBLOCK outside any block is drawn white
+constexpr int kByBlock = 0, kByLayer = 256;
+constexpr int kFrozen = 1;  // LAYER flags
 
 bool Is(std::string_view value, std::string_view name) { return Name(value) == name; }
 
@@ -39,18 +45,66 @@ bool SkipTo(DxfParse& p, Pair& pair, std::string_view name) {
     return p.r.failed ? false : FailEnd(p.r);
 }
 
+void TakeRelease(DxfParse& p, std::string_view release) {
+    int number = 0;
+    if (release.size() > 2 && base::ParseInt(release.substr(2), number))
+        p.utf8 = number >= kUtf8Release;
+}
+
 bool ReadHeaderSection(DxfParse& p) {
     Pair pair;
     while (ReadPair(p, pair)) {
         if (pair.code == 0 && Is(pair.value, "ENDSEC")) return true;
-        if (pair.code != 9 || !Is(pair.value, "$ACADVER")) continue;
+        if (pair.code != 9) continue;
+        bool release = Is(pair.value, "$ACADVER"), page = Is(pair.value, "$DWGCODEPAGE");
+        if (!release && !page) continue;
         if (!ReadPair(p, pair)) break;
-        std::string_view release = Name(pair.value);
-        int number = 0;
-        if (release.size() > 2 && base::ParseInt(release.substr(2), number))
-            p.utf8 = number >= kUtf8Release;
+        if (release) TakeRelease(p, Name(pair.value));
+        if (page) SetCodePage(p, Name(pair.value));
     }
     return p.r.failed ? false : FailEnd(p.r);
+}
+
+// The LAYER entry e: its colour (a negative one: switched off) and flags.
+bool ReadLayer(DxfParse& p, const Entity& e) {
+    std::string name;
+    Layer layer;
+    double colour = kAciWhite;
+    int flags = 0, rgb = -1;
+    for (const Pair& g : e.groups) {
+        if (g.code == 2) name = base::UpperAscii(Name(g.value));
+        if (g.code == 62 && !Real(p, g, colour)) return false;
+        if (g.code == 70 && !Integer(p, g, flags)) return false;
+        if (g.code == 420 && !Integer(p, g, rgb)) return false;
+    }
+    long aci = std::lround(colour);
+    layer.hidden = aci < 0 || (flags & kFrozen) != 0;
+    layer.colour = rgb >= 0 ? ColourOfRgb(static_cast<uint32_t>(rgb))
+                            : ColourOfAci(std::labs(aci) <= 255 ? static_cast<int>(std::labs(aci))
+                                                                : kAciWhite);
+    p.layers.emplace(name, layer);
+    return true;
+}
+
+bool ReadTablesSection(DxfParse& p) {
+    bool started = false;
+    while (!started && ReadPair(p, p.next)) started = p.next.code == 0;
+    if (!started) return p.r.failed ? false : FailEnd(p.r);
+    Entity e;
+    while (!Is(p.next.value, "ENDSEC")) {
+        if (Is(p.next.value, "EOF")) return FailEnd(p.r);
+        bool layer = Is(p.next.value, "LAYER");
+        if (!ReadEntity(p, e) || (layer && !ReadLayer(p, e))) return false;
+    }
+    return true;
+}
+
+// The paper-space layouts are blocks too (*Paper_Space, *Paper_Space0, ...):
+// nothing of them comes into the drawing, nor of external references,
+// whose entities are not in the file.
+bool ShownBlock(const std::string& upperName, int flags) {
+    constexpr int kExternal = 4 | 32;
+    return upperName.rfind("*PAPER_SPACE", 0) != 0 && (flags & kExternal) == 0;
 }
 
 // The (0, BLOCK) pair is p.next: the block header, then its entities up to ENDBLK.
@@ -59,20 +113,20 @@ bool ReadBlock(DxfParse& p) {
     if (!ReadEntity(p, header)) return false;
     Block block;
     std::string name;
+    int flags = 0;
     for (const Pair& g : header.groups) {
         if (g.code == 2) name = base::UpperAscii(Name(g.value));
+        if (g.code == 70 && !Integer(p, g, flags)) return false;
         if (!Coordinate(p, g, 10, block.base)) return false;
     }
-    block.first = p.next;
-    block.pos = p.r.pos;
-    block.line = p.r.line;
-    Entity e;
+    block.shown = ShownBlock(name, flags);
     while (!Is(p.next.value, "ENDBLK")) {
         if (Is(p.next.value, "ENDSEC") || Is(p.next.value, "BLOCK") || Is(p.next.value, "EOF"))
             return Fail(p.r, p.next.line, "блок без конца");
-        if (!ReadEntity(p, e)) return false;
+        block.entities.emplace_back();
+        if (!ReadEntity(p, block.entities.back())) return false;
     }
-    p.blocks.emplace(name, block);  // the first of two blocks of one name holds
+    p.blocks.emplace(name, std::move(block));  // the first of two blocks of one name holds
     return true;
 }
 
@@ -91,7 +145,7 @@ bool ReadBlocksSection(DxfParse& p) {
 // From the first code-0 pair of the section.
 bool ReadEntitiesSection(DxfParse& p) {
     while (ReadPair(p, p.next))
-        if (p.next.code == 0) return ReadEntities(p, "ENDSEC");
+        if (p.next.code == 0) return ReadEntities(p);
     return p.r.failed ? false : FailEnd(p.r);
 }
 
@@ -104,6 +158,7 @@ bool ParseDxf(DxfParse& p) {
         if (pair.code != 2) continue;
         std::string_view section = Name(pair.value);
         bool ok = section == "HEADER"     ? ReadHeaderSection(p)
+                  : section == "TABLES"   ? ReadTablesSection(p)
                   : section == "BLOCKS"   ? ReadBlocksSection(p)
                   : section == "ENTITIES" ? true
                                           : SkipTo(p, pair, "ENDSEC");
@@ -117,7 +172,17 @@ bool ParseDxf(DxfParse& p) {
 // After each entity of the ENTITIES section the user may stop the import.
 void AskAfterEntity(DxfParse& p, size_t piecesBefore) {
     std::vector<Piece>& pieces = p.maker.drawing.pieces;
-    if (p.depth == 0 && pieces.size() > piecesBefore) pieces.back().question = Question::Entity;
+    if (!InBlock(p) && pieces.size() > piecesBefore) pieces.back().question = Question::Entity;
+}
+
+bool InPaperSpace(DxfParse& p, const Entity& e, bool& paper) {
+    paper = false;
+    for (const Pair& g : e.groups) {
+        int space = 0;
+        if (g.code == 67 && !Integer(p, g, space)) return false;
+        if (g.code == 67) paper = space == 1;
+    }
+    return true;
 }
 
 bool ReadOneEntity(DxfParse& p, const Entity& e) {
@@ -127,12 +192,30 @@ bool ReadOneEntity(DxfParse& p, const Entity& e) {
     if (n == "CIRCLE") return ReadCircleEntity(p, e);
     if (n == "ARC") return ReadArcEntity(p, e);
     if (n == "TEXT") return ReadTextEntity(p, e);
+    if (n == "MTEXT") return ReadMtextEntity(p, e);
     if (n == "POLYLINE") return ReadPolylineEntity(p, e);
     if (n == "LWPOLYLINE") return ReadLwPolylineEntity(p, e);
     if (n == "SPLINE") return ReadSplineEntity(p, e);
     if (n == "ELLIPSE") return ReadEllipseEntity(p, e);
-    if (n == "INSERT") return ReadInsertEntity(p, e);
+    if (n == "SOLID" || n == "TRACE" || n == "3DFACE") return ReadFaceEntity(p, e);
+    if (n == "LEADER") return ReadLeaderEntity(p, e);
+    if (n == "HATCH") return ReadHatchEntity(p, e);
+    if (n == "INSERT" || n == "ACAD_TABLE") return ReadInsertEntity(p, e);
+    if (n == "DIMENSION") return ReadDimensionEntity(p, e);
     return true;  // any other entity is left out
+}
+
+// An entity of paper space is read whole and left out, the VERTEXes of its
+// polyline and the ATTRIBs of its insertion with it.
+bool SkipFollowers(DxfParse& p) {
+    Entity storage;
+    while (NextEntityName(p) == "VERTEX" || NextEntityName(p) == "ATTRIB" ||
+           NextEntityName(p) == "SEQEND") {
+        bool last = NextEntityName(p) == "SEQEND";
+        if (!NextEntity(p, storage)) return false;
+        if (last) break;
+    }
+    return true;
 }
 
 }  // namespace
@@ -168,22 +251,45 @@ bool ReadEntity(DxfParse& p, Entity& e) {
     return p.r.failed ? false : FailEnd(p.r);
 }
 
-bool ReadEntities(DxfParse& p, std::string_view endName) {
-    Entity e;
-    while (!Is(p.next.value, endName) && !Is(p.next.value, "EOF")) {
+bool InBlock(const DxfParse& p) { return !p.building.empty(); }
+
+std::string_view NextEntityName(const DxfParse& p) {
+    if (!p.list) return Name(p.next.value);
+    return p.listNext < p.list->size() ? Name((*p.list)[p.listNext].name) : std::string_view();
+}
+
+const Entity* NextEntity(DxfParse& p, Entity& storage) {
+    if (p.list) return p.listNext < p.list->size() ? &(*p.list)[p.listNext++] : nullptr;
+    return ReadEntity(p, storage) ? &storage : nullptr;
+}
+
+bool ReadEntities(DxfParse& p) {
+    Entity storage;
+    for (;;) {
+        std::string_view name = NextEntityName(p);
+        if (p.list ? p.listNext >= p.list->size() : name == "ENDSEC" || name == "EOF") return true;
         size_t piecesBefore = p.maker.drawing.pieces.size();
-        if (!ReadEntity(p, e) || !ApplyColourAndLevel(p, e) || !ReadOneEntity(p, e)) return false;
+        const Entity* e = NextEntity(p, storage);
+        bool paper = false;
+        if (!e || !InPaperSpace(p, *e, paper)) return false;
+        if (paper) {
+            if (!SkipFollowers(p)) return false;
+            continue;
+        }
+        bool ok = ApplyColourAndLevel(p, *e) && ReadOneEntity(p, *e);
+        p.maker.placement = Placement{};
+        if (!ok) return false;
         AskAfterEntity(p, piecesBefore);
     }
-    return true;
 }
 
 std::string_view Name(std::string_view value) { return base::TrimBlanks(value); }
 
 bool Real(DxfParse& p, const Pair& g, double& value) {
-    float f = 0;
-    if (!base::ParseFloat(base::TrimBlanks(g.value), f)) return Fail(p.r, g.line, "неверное число");
-    value = f;
+    double v = 0;
+    if (!base::ParseDouble(base::TrimBlanks(g.value), v) || !(std::fabs(v) <= FLT_MAX))
+        return Fail(p.r, g.line, "неверное число");
+    value = v;
     return true;
 }
 
@@ -205,132 +311,91 @@ bool Made(DxfParse& p, const Entity& e, bool ok) {
 // ---------------------------------------------------------------------------
 // Colour and level
 
+int ColourOfRgb(uint32_t rgb) {
+    int best = 1, bestDistance = base::RgbDistance(rgb, platform::ColourTable(1));
+    for (int c = 2; c <= 15; c++) {
+        int d = base::RgbDistance(rgb, platform::ColourTable(c));
+        if (d < bestDistance) {
+            best = c;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+int ColourOfAci(int aci) {
+    static int colour[base::kAciCount] = {};
+    if (aci < 1 || aci >= base::kAciCount) aci = kAciWhite;
+    if (colour[aci] == 0) colour[aci] = ColourOfRgb(base::AciRgb(aci));
+    return colour[aci];
+}
+
 bool ApplyColourAndLevel(DxfParse& p, const Entity& e) {
+    std::string_view layerName = "0";
+    double aci = kByLayer;
+    int rgb = -1;
     for (const Pair& g : e.groups) {
-        if (g.code == 62) {
-            double colour = 0;
-            if (!Real(p, g, colour)) return false;
-            long rounded = std::lround(colour);
-            p.maker.colour = rounded >= 1 && rounded <= kMaxDxfColour ? static_cast<int>(rounded)
-                                                                      : kBylayerColour;
-        } else if (g.code == 8) {
-            // A layer named by a number is that level; any other name is level 0.
-            double level = 0;
-            if (!base::ParseDouble(base::TrimBlanks(g.value), level)) level = 0;
-            level = std::clamp(std::round(level), 0.0, static_cast<double>(drawing::kMaxLevel));
-            p.maker.level = static_cast<int>(level);
-        }
+        if (g.code == 62 && !Real(p, g, aci)) return false;
+        if (g.code == 420 && !Integer(p, g, rgb)) return false;
+        if (g.code == 8) layerName = Name(g.value);
     }
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// Insertions
-
-namespace {
-
-// The block placed at the insertion point, scaled and turned about it.
-Placement InsertPlacement(const Block& b, const Point3& at, const double scale[3], double degrees) {
-    double a = degrees / 57.295779, c = std::cos(a), s = std::sin(a);
-    Placement local;
-    local.m[0][0] = c * scale[0];
-    local.m[0][1] = -s * scale[1];
-    local.m[1][0] = s * scale[0];
-    local.m[1][1] = c * scale[1];
-    local.m[2][2] = scale[2];
-    Point3 base = PlaceVector(local, b.base);
-    local.t[0] = at.x - base.x;
-    local.t[1] = at.y - base.y;
-    local.t[2] = at.z - base.z;
-    return local;
-}
-
-// Reads the block's entities again from where they start, then goes on
-// behind the INSERT; the colour and level after the INSERT's own groups
-// hold again behind it.
-bool ExpandBlock(DxfParse& p, const std::string& name, const Block& b, const Placement& placement) {
+    std::string upper = base::UpperAscii(layerName);
+    auto found = p.layers.find(upper);
+    Layer layer = found != p.layers.end() ? found->second : Layer{};
+    // Layer 0 within a block is the layer of the insertion.
+    bool insertLayer = InBlock(p) && upper == "0";
+    long index = std::lround(aci);
     Maker& m = p.maker;
-    Placement outer = m.placement;
-    int colour = m.colour, level = m.level;
-    Pair next = p.next;
-    size_t pos = p.r.pos;
-    int line = p.r.line;
-    m.placement = Compose(outer, placement);
-    p.next = b.first;
-    p.r.pos = b.pos;
-    p.r.line = b.line;
-    p.depth++;
-    p.inserting.push_back(name);
-    bool ok = ReadEntities(p, "ENDBLK");
-    p.inserting.pop_back();
-    p.depth--;
-    p.r.pos = pos;
-    p.r.line = line;
-    p.next = next;
-    m.placement = outer;
-    m.colour = colour;
-    m.level = level;
-    return ok;
-}
-
-}  // namespace
-
-bool ReadInsertEntity(DxfParse& p, const Entity& e) {
-    std::string name;
-    Point3 at;
-    double scale[3] = {1, 1, 1}, rotation = 0;
-    for (const Pair& g : e.groups) {
-        if (g.code == 2) name = base::UpperAscii(Name(g.value));
-        if (g.code >= 41 && g.code <= 43 && !Real(p, g, scale[g.code - 41])) return false;
-        if (g.code == 50 && !Real(p, g, rotation)) return false;
-        if (!Coordinate(p, g, 10, at)) return false;
-    }
-    auto block = p.blocks.find(name);
-    // An unknown block, one that would hold itself and nesting beyond the
-    // limit add nothing.
-    if (block == p.blocks.end() || p.depth >= kMaxInsertDepth ||
-        std::find(p.inserting.begin(), p.inserting.end(), name) != p.inserting.end())
+    if (rgb >= 0)
+        m.colour = ColourOfRgb(static_cast<uint32_t>(rgb) & 0xFFFFFF);
+    else if (index == kByBlock)
+        m.colour = InBlock(p) ? kColourByBlock : ColourOfAci(kAciWhite);
+    else if (index >= 1 && index <= 255)
+        m.colour = ColourOfAci(static_cast<int>(index));
+    else
+        m.colour = insertLayer ? kColourOfInsertLayer : layer.colour;
+    m.hidden = !insertLayer && layer.hidden;
+    if (insertLayer) {
+        m.level = kLevelOfInsert;
         return true;
-    return ExpandBlock(p, name, block->second, InsertPlacement(block->second, at, scale, rotation));
-}
-
-// ---------------------------------------------------------------------------
-// Texts
-
-std::string DxfText(std::string_view value, bool utf8) {
-    std::string text = utf8 ? base::Cp866FromUtf8(value) : base::ToCodePage866(std::string(value));
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); i++) {
-        int code = 0;
-        if (text.compare(i, 3, "\\U+") == 0 && i + 7 <= text.size() &&
-            std::from_chars(text.data() + i + 3, text.data() + i + 7, code, 16).ptr ==
-                text.data() + i + 7 &&
-            code >= 0) {
-            int c = base::Cp866FromCodepoint(static_cast<char32_t>(code));
-            out += static_cast<char>(c < 0 ? '?' : c);
-            i += 6;
-            continue;
-        }
-        out += text[i];
     }
-    return out;
+    // A layer named by a number is that level; any other name is level 0.
+    double level = 0;
+    if (!base::ParseDouble(layerName, level)) level = 0;
+    level = std::clamp(std::round(level), 0.0, static_cast<double>(drawing::kMaxLevel));
+    m.level = static_cast<int>(level);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // The reader
 
-bool ReadDxfFile(std::FILE* file, const std::string& fileName866, StopAnswer stop,
-                 CirclePointsAnswer circlePoints) {
+bool ReadDxfFile(std::FILE* file, const std::string& fileName866, StopAnswer stop) {
     DxfParse p;
     if (!LoadFile(file, fileName866, p.r)) return false;
+    if (IsBinaryDxf(p.r.text)) {
+        std::string text;
+        const char* fault = nullptr;
+        if (!BinaryToText(p.r.text, text, fault)) {
+            base::ReportReadError(fileName866, 0, std::string("двоичный DXF: ") + fault);
+            return false;
+        }
+        p.r.text = std::move(text);
+        p.binary = true;
+    }
     p.maker.colour = drawing::CurrentObjectColour();
     p.maker.level = drawing::CurrentObjectLevel();
-    if (!ParseDxf(p)) {
-        base::ReportReadError(fileName866, p.r.errorLine, p.r.what);
+    bool parsed = ParseDxf(p);
+    CloseCodePage(p);
+    if (!parsed) {
+        // Lines of a binary file's text are no lines of the file.
+        if (p.binary)
+            base::ReportReadError(fileName866, 0, "двоичный DXF: " + p.r.what);
+        else
+            base::ReportReadError(fileName866, p.r.errorLine, p.r.what);
         return false;
     }
-    return TakeOver(p.maker.drawing, stop, circlePoints) != Outcome::Failed;
+    return TakeOver(p.maker.drawing, stop) != Outcome::Failed;
 }
 
 }  // namespace importer

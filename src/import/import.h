@@ -27,20 +27,18 @@ namespace importer {
 using StopAnswer = bool (*)(const std::string& question866);
 bool NeverStop(const std::string& question866);
 
-// The point count of each DXF circle, offered as computed from its radius
-// and the drawing accuracy: the window lets the user change it in the
-// number entry "Число точек=" (AskCirclePoints); batch mode and tests take
-// the offer (OfferedPoints). An answer outside 2..10000 is taken as the
-// nearest of the two.
-using CirclePointsAnswer = int (*)(int offered);
-int OfferedPoints(int offered);
-
-// ENTITIES of a DXF file (ASCII, any release): points, lines, circles,
-// arcs, polylines and lightweight polylines with bulges, spline-fit
-// polylines, splines, ellipses, texts (code page 1251, or UTF-8 from
-// release 2007 on) and insertions of blocks.
-bool ReadDxfFile(std::FILE* file, const std::string& fileName866, StopAnswer stop,
-                 CirclePointsAnswer circlePoints);
+// The model space of a DXF file (ASCII or binary, any release) where CAD
+// shows it: points, lines, circles, arcs and ellipses (chords within a
+// thousandth of their size), polylines and lightweight polylines with
+// bulges, polygon and polyface meshes, spline-fit polylines, splines as
+// their B-spline curves, solids, traces, 3D faces, leaders, hatch
+// boundaries, texts, attributes and paragraph texts (in the file's code
+// page, or UTF-8 from release 2007 on), insertions of blocks with rows and
+// columns, dimensions and tables; every planar entity placed through its
+// object coordinate system; colours by entity, layer or block as the
+// nearest of the program's colours; entities on layers switched off or
+// frozen come in hidden.
+bool ReadDxfFile(std::FILE* file, const std::string& fileName866, StopAnswer stop);
 // Pen runs of a plotter or coordinate file: points, lines and polylines.
 bool ReadUgfFile(std::FILE* file, const std::string& fileName866);
 bool ReadGeoFile(std::FILE* file, const std::string& fileName866);

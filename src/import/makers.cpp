@@ -14,8 +14,6 @@ namespace importer {
 namespace {
 
 constexpr double kFullTurn = 2 * std::numbers::pi;
-constexpr int kMinArcPoints = 2;
-constexpr int kMaxArcPoints = 300;
 constexpr int kTextWords = 10;  // P0, P1, P2 and the style
 
 int wordLimit = drawing::kMaxStoreWords;
@@ -26,23 +24,12 @@ bool Refuse(Maker& maker, const char* whatUtf8) {
 }
 
 // Counts the words of an object (and its cached figure) against the store.
-bool Count(Maker& maker, int64_t words) {
-    maker.words += drawing::kHeaderWords + words;
-    return maker.words < wordLimit || Refuse(maker, "файл слишком велик для чертежа");
-}
+bool Count(Maker& maker, int64_t words) { return CountWords(maker, drawing::kHeaderWords + words); }
 
 bool Fits(double v) { return std::fabs(v) <= FLT_MAX; }
 
-// Appends a placed point (a vector when vector is set).
 bool AddPoint(Maker& maker, const Point3& p, bool vector = false) {
-    Point3 q = vector ? PlaceVector(maker.placement, p) : Place(maker.placement, p);
-    if (!Fits(q.x) || !Fits(q.y) || !Fits(q.z))
-        return Refuse(maker, "координата вне допустимых пределов");
-    ImportedDrawing& d = maker.drawing;
-    d.x.push_back(static_cast<float>(q.x));
-    d.y.push_back(static_cast<float>(q.y));
-    d.z.push_back(static_cast<float>(q.z));
-    return true;
+    return AddPlacedPoint(maker, p, vector);
 }
 
 Piece& NewPiece(Maker& maker, int type) {
@@ -50,6 +37,7 @@ Piece& NewPiece(Maker& maker, int type) {
     p.type = type;
     p.colour = maker.colour;
     p.level = maker.level;
+    p.hidden = maker.hidden;
     p.first = static_cast<int>(maker.drawing.x.size());
     maker.drawing.pieces.push_back(p);
     return maker.drawing.pieces.back();
@@ -66,6 +54,40 @@ bool Finite(double v) { return std::isfinite(v); }
 }  // namespace
 
 void SetImportWordLimit(int words) { wordLimit = std::clamp(words, 1, drawing::kMaxStoreWords); }
+
+bool WithinWordLimit(int64_t words) { return words < wordLimit; }
+
+int64_t WordsLeft(const Maker& maker) { return std::max<int64_t>(wordLimit - maker.words, 0); }
+
+bool CountWords(Maker& maker, int64_t words) {
+    maker.words += words;
+    return WithinWordLimit(maker.words) || Refuse(maker, "файл слишком велик для чертежа");
+}
+
+bool AddPlacedPoint(Maker& maker, const Point3& p, bool vector) {
+    Point3 q = vector ? PlaceVector(maker.placement, p) : Place(maker.placement, p);
+    if (!Fits(q.x) || !Fits(q.y) || !Fits(q.z))
+        return Refuse(maker, "координата вне допустимых пределов");
+    ImportedDrawing& d = maker.drawing;
+    d.x.push_back(static_cast<float>(q.x));
+    d.y.push_back(static_cast<float>(q.y));
+    d.z.push_back(static_cast<float>(q.z));
+    return true;
+}
+
+int PiecePoints(const Piece& piece) {
+    switch (piece.type) {
+        case drawing::kPointType:
+            return 1;
+        case drawing::kLineType:
+            return 2;
+        case drawing::kArcType:
+        case drawing::kTextType:
+            return 3;
+        default:
+            return std::abs(piece.count);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Placements
@@ -92,12 +114,6 @@ Placement Compose(const Placement& outer, const Placement& inner) {
         for (int k = 0; k < 3; k++) c.t[i] += outer.m[i][k] * inner.t[k];
     }
     return c;
-}
-
-double PlacementScale(const Placement& a) {
-    double sx = std::hypot(a.m[0][0], a.m[1][0], a.m[2][0]);
-    double sy = std::hypot(a.m[0][1], a.m[1][1], a.m[2][1]);
-    return std::max(sx, sy);
 }
 
 bool SamePoint(const Point3& a, const Point3& b) {
@@ -128,12 +144,13 @@ bool MakeLine(Maker& maker, const Point3& a, const Point3& b) {
 }
 
 bool MakeArc(Maker& maker, const Point3& centre, double radius, double start, double end,
-             bool askPoints) {
+             int points) {
     if (!Finite(radius) || !Finite(start) || !Finite(end) || !Fits(radius) || !Fits(start) ||
         !Fits(end))
         return Refuse(maker, "неверная дуга");
     if (start >= end) start -= kFullTurn;
-    int n = ArcPointCount(radius * PlacementScale(maker.placement), start, end);
+    int n = points > 0 ? std::clamp(points, kMinArcPoints, kMaxArcPoints)
+                       : ArcPointCount(radius, start, end);
     if (!Count(maker, 13 + 9 + 3 * n)) return false;  // the words, the cached figure
     Piece& p = NewPiece(maker, drawing::kArcType);
     p.count = 3;
@@ -141,7 +158,6 @@ bool MakeArc(Maker& maker, const Point3& centre, double radius, double start, do
     p.start = static_cast<float>(start);
     p.end = static_cast<float>(end);
     p.arcPoints = n;
-    p.askPoints = askPoints;
     return AddPoint(maker, centre) && AddPoint(maker, {1, 0, 0}, true) &&
            AddPoint(maker, {0, 1, 0}, true);
 }

@@ -143,7 +143,7 @@ bool ReadPlotFile(std::FILE* file, const std::string& fileName866, const char* m
         base::ReportReadError(fileName866, r.errorLine, r.what);
         return false;
     }
-    return TakeOver(maker.drawing, NeverStop, OfferedPoints) != Outcome::Failed;
+    return TakeOver(maker.drawing, NeverStop) != Outcome::Failed;
 }
 
 }  // namespace

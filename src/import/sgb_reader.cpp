@@ -91,7 +91,7 @@ bool ReadKindValues(TextReader& r, Maker& maker, int kind, bool& ends) {
                    (MakeLine(maker, {v[0], v[1], 0}, {v[2], v[3], 0}) || Refused(r, maker));
         case 3:
             return ReadRealValues(r, v, 5) &&
-                   (MakeArc(maker, {v[0], v[1], 0}, v[2], v[3], v[4], false) || Refused(r, maker));
+                   (MakeArc(maker, {v[0], v[1], 0}, v[2], v[3], v[4], 0) || Refused(r, maker));
         case 4:
         case 8:
             return ReadPolyline(r, maker, kind == 8);
@@ -144,7 +144,7 @@ bool ReadSgbFile(std::FILE* file, const std::string& fileName866) {
         base::ReportReadError(fileName866, r.errorLine, r.what);
         return false;
     }
-    return TakeOver(maker.drawing, NeverStop, OfferedPoints) != Outcome::Failed;
+    return TakeOver(maker.drawing, NeverStop) != Outcome::Failed;
 }
 
 }  // namespace importer

@@ -25,12 +25,10 @@ void CopyPoint(const ImportedDrawing& d, int i, float p[3]) {
     p[2] = d.z[i];
 }
 
-int MakeArcObject(const ImportedDrawing& d, const Piece& p, CirclePointsAnswer circlePoints) {
-    int n = p.arcPoints;
-    if (p.askPoints) n = std::clamp(circlePoints(n), 2, kMaxCirclePoints);
+int MakeArcObject(const ImportedDrawing& d, const Piece& p) {
     for (int i = 0; i < 3; i++) PushPoint(d, p.first + i);
     drawing::StackPush3(p.radius, p.start, p.end);
-    drawing::StackPush(static_cast<float>(n));
+    drawing::StackPush(static_cast<float>(p.arcPoints));
     return drawing::NewArcObject();
 }
 
@@ -54,7 +52,7 @@ int MakeTextObject(const ImportedDrawing& d, const Piece& p) {
 }
 
 // The object of one piece, not yet finished; 0 when the store failed.
-int NewPieceObject(const ImportedDrawing& d, const Piece& p, CirclePointsAnswer circlePoints) {
+int NewPieceObject(const ImportedDrawing& d, const Piece& p) {
     switch (p.type) {
         case drawing::kPointType:
             PushPoint(d, p.first);
@@ -64,7 +62,7 @@ int NewPieceObject(const ImportedDrawing& d, const Piece& p, CirclePointsAnswer 
             PushPoint(d, p.first + 1);
             return drawing::NewLineObject();
         case drawing::kArcType:
-            return MakeArcObject(d, p, circlePoints);
+            return MakeArcObject(d, p);
         case drawing::kPolylineType:
             return drawing::NewPolylineObject(p.count, d.x.data() + p.first, d.y.data() + p.first,
                                               d.z.data() + p.first);
@@ -76,10 +74,10 @@ int NewPieceObject(const ImportedDrawing& d, const Piece& p, CirclePointsAnswer 
 }
 
 // A hidden object takes its status before it is finished, so that it is never drawn.
-bool MakeObject(const ImportedDrawing& d, const Piece& p, CirclePointsAnswer circlePoints) {
+bool MakeObject(const ImportedDrawing& d, const Piece& p) {
     drawing::SetCurrentObjectColour(p.colour);
     drawing::SetCurrentObjectLevel(p.level);
-    int address = NewPieceObject(d, p, circlePoints);
+    int address = NewPieceObject(d, p);
     if (address == 0) return false;
     if (p.hidden) drawing::SetObjectFields(address, drawing::kStatusHidden, p.colour, p.level);
     return drawing::FinishObject(p.type);
@@ -93,9 +91,8 @@ std::string QuestionText(Question q) {
 }  // namespace
 
 bool NeverStop(const std::string&) { return false; }
-int OfferedPoints(int offered) { return offered; }
 
-Outcome TakeOver(const ImportedDrawing& d, StopAnswer stop, CirclePointsAnswer circlePoints) {
+Outcome TakeOver(const ImportedDrawing& d, StopAnswer stop) {
     int colour = drawing::CurrentObjectColour(), level = drawing::CurrentObjectLevel();
     drawing::ClearStoreError();
     picture::ClearPictureError();
@@ -104,7 +101,7 @@ Outcome TakeOver(const ImportedDrawing& d, StopAnswer stop, CirclePointsAnswer c
     drawing::DrawingMark mark = drawing::MarkDrawing();
     Outcome outcome = Outcome::Done;
     for (const Piece& p : d.pieces) {
-        if (!MakeObject(d, p, circlePoints)) {
+        if (!MakeObject(d, p)) {
             outcome = Outcome::Failed;
             break;
         }

@@ -59,6 +59,10 @@ struct BufferState {
     EntryStore segments = {"BUF_PUTNA", "BUF_GETNA",   kMemorySegments,
                            3,           segmentMemory, OverflowFile("BUFN.TMP")};
     ContourPointArray contourPoints = {};
+    // The picture part, and where it changed within the figure: segments
+    // from partFrom[i] on belong to partOf[i].
+    int part = kPartOther;
+    std::vector<int> partFrom, partOf;
 };
 
 BufferState state;
@@ -198,6 +202,29 @@ void ResetFigure() {
     state.segmentMemory[0][0] = 0;
     state.textCount = 0;
     state.figureColour = platform::Device.GetColor();
+    state.partFrom.assign(1, 1);
+    state.partOf.assign(1, state.part);
+}
+
+void SetPicturePart(int part) {
+    state.part = part >= 0 && part < kPartCount ? part : kPartOther;
+    if (state.partOf.empty() || state.partOf.back() == state.part) return;
+    int from = state.segCount + 1;
+    if (state.partFrom.back() == from) {
+        state.partOf.back() = state.part;
+    } else {
+        state.partFrom.push_back(from);
+        state.partOf.push_back(state.part);
+    }
+}
+
+int PicturePart() { return state.part; }
+
+int SegmentPart(int index) {
+    int part = kPartOther;
+    for (size_t i = 0; i < state.partFrom.size() && state.partFrom[i] <= index; i++)
+        part = state.partOf[i];
+    return part;
 }
 
 void BeginSegment(int kind) {
@@ -256,6 +283,7 @@ void AddText(const std::string& text, const float p0[3], const float p1[3], cons
     }
     t.colour = state.figureColour;
     t.style = style;
+    t.part = state.part;
 }
 
 void GetText(int index, PictureText& text) {

@@ -54,10 +54,28 @@ struct PictureText {
     float p2[3] = {0, 0, 0};  // upper-left
     int colour = 15;
     int style = 0;  // handed to the stroke-font text drawing
+    int part = 0;   // the picture part current when it was added
 };
 void AddText(const std::string& text, const float p0[3], const float p1[3], const float p2[3],
              int style);
 void GetText(int index, PictureText& text);
+
+// The part of the picture that what is drawn belongs to. The DXF writer
+// puts each part on a layer of its own; the screen and the other outputs
+// ignore it. A segment takes the part current when it is begun (a cached
+// figure, loaded whole, the part current when the figure was reset), a
+// text the part current when it is added.
+constexpr int kPartOther = 0;
+constexpr int kPartScheme = 1;  // nodes, elements
+constexpr int kPartLoads = 2;
+constexpr int kPartSupports = 3;
+constexpr int kPartResults = 4;  // deformed shape, reactions, force diagrams
+constexpr int kPartDrawing = 5;  // the drawing under the scheme
+constexpr int kPartCount = 6;
+void SetPicturePart(int part);
+int PicturePart();
+// The part of segment index of the current figure.
+int SegmentPart(int index);
 
 // Arc of radius r about c in the plane of the unit vectors u, v from angle a0
 // to a1 (radians). n >= 2 gives n points; otherwise the step count follows

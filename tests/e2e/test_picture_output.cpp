@@ -48,7 +48,8 @@ TEST(PictureOutput, DxfThroughTheMenu) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::string dxf = e2e::ReadFile(dir.path / "BRIDGE.DXF");
     EXPECT_EQ(dxf.rfind("999\r\nDXF created from CAD/CAM Pelora\r\n", 0), 0u);
-    EXPECT_NE(dxf.find(" 0\r\nLINE\r\n62\r\n10\r\n"), std::string::npos);
+    // Light green, the colour of tension, is colour index 3.
+    EXPECT_NE(dxf.find(" 0\r\nLINE\r\n62\r\n3\r\n"), std::string::npos);
     EXPECT_EQ(dxf.substr(dxf.size() - 21), " 0\r\nENDSEC\r\n 0\r\nEOF\r\n");
     EXPECT_FALSE(fs::exists(dir.path / "BRIDGE.DXF.tmp"));
 }

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Reads a DXF file written by the program with ezdxf, an independent
-reader, runs ezdxf's audit on it and prints what it found, one item a line:
+reader, without telling it the code page (the file's header names it), runs
+ezdxf's audit on it and prints what it found, one item a line:
 
     AUDIT <errors> <fixes>
-    <entity type> <count>          (POINT, LINE, POLYLINE, VERTEX, TEXT)
-    SUM <x> <y> <z>                (of every point of every entity)
+    ENTITY <type> <layer> <colour index> <r> <g> <b> <n> <x y z of each of n points>
+                                   (POINT, LINE, POLYLINE with its vertices, TEXT
+                                   with its insertion point; r g b from ezdxf's
+                                   colour table)
     STRING <text as UTF-8>         (each text, in file order)
+    ACI <index> <r> <g> <b>        (ezdxf's colour table, 1..255)
 
 Exits with 77 and says so when ezdxf is not installed; with 1 when the file
 cannot be read."""
@@ -13,6 +17,7 @@ import sys
 
 try:
     import ezdxf
+    from ezdxf import colors
 except ImportError as error:
     print("SKIP python3-ezdxf is not installed: %s" % error)
     sys.exit(77)
@@ -33,8 +38,7 @@ def points(entity):
 
 def main(path):
     try:
-        # The program writes its texts in code page 1251.
-        doc = ezdxf.readfile(path, encoding="cp1251")
+        doc = ezdxf.readfile(path)
     except (IOError, ezdxf.DXFStructureError) as error:
         print("ERROR %s" % error)
         return 1
@@ -42,24 +46,20 @@ def main(path):
     print("AUDIT %d %d" % (len(auditor.errors), len(auditor.fixes)))
     for error in auditor.errors:
         print("AUDIT-ERROR %s" % error.message)
-    counts = {name: 0 for name in ("POINT", "LINE", "POLYLINE", "VERTEX", "TEXT")}
-    sums = [0.0, 0.0, 0.0]
     texts = []
     for entity in doc.modelspace():
-        kind = entity.dxftype()
-        counts[kind] = counts.get(kind, 0) + 1
-        if kind == "POLYLINE":
-            counts["VERTEX"] += len(entity.vertices)
-        if kind == "TEXT":
+        aci = entity.dxf.color
+        r, g, b = colors.aci2rgb(aci) if 1 <= aci <= 255 else (-1, -1, -1)
+        p = points(entity)
+        print("ENTITY %s %s %d %d %d %d %d %s" % (
+            entity.dxftype(), entity.dxf.layer, aci, r, g, b, len(p),
+            " ".join("%.3f %.3f %.3f" % (q[0], q[1], q[2]) for q in p)))
+        if entity.dxftype() == "TEXT":
             texts.append(entity.dxf.text)
-        for p in points(entity):
-            for k in range(3):
-                sums[k] += p[k]
-    for name in sorted(counts):
-        print("%s %d" % (name, counts[name]))
-    print("SUM %.3f %.3f %.3f" % tuple(sums))
     for text in texts:
         print("STRING %s" % text)
+    for index in range(1, 256):
+        print("ACI %d %d %d %d" % ((index,) + tuple(colors.aci2rgb(index))))
     return 0
 
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/aci.h"
 #include "base/numbers.h"
 
 #include "base/text.h"
@@ -109,8 +110,9 @@ TEST_F(DxfEntities, LineGroupsInModelCoordinates) {
     const double turned[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
     picture::SetProjection(turned);
     OutputSegment(picture::kPolyline, {1.5f, -2, 0, 123.4567f, 0, 7}, 5);
+    // Purple, on layer 0 (the figure belongs to no part of the picture).
     EXPECT_EQ(Written(),
-              " 0\r\nLINE\r\n62\r\n5\r\n 8\r\n1\r\n"
+              " 0\r\nLINE\r\n62\r\n214\r\n 8\r\n0\r\n"
               "10\r\n 1.500\r\n20\r\n-2.000\r\n30\r\n 0.000\r\n"
               "11\r\n123.457\r\n21\r\n 0.000\r\n31\r\n 7.000\r\n");
     EXPECT_EQ(platform::Device.GetColor(), 15);
@@ -136,16 +138,112 @@ TEST_F(DxfEntities, TextHeightAngleAndCyrillic) {
         picture::EndFigure();
         picture::OutputFigure();
         std::vector<std::string> lines = Lines(Written());
-        ASSERT_EQ(lines.size(), 18u);
+        ASSERT_EQ(lines.size(), 20u);
         EXPECT_EQ(lines[1], "TEXT");
-        EXPECT_EQ(lines[3], "2");
+        EXPECT_EQ(lines[3], "94");  // dark green
         EXPECT_EQ(lines[13], c.height);
         EXPECT_EQ(lines[15], c.angle);
         EXPECT_EQ(lines[16], " 1");
         EXPECT_EQ(lines[17],
                   "\xC6"
                   "1");
+        EXPECT_EQ(lines[19], "CYRILLIC_II");  // the style whose font has Cyrillic letters
     }
+}
+
+// The sixteen colours as the colour indices nearest to them; a shade of a
+// ramp as one of its hue.
+TEST(DxfFormat, ColourIndicesOfTheScreensColours) {
+    const int expected[16] = {18, 174, 94, 134, 14, 214, 54, 8, 9, 5, 3, 4, 1, 6, 2, 7};
+    for (int c = 0; c < 16; c++) EXPECT_EQ(exporter::DxfColourIndex(c), expected[c]) << c;
+    // Light green (tension) and red (compression) are pure index colours.
+    EXPECT_EQ(base::AciRgb(exporter::DxfColourIndex(10)), platform::ColourTable(10));
+    EXPECT_EQ(base::AciRgb(exporter::DxfColourIndex(12)), platform::ColourTable(12));
+    // The middle of the blue ramp (ramp 1: only blue rises) is a blue index.
+    uint32_t rgb = base::AciRgb(exporter::DxfColourIndex(16 + 64 + 32));
+    EXPECT_GT(rgb & 0xFF, (rgb >> 16) & 0xFF);
+    EXPECT_EQ(exporter::DxfColourIndex(528), 7);
+    EXPECT_EQ(exporter::DxfColourIndex(-1), 7);
+}
+
+// One entity for each thing on the screen.
+TEST_F(DxfEntities, NothingTwiceNothingOfNoExtent) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::vector<float>>> segments;  // of one figure
+        Names expected;
+    } cases[] = {
+        {"a rod and its deformed rod on it",
+         {{picture::kPolyline, {0, 0, 0, 5, 0, 0}}, {picture::kPolyline, {0, 0, 0, 5, 0, 0}}},
+         {"LINE"}},
+        {"the same line the other way",
+         {{picture::kPolyline, {0, 0, 0, 5, 0, 0}}, {picture::kLinePairs, {5, 0, 0, 0, 0, 0}}},
+         {"LINE"}},
+        {"a line of no length", {{picture::kPolyline, {1, 1, 0, 1, 1, 0}}}, {}},
+        {"a polyline of one point", {{picture::kTriangle, {2, 2, 0, 2, 2, 0, 2, 2, 0.0001f}}}, {}},
+        {"a polyline of two points", {{picture::kTriangle, {2, 2, 0, 2, 2, 0, 3, 2, 0}}}, {"LINE"}},
+        {"a polyline that comes back",
+         {{picture::kPolyline, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0}}},
+         {"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "VERTEX", "SEQEND"}},
+        {"line pairs of no length",
+         {{picture::kLinePairs, {0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0}}},
+         {"LINE"}},
+        {"a point twice",
+         {{picture::kPolyline, {1, 2, 3}}, {picture::kPolyline, {1, 2, 3}}},
+         {"POINT"}},
+    };
+    for (const Case& c : cases) {
+        std::freopen(nullptr, "w+b", file_);
+        exporter::SetDxfFile(file_);
+        platform::Device.SetColor(7);
+        picture::ResetFigure();
+        for (const auto& [kind, points] : c.segments) {
+            picture::BeginSegment(kind);
+            for (size_t i = 0; i + 2 < points.size(); i += 3)
+                picture::AddPoint(points[i], points[i + 1], points[i + 2]);
+        }
+        picture::EndFigure();
+        picture::OutputFigure();
+        EXPECT_EQ(Entities(), c.expected) << c.what;
+    }
+    // A later figure repeats nothing either; a new file starts afresh.
+    std::freopen(nullptr, "w+b", file_);
+    exporter::SetDxfFile(file_);
+    OutputSegment(picture::kPolyline, {0, 0, 0, 5, 0, 0}, 3);
+    OutputSegment(picture::kPolyline, {5, 0, 0, 0, 0, 0}, 3);
+    EXPECT_EQ(Entities(), std::vector<std::string>{"LINE"});
+}
+
+// Each segment and text on the layer of its part of the picture; a
+// polyline off one plane a 3-D polyline.
+TEST_F(DxfEntities, LayersOfThePicturesParts) {
+    platform::Device.SetColor(15);
+    picture::SetPicturePart(picture::kPartScheme);
+    picture::ResetFigure();
+    picture::BeginSegment(picture::kPolyline);
+    picture::AddPoint(0, 0, 0);
+    picture::AddPoint(1, 0, 0);
+    picture::SetPicturePart(picture::kPartResults);
+    picture::BeginSegment(picture::kPolyline);
+    picture::AddPoint(0, 0, 0);
+    picture::AddPoint(1, 0, 1);
+    picture::AddPoint(2, 0, 0);
+    const float p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0}, p2[3] = {0, 1, 0};
+    picture::AddText("N", p0, p1, p2, 0);
+    picture::EndFigure();
+    picture::OutputFigure();
+    picture::SetPicturePart(picture::kPartOther);
+    std::vector<std::string> lines = Lines(Written()), layers, flags;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i] == " 8") layers.push_back(lines[i + 1]);
+        if (lines[i] == "70") flags.push_back(lines[i + 1]);
+    }
+    // The line; the polyline, its three vertices and the text.
+    std::vector<std::string> expected = {"SCHEME",  "RESULTS", "RESULTS",
+                                         "RESULTS", "RESULTS", "RESULTS"};
+    EXPECT_EQ(layers, expected);
+    EXPECT_EQ(flags, (std::vector<std::string>{"8", "32", "32", "32"}));
 }
 
 class DxfFile : public ExportTest {
@@ -158,6 +256,8 @@ const char* const kHeaderLines[] = {"999", "DXF created from CAD/CAM Pelora",
                                     "2",   "HEADER",
                                     "9",   "$ACADVER",
                                     "1",   "AC1006",
+                                    "9",   "$DWGCODEPAGE",
+                                    "3",   "ANSI_1251",
                                     "9",   "$INSBASE",
                                     "10",  "0.0",
                                     "20",  "0.0",
@@ -186,19 +286,49 @@ const char* const kHeaderLines[] = {"999", "DXF created from CAD/CAM Pelora",
                                     "2",   "LAYER",
                                     "70",  "6",
                                     "0",   "LAYER",
-                                    "2",   "1",
+                                    "2",   "0",
                                     "70",  "64",
                                     "62",  "7",
                                     "6",   "CONTINUOUS",
                                     "0",   "LAYER",
-                                    "2",   "2",
+                                    "2",   "SCHEME",
+                                    "70",  "64",
+                                    "62",  "7",
+                                    "6",   "CONTINUOUS",
+                                    "0",   "LAYER",
+                                    "2",   "LOADS",
+                                    "70",  "64",
+                                    "62",  "7",
+                                    "6",   "CONTINUOUS",
+                                    "0",   "LAYER",
+                                    "2",   "SUPPORTS",
+                                    "70",  "64",
+                                    "62",  "7",
+                                    "6",   "CONTINUOUS",
+                                    "0",   "LAYER",
+                                    "2",   "RESULTS",
+                                    "70",  "64",
+                                    "62",  "7",
+                                    "6",   "CONTINUOUS",
+                                    "0",   "LAYER",
+                                    "2",   "DRAWING",
                                     "70",  "64",
                                     "62",  "7",
                                     "6",   "CONTINUOUS",
                                     "0",   "ENDTAB",
                                     "0",   "TABLE",
                                     "2",   "STYLE",
+                                    "70",  "1",
+                                    "0",   "STYLE",
+                                    "2",   "CYRILLIC_II",
                                     "70",  "0",
+                                    "40",  "0.0",
+                                    "41",  "1.0",
+                                    "50",  "0.0",
+                                    "71",  "0",
+                                    "42",  "2.5",
+                                    "3",   "arial.ttf",
+                                    "4",   "",
                                     "0",   "ENDTAB",
                                     "0",   "ENDSEC",
                                     "0",   "SECTION",
@@ -221,8 +351,8 @@ TEST_F(DxfFile, EveryFigureOfTheRedrawIsWritten) {
     };
     ASSERT_TRUE(exporter::WriteDxfFile(file_));
     std::string text = Written();
-    EXPECT_NE(text.find(" 0\r\nLINE\r\n62\r\n4\r\n"), std::string::npos);
-    EXPECT_NE(text.find(" 0\r\nPOINT\r\n62\r\n9\r\n"), std::string::npos);
+    EXPECT_NE(text.find(" 0\r\nLINE\r\n62\r\n14\r\n"), std::string::npos);  // maroon
+    EXPECT_NE(text.find(" 0\r\nPOINT\r\n62\r\n5\r\n"), std::string::npos);  // blue
     EXPECT_EQ(text.substr(text.size() - 21), " 0\r\nENDSEC\r\n 0\r\nEOF\r\n");
     // The figures were drawn on the screen as well.
     EXPECT_GT(device.Count('l'), 0);

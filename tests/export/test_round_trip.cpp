@@ -1,6 +1,6 @@
 // What the program writes, its own readers take back: the DXF, plotter and
 // coordinate files of an example scheme read into the drawing without a
-// complaint, the DXF one object per entity.
+// complaint, the DXF one object per entity in the colours of the screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -75,14 +75,35 @@ TEST_F(RoundTrip, DxfOneObjectPerEntity) {
     int entities = Occurrences(text, "\r\nPOINT\r\n") + Occurrences(text, "\r\nLINE\r\n") +
                    Occurrences(text, "\r\nPOLYLINE\r\n") + Occurrences(text, "\r\nTEXT\r\n");
     ASSERT_EQ(entities, 6);
-    int objects = ReadBack([](std::FILE* f) {
-        return importer::ReadDxfFile(f, "OUT.DXF", importer::NeverStop, importer::OfferedPoints);
-    });
+    int objects = ReadBack(
+        [](std::FILE* f) { return importer::ReadDxfFile(f, "OUT.DXF", importer::NeverStop); });
     EXPECT_EQ(objects, entities);
     bool textCameBack = false;
     for (int line = 1; line <= drawing::TextLineCount(); line++)
         textCameBack = textCameBack || drawing::TextGet(line) == base::cp866("Узел 1");
     EXPECT_TRUE(textCameBack);
+}
+
+// The colours the file holds as colour indices come back as the colours
+// they were on the screen: the program's own file redraws the same picture.
+TEST_F(RoundTrip, DxfColoursComeBack) {
+    export_test::drawPicture = [] {
+        for (int c = 1; c <= 15; c++) {
+            float y = static_cast<float>(c);
+            export_test::OutputSegment(picture::kPolyline, {0, y, 0, 10, y, 0}, c);
+        }
+    };
+    ASSERT_TRUE(exporter::WriteDxfFile(file_));
+    ASSERT_EQ(ReadBack([](std::FILE* f) {
+                  return importer::ReadDxfFile(f, "OUT.DXF", importer::NeverStop);
+              }),
+              15);
+    int p = 0, colour = 1;
+    for (bool valid = drawing::FirstObject(p); valid; valid = drawing::NextObject(p), colour++) {
+        int status, type, objectColour, level;
+        drawing::GetObjectFields(p, status, type, objectColour, level);
+        EXPECT_EQ(objectColour, colour);
+    }
 }
 
 TEST_F(RoundTrip, PlotterAndCoordinateFiles) {

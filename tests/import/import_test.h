@@ -75,7 +75,7 @@ inline void ExpectPoint(const Object& o, int index, const Point& expected,
 using Reader = bool (*)(std::FILE* file, const std::string& fileName866);
 
 inline bool ReadDxfQuietly(std::FILE* file, const std::string& fileName866) {
-    return importer::ReadDxfFile(file, fileName866, importer::NeverStop, importer::OfferedPoints);
+    return importer::ReadDxfFile(file, fileName866, importer::NeverStop);
 }
 
 inline void WriteFile(const std::string& name, const std::string& bytes) {

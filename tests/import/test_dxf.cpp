@@ -53,24 +53,34 @@ Pairs Join(const std::vector<Pairs>& parts) {
     return all;
 }
 
-TEST_F(Dxf, ColourAndLayerCarryOverToTheEntitiesAfterThem) {
+// A LAYER table of one layer "3" in cyan (colour index 4).
+const std::string kLayerTable =
+    "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  0\nLAYER\n  2\n3\n 62\n4\n"
+    "  0\nENDTAB\n  0\nENDSEC\n";
+
+TEST_F(Dxf, ColourAndLevelOfEachEntity) {
     struct Case {
         Pairs groups;
         int colour, level;
     };
-    // Each point is read after the ones before it: what they set holds.
+    // Nothing an entity gives holds for the ones after it: no colour is
+    // BYLAYER, no layer is layer 0.
     const std::vector<Case> cases = {
-        {{{8, "3"}}, 15, 3},                  // a layer named 3 is level 3
-        {{{62, "0"}}, 10, 3},                 // BYBLOCK gives colour 10
-        {{{62, "5"}, {8, "WALLS"}}, 5, 0},    // a layer name is level 0
-        {{{62, "256"}}, 10, 0},               // BYLAYER gives colour 10
-        {{{62, "-7"}, {8, " 2.6 "}}, 10, 3},  // a number rounds
-        {{{8, "300"}}, 10, 255},              // beyond the levels: the last one
-        {{}, 10, 255},
+        {{{8, "3"}}, 11, 3},                  // a layer named 3 is level 3, and cyan
+        {{{62, "0"}}, 15, 0},                 // BYBLOCK outside a block: white
+        {{{62, "5"}, {8, "WALLS"}}, 9, 0},    // blue; a layer name is level 0
+        {{{62, "256"}}, 15, 0},               // BYLAYER of a layer the table lacks: white
+        {{{62, "-7"}, {8, " 2.6 "}}, 15, 3},  // not a colour: BYLAYER; a number rounds
+        {{{8, "300"}}, 15, 255},              // beyond the levels: the last one
+        {{}, 15, 0},
+        {{{62, "1"}}, 12, 0},                  // red
+        {{{62, "3"}}, 10, 0},                  // light green
+        {{{62, "14"}}, 4, 0},                  // dark red: maroon
+        {{{62, "1"}, {420, "65535"}}, 11, 0},  // a true colour before the index
     };
     std::vector<Pairs> points;
     for (size_t i = 0; i < cases.size(); i++) points.push_back(PointAt(i, 0, cases[i].groups));
-    ASSERT_TRUE(ReadDxf(DxfFile(Join(points))));
+    ASSERT_TRUE(ReadDxf(DxfFile(Join(points), kLayerTable)));
     std::vector<Object> objects = DrawingObjects();
     ASSERT_EQ(objects.size(), cases.size());
     for (size_t i = 0; i < cases.size(); i++) {
@@ -79,33 +89,44 @@ TEST_F(Dxf, ColourAndLayerCarryOverToTheEntitiesAfterThem) {
     }
 }
 
+// The points of a half circle from (0, 0) to (2, 0) below the x axis.
+std::vector<drawing_test::Point> HalfCircle(int chords) {
+    std::vector<drawing_test::Point> points;
+    for (int k = 0; k <= chords; k++) {
+        float a = 3.14159265f * k / chords;
+        points.push_back({1 - std::cos(a), -std::sin(a), 0});
+    }
+    return points;
+}
+
 TEST_F(Dxf, PolylinesClosedRepeatedAndBulged) {
     struct Case {
         const char* what;
         Pairs polyline;
         std::vector<drawing_test::Point> points;
     };
-    const float c = std::cos(3.14159265f / 7), s = std::sin(3.14159265f / 7);
     const std::vector<Case> cases = {
         {"flags 1 close the square",
          Polyline("1", {Vertex(0, 0), Vertex(1, 0), Vertex(1, 1), Vertex(0, 1)}),
          {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}},
-        {"flags 9 do not",
+        {"flags 9 close it: the bit",
          Polyline("9", {Vertex(0, 0), Vertex(1, 0), Vertex(1, 1), Vertex(0, 1)}),
-         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}},
+        {"flags 129 close it",
+         Polyline("129", {Vertex(0, 0), Vertex(1, 0), Vertex(1, 1)}),
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}},
+        {"flags 8 do not",
+         Polyline("8", {Vertex(0, 0), Vertex(1, 0), Vertex(1, 1)}),
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
         {"a repeated vertex adds no point",
          Polyline("0", {Vertex(0, 0), Vertex(1, 0), Vertex(1, 0.00005), Vertex(2, 0)}),
          {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
-        {"a bulge of 1 is a counterclockwise half circle in 7 steps",
-         Polyline("0", {Vertex(0, 0, "1"), Vertex(2, 0)}),
-         {{0, 0, 0},
-          {1 - c, -s, 0},
-          {1 - (c * c - s * s), -2 * s * c, 0},
-          {},
-          {},
-          {},
-          {},
-          {2, 0, 0}}},
+        // 36 chords of 5 degrees: each within a thousandth of the radius.
+        {"a bulge of 1 is a counterclockwise half circle",
+         Polyline("0", {Vertex(0, 0, "1"), Vertex(2, 0)}), HalfCircle(36)},
+        {"a spline frame's control point (16) is not drawn",
+         Polyline("0", {Vertex(0, 0), Vertex(5, 5, "", "16"), Vertex(2, 0)}),
+         {{0, 0, 0}, {2, 0, 0}}},
         {"a vertex of flags 48 takes the point before it away",
          Polyline("0", {Vertex(0, 0), Vertex(1, 0), Vertex(5, 5, "", "48"), Vertex(2, 0)}),
          {{0, 0, 0}, {2, 0, 0}}},
@@ -166,14 +187,70 @@ TEST_F(Dxf, LongPolylinesAreSplitIntoJoinedPieces) {
     }
 }
 
-TEST_F(Dxf, MeshRowsAreSeparatePolylines) {
-    Pairs mesh = Polyline("16", Vertices(6));
-    mesh.insert(mesh.begin() + 1, {72, "3"});
-    ASSERT_TRUE(ReadDxf(DxfFile(mesh)));
-    std::vector<Object> objects = DrawingObjects();
-    ASSERT_EQ(objects.size(), 2u);
-    EXPECT_EQ(objects[0].points.size(), 3u);
-    ExpectPoint(objects[1], 0, {3, 0.5f, 0}, "second row");
+// The vertices a CAD program fitted a spline through, 2-D (8) or 3-D (40),
+// make a spline through them; the frame's control points (16) are left out.
+TEST_F(Dxf, SplineFitPolylinesBecomeSplines) {
+    const std::vector<std::pair<const char*, Pairs>> cases = {
+        {"3-D",
+         Polyline("8", {Vertex(0, 0, "", "40"), Vertex(1, 1, "", "40"), Vertex(2, 0, "", "40")})},
+        {"2-D with its frame",
+         Polyline("4", {Vertex(0, 0, "", "8"), Vertex(9, 9, "", "16"), Vertex(1, 1, "", "8"),
+                        Vertex(9, -9, "", "16"), Vertex(2, 0, "", "8")})},
+    };
+    for (const auto& [what, polyline] : cases) {
+        drawing::InitDrawing();
+        ASSERT_TRUE(ReadDxf(DxfFile(polyline))) << what;
+        std::vector<Object> objects = DrawingObjects();
+        ASSERT_EQ(objects.size(), 1u) << what;
+        EXPECT_EQ(objects[0].type, drawing::kSplineType) << what;
+        int p = 0;
+        drawing::FirstObject(p);
+        EXPECT_EQ(drawing::StoreGetInt(p + drawing::kHeaderWords), 3) << what;
+        ExpectPoint(objects[0], 0, {0, 0, 0}, what);
+        ExpectPoint(objects[0], -1, {2, 0, 0}, what);
+        for (const drawing_test::Point& q : objects[0].points) EXPECT_LE(q[1], 1.2f) << what;
+    }
+}
+
+TEST_F(Dxf, MeshesDrawBothDirections) {
+    struct Case {
+        const char* what;
+        std::string flags;
+        std::vector<std::vector<drawing_test::Point>> lines;
+    };
+    // Six vertices (i, (i % 2) / 2) in rows of three (72 = 3).
+    const std::vector<Case> cases = {
+        {"a polygon mesh: its two rows, then its three columns",
+         "16",
+         {{{0, 0, 0}, {1, 0.5f, 0}, {2, 0, 0}},
+          {{3, 0.5f, 0}, {4, 0, 0}, {5, 0.5f, 0}},
+          {{0, 0, 0}, {3, 0.5f, 0}},
+          {{1, 0.5f, 0}, {4, 0, 0}},
+          {{2, 0, 0}, {5, 0.5f, 0}}}},
+        {"closed in N (32): each row back to its start",
+         "48",
+         {{{0, 0, 0}, {1, 0.5f, 0}, {2, 0, 0}, {0, 0, 0}},
+          {{3, 0.5f, 0}, {4, 0, 0}, {5, 0.5f, 0}, {3, 0.5f, 0}},
+          {{0, 0, 0}, {3, 0.5f, 0}},
+          {{1, 0.5f, 0}, {4, 0, 0}},
+          {{2, 0, 0}, {5, 0.5f, 0}}}},
+        {"a polyline of no mesh keeps its rows apart",
+         "0",
+         {{{0, 0, 0}, {1, 0.5f, 0}, {2, 0, 0}}, {{3, 0.5f, 0}, {4, 0, 0}, {5, 0.5f, 0}}}},
+    };
+    for (const Case& k : cases) {
+        drawing::InitDrawing();
+        Pairs mesh = Polyline(k.flags, Vertices(6));
+        mesh.insert(mesh.begin() + 1, {{71, "2"}, {72, "3"}});
+        ASSERT_TRUE(ReadDxf(DxfFile(mesh))) << k.what;
+        std::vector<Object> objects = DrawingObjects();
+        ASSERT_EQ(objects.size(), k.lines.size()) << k.what;
+        for (size_t i = 0; i < objects.size(); i++) {
+            ASSERT_EQ(objects[i].points.size(), k.lines[i].size()) << k.what << ", line " << i;
+            for (size_t j = 0; j < k.lines[i].size(); j++)
+                ExpectPoint(objects[i], j, k.lines[i][j], k.what);
+        }
+    }
 }
 
 // A BLOCKS section of blocks given as (name, base x, entity pairs).
@@ -233,6 +310,69 @@ TEST_F(Dxf, TextsBy1251Utf8AndEscapes) {
     }
 }
 
+// Arcs and circles of any size are cut into chords none of which strays
+// from the curve by more than a thousandth of the radius; a short arc, by
+// no more than a thousandth of its chord, takes few. Nobody is asked.
+TEST_F(Dxf, ArcChordsKeepWithinAThousandthOfTheRadius) {
+    struct Case {
+        const char* what;
+        Pairs entity;
+        double radius;
+        int points;
+    };
+    auto arc = [](const char* r, const char* from, const char* to) {
+        return Pairs{{0, "ARC"}, {10, "0"}, {20, "0"}, {40, r}, {50, from}, {51, to}};
+    };
+    const std::vector<Case> cases = {
+        {"a hole of an inch drawing",
+         {{0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "0.0625"}},
+         0.0625,
+         72},
+        {"a circle of a site plan", {{0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "5000"}}, 5000, 72},
+        {"a quarter arc", arc("1", "0", "90"), 1, 19},
+        {"20 degrees across 0", arc("2", "350", "10"), 2, 8},
+        {"a degree of a large radius", arc("1000", "0", "1"), 1000, 3},
+    };
+    for (const Case& k : cases) {
+        drawing::InitDrawing();
+        ASSERT_TRUE(ReadDxf(DxfFile(k.entity))) << k.what;
+        std::vector<Object> objects = DrawingObjects();
+        ASSERT_EQ(objects.size(), 2u) << k.what;  // the arc and its centre
+        const std::vector<drawing_test::Point>& p = objects[0].points;
+        EXPECT_EQ(static_cast<int>(p.size()), k.points) << k.what;
+        for (size_t i = 0; i + 1 < p.size(); i++) {
+            double mx = (p[i][0] + p[i + 1][0]) / 2.0, my = (p[i][1] + p[i + 1][1]) / 2.0;
+            EXPECT_GE(std::hypot(mx, my), k.radius * (1 - 1e-3)) << k.what << ", chord " << i;
+        }
+    }
+}
+
+// The special codes of texts, and the formatting of paragraph texts: their
+// lines as texts one below the other.
+TEST_F(Dxf, SpecialCodesAndParagraphs) {
+    Pairs entities = {{0, "TEXT"},
+                      {10, "0"},
+                      {20, "0"},
+                      {40, "1"},
+                      {1, "%%c20 %%P0.1 %%d 5%%%"},
+                      {0, "MTEXT"},
+                      {10, "0"},
+                      {20, "10"},
+                      {40, "2"},
+                      {1, "\\A1;{\\C1;red} word\\Pnext\\~one\\P\\S1/4;^Iend"}};
+    ASSERT_TRUE(ReadDxf(DxfFile(entities)));
+    std::vector<Object> objects = DrawingObjects();
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[0].text, "O20 +-0.1 ° 5%");
+    const char* lines[3] = {"red word", "next one", "1/4    end"};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(objects[1 + i].text, lines[i]);
+        // The first line hangs from the insertion point; 5/3 of the height apart.
+        float baseline = 10 - 2 - 2 * 5.0f / 3 * i;
+        EXPECT_TRUE(import_test::Near(objects[1 + i].corners[0], {0, baseline, 0})) << lines[i];
+    }
+}
+
 // Stops at the answer asked for, counting the questions.
 int questions = 0, stopAt = 0;
 std::vector<std::string> asked;
@@ -250,7 +390,7 @@ TEST_F(Dxf, ImportStoppedByTheUserKeepsWhatItMade) {
     asked.clear();
     ASSERT_TRUE(import_test::ReadText(
         [](std::FILE* f, const std::string& name) {
-            return importer::ReadDxfFile(f, name, StopAtAnswer, importer::OfferedPoints);
+            return importer::ReadDxfFile(f, name, StopAtAnswer);
         },
         "T.DXF", DxfFile(entities)));
     // The point, then the polyline's first two pieces; the third answer stops.
@@ -262,53 +402,38 @@ TEST_F(Dxf, ImportStoppedByTheUserKeepsWhatItMade) {
     EXPECT_EQ(errors.count(), 0u);
 }
 
-int answer = 0;
-int GivenPoints(int) { return answer; }
-
-TEST_F(Dxf, CirclePointCountsComeFromTheAnswer) {
-    const std::vector<std::pair<int, int>> cases = {{50, 50}, {1, 2}, {1000000, 10000}};
-    for (const auto& [given, points] : cases) {
-        drawing::InitDrawing();
-        answer = given;
-        Pairs circle = {{0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "3"}};
-        ASSERT_TRUE(import_test::ReadText(
-            [](std::FILE* f, const std::string& name) {
-                return importer::ReadDxfFile(f, name, importer::NeverStop, GivenPoints);
-            },
-            "T.DXF", DxfFile(circle)));
-        std::vector<Object> objects = DrawingObjects();
-        ASSERT_EQ(objects.size(), 2u);
-        EXPECT_EQ(static_cast<int>(objects[0].points.size()), points) << given;
-        EXPECT_EQ(objects[1].type, drawing::kPointType);
-    }
-}
-
-// The layout of the program's own DXF writer: fixed header, group codes in
-// a field of 2, reals with three decimals in a field of 6, CR LF.
+// The layout of the program's own DXF writer: fixed header with its code
+// page, the layers of the picture's parts, group codes in a field of 2,
+// reals with three decimals in a field of 6, colour indices, CR LF.
 TEST_F(Dxf, OfTheProgramsOwnWriterReadsBack) {
     std::vector<std::string> lines = {
         "999", "DXF created from CAD/CAM Pelora", "0", "SECTION", "2", "HEADER", "9", "$ACADVER",
-        "1", "AC1006", "9", "$INSBASE", "10", "0.0", "20", "0.0", "30", "0.0", "0", "ENDSEC", "0",
-        "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "70", "6", "0", "LAYER", "2", "1",
-        "70", "64", "62", "7", "6", "CONTINUOUS", "0", "ENDTAB", "0", "ENDSEC", "0", "SECTION", "2",
-        "BLOCKS", "0", "ENDSEC", " 0", "SECTION", " 2", "ENTITIES",
+        "1", "AC1006", "9", "$DWGCODEPAGE", "3", "ANSI_1251", "9", "$INSBASE", "10", "0.0", "20",
+        "0.0", "30", "0.0", "0", "ENDSEC", "0", "SECTION", "2", "TABLES", "0", "TABLE", "2",
+        "LAYER", "70", "2", "0", "LAYER", "2", "0", "70", "64", "62", "7", "6", "CONTINUOUS", "0",
+        "LAYER", "2", "SCHEME", "70", "64", "62", "7", "6", "CONTINUOUS", "0", "ENDTAB", "0",
+        "ENDSEC", "0", "SECTION", "2", "BLOCKS", "0", "ENDSEC", " 0", "SECTION", " 2", "ENTITIES",
         // A point, a line, a polyline of three points, a text.
-        " 0", "POINT", "62", "12", " 8", "1", "10", "12.500", "20", " 0.000", "30", "-3.250", " 0",
-        "LINE", "62", "3", " 8", "1", "10", " 0.000", "20", " 0.000", "30", " 0.000", "11",
-        "999.500", "21", " 1.000", "31", " 0.000", " 0", "POLYLINE", "66", "1", "62", "0", " 8",
-        "1", " 0", "VERTEX", " 8", "1", "10", " 0.000", "20", " 0.000", "30", " 0.000", " 0",
-        "VERTEX", " 8", "1", "10", " 1.000", "20", " 0.000", "30", " 0.000", " 0", "VERTEX", " 8",
-        "1", "10", " 1.000", "20", " 1.000", "30", " 0.000", " 0", "SEQEND", " 0", "TEXT", "62",
-        "14", " 8", "1", "10", " 1.000", "20", " 2.000", "30", " 0.000", "40", " 5.000", "50",
-        "270.000", " 1", base::Cp1251FromUtf8("Узел 1"), " 0", "ENDSEC", " 0", "EOF"};
+        " 0", "POINT", "62", "1", " 8", "SCHEME", "10", "12.500", "20", " 0.000", "30", "-3.250",
+        " 0", "LINE", "62", "3", " 8", "SCHEME", "10", " 0.000", "20", " 0.000", "30", " 0.000",
+        "11", "999.500", "21", " 1.000", "31", " 0.000", " 0", "POLYLINE", "62", "8", " 8",
+        "SCHEME", "66", "1", " 0", "VERTEX", " 8", "SCHEME", "10", " 0.000", "20", " 0.000", "30",
+        " 0.000", " 0", "VERTEX", " 8", "SCHEME", "10", " 1.000", "20", " 0.000", "30", " 0.000",
+        " 0", "VERTEX", " 8", "SCHEME", "10", " 1.000", "20", " 1.000", "30", " 0.000", " 0",
+        "SEQEND", " 0", "TEXT", "62", "2", " 8", "SCHEME", "10", " 1.000", "20", " 2.000", "30",
+        " 0.000", "40", " 5.000", "50", "270.000", " 1", base::Cp1251FromUtf8("Узел 1"), " 0",
+        "ENDSEC", " 0", "EOF"};
     ASSERT_TRUE(ReadDxf(import_test::Lines(lines)));
     std::vector<Object> objects = DrawingObjects();
     ASSERT_EQ(objects.size(), 4u);
+    // The colour indices of red, light green, grey and yellow.
     EXPECT_EQ(objects[0].colour, 12);
-    EXPECT_EQ(objects[0].level, 1);
+    EXPECT_EQ(objects[1].colour, 10);
+    EXPECT_EQ(objects[2].colour, 7);
+    EXPECT_EQ(objects[3].colour, 14);
+    EXPECT_EQ(objects[0].level, 0);
     ExpectPoint(objects[0], 0, {12.5f, 0, -3.25f}, "point");
     ExpectPoint(objects[1], 1, {999.5f, 1, 0}, "line");
-    EXPECT_EQ(objects[2].colour, 10);  // colour 0 is read as 10
     EXPECT_EQ(objects[2].points.size(), 3u);
     EXPECT_EQ(objects[3].text, "Узел 1");
     // Along -y: the base line runs down, the text stands to its right.

@@ -2,7 +2,8 @@
 // R2000 and R2018 (tests/import/make_dxf.py writes them at test time): the
 // same drawing of points, lines, arcs, circles, a polyline with a bulge,
 // lightweight polylines, a spline, an ellipse, a Cyrillic text and block
-// insertions, one of them nested, is read into the expected objects.
+// insertions, one of them nested, is read into the expected objects, in
+// the program's colours nearest to the files' colour indices.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +30,7 @@ std::string PythonWithEzdxf() {
 
 struct Expected {
     int type, colour, level;
-    int points;  // of the figure (texts: 0)
+    int points;  // of the figure (texts: 0; -1: as many as the curve takes)
     std::vector<std::pair<int, Point>> at;
 };
 
@@ -37,67 +38,79 @@ constexpr int kPoint = drawing::kPointType, kLine = drawing::kLineType, kArc = d
               kPolyline = drawing::kPolylineType;
 
 const float kCos10 = std::cos(10 / 57.295779f), kSin10 = std::sin(10 / 57.295779f);
-const float kCircle8 = 8 * 2 * 3.14159265f / 31;  // point 8 of 32 on a circle
-const float kCos3 = std::cos(3 * 3.14159265f / 7), kSin3 = std::sin(3 * 3.14159265f / 7);
+const float kPi = 3.14159265f;
+// Point k of the half circles of the bulges, in 36 chords of 5 degrees.
+const float kCos3 = std::cos(3 * kPi / 36), kSin3 = std::sin(3 * kPi / 36);
 
-// The entities every release has, up to the polyline.
+// The colours come in as the nearest of the program's: colour index 1 red
+// (12), 2 yellow (14), 3 light green (10), 4 cyan (11), 5 blue (9), 6
+// magenta (13), 7 white (15), 8 grey (7), 9 silver (8), 11 pink (8), 12 and
+// 14 dark red (4), 13 brown (7).
 const std::vector<Expected> kFirst = {
-    {kPoint, 1, 2, 1, {{0, {1, 2, 3}}}},
-    {kLine, 2, 3, 2, {{0, {0, 0, 0}}, {1, {10, 5, 0}}}},
-    // 350 to 10 degrees: 20 degrees of radius 2 take the least of 2 points.
+    {kPoint, 12, 2, 1, {{0, {1, 2, 3}}}},
+    {kLine, 14, 3, 2, {{0, {0, 0, 0}}, {1, {10, 5, 0}}}},
+    // 350 to 10 degrees of radius 2: 7 chords, each within a thousandth of its chord.
     {kArc,
-     3,
+     10,
      0,
-     2,
-     {{0, {5 + 2 * kCos10, 5 - 2 * kSin10, 0}}, {1, {5 + 2 * kCos10, 5 + 2 * kSin10, 0}}}},
-    {kPoint, 3, 0, 1, {{0, {5, 5, 0}}}},
-    // Radius 4, accuracy 0.02: trunc(2π·5) + 1 points; a layer name is level 0.
+     8,
+     {{0, {5 + 2 * kCos10, 5 - 2 * kSin10, 0}}, {-1, {5 + 2 * kCos10, 5 + 2 * kSin10, 0}}}},
+    {kPoint, 10, 0, 1, {{0, {5, 5, 0}}}},
+    // Radius 4: 71 chords of 5.07 degrees; a layer name is level 0.
     {kArc,
-     4,
-     0,
-     32,
-     {{0, {24, 0, 0}},
-      {8, {20 + 4 * std::cos(kCircle8), 4 * std::sin(kCircle8), 0}},
-      {-1, {24, 0, 0}}}},
-    {kPoint, 4, 0, 1, {{0, {20, 0, 0}}}},
-    // The closed square whose first edge bulges by 1: a half circle below
-    // it in 7 steps, the other corners, the start again.
-    {kPolyline,
-     7,
-     5,
      11,
+     0,
+     72,
+     {{0, {24, 0, 0}},
+      {18, {20 + 4 * std::cos(18 * 2 * kPi / 71), 4 * std::sin(18 * 2 * kPi / 71), 0}},
+      {-1, {24, 0, 0}}}},
+    {kPoint, 11, 0, 1, {{0, {20, 0, 0}}}},
+    // The closed square whose first edge bulges by 1: a half circle below
+    // it, the other corners, the start again.
+    {kPolyline,
+     15,
+     5,
+     40,
      {{0, {0, 0, 0}},
       {3, {1 - kCos3, -kSin3, 0}},
-      {7, {2, 0, 0}},
-      {9, {0, 2, 0}},
-      {10, {0, 0, 0}}}},
+      {36, {2, 0, 0}},
+      {38, {0, 2, 0}},
+      {39, {0, 0, 0}}}},
 };
 
 // Lightweight polylines, the spline and the ellipse (R2000 and later).
 const std::vector<Expected> kModern = {
     // A bulge of -1 from (32, 0) to (34, 0): a half circle above, clockwise.
     {kPolyline,
-     8,
+     7,
      6,
-     9,
-     {{0, {30, 0, 0}}, {1, {32, 0, 0}}, {4, {33 - kCos3, kSin3, 0}}, {8, {34, 0, 0}}}},
-    {kPolyline, 9, 6, 4, {{0, {40, 0, 0}}, {2, {44, 3, 0}}, {3, {40, 0, 0}}}},
-    {kPolyline, 11, 7, 4, {{0, {50, 0, 0}}, {1, {51, 2, 0}}, {3, {54, 0, 0}}}},
-    {kPolyline, 12, 7, 25, {{0, {6, 20, 0}}, {6, {0, 23, 0}}, {12, {-6, 20, 0}}, {24, {6, 20, 0}}}},
-    {kPoint, 12, 7, 1, {{0, {0, 20, 0}}}},
+     38,
+     {{0, {30, 0, 0}}, {1, {32, 0, 0}}, {4, {33 - kCos3, kSin3, 0}}, {37, {34, 0, 0}}}},
+    {kPolyline, 8, 6, 4, {{0, {40, 0, 0}}, {2, {44, 3, 0}}, {3, {40, 0, 0}}}},
+    // The cubic B-spline of four control points from (50, 0) to (54, 0).
+    {kPolyline, 8, 7, -1, {{0, {50, 0, 0}}, {-1, {54, 0, 0}}}},
+    // 71 chords of the whole ellipse; a quarter round at (0, 23).
+    {kPolyline,
+     4,
+     7,
+     72,
+     {{0, {6, 20, 0}},
+      {18, {6 * std::cos(18 * 2 * kPi / 71), 20 + 3 * std::sin(18 * 2 * kPi / 71), 0}},
+      {-1, {6, 20, 0}}}},
+    {kPoint, 4, 7, 1, {{0, {0, 20, 0}}}},
 };
 
 // The insertions: DOOR (a line and a quarter arc about its base point
 // (1, 1)) at (100, 50), twice as large and turned by 90 degrees; WINDOW (a
 // point and DOOR at (10, 0)) at (200, 0).
 const std::vector<Expected> kInserted = {
-    {kLine, 5, 4, 2, {{0, {100, 50, 0}}, {1, {100, 52, 0}}}},
-    {kArc, 5, 4, 6, {{0, {100, 52, 0}}, {-1, {98, 50, 0}}}},
-    {kPoint, 5, 4, 1, {{0, {100, 50, 0}}}},
-    {kPoint, 6, 4, 1, {{0, {200, 0, 0}}}},
-    {kLine, 5, 4, 2, {{0, {210, 0, 0}}, {1, {211, 0, 0}}}},
-    {kArc, 5, 4, 4, {{0, {211, 0, 0}}, {-1, {210, 1, 0}}}},
-    {kPoint, 5, 4, 1, {{0, {210, 0, 0}}}},
+    {kLine, 9, 4, 2, {{0, {100, 50, 0}}, {1, {100, 52, 0}}}},
+    {kArc, 9, 4, 19, {{0, {100, 52, 0}}, {-1, {98, 50, 0}}}},
+    {kPoint, 9, 4, 1, {{0, {100, 50, 0}}}},
+    {kPoint, 13, 4, 1, {{0, {200, 0, 0}}}},
+    {kLine, 9, 4, 2, {{0, {210, 0, 0}}, {1, {211, 0, 0}}}},
+    {kArc, 9, 4, 19, {{0, {211, 0, 0}}, {-1, {210, 1, 0}}}},
+    {kPoint, 9, 4, 1, {{0, {210, 0, 0}}}},
 };
 
 void ExpectObject(const Object& o, const Expected& e, const std::string& what) {
@@ -105,13 +118,15 @@ void ExpectObject(const Object& o, const Expected& e, const std::string& what) {
     EXPECT_EQ(o.colour, e.colour) << what;
     EXPECT_EQ(o.level, e.level) << what;
     EXPECT_EQ(o.status, drawing::kStatusShown) << what;
-    EXPECT_EQ(static_cast<int>(o.points.size()), e.points) << what;
+    if (e.points >= 0) {
+        EXPECT_EQ(static_cast<int>(o.points.size()), e.points) << what;
+    }
     for (const auto& [index, point] : e.at) ExpectPoint(o, index, point, what);
 }
 
 void ExpectText(const Object& o) {
     EXPECT_EQ(o.type, drawing::kTextType);
-    EXPECT_EQ(o.colour, 13);
+    EXPECT_EQ(o.colour, 7);
     EXPECT_EQ(o.level, 8);
     EXPECT_EQ(o.text, "Привет, мир");
     // Height 2.5 at 30 degrees, 0.7 of the height wide per character.

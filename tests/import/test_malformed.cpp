@@ -4,6 +4,7 @@
 // a store that fails while the objects are made takes them all back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,19 @@ const std::string kEntities = "  0\nSECTION\n  2\nENTITIES\n";
 const std::string kPoint = "  0\nPOINT\n 10\n1.0\n 20\n2.0\n";  // two good points ahead
 const std::string kEnd = "  0\nENDSEC\n  0\nEOF\n";
 
+// A binary DXF file of release 12 (codes in one byte) with these groups.
+std::string Binary(const std::string& groups) {
+    return std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + groups;
+}
+std::string BinaryText(int code, const std::string& text) {
+    return std::string(1, static_cast<char>(code)) + text + std::string(1, '\0');
+}
+std::string BinaryReal(int code, double value) {
+    char bytes[8];
+    std::memcpy(bytes, &value, 8);
+    return std::string(1, static_cast<char>(code)) + std::string(bytes, 8);
+}
+
 TEST_F(Malformed, DxfFiles) {
     const std::string good = kEntities + kPoint + kPoint;  // lines 1..16
     const std::string blocks =
@@ -85,18 +99,36 @@ TEST_F(Malformed, DxfFiles) {
          "строка 10: блок без конца"},
         {"bad number in an inserted block", blocks + kEntities + "  0\nINSERT\n  2\nB\n" + kEnd,
          "строка 14: неверное число"},
-        {"placed beyond a float",
+        {"placed beyond a float by its insertion",
          "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n  0\nPOINT\n 10\n3e38\n  0\nENDBLK\n"
          "  0\nENDSEC\n" +
              kEntities + "  0\nINSERT\n  2\nB\n 41\n10\n" + kEnd,
-         "строка 10: координата вне допустимых пределов"},
-        {"binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22),
-         "строка 1: неверный код группы"},
+         "строка 22: координата вне допустимых пределов"},
+        {"bad layer colour",
+         "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  0\nLAYER\n  2\nA\n 62\nred\n  0\nENDTAB\n"
+         "  0\nENDSEC\n" +
+             good + kEnd,
+         "строка 12: неверное число"},
+        {"bad knot", good + "  0\nSPLINE\n 40\n0\n 40\n1e\n" + kEnd, "строка 22: неверное число"},
+        {"bad hatch path count", good + "  0\nHATCH\n 91\n1.5\n" + kEnd,
+         "строка 20: неверное число"},
+        {"bad attribute", good + "  0\nINSERT\n  2\nB\n  0\nATTRIB\n 40\nx\n  0\nSEQEND\n" + kEnd,
+         "строка 24: неверное число"},
+        {"binary DXF of nothing", Binary(""), "двоичный DXF: нет раздела ENTITIES"},
+        {"binary DXF cut within a number",
+         Binary(BinaryText(0, "SECTION") + BinaryText(2, "ENTITIES") + BinaryText(0, "POINT") +
+                std::string("\x0a\0\0", 3)),
+         "двоичный DXF: неожиданный конец файла"},
+        {"binary DXF of a number beyond a float",
+         Binary(BinaryText(0, "SECTION") + BinaryText(2, "ENTITIES") + BinaryText(0, "POINT") +
+                BinaryReal(10, 1e300) + BinaryText(0, "ENDSEC") + BinaryText(0, "EOF")),
+         "двоичный DXF: неверное число"},
     };
     ExpectRefused(import_test::ReadDxfQuietly, "T.DXF", cases, errors);
 }
 
-// Six blocks, each inserting the next twenty times: 20^5 points.
+// Six blocks, each inserting the next twenty times: 20^5 points. The block
+// B is refused at its second insertion of C (two of 96,000 words).
 TEST_F(Malformed, DxfInsertionsBeyondTheWordLimit) {
     std::string blocks = "  0\nSECTION\n  2\nBLOCKS\n";
     const std::string names = "ABCDEF";
@@ -111,7 +143,7 @@ TEST_F(Malformed, DxfInsertionsBeyondTheWordLimit) {
     importer::SetImportWordLimit(100000);
     ExpectRefused(import_test::ReadDxfQuietly, "T.DXF",
                   {{"blocks", blocks + kEntities + "  0\nINSERT\n  2\nA\n" + kEnd,
-                    "строка 640: файл слишком велик для чертежа"}},
+                    "строка 142: файл слишком велик для чертежа"}},
                   errors);
     importer::SetImportWordLimit(drawing::kMaxStoreWords);
 }

@@ -2,7 +2,6 @@
 // the file menu's import menu calls them.
 #include "base/text.h"
 #include "console/console.h"
-#include "console/prompts.h"
 #include "import/commands/import_commands.h"
 #include "import/import.h"
 #include "platform/device.h"
@@ -17,14 +16,8 @@ bool AskStopImport(const std::string& question866) {
     return stop;
 }
 
-int AskCirclePoints(int offered) {
-    int value = offered, status = 0;
-    console::IntegerEntry(base::cp866("Число точек="), value, status);
-    return status == 1 ? value : offered;
-}
-
 void ImportDxf(std::FILE* file, const std::string& fileName866) {
-    ReadDxfFile(file, fileName866, AskStopImport, AskCirclePoints);
+    ReadDxfFile(file, fileName866, AskStopImport);
 }
 
 void ImportUgf(std::FILE* file, const std::string& fileName866) { ReadUgfFile(file, fileName866); }
