@@ -206,14 +206,6 @@ void AddControlPoint(BSplineCurve& c, const Vec& p) {
 
 }  // namespace
 
-void BSplinePoint(const BSplineCurve& curve, double u, double& x, double& y, double& z) {
-    BSplineCurve c = Usable(curve);
-    Vec p = c.x.empty() ? Vec{0, 0, 0} : PointAt(c, u);
-    x = p[0];
-    y = p[1];
-    z = p[2];
-}
-
 bool FlattenBSpline(const BSplineCurve& curve, double tolerance, size_t limit,
                     std::vector<double>& x, std::vector<double>& y, std::vector<double>& z) {
     BSplineCurve c = Usable(curve);

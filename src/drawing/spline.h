@@ -60,8 +60,6 @@ struct BSplineCurve {
     std::vector<double> weights;
 };
 
-// The curve point at parameter u (within the knot range).
-void BSplinePoint(const BSplineCurve& curve, double u, double& x, double& y, double& z);
 // Points along the curve from its start to its end whose chords depart
 // from it by no more than tolerance, each knot span cut in four and halved
 // again where a chord's middle lies farther than that from the curve. At

@@ -49,10 +49,6 @@ int OffsetPolyline(const float* x, const float* y, int count, float d, float* ou
 // or line. No file open: the preview alone.
 void PlotToUgf(float x, float y, int pen);
 void WriteUgfPoint(float x, float y, int pen);
-// The files in use while WriteUgfFile and WriteGeoFile run (tests may point
-// them at their own files to write single figures); nullptr otherwise.
-void SetUgfFile(std::FILE* file);
-void SetGeoFile(std::FILE* file);
 
 // The sinks of the two outputs: each figure drawn on the screen, then
 // plotted with PlotToUgf, or its points written to the ".GEO" file.

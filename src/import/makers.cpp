@@ -172,11 +172,6 @@ bool MakePolyline(Maker& maker, const std::vector<Point3>& points, bool linePair
     return true;
 }
 
-bool MakeSpline(Maker& maker, const std::vector<Point3>& points) {
-    if (!MakePolyline(maker, points)) return false;
-    return TurnIntoSplines(maker, maker.drawing.pieces.size() - 1);
-}
-
 bool TurnIntoSplines(Maker& maker, size_t firstPiece) {
     std::vector<Piece>& pieces = maker.drawing.pieces;
     for (size_t i = firstPiece; i < pieces.size(); i++) {

@@ -86,9 +86,8 @@ bool MakeArc(Maker& maker, const Point3& centre, double radius, double start, do
              int points);
 // A polyline through the points (count > 0) or line pairs (count < 0).
 bool MakePolyline(Maker& maker, const std::vector<Point3>& points, bool linePairs = false);
-// A cubic spline (kind 0) through the points, drawn in five steps a piece.
+// Splines (kind 0) are drawn in five steps a piece.
 constexpr int kSplineSteps = 4;
-bool MakeSpline(Maker& maker, const std::vector<Point3>& points);
 // The corners: P0, P1 = P0 + width·d, P2 = P0 + height·(u + τ·d), τ from
 // the slant in degrees.
 bool MakeText(Maker& maker, const Point3& p0, double height, double width, double slantDegrees,

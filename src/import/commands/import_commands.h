@@ -7,10 +7,9 @@
 
 namespace importer {
 
-// The window's answers: the question only when a key waits (the key is
-// read first), Y or y stops; the number entry with the offered count.
+// The window's answer: the question only when a key waits (the key is
+// read first), Y or y stops.
 bool AskStopImport(const std::string& question866);
-int AskCirclePoints(int offered);
 
 // The readers of the import menu; the DXF reader with the window's answers.
 void ImportDxf(std::FILE* file, const std::string& fileName866);
