@@ -1,5 +1,7 @@
 #include "files/scheme_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
@@ -843,17 +845,24 @@ void ReportReadError(const std::string& fileName, int line, const std::string& w
     base::ReportError(" " + fileName + where + ": " + base::cp866(whatUtf8));
 }
 
-bool ReadWholeFile(std::FILE* file, std::string& text) {
-    // The size when the file tells it: one allocation instead of doublings.
-    long start = std::ftell(file);
-    if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
-        long end = std::ftell(file);
-        if (end > start) text.reserve(static_cast<size_t>(end - start));
-        std::fseek(file, start, SEEK_SET);
+// The whole file; false with what (UTF-8) on a read failure. A directory
+// opens as a file on some systems: it is refused before anything is
+// reserved for its "size".
+bool ReadWholeFile(std::FILE* file, std::string& text, const char*& what) {
+    struct stat st;
+    if (::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        what = "это каталог, а не файл";
+        return false;
+    }
+    // The size of a regular file: one allocation instead of doublings.
+    if (::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
+        long start = std::ftell(file);
+        if (start >= 0 && st.st_size > start) text.reserve(static_cast<size_t>(st.st_size - start));
     }
     char buffer[1 << 16];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    what = "ошибка чтения";
     return !std::ferror(file);
 }
 
@@ -868,8 +877,9 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
         return false;
     }
     Reader r;
-    if (!ReadWholeFile(file, r.text)) {
-        ReportReadError(fileName, 0, "ошибка чтения");
+    const char* what = "";
+    if (!ReadWholeFile(file, r.text, what)) {
+        ReportReadError(fileName, 0, what);
         return false;
     }
     FileScheme f;

@@ -12,6 +12,7 @@
 
 #include "builder.h"
 #include "results_compare.h"
+#include "support/run_files.h"
 
 using analysis::AnalysisOutcome;
 using analysis::SolverChoice;
@@ -360,11 +361,11 @@ TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     EXPECT_TRUE(analysis::UsesSparsePath(164, 5));
     ASSERT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
-    EXPECT_FALSE(std::filesystem::exists("MAT.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(testsupport::RunFile("MAT.TMP")));
     ResultSet sparse = TakePreciseResults();
     analysis::SetSolverChoice(SolverChoice::Dense);
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
-    EXPECT_TRUE(std::filesystem::exists("MAT.TMP"));
+    EXPECT_TRUE(std::filesystem::exists(testsupport::RunFile("MAT.TMP")));
     ExpectAgree(TakePreciseResults(), sparse, "girder on disk");
 }
 
