@@ -23,6 +23,8 @@ enum class AnalysisOutcome {
     NoNodes,        // no equations
     Refused,        // a scheme kind without element formulations (space frame)
     StorageFailed,  // a temporary file failed; the analysis stopped
+    OutOfMemory,    // the memory would not hold the analysis (refused with the figures, or an
+                    // allocation failed); it stopped, the records keep their former values
     Stopped,        // the user stopped it; the records keep their former values
 };
 

@@ -8,16 +8,22 @@
 // 0.097 s on 15 threads and 0.013 s on one; the 957,603-equation grid in
 // 9.3 s on one thread, 5.6 s on eight and 28 s on fifteen while other
 // programs kept nine cores busy. So a factorisation of a few billion
-// operations runs on one thread, a larger one on at most eight. A count the
-// user gave in OPENBLAS_NUM_THREADS stays, and a BLAS other than OpenBLAS
-// is left as it is (the functions are looked up by name, so nothing links
-// OpenBLAS for them).
+// operations runs on one thread, a larger one on at most eight (and no more
+// than the cores, or than the memory left beside the factor holds: each
+// thread takes about 200 MB of address space). OpenBLAS starts with one
+// (blas_start.cpp). A count the user gave in OPENBLAS_NUM_THREADS stays,
+// and a BLAS other than OpenBLAS is left as it is (the functions are looked
+// up by name, so nothing links OpenBLAS for them).
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "analysis/internal.h"
+#include "base/memory_limit.h"
 
 namespace analysis {
 
@@ -34,7 +40,7 @@ struct OpenBlas {
 const OpenBlas& Library() {
     static const OpenBlas library = [] {
         OpenBlas found;
-        if (std::getenv("OPENBLAS_NUM_THREADS")) return found;  // the user's choice
+        if (BlasThreadsGivenByUser()) return found;  // the user's choice
         found.set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
         found.get = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
         if (!found.set || !found.get) found = OpenBlas{};
@@ -43,16 +49,30 @@ const OpenBlas& Library() {
     return library;
 }
 
+// A stack, an allocation arena and a work buffer, measured on OpenBLAS 0.3.
+constexpr int64_t kBytesPerThread = int64_t{224} << 20;
+
+// Threads (at least one) whose address space fits beside what the factor
+// needs.
+int ThreadsTheMemoryHolds(int64_t factorBytes) {
+    int64_t room = base::UsableMemory().addressSpace;
+    if (room < 0) return INT_MAX;
+    int64_t extra = (room - factorBytes) / kBytesPerThread;
+    return static_cast<int>(std::clamp<int64_t>(extra, 0, 1024) + 1);
+}
+
 }  // namespace
 
-BlasThreadLimit::BlasThreadLimit(double factorFlops) {
+BlasThreadLimit::BlasThreadLimit(double factorFlops, int64_t factorBytes) {
     constexpr double kOneThreadFlops = 2e9;  // below it more threads do not pay
     constexpr int kMostThreads = 8;          // beyond it they wait more than they work
     const OpenBlas& blas = Library();
     if (!blas.set) return;
-    const int threads = factorFlops < kOneThreadFlops ? 1 : kMostThreads;
+    int threads = factorFlops < kOneThreadFlops ? 1 : kMostThreads;
+    threads = std::min({threads, static_cast<int>(std::max(::sysconf(_SC_NPROCESSORS_ONLN), 1L)),
+                        ThreadsTheMemoryHolds(factorBytes)});
     const int before = blas.get();
-    if (before <= threads) return;
+    if (before == threads) return;
     restore = before;
     blas.set(threads);
 }

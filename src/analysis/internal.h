@@ -74,14 +74,19 @@ void EndWatch();
 
 // blas_threads.cpp: while one lives, OpenBLAS runs on the number of threads
 // the benchmarks found fastest for a factorisation of that many operations
-// (never more than it had), unless the user set OPENBLAS_NUM_THREADS.
+// (no more than the cores, nor than the memory holds beside factorBytes),
+// unless the user set OPENBLAS_NUM_THREADS.
 struct BlasThreadLimit {
-    explicit BlasThreadLimit(double factorFlops);
+    explicit BlasThreadLimit(double factorFlops, int64_t factorBytes = 0);
     ~BlasThreadLimit();
     BlasThreadLimit(const BlasThreadLimit&) = delete;
     BlasThreadLimit& operator=(const BlasThreadLimit&) = delete;
     int restore = 0;  // the count to give back; 0 when it was not changed
 };
+
+// blas_start.cpp: whether the user gave OPENBLAS_NUM_THREADS (the program
+// then leaves the count alone).
+bool BlasThreadsGivenByUser();
 
 // driver.cpp
 extern const char* const kEndMessage;

@@ -267,6 +267,10 @@ static int AnalyseAndWrite(const CommandLine& line) {
         std::fprintf(stderr, "pelora: the scheme check found errors; nothing was solved\n");
         return 1;
     }
+    if (outcome == analysis::AnalysisOutcome::OutOfMemory) {
+        std::fprintf(stderr, "pelora: not enough memory for the analysis; nothing was written\n");
+        return 2;
+    }
     if (outcome == analysis::AnalysisOutcome::StorageFailed) {
         std::fprintf(stderr,
                      "pelora: the analysis stopped on a temporary-file failure; nothing was "
