@@ -44,6 +44,7 @@ struct DxfParse {
     Pair next;                           // the code-0 pair that ended the entity read last
     int depth = 0;                       // insertions being expanded
     std::vector<std::string> inserting;  // blocks being expanded, outermost first
+    bool tooDeep = false;                // insertions beyond kMaxInsertDepth were left out
 };
 
 // Insertions within insertions deeper than this are left out.

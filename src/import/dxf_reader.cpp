@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 #include "base/parse.h"
+#include "base/report.h"
 #include "base/text.h"
 #include "drawing/drawing.h"
 #include "import/dxf.h"
@@ -289,10 +291,14 @@ bool ReadInsertEntity(DxfParse& p, const Entity& e) {
     }
     auto block = p.blocks.find(name);
     // An unknown block, one that would hold itself and nesting beyond the
-    // limit add nothing.
-    if (block == p.blocks.end() || p.depth >= kMaxInsertDepth ||
+    // limit add nothing; the nesting is reported when the file is read.
+    if (block == p.blocks.end() ||
         std::find(p.inserting.begin(), p.inserting.end(), name) != p.inserting.end())
         return true;
+    if (p.depth >= kMaxInsertDepth) {
+        p.tooDeep = true;
+        return true;
+    }
     return ExpandBlock(p, name, block->second, InsertPlacement(block->second, at, scale, rotation));
 }
 
@@ -322,6 +328,13 @@ std::string DxfText(std::string_view value, bool utf8) {
 // ---------------------------------------------------------------------------
 // The reader
 
+// The drawing was read, but not all of it: the user must know.
+static void ReportDeepInsertions(const std::string& fileName866) {
+    base::ReportError(" " + fileName866 + base::cp866(": вставки блоков глубже ") +
+                          std::to_string(kMaxInsertDepth) + base::cp866(" уровней пропущены"),
+                      base::cp866(" Остальной чертеж прочитан"));
+}
+
 bool ReadDxfFile(std::FILE* file, const std::string& fileName866, StopAnswer stop,
                  CirclePointsAnswer circlePoints) {
     DxfParse p;
@@ -332,7 +345,9 @@ bool ReadDxfFile(std::FILE* file, const std::string& fileName866, StopAnswer sto
         drawing::ReportReadError(fileName866, p.r.errorLine, p.r.what);
         return false;
     }
-    return TakeOver(p.maker.drawing, stop, circlePoints) != Outcome::Failed;
+    if (TakeOver(p.maker.drawing, stop, circlePoints) == Outcome::Failed) return false;
+    if (p.tooDeep) ReportDeepInsertions(fileName866);
+    return true;
 }
 
 }  // namespace importer
