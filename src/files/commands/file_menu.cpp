@@ -1,5 +1,6 @@
 #include "files/commands/file_menu.h"
 
+#include "base/report.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
@@ -125,11 +126,11 @@ bool TitleEntry(std::string& title) {
 // Why a user's file was not written; it is as it was before.
 void ReportNotWritten(const SafeOutput& out, const std::string& name) {
     if (out.opened == base::SafeOpenResult::kReadOnly)
-        ReportFile(" Файл только для чтения, не изменен: ", name);
+        base::ReportError(cp866(" Файл только для чтения: ") + name, cp866(" Файл не изменен"));
     else if (out.opened != base::SafeOpenResult::kOpened)
-        ReportFile(" Не удается создать файл ", name);
+        base::ReportError(cp866(" Не удается создать файл ") + name);
     else
-        ReportFile(" Ошибка записи, файл не изменен: ", name);
+        base::ReportError(cp866(" Ошибка записи в файл ") + name, cp866(" Старый файл не изменен"));
 }
 
 // The scheme and RMP outputs: name entry, the overwrite question (key gets
