@@ -9,11 +9,14 @@ namespace files {
 
 namespace {
 
+// A failure is told as nothing written, not as -1: the C library takes a
+// cookie's -1 as a count in the middle of a large write and runs past its
+// buffer. The stream's error flag is set either way.
 ssize_t WriteToDisk(void* cookie, const char* data, size_t size) {
     base::SafeFile& disk = *static_cast<base::SafeFile*>(cookie);
     if (!base::WriteSafeFile(disk, data, size)) {
         errno = disk.error;
-        return -1;
+        return 0;
     }
     return static_cast<ssize_t>(size);
 }
