@@ -188,19 +188,14 @@ void OrderingWall(benchmark::State& state) { WithOrdering(state, 2, WallOf); }
 void OrderingPlate(benchmark::State& state) { WithOrdering(state, 2, PlateOf); }
 // The factorisation of the grid of 100,000 nodes on one to eight OpenBLAS
 // threads (the argument; the analysis itself takes no more than eight).
-using SetThreads = void (*)(int);
-using GetThreads = int (*)();
 void BlasThreads(benchmark::State& state) {
-    auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
-    auto get = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
-    if (!set || !get) {
+    if (!dlsym(RTLD_DEFAULT, "openblas_set_num_threads")) {
         state.SkipWithError("the BLAS is not OpenBLAS");
         return;
     }
-    const int before = get();
-    set(static_cast<int>(state.range(1)));
+    analysis::SetFactorisationThreads(static_cast<int>(state.range(1)));
     RunLarge(state, GridOf);
-    set(before);
+    analysis::SetFactorisationThreads(0);
 }
 BENCHMARK(BlasThreads)
     ->ArgsProduct({{224}, {1, 2, 4, 8}})

@@ -56,7 +56,7 @@ void SetProgressInterval(double seconds);
 // ---- Matrix store
 // Entry (i, j) has linear index p = (i - 1)(C2 - C1 + 1) + (j - C1 + 1). Indices
 // up to the capacity live in memory blocks; p > capacity is record
-// p - capacity of MAT.TMP in the current directory.
+// p - capacity of MAT.TMP in the run directory (base/run_directory.h).
 constexpr int kBlockEntries = 16380;
 constexpr int kMaxBlocks = 2000;
 
@@ -213,6 +213,9 @@ enum class SparseOrdering {
 };
 constexpr int kSmallSystem = 50000;
 void SetSparseOrdering(SparseOrdering choice);
+// Benchmarks: factorisations on exactly this many OpenBLAS threads (as far
+// as the memory holds them); 0 gives back the program's own choice.
+void SetFactorisationThreads(int threads);
 SparseOrdering CurrentSparseOrdering();
 // Scheme check, assembly, supports.
 bool SparseAssemble(AnalysisOutcome* outcome = nullptr);

@@ -5,11 +5,11 @@
 // when that signal is ignored, goes on with threads it does not have and
 // spins. So OpenBLAS starts with one thread: the executable's preinit
 // function, which runs before any library is initialised, gives OpenBLAS
-// its thread count (blas_cpu_number, which its initialiser computes only
-// while it is 0). The threads a factorisation wants are asked for when it
-// starts, as far as the memory allows (blas_threads.cpp). A count the user
-// gave in the environment is left to OpenBLAS, and another BLAS is not
-// touched.
+// the two counts its initialiser would have set from OPENBLAS_NUM_THREADS=1
+// (blas_num_threads and blas_cpu_number; it computes them only while they
+// are 0). The threads a factorisation wants are asked for when it starts,
+// as far as the memory allows (blas_threads.cpp). A count the user gave in
+// the environment is left to OpenBLAS, and another BLAS is not touched.
 //
 // CHOLMOD's OpenMP loops run on one thread (no active parallel levels): a
 // team thread that cannot be made ends the program, and on few cores the
@@ -22,7 +22,9 @@
 
 #include "analysis/internal.h"
 
-// OpenBLAS's own, when OpenBLAS is the BLAS.
+// OpenBLAS's own, when OpenBLAS is the BLAS: the threads it has, and those
+// it runs a call on.
+extern "C" int blas_num_threads __attribute__((weak));
 extern "C" int blas_cpu_number __attribute__((weak));
 
 namespace analysis {
@@ -43,7 +45,10 @@ void StartBlasWithOneThread(int, char**, char** envp) {
     blasThreadsFromUser = InEnvironment(envp, "OPENBLAS_NUM_THREADS");
     bool userCount = blasThreadsFromUser || InEnvironment(envp, "GOTO_NUM_THREADS") ||
                      InEnvironment(envp, "OMP_NUM_THREADS");
-    if (!userCount && &blas_cpu_number != nullptr && blas_cpu_number == 0) blas_cpu_number = 1;
+    if (userCount || &blas_num_threads == nullptr || &blas_cpu_number == nullptr) return;
+    if (blas_num_threads != 0 || blas_cpu_number != 0) return;  // started already
+    blas_num_threads = 1;
+    blas_cpu_number = 1;
 }
 
 // After the libraries have started, before main.

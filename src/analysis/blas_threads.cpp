@@ -61,7 +61,11 @@ int ThreadsTheMemoryHolds(int64_t factorBytes) {
     return static_cast<int>(std::clamp<int64_t>(extra, 0, 1024) + 1);
 }
 
+int forcedThreads = 0;  // SetFactorisationThreads, 0 none
+
 }  // namespace
+
+void SetFactorisationThreads(int threads) { forcedThreads = std::max(threads, 0); }
 
 BlasThreadLimit::BlasThreadLimit(double factorFlops, int64_t factorBytes) {
     constexpr double kOneThreadFlops = 2e9;  // below it more threads do not pay
@@ -69,8 +73,9 @@ BlasThreadLimit::BlasThreadLimit(double factorFlops, int64_t factorBytes) {
     const OpenBlas& blas = Library();
     if (!blas.set) return;
     int threads = factorFlops < kOneThreadFlops ? 1 : kMostThreads;
-    threads = std::min({threads, static_cast<int>(std::max(::sysconf(_SC_NPROCESSORS_ONLN), 1L)),
-                        ThreadsTheMemoryHolds(factorBytes)});
+    threads = std::min(threads, static_cast<int>(std::max(::sysconf(_SC_NPROCESSORS_ONLN), 1L)));
+    if (forcedThreads > 0) threads = forcedThreads;
+    threads = std::min(threads, ThreadsTheMemoryHolds(factorBytes));
     const int before = blas.get();
     if (before == threads) return;
     restore = before;
