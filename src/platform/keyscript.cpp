@@ -65,6 +65,13 @@ bool ParsePosition(const std::string& word, int& value) {
     return value <= 65535;
 }
 
+// The event a piece of the script gives.
+bool Give(const ScriptEvent& ev, ScriptEvent& out, bool& produced) {
+    out = ev;
+    produced = true;
+    return true;
+}
+
 // One "{...}" token (the text between the braces) into at most one event
 // (produced says whether it gave one).
 bool ParseToken(const std::string& token, ScriptEvent& out, bool& produced, std::string& error) {
@@ -115,8 +122,7 @@ bool ParseToken(const std::string& token, ScriptEvent& out, bool& produced, std:
             if (code >= 0) {
                 ev.op = ScriptOp::Char;
                 ev.code = code;
-                out = ev;
-                produced = true;
+                Give(ev, out, produced);
             }
             return true;
         }
@@ -124,36 +130,26 @@ bool ParseToken(const std::string& token, ScriptEvent& out, bool& produced, std:
             if (!SameName(name, k.name)) continue;
             ev.op = ScriptOp::Key;
             ev.code = k.key;
-            out = ev;
-            produced = true;
-            return true;
+            return Give(ev, out, produced);
         }
         char letter = name.size() == 1 ? name[0] : 0;
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
         if (ev.ctrl && !ev.shift && letter >= 'A' && letter <= 'Z') {
             ev.op = ScriptOp::Char;
             ev.code = letter - 'A' + 1;
-            out = ev;
-            produced = true;
-            return true;
+            return Give(ev, out, produced);
         }
         if (!modified && (SameName(name, "WheelUp") || SameName(name, "WheelDown"))) {
             ev.op = SameName(name, "WheelUp") ? ScriptOp::WheelUp : ScriptOp::WheelDown;
-            out = ev;
-            produced = true;
-            return true;
+            return Give(ev, out, produced);
         }
         if (!modified && SameName(name, "Poll")) {
             ev.op = ScriptOp::Poll;
-            out = ev;
-            produced = true;
-            return true;
+            return Give(ev, out, produced);
         }
         if (!modified && SameName(name, "Close")) {
             ev.op = ScriptOp::Close;
-            out = ev;
-            produced = true;
-            return true;
+            return Give(ev, out, produced);
         }
     }
     if (!modified && SameName(name, "Shot")) {
@@ -167,9 +163,7 @@ bool ParseToken(const std::string& token, ScriptEvent& out, bool& produced, std:
         size_t last = token.find_last_not_of(" \t");
         ev.op = ScriptOp::Shot;
         ev.file = token.substr(first, last - first + 1);
-        out = ev;
-        produced = true;
-        return true;
+        return Give(ev, out, produced);
     }
     if (!modified && SameName(name, "Resize")) {
         if (words.size() != 3 || !ParsePosition(words[1], ev.x) || !ParsePosition(words[2], ev.y) ||
@@ -178,9 +172,7 @@ bool ParseToken(const std::string& token, ScriptEvent& out, bool& produced, std:
             return false;
         }
         ev.op = ScriptOp::Resize;
-        out = ev;
-        produced = true;
-        return true;
+        return Give(ev, out, produced);
     }
     if (!modified && SameName(name, "Wait")) {
         if (words.size() != 2 || !ParsePosition(words[1], ev.x) || ev.x > 60000) {
@@ -188,9 +180,7 @@ bool ParseToken(const std::string& token, ScriptEvent& out, bool& produced, std:
             return false;
         }
         ev.op = ScriptOp::Wait;
-        out = ev;
-        produced = true;
-        return true;
+        return Give(ev, out, produced);
     }
     bool isMove = !modified && SameName(name, "Move");
     for (const auto& c : clicks) {
@@ -201,9 +191,7 @@ bool ParseToken(const std::string& token, ScriptEvent& out, bool& produced, std:
         }
         ev.op = isMove ? ScriptOp::Move : ScriptOp::Click;
         ev.code = c.button;
-        out = ev;
-        produced = true;
-        return true;
+        return Give(ev, out, produced);
     }
     error = "unknown key script token " + shown;
     return false;

@@ -204,8 +204,6 @@ static bool WriteResultFile(const CommandLine& line, analysis::AnalysisOutcome o
     return true;
 }
 
-static bool WriteReportTo(std::FILE* file) { return WriteReport(file); }
-
 // The CSV report, when one is wanted: to standard output, or a file put in
 // place whole.
 static bool WriteReportFile(const CommandLine& line) {
@@ -216,7 +214,7 @@ static bool WriteReportFile(const CommandLine& line) {
         ok = WriteReport(stdout);
         if (!ok) std::fprintf(stderr, "pelora: error writing the report to standard output\n");
     } else {
-        ok = WriteSafely(line.reportFile, WriteReportTo);
+        ok = WriteSafely(line.reportFile, WriteReport);
     }
     PrintPhase("report", Since(reporting));
     return ok;
