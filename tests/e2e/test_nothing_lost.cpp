@@ -326,6 +326,13 @@ TEST(NothingLost, ADirectoryForTheSchemeAndTooLittleMemoryEndWithAMessage) {
         << small.err;
     EXPECT_EQ(e2e::ReadFile(dir.path / "W.RMK"), before);
     EXPECT_FALSE(fs::exists(dir.path / "r.csv"));
+    // The window starts under the same limit, and its analysis says the same
+    // and goes back to the menu (a key for each of its two messages).
+    auto analysed = e2e::RunPelora(
+        dir.path, "--headless --keys-text " + e2e::Quote("{Space}2{Space}{Space}430") + " W",
+        "ulimit -v 250000; ");
+    EXPECT_EQ(analysed.status, 0) << analysed.err;
+    EXPECT_EQ(e2e::ReadFile(dir.path / "W.RMK"), before);
     EXPECT_EQ(LeftBehind(dir.path), 0);
 }
 
