@@ -24,6 +24,8 @@ enum class AnalysisOutcome {
     NoNodes,        // no equations
     Refused,        // a scheme kind without element formulations (space frame)
     StorageFailed,  // a temporary file failed; the analysis stopped
+    OutOfMemory,    // the memory would not hold the analysis (refused with the figures, or an
+                    // allocation failed); it stopped, the records keep their former values
     Stopped,        // the user stopped it; the records keep their former values
 };
 
@@ -108,7 +110,7 @@ AnalysisOutcome RunAnalysis(const AnalysisOptions& options);
 // ---- Matrix store
 // Entry (i, j) has linear index p = (i - 1)(C2 - C1 + 1) + (j - C1 + 1). Indices
 // up to the capacity live in memory blocks; p > capacity is record
-// p - capacity of MAT.TMP in the current directory.
+// p - capacity of MAT.TMP in the run directory (base/run_directory.h).
 constexpr int kBlockEntries = 16380;
 constexpr int kMaxBlocks = 2000;
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "analysis/internal.h"
@@ -19,6 +20,38 @@ using model::Scheme;
 const char* const kEndMessage = " Конец расчета методом конечных элементов";
 
 int EquationCount() { return Scheme.DofPerNode * Scheme.NodeCount; }
+
+static bool SamePoint(const std::vector<NodeData>& nodes, int a, int b) {
+    const NodeData& p = TableEntry(nodes, a);
+    const NodeData& q = TableEntry(nodes, b);
+    return p.X == q.X && p.Y == q.Y && p.Z == q.Z;
+}
+
+// A rod from a node to itself, an element that names a node twice, and
+// nodes of a rod or plate that stand at the same point: no length or area
+// to divide by, whatever the scheme kind.
+static int RepeatedOrCoincidentNodes(const model::ElementRecord& el,
+                                     const std::vector<NodeData>& nodes,
+                                     const std::string& element) {
+    int count = std::min(NodesNeeded(el.type), 4);
+    for (int a = 0; a < count; ++a) {
+        for (int b = a + 1; b < count; ++b) {
+            int na = NodeIndex(el.nodes[a]), nb = NodeIndex(el.nodes[b]);
+            if (na == nb) {
+                ReportAnalysisError(element + (el.type == model::kRod
+                                                   ? "  Стержень из узла в тот же узел"
+                                                   : "  Узел" + Width(na, 5) + "  повторяется"));
+                return 1;
+            }
+            if (el.type != model::kSolid && SamePoint(nodes, na, nb)) {
+                ReportAnalysisError(
+                    element + (el.type == model::kRod ? "  Нулевая длина" : "  Нулевая площадь"));
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
 
 // The degenerate shape of an element whose nodes are all valid, or nullptr.
 // Only shapes that the formulation of the current scheme kind divides by.
@@ -60,6 +93,26 @@ static const char* DegenerateShape(const model::ElementRecord& el,
         if (Length3(d) == 0) return "  Нулевая длина";
     }
     return nullptr;
+}
+
+// Element data that no formulation can take: it would give plausible
+// forces of the wrong sign or size, or a singular system, depending on the
+// path the scheme's size chooses. The values are those the element has when
+// fetched (its section type's, when it has one). Messages are appended to
+// the element's own text; the count of faults is returned.
+static int BadElementData(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
+                          const std::string& element) {
+    int faults = 0;
+    auto fault = [&](const std::string& what) {
+        ReportAnalysisError(element + what);
+        ++faults;
+    };
+    if (model::MaterialInRange(el.material) && !(model::MaterialModulus(el.material) > 0))
+        fault("  Модуль упругости не больше нуля");
+    if (el.type == model::kRod && !(el.F > 0)) fault("  Площадь сечения не больше нуля");
+    if (model::IsPlate(el.type) && !(el.F > 0)) fault("  Толщина не больше нуля");
+    faults += RepeatedOrCoincidentNodes(el, nodes, element);
+    return faults;
 }
 
 bool ReadNodeTable(std::vector<NodeData>& nodes) {
@@ -163,6 +216,9 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes) {
             ++errors;
         }
         if (!nodesValid) continue;
+        int dataErrors = BadElementData(el, nodes, element);
+        errors += dataErrors;
+        if (dataErrors > 0) continue;  // its shape says nothing more
         if (const char* shape = DegenerateShape(el, nodes)) {
             ReportAnalysisError(element + shape);
             ++errors;
@@ -480,12 +536,33 @@ bool UsesSparsePath(SolverChoice solver, int64_t equations, int supports) {
 
 SolverChoice LastPath() { return driver.lastPath; }
 
+// An allocation that fails in spite of the estimates ends the analysis in
+// order, as a failing temporary file does.
+static AnalysisOutcome AllocationFailed() {
+    ReportAnalysisError(" Недостаточно памяти для расчета");
+    return AnalysisOutcome::OutOfMemory;
+}
+
 static AnalysisOutcome RunSparse() {
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
-    if (SparseAssemble(&outcome) && SparseOrder(&outcome) && SparseFactorise(&outcome) &&
-        SparseSolve(&outcome))
-        SparseRecover(&outcome);
+    try {
+        if (SparseAssemble(&outcome) && SparseOrder(&outcome) && SparseFactorise(&outcome) &&
+            SparseSolve(&outcome))
+            SparseRecover(&outcome);
+    } catch (const std::bad_alloc&) {
+        outcome = AllocationFailed();
+    }
     SparseRelease();
+    return outcome;
+}
+
+static AnalysisOutcome RunDense() {
+    AnalysisOutcome outcome = AnalysisOutcome::Solved;
+    try {
+        if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
+    } catch (const std::bad_alloc&) {
+        outcome = AllocationFailed();
+    }
     return outcome;
 }
 
@@ -495,10 +572,12 @@ static AnalysisOutcome RunSparse() {
 static void KeepFormerResults(const model::ResultsSnapshot& before, AnalysisOutcome outcome) {
     model::ClearStoreError();
     bool restored = model::RestoreResults(before);
-    ReportAnalysisError(
-        outcome == AnalysisOutcome::Stopped ? " Расчет прерван"
-                                            : " Расчет прерван: ошибка временного файла",
-        restored ? " Прежние результаты сохранены" : " Результаты неполные - повторите расчет");
+    const char* why = outcome == AnalysisOutcome::Stopped ? " Расчет прерван"
+                      : outcome == AnalysisOutcome::OutOfMemory
+                          ? " Расчет прерван: не хватило памяти"
+                          : " Расчет прерван: ошибка временного файла";
+    ReportAnalysisError(why, restored ? " Прежние результаты сохранены"
+                                      : " Результаты неполные - повторите расчет");
 }
 
 AnalysisOutcome RunAnalysis(const AnalysisOptions& options) {
@@ -521,10 +600,11 @@ AnalysisOutcome RunAnalysis(const AnalysisOptions& options) {
         outcome = RunSparse();
     } else {
         driver.lastPath = SolverChoice::Dense;
-        if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
+        outcome = RunDense();
     }
     EndPhases();
-    if (outcome == AnalysisOutcome::StorageFailed || outcome == AnalysisOutcome::Stopped) {
+    if (outcome == AnalysisOutcome::StorageFailed || outcome == AnalysisOutcome::Stopped ||
+        outcome == AnalysisOutcome::OutOfMemory) {
         ForgetResults();
         KeepFormerResults(before, outcome);
     }

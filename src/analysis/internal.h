@@ -90,12 +90,13 @@ void EndWatch();
 
 // threads.cpp: while one lives, in the thread that made it, OpenBLAS runs
 // on the number of threads the benchmarks found fastest for a
-// factorisation of that many operations (never more than it had), or on
-// the settings' count, and CHOLMOD's OpenMP loops on one thread where the
-// settings say so (ThreadSettings); what the user set in the environment
-// stays. Made around the calls into CHOLMOD that factorise and solve.
+// factorisation of that many operations, or on the settings' count (no
+// more than the cores, nor than the memory holds beside factorBytes), and
+// CHOLMOD's OpenMP loops on one thread where the settings say so
+// (ThreadSettings); what the user set in the environment stays. Made
+// around the calls into CHOLMOD that factorise and solve.
 struct ThreadLimit {
-    ThreadLimit(double factorFlops, const ThreadSettings& settings);
+    ThreadLimit(double factorFlops, int64_t factorBytes, const ThreadSettings& settings);
     ~ThreadLimit();
     ThreadLimit(const ThreadLimit&) = delete;
     ThreadLimit& operator=(const ThreadLimit&) = delete;
@@ -113,6 +114,11 @@ bool AssembleSystem(AnalysisOutcome* outcome = nullptr);
 bool DenseSolve(AnalysisOutcome* outcome = nullptr);
 bool DenseRecover(AnalysisOutcome* outcome = nullptr);
 AnalysisOutcome SolveAndRecover();
+
+// blas_start.cpp: whether the user gave OPENBLAS_NUM_THREADS (the program
+// then leaves the count alone).
+bool BlasThreadsGivenByUser();
+
 extern const char* const kEndMessage;
 int EquationCount();  // DofPerNode * node count
 // Sets *outcome (when given) to why; returns false.

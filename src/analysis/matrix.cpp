@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/internal.h"
+#include "base/memory_limit.h"
 #include "base/numbers.h"
 #include "base/report.h"
 #include "base/text.h"
@@ -65,8 +66,19 @@ static long FreeMemory() {
     return kb * 1024;
 }
 
+// The blocks may take at most a quarter of the memory the process may still
+// use: under a limit (ulimit -v, a control group) the rest is left for the
+// stores and the sparse path (and its BLAS), which the blocks would
+// otherwise starve. A quarter of 400 MB still holds the dense matrix of
+// some 3000 equations, well beyond where the sparse path takes over.
+static int BlocksTheMemoryAllows() {
+    int64_t usable = base::UsableMemoryBytes();
+    if (usable < 0) return kMaxBlocks;
+    int64_t blocks = usable / 4 / (static_cast<int64_t>(kBlockEntries) * sizeof(double));
+    return static_cast<int>(std::clamp<int64_t>(blocks, 1, kMaxBlocks));
+}
+
 void AllocateMatrixMemory(MessageSink say, int mostBlocks) {
-    const int limit = std::clamp(mostBlocks, 1, kMaxBlocks);
     // Entries beyond the new capacity map to other file records: forget MAT.TMP.
     base::RecordFileClose(MatFile());
     if (matrix.whole) {
@@ -76,6 +88,7 @@ void AllocateMatrixMemory(MessageSink say, int mostBlocks) {
         for (int i = 0; i < matrix.blockCount; ++i) delete[] matrix.blocks[i];
     }
     matrix.blockCount = 0;
+    const int limit = std::min(std::clamp(mostBlocks, 1, kMaxBlocks), BlocksTheMemoryAllows());
     matrix.whole = new (std::nothrow) double[static_cast<size_t>(kBlockEntries) * limit];
     if (matrix.whole)
         for (; matrix.blockCount < limit; ++matrix.blockCount)

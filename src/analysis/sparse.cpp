@@ -25,9 +25,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "analysis/internal.h"
+#include "base/memory_limit.h"
 #include "model/scheme.h"
 
 namespace analysis {
@@ -96,7 +98,42 @@ int64_t Bytes(const std::vector<T>& v) {
 // ends in order.
 bool OutOfMemory(AnalysisOutcome* outcome) {
     ReportAnalysisError(" Недостаточно памяти для разреженной матрицы");
-    return Fail(outcome, AnalysisOutcome::StorageFailed);
+    return Fail(outcome, AnalysisOutcome::OutOfMemory);
+}
+
+// What the numeric factorisation will take, from the symbolic factor: the
+// factor itself, CHOLMOD's update workspace and its integer work arrays.
+int64_t FactorBytes(const cholmod_factor* L, int64_t equations) {
+    double entries = L->is_super ? static_cast<double>(L->xsize) + static_cast<double>(L->maxcsize)
+                                 : 1.5 * static_cast<double>(state.common.lnz);
+    return static_cast<int64_t>(8 * entries) + 32 * equations;
+}
+
+// Address space beside it for the work buffer and stack of the BLAS thread
+// that runs it (OpenBLAS maps 128 MB at its first call).
+constexpr int64_t kBlasThreadBytes = int64_t{160} << 20;
+
+int64_t Megabytes(int64_t bytes) { return (bytes + (1 << 20) - 1) >> 20; }
+
+// A factor that the memory the process may still use (its address-space
+// limit, its control group, the system's available memory) cannot hold is
+// refused with both figures before it is tried: a factorisation that runs
+// out half way can take the machine with it.
+bool FactorFits(AnalysisOutcome* outcome) {
+    int64_t needed = FactorBytes(state.L, static_cast<int64_t>(state.freeEquation.size()));
+    base::MemoryRoom room = base::UsableMemory();
+    int64_t want = needed, have = room.memory;
+    if (room.addressSpace >= 0 && needed + kBlasThreadBytes > room.addressSpace &&
+        (have < 0 || room.addressSpace - kBlasThreadBytes < have)) {
+        want = needed + kBlasThreadBytes;
+        have = room.addressSpace;
+    }
+    if (have < 0 || want <= have) return true;
+    ReportAnalysisError(" Недостаточно памяти для разложения: нужно " +
+                            std::to_string(Megabytes(want)) + " МБ, доступно " +
+                            std::to_string(Megabytes(have)) + " МБ",
+                        " Схема слишком велика для памяти, отведенной программе");
+    return Fail(outcome, AnalysisOutcome::OutOfMemory);
 }
 
 // The element matrices of every element, upper triangle, as triplets. The
@@ -524,12 +561,15 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
         return true;
     }
     if (!state.L) return Fail(outcome, AnalysisOutcome::NoNodes);  // not ordered
+    if (!FactorFits(outcome)) return false;
     cholmod_common* c = &state.common;
     BeginPhase(Phase::Factorisation);
     Say(0, " Разложение ");
     WatchFactorisation(SupernodeWork(state.L));
     {
-        ThreadLimit threads(state.figures.factorFlops, RunOptions().threads);
+        ThreadLimit threads(state.figures.factorFlops,
+                            FactorBytes(state.L, static_cast<int64_t>(state.freeEquation.size())),
+                            RunOptions().threads);
         cholmod_factorize(state.A, state.L, c);
     }
     EndWatch();
@@ -586,7 +626,7 @@ static bool SolveReduced(const std::vector<double>& b, std::vector<double>& x) {
     cholmod_dense* solution;
     {
         // In this thread: the solution runs on a second one (SolveReporting).
-        ThreadLimit threads(state.figures.factorFlops, RunOptions().threads);
+        ThreadLimit threads(state.figures.factorFlops, 0, RunOptions().threads);
         solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
     }
     cholmod_free_dense(&rhs, c);

@@ -10,7 +10,10 @@
 // 0.097 s on 15 threads and 0.013 s on one; the 957,603-equation grid in
 // 9.3 s on one thread, 5.6 s on eight and 28 s on fifteen while other
 // programs kept nine cores busy. So a factorisation of a few billion
-// operations runs on one thread, a larger one on at most eight.
+// operations runs on one thread, a larger one on at most eight, and no more
+// than the cores, or than the memory left beside the factor holds (each
+// thread takes about 200 MB of address space). OpenBLAS starts with one
+// (blas_start.cpp), and the count is raised for the factorisation.
 //
 // CHOLMOD's scatter loops ask for four OpenMP threads (a num_threads clause
 // compiled in) whatever the machine. On two cores they only wait for the
@@ -28,10 +31,14 @@
 // are looked up by name, so nothing links either for them.
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "analysis/internal.h"
+#include "base/memory_limit.h"
 
 namespace analysis {
 
@@ -56,8 +63,8 @@ Runtime Lookup(const char* setName, const char* getName, bool usersChoice) {
 }
 
 const Runtime& OpenBlas() {
-    static const Runtime runtime = Lookup("openblas_set_num_threads", "openblas_get_num_threads",
-                                          std::getenv("OPENBLAS_NUM_THREADS") != nullptr);
+    static const Runtime runtime =
+        Lookup("openblas_set_num_threads", "openblas_get_num_threads", BlasThreadsGivenByUser());
     return runtime;
 }
 
@@ -69,18 +76,31 @@ const Runtime& OpenMp() {
     return runtime;
 }
 
+// A stack, an allocation arena and a work buffer, measured on OpenBLAS 0.3.
+constexpr int64_t kBytesPerThread = int64_t{224} << 20;
+
+// Threads (at least one) whose address space fits beside what the factor
+// needs.
+int ThreadsTheMemoryHolds(int64_t factorBytes) {
+    int64_t room = base::UsableMemory().addressSpace;
+    if (room < 0) return INT_MAX;
+    int64_t extra = (room - factorBytes) / kBytesPerThread;
+    return static_cast<int>(std::clamp<int64_t>(extra, 0, 1024) + 1);
+}
+
 }  // namespace
 
-ThreadLimit::ThreadLimit(double factorFlops, const ThreadSettings& settings) {
+ThreadLimit::ThreadLimit(double factorFlops, int64_t factorBytes, const ThreadSettings& settings) {
     constexpr double kOneThreadFlops = 2e9;  // below it more threads do not pay
     constexpr int kMostThreads = 8;          // beyond it they wait more than they work
     const Runtime& blas = OpenBlas();
     if (blas.set) {
-        const int threads = settings.blas > 0               ? settings.blas
-                            : factorFlops < kOneThreadFlops ? 1
-                                                            : kMostThreads;
+        const int cores = static_cast<int>(std::max(::sysconf(_SC_NPROCESSORS_ONLN), 1L));
+        int threads = factorFlops < kOneThreadFlops ? 1 : std::min(kMostThreads, cores);
+        if (settings.blas > 0) threads = settings.blas;
+        threads = std::min(threads, ThreadsTheMemoryHolds(factorBytes));
         const int before = blas.get();
-        if (before > threads) {
+        if (before != threads) {
             blasRestore = before;
             blas.set(threads);
         }

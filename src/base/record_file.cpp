@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "base/run_directory.h"
+
 namespace base {
 
 namespace {
@@ -14,13 +16,7 @@ namespace {
 long writeCount = 0;
 long faultAt = 0;  // write count that fails, 0 none
 
-// Counts one write-side operation; false when it is the one told to fail.
-bool WriteAllowed() {
-    ++writeCount;
-    if (faultAt == 0 || writeCount != faultAt) return true;
-    faultAt = 0;
-    return false;
-}
+bool WriteAllowed() { return DiskWriteAllowed(); }
 
 bool Failed(RecordFile& file, const char* what) {
     file.failure = what;
@@ -105,6 +101,14 @@ bool ForPageChunks(RecordFile& file, int64_t first, int64_t count, Chunk chunk) 
 
 }  // namespace
 
+// Counts one write-side operation; false when it is the one told to fail.
+bool DiskWriteAllowed() {
+    ++writeCount;
+    if (faultAt == 0 || writeCount != faultAt) return true;
+    faultAt = 0;
+    return false;
+}
+
 void SetRecordFileFault(long k) { faultAt = k > 0 ? writeCount + k : 0; }
 long RecordFileWriteCount() { return writeCount; }
 
@@ -129,42 +133,25 @@ void RecordFileClose(RecordFile& file) {
     file.dirtyHi.clear();
 }
 
+// A file made under an earlier run directory went with it.
+static bool InThisRunDirectory(const RecordFile& file) {
+    return file.generation == RunDirectoryGeneration();
+}
+
 void RecordFileDelete(RecordFile& file) {
-    bool existed = file.fd >= 0;
+    bool existed = file.fd >= 0 && InThisRunDirectory(file);
     RecordFileClose(file);
-    if (existed) ::unlink(file.path.empty() ? file.fileName : file.path.c_str());
+    if (existed) RemoveRunFile(file.fileName);
 }
 
-namespace {
-
-// The absolute paths of the files created in this run, for the end.
-std::vector<std::string>& CreatedPaths() {
-    static std::vector<std::string> paths;
-    return paths;
-}
-
-std::string AbsolutePath(const char* name) {
-    if (name[0] == '/') return name;
-    std::vector<char> dir(4096);
-    if (!::getcwd(dir.data(), dir.size())) return name;
-    return std::string(dir.data()) + "/" + name;
-}
-
-}  // namespace
-
-void DeleteCreatedRecordFiles() {
-    for (const std::string& path : CreatedPaths()) ::unlink(path.c_str());
-    CreatedPaths().clear();
-}
+void DeleteCreatedRecordFiles() { RemoveRunDirectory(); }
 
 bool RecordFileCreate(RecordFile& file) {
     if (file.fd >= 0) ::close(file.fd);
-    file.fd = WriteAllowed() ? ::open(file.fileName, O_RDWR | O_CREAT | O_TRUNC, 0644) : -1;
+    file.fd = WriteAllowed() ? CreateRunFile(file.fileName) : -1;
     if (file.fd >= 0) {
-        file.path = AbsolutePath(file.fileName);
-        std::vector<std::string>& created = CreatedPaths();
-        if (std::find(created.begin(), created.end(), file.path) == created.end())
-            created.push_back(file.path);
+        file.path = RunDirectoryPath() + "/" + file.fileName;
+        file.generation = RunDirectoryGeneration();
     }
     file.recordEnd = 0;
     file.cache.assign(static_cast<size_t>(file.pageRecords) * file.recordSize * file.pageSlots, 0);

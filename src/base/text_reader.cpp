@@ -167,6 +167,14 @@ bool ReadWholeFile(std::FILE* file, std::string& text) {
     return !std::ferror(file);
 }
 
+const char* ReadFailure(std::FILE* file) {
+    struct stat status;
+    int descriptor = fileno(file);
+    if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode))
+        return "это каталог, а не файл";
+    return "ошибка чтения";
+}
+
 void ReportReadError(const std::string& fileName866, int line, const std::string& whatUtf8) {
     std::string where = line > 0 ? cp866(", строка ") + std::to_string(line) : "";
     ReportError(" " + fileName866 + where + ": " + cp866(whatUtf8));

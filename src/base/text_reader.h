@@ -67,6 +67,9 @@ std::string_view TrimBlanks(std::string_view text);
 
 // The rest of an open file; false on a read error.
 bool ReadWholeFile(std::FILE* file, std::string& text);
+// What a failed ReadWholeFile met, for the message (UTF-8): a directory
+// opened by the name of a file, or a read error.
+const char* ReadFailure(std::FILE* file);
 // " NAME, строка N: what" through the error channel (no line part for 0).
 void ReportReadError(const std::string& fileName866, int line, const std::string& whatUtf8);
 

@@ -2,6 +2,8 @@
 // selection, the message line and the world mapping of the graphics window.
 #include "console/console.h"
 
+#include <algorithm>
+
 #include <climits>
 #include <cstdio>
 
@@ -342,11 +344,17 @@ void MessageLine(int row, const std::string& text) {
     SetInnerViewport();
 }
 
+// A pixel offset from the centre, pinned far off the window so that a huge
+// coordinate (or no number at all) cannot overflow the conversion, and the
+// clipping still sees it on the right side.
+static int PixelOffset(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(base::RoundHalfEven(std::clamp(v, -1.0e8, 1.0e8)));
+}
+
 void WorldToPixel(double wx, double wy, int& px, int& py) {
-    px = static_cast<int>(base::RoundHalfEven((wx - World().cx) / World().kx)) +
-         GraphicsWindow().centreX;
-    py = GraphicsWindow().centreY -
-         static_cast<int>(base::RoundHalfEven((wy - World().cy) / World().ky));
+    px = PixelOffset((wx - World().cx) / World().kx) + GraphicsWindow().centreX;
+    py = GraphicsWindow().centreY - PixelOffset((wy - World().cy) / World().ky);
 }
 
 void PixelToWorld(int px, int py, double& wx, double& wy) {

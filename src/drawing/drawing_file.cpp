@@ -253,7 +253,7 @@ bool ReadDrawingFile(std::FILE* file, const std::string& fileName866, std::strin
     }
     TextReader r;
     if (!base::ReadWholeFile(file, r.text)) {
-        base::ReportReadError(fileName866, 0, "ошибка чтения");
+        base::ReportReadError(fileName866, 0, base::ReadFailure(file));
         return false;
     }
     int numberBase = LastObjectNumber(), frameBase = FrameCount();

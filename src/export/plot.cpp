@@ -75,10 +75,10 @@ void DashPolyline(const float* x, const float* y, int count, bool asPair, int pe
     bool on = true;
     state.pieceCount = 0;
     AddToPiece(x[0], y[0]);
-    for (int i = 0; i + 1 < count; i++) {
+    for (int i = 0; i + 1 < count && !PlotOutputStopped(); i++) {
         double dx = static_cast<double>(x[i + 1]) - x[i], dy = static_cast<double>(y[i + 1]) - y[i];
         double length = std::hypot(dx, dy);
-        while (length > 0 && boundary <= walked + length) {
+        while (length > 0 && boundary <= walked + length && !PlotOutputStopped()) {
             double t = (boundary - walked) / length;
             float bx = static_cast<float>(x[i] + t * dx), by = static_cast<float>(y[i] + t * dy);
             if (on) {

@@ -8,6 +8,7 @@
 // point to a ".GEO" file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -55,13 +56,29 @@ void WriteUgfPoint(float x, float y, int pen);
 extern const picture::Sink kPlotterSink;
 extern const picture::Sink kCoordinateSink;
 
+// A plotter or coordinate file can grow without bound (a dashed line a
+// hundred million units long, coordinates from a broken file): its writer
+// tells a watch the bytes written every quarter of a megabyte, and stops
+// when the watch says so (the user cancelled) or the file would pass its
+// size limit. The redraw then stops too.
+using OutputWatch = bool (*)(int64_t bytes);
+constexpr int64_t kMostOutputBytes = int64_t{256} << 20;
+enum class OutputStop { kNone, kSizeLimit, kCancelled };
+// Why the last plotter or coordinate output stopped.
+OutputStop LastOutputStop();
+// Tests: a smaller limit (0 puts back kMostOutputBytes).
+void SetOutputSizeLimit(int64_t bytes);
+// True while a plotter file is written and its output has stopped: the
+// dash walk of a long line ends at once.
+bool PlotOutputStopped();
+
 // The ".UGF" file: the header line, the picture plotted (the redraw into
-// kPlotterSink), the end call (0, 0, -1). False when a write failed or the
-// picture could not be regenerated whole.
-bool WriteUgfFile(std::FILE* file, const std::string& header);
+// kPlotterSink), the end call (0, 0, -1). False when a write failed, the
+// picture could not be regenerated whole, or the output stopped.
+bool WriteUgfFile(std::FILE* file, const std::string& header, OutputWatch watch = nullptr);
 // The ".GEO" file: the header line, the points of every figure (the redraw
 // into kCoordinateSink), the line " 0 0 0 -1".
-bool WriteGeoFile(std::FILE* file, const std::string& header);
+bool WriteGeoFile(std::FILE* file, const std::string& header, OutputWatch watch = nullptr);
 // The points of the current figure into the ".GEO" file.
 void WriteGeoFigure(int colour);
 

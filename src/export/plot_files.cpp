@@ -18,19 +18,49 @@ const char* const kGeoHeader = "     X     Y    Z  PenNo";
 
 namespace {
 
+// The watch is told every kWatchBytes.
+constexpr int64_t kWatchBytes = 256 << 10;
+
 struct PlotFileState {
     std::FILE* ugf = nullptr;
     std::FILE* geo = nullptr;
+    // The output under way: its size, what watches it, and why it stopped.
+    int64_t written = 0;
+    int64_t nextWatch = kWatchBytes;
+    int64_t sizeLimit = kMostOutputBytes;
+    OutputWatch watch = nullptr;
+    OutputStop stop = OutputStop::kNone;
 };
 
 PlotFileState state;
 
-// DOS text files end their lines with CR LF; readers accept both.
+void StartOutput(OutputWatch watch) {
+    state.written = 0;
+    state.nextWatch = kWatchBytes;
+    state.watch = watch;
+    state.stop = OutputStop::kNone;
+}
+
+// DOS text files end their lines with CR LF; readers accept both. A line
+// that would take the file past its limit is not written, and the output
+// stops there, as it does when the watch says so.
 void PutLine(std::FILE* file, const std::string& text) {
-    if (!file) return;
+    if (!file || state.stop != OutputStop::kNone) return;
+    int64_t size = static_cast<int64_t>(text.size()) + 2;
+    if (state.written + size > state.sizeLimit) {
+        state.stop = OutputStop::kSizeLimit;
+        return;
+    }
     std::fputs(text.c_str(), file);
     std::fputs("\r\n", file);
+    state.written += size;
+    if (state.written < state.nextWatch) return;
+    state.nextWatch = state.written + kWatchBytes;
+    if (state.watch && !state.watch(state.written)) state.stop = OutputStop::kCancelled;
 }
+
+// The file outputs stop the redraw once they have stopped.
+bool FileOutputStopped() { return state.stop != OutputStop::kNone; }
 
 void WriteGeoPoint(const float p[3], int pen) {
     PutLine(state.geo, FixedPoint(p[0], 5, 3) + " " + FixedPoint(p[1], 5, 3) + " " +
@@ -51,8 +81,12 @@ void CoordinateFigure(int colour) {
 
 }  // namespace
 
-const picture::Sink kPlotterSink = {PlotterFigure};
-const picture::Sink kCoordinateSink = {CoordinateFigure};
+const picture::Sink kPlotterSink = {PlotterFigure, FileOutputStopped};
+const picture::Sink kCoordinateSink = {CoordinateFigure, FileOutputStopped};
+
+bool PlotOutputStopped() { return state.ugf && state.stop != OutputStop::kNone; }
+OutputStop LastOutputStop() { return state.stop; }
+void SetOutputSizeLimit(int64_t bytes) { state.sizeLimit = bytes > 0 ? bytes : kMostOutputBytes; }
 
 void WriteUgfPoint(float x, float y, int pen) {
     PutLine(state.ugf, FixedPoint(x, 5, 2) + " " + FixedPoint(y, 5, 2) + " " + std::to_string(pen));
@@ -67,13 +101,14 @@ void PlotToUgf(float x, float y, int pen) {
         picture::LineToView(x, y);
 }
 
-bool WriteUgfFile(std::FILE* file, const std::string& header) {
+bool WriteUgfFile(std::FILE* file, const std::string& header, OutputWatch watch) {
+    StartOutput(watch);
     state.ugf = file;
     PutLine(file, header);
     bool whole = picture::RedrawInto(kPlotterSink);
     WriteUgfPoint(0, 0, -1);
     state.ugf = nullptr;
-    return whole && std::ferror(file) == 0;
+    return whole && state.stop == OutputStop::kNone && std::ferror(file) == 0;
 }
 
 void WriteGeoFigure(int colour) {
@@ -98,7 +133,8 @@ void WriteGeoFigure(int colour) {
     platform::SetColour(platform::kWhite);
 }
 
-bool WriteGeoFile(std::FILE* file, const std::string& header) {
+bool WriteGeoFile(std::FILE* file, const std::string& header, OutputWatch watch) {
+    StartOutput(watch);
     state.geo = file;
     PutLine(file, header);
     bool whole = picture::RedrawInto(kCoordinateSink);
@@ -106,7 +142,7 @@ bool WriteGeoFile(std::FILE* file, const std::string& header) {
     SetCurrentPen(platform::kWhite);
     PutLine(file, " 0 0 0 -1");
     state.geo = nullptr;
-    return whole && std::ferror(file) == 0;
+    return whole && state.stop == OutputStop::kNone && std::ferror(file) == 0;
 }
 
 }  // namespace exporter

@@ -174,18 +174,24 @@ bool SheetFileExists(const std::string& name866) {
 }
 
 bool WriteSheetFile(const std::string& name866, const std::string& pdf, int& errorNumber) {
-    errno = 0;
     files::SafeOutput out;
     if (!files::OpenSafeOutput(out, base::Utf8FromCp866(name866))) {
-        errorNumber = errno != 0 ? errno : EIO;
+        switch (out.opened) {
+            case base::SafeOpenResult::kDirectory:
+                errorNumber = EISDIR;
+                break;
+            case base::SafeOpenResult::kReadOnly:
+                errorNumber = EACCES;
+                break;
+            default:
+                errorNumber = out.disk.error != 0 ? out.disk.error : EIO;
+        }
         return false;
     }
     bool written = std::fwrite(pdf.data(), 1, pdf.size(), out.file) == pdf.size() &&
                    std::fflush(out.file) == 0;
-    int writeError = errno;
     if (files::CloseSafeOutput(out, written)) return true;
-    errorNumber = !written && writeError != 0 ? writeError : errno;
-    if (errorNumber == 0) errorNumber = EIO;
+    errorNumber = out.disk.error != 0 ? out.disk.error : EIO;
     return false;
 }
 

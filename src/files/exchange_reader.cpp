@@ -83,7 +83,7 @@ bool LoadExchangeFile(std::FILE* file, ExchangeReader& r) {
         return false;
     }
     if (base::ReadWholeFile(file, r.text.text)) return true;
-    ReaderFail(r, 0, "ошибка чтения");
+    ReaderFail(r, 0, base::ReadFailure(file));
     return false;
 }
 

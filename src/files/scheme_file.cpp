@@ -1,5 +1,7 @@
 #include "files/scheme_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
@@ -762,7 +764,7 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
     }
     TextReader r;
     if (!base::ReadWholeFile(file, r.text)) {
-        base::ReportReadError(fileName, 0, "ошибка чтения");
+        base::ReportReadError(fileName, 0, base::ReadFailure(file));
         return false;
     }
     FileScheme f;

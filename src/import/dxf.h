@@ -76,7 +76,8 @@ struct DxfParse {
     // Blocks being made into pieces, outermost first; inside one, BYBLOCK
     // colours and layer 0 wait for the insertion.
     std::vector<const Block*> building;
-    int64_t work = 0;  // pieces copied by insertions, held to the word limit as the words are
+    int64_t work = 0;      // pieces copied by insertions, held to the word limit as the words are
+    bool tooDeep = false;  // insertions beyond kMaxInsertDepth were left out
 };
 
 // Insertions within insertions deeper than this are left out.

@@ -186,7 +186,10 @@ Block* BlockToCopy(DxfParse& p, const std::string& name, bool& ok) {
     Block& b = found->second;
     if (b.state == BlockState::Building) return nullptr;
     if (b.state == BlockState::Parsed) {
-        if (p.building.size() >= static_cast<size_t>(kMaxInsertDepth)) return nullptr;
+        if (p.building.size() >= static_cast<size_t>(kMaxInsertDepth)) {
+            p.tooDeep = true;
+            return nullptr;
+        }
         ok = Build(p, b);
         if (!ok) return nullptr;
     }

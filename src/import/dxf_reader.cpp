@@ -18,6 +18,7 @@
 
 #include "base/aci.h"
 #include "base/parse.h"
+#include "base/report.h"
 #include "base/text.h"
 #include "drawing/drawing.h"
 #include "import/dxf.h"
@@ -370,6 +371,13 @@ bool ApplyColourAndLevel(DxfParse& p, const Entity& e) {
 // ---------------------------------------------------------------------------
 // The reader
 
+// The drawing was read, but not all of it: the user must know.
+static void ReportDeepInsertions(const std::string& fileName866) {
+    base::ReportError(" " + fileName866 + base::cp866(": вставки блоков глубже ") +
+                          std::to_string(kMaxInsertDepth) + base::cp866(" уровней пропущены"),
+                      base::cp866(" Остальной чертеж прочитан"));
+}
+
 bool ReadDxfFile(std::FILE* file, const std::string& fileName866, StopAnswer stop) {
     DxfParse p;
     if (!LoadFile(file, fileName866, p.r)) return false;
@@ -395,7 +403,9 @@ bool ReadDxfFile(std::FILE* file, const std::string& fileName866, StopAnswer sto
             base::ReportReadError(fileName866, p.r.errorLine, p.r.what);
         return false;
     }
-    return TakeOver(p.maker.drawing, stop) != Outcome::Failed;
+    Outcome taken = TakeOver(p.maker.drawing, stop);
+    if (taken != Outcome::Failed && p.tooDeep) ReportDeepInsertions(fileName866);
+    return taken != Outcome::Failed;
 }
 
 }  // namespace importer

@@ -206,7 +206,7 @@ bool LoadFile(std::FILE* file, const std::string& fileName866, base::TextReader&
         return false;
     }
     if (!base::ReadWholeFile(file, reader.text)) {
-        base::ReportReadError(fileName866, 0, "ошибка чтения");
+        base::ReportReadError(fileName866, 0, base::ReadFailure(file));
         return false;
     }
     return true;

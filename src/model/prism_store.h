@@ -1,7 +1,7 @@
 // The prism store: the outline of a rod's cross-section (points u, v),
 // the rod's local frame and its two end planes, and the drawing of the
 // prism's edges or faces as a figure the caller puts into the picture.
-// Points 0..400 live in memory, the rest in PRZ.TMP in the current
+// Points 0..400 live in memory, the rest in PRZ.TMP in the run
 // directory.
 #pragma once
 

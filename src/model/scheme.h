@@ -141,7 +141,7 @@ void PutEquationValue(int k, float value);
 void InitScheme();
 
 // Highest record index each store keeps in memory; records beyond go to
-// UZEL.TMP, ELEM.TMP and OPOR.TMP in the current directory.
+// UZEL.TMP, ELEM.TMP and OPOR.TMP in the run directory.
 constexpr int kNodeMemoryLimit = 505;
 constexpr int kElementMemoryLimit = 1000;
 constexpr int kSupportMemoryLimit = 10;

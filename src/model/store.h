@@ -1,6 +1,6 @@
 // The paged record stores of the scheme: a store keeps its first records
 // in memory and the rest in its overflow file (base/record_file.h) in the
-// current directory.
+// run's private directory.
 //
 // Failures (cannot create, read or write the file, a record that was never
 // written, a negative index) are reported through the error channel with the

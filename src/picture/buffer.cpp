@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "base/record_file.h"
 #include "base/report.h"
+#include "base/safe_write.h"
 #include "base/store_status.h"
 #include "base/text.h"
 #include "picture/picture.h"
@@ -364,8 +365,10 @@ void AddArrow(const float a[3], const float b[3]) {
 }
 
 bool DumpFigure(const std::string& fileName) {
-    std::FILE* f = std::fopen(fileName.c_str(), "wb");
-    if (!f) {
+    // A name of the program's own in a folder others may write to: a link
+    // planted there is replaced, never followed.
+    base::SafeFile f;
+    if (base::OpenSafeFile(f, fileName, false) != base::SafeOpenResult::kOpened) {
         base::ReportError(fileName + base::cp866(" - файл не создан"));
         return false;
     }
@@ -389,9 +392,7 @@ bool DumpFigure(const std::string& fileName) {
     int start = 0, kind = 0, colour = 0;
     BUF_GETNA(state.segCount + 1, start, kind, colour);
     segmentLine(state.segCount + 1, start, state.bufCount);
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    return base::CloseSafeFile(f, base::WriteSafeFile(f, out.data(), out.size()));
 }
 
 void FreePictureBuffer() {

@@ -332,7 +332,7 @@ void LineTo3D(float x, float y, float z) {
 }
 
 bool DrawingInterrupted() {
-    if (state.sink != &kScreenSink) return false;
+    if (state.sink != &kScreenSink) return state.sink->stopped && state.sink->stopped();
     if (platform::KeyQueueCount() > 0) return true;
     // Asking the window system costs far more than drawing a rod; a few
     // milliseconds between the questions are not noticed by a person.

@@ -9,9 +9,11 @@ namespace picture {
 // Where every finished figure goes: the screen, the extents collector, or
 // an exporter's sink, which draws the figure on the screen and then writes
 // it to its file. A sink's figure procedure gets the drawing colour the
-// figure was output in.
+// figure was output in; a sink whose output can stop half way (a file that
+// reached its size limit) says so, and the redraw stops.
 struct Sink {
     void (*figure)(int colour);
+    bool (*stopped)() = nullptr;
 };
 extern const Sink kScreenSink;
 extern const Sink kExtentsSink;
@@ -93,7 +95,8 @@ void AccumulateExtents(float& xmin, float& ymin, float& xmax, float& ymax);
 void PictureExtents(float& xmin, float& ymin, float& xmax, float& ymax);
 
 // True when a screen drawing should stop because a key is waiting (the key
-// stays in the queue). Drawing into extents or files is never cut short.
+// stays in the queue). Drawing into extents or files is cut short only when
+// their sink has stopped.
 bool DrawingInterrupted();
 
 }  // namespace picture

@@ -3,7 +3,7 @@
 // segments, plus short texts) and hands it to OutputFigure (output.h).
 //
 // Points 0..2000 and segment entries 0..200 live in memory; beyond them the
-// entries go to BUF.TMP and BUFN.TMP in the current directory. A failing
+// entries go to BUF.TMP and BUFN.TMP in the run directory. A failing
 // overflow file is reported once on the message line and sets the picture
 // error flag; the figure is then cut short and long loops stop in order.
 // Impossible indices (negative ones, segments or texts that do not exist) are

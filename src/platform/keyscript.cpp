@@ -24,11 +24,13 @@ struct ScriptEvent {
     std::string file;
 };
 
-// The script being replayed: its events, the next one to hand over, and
+// The script being replayed: its text, checked whole when it was queued and
+// read one event at a time as they are handed over (a script of ten million
+// keys costs its text, not a list of events twenty times its size), and
 // whether a script was ever given (the pointer is then the script's).
 struct ReplayState {
-    std::vector<ScriptEvent> script;
-    size_t scriptNext = 0;
+    std::string text;
+    size_t next = 0;  // where the next event starts in text
     bool scriptActive = false;
 };
 
@@ -63,8 +65,16 @@ bool ParsePosition(const std::string& word, int& value) {
     return value <= 65535;
 }
 
-// One "{...}" token (the text between the braces) into events.
-bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::string& error) {
+// The event a piece of the script gives.
+bool Give(const ScriptEvent& ev, ScriptEvent& out, bool& produced) {
+    out = ev;
+    produced = true;
+    return true;
+}
+
+// One "{...}" token (the text between the braces) into at most one event
+// (produced says whether it gave one).
+bool ParseToken(const std::string& token, ScriptEvent& out, bool& produced, std::string& error) {
     const std::string shown = "{" + token + "}";
     std::vector<std::string> words = SplitWords(token);
     if (words.empty()) {
@@ -112,7 +122,7 @@ bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::st
             if (code >= 0) {
                 ev.op = ScriptOp::Char;
                 ev.code = code;
-                out.push_back(ev);
+                Give(ev, out, produced);
             }
             return true;
         }
@@ -120,31 +130,26 @@ bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::st
             if (!SameName(name, k.name)) continue;
             ev.op = ScriptOp::Key;
             ev.code = k.key;
-            out.push_back(ev);
-            return true;
+            return Give(ev, out, produced);
         }
         char letter = name.size() == 1 ? name[0] : 0;
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
         if (ev.ctrl && !ev.shift && letter >= 'A' && letter <= 'Z') {
             ev.op = ScriptOp::Char;
             ev.code = letter - 'A' + 1;
-            out.push_back(ev);
-            return true;
+            return Give(ev, out, produced);
         }
         if (!modified && (SameName(name, "WheelUp") || SameName(name, "WheelDown"))) {
             ev.op = SameName(name, "WheelUp") ? ScriptOp::WheelUp : ScriptOp::WheelDown;
-            out.push_back(ev);
-            return true;
+            return Give(ev, out, produced);
         }
         if (!modified && SameName(name, "Poll")) {
             ev.op = ScriptOp::Poll;
-            out.push_back(ev);
-            return true;
+            return Give(ev, out, produced);
         }
         if (!modified && SameName(name, "Close")) {
             ev.op = ScriptOp::Close;
-            out.push_back(ev);
-            return true;
+            return Give(ev, out, produced);
         }
     }
     if (!modified && SameName(name, "Shot")) {
@@ -158,8 +163,7 @@ bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::st
         size_t last = token.find_last_not_of(" \t");
         ev.op = ScriptOp::Shot;
         ev.file = token.substr(first, last - first + 1);
-        out.push_back(ev);
-        return true;
+        return Give(ev, out, produced);
     }
     if (!modified && SameName(name, "Resize")) {
         if (words.size() != 3 || !ParsePosition(words[1], ev.x) || !ParsePosition(words[2], ev.y) ||
@@ -168,8 +172,7 @@ bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::st
             return false;
         }
         ev.op = ScriptOp::Resize;
-        out.push_back(ev);
-        return true;
+        return Give(ev, out, produced);
     }
     if (!modified && SameName(name, "Wait")) {
         if (words.size() != 2 || !ParsePosition(words[1], ev.x) || ev.x > 60000) {
@@ -177,8 +180,7 @@ bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::st
             return false;
         }
         ev.op = ScriptOp::Wait;
-        out.push_back(ev);
-        return true;
+        return Give(ev, out, produced);
     }
     bool isMove = !modified && SameName(name, "Move");
     for (const auto& c : clicks) {
@@ -189,62 +191,81 @@ bool ParseToken(const std::string& token, std::vector<ScriptEvent>& out, std::st
         }
         ev.op = isMove ? ScriptOp::Move : ScriptOp::Click;
         ev.code = c.button;
-        out.push_back(ev);
-        return true;
+        return Give(ev, out, produced);
     }
     error = "unknown key script token " + shown;
     return false;
 }
 
-bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error) {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        char ch = text[pos];
-        if (ch == '\r' || ch == '\n') {
-            pos++;
-            continue;
+// The piece of the script at pos (a character, "{{", a token or a line end)
+// into at most one event; pos moves past it.
+bool ParseNext(const std::string& text, size_t& pos, ScriptEvent& ev, bool& produced,
+               std::string& error) {
+    produced = false;
+    char ch = text[pos];
+    if (ch == '\r' || ch == '\n') {
+        pos++;
+        return true;
+    }
+    if (ch == '{') {
+        if (pos + 1 < text.size() && text[pos + 1] == '{') {
+            ev = ScriptEvent{};
+            ev.code = '{';
+            produced = true;
+            pos += 2;
+            return true;
         }
-        if (ch == '{') {
-            if (pos + 1 < text.size() && text[pos + 1] == '{') {
-                ScriptEvent ev;
-                ev.code = '{';
-                out.push_back(ev);
-                pos += 2;
-                continue;
-            }
-            size_t close = text.find('}', pos + 1);
-            size_t lineEnd = text.find_first_of("\r\n", pos + 1);
-            if (close == std::string::npos || (lineEnd != std::string::npos && lineEnd < close)) {
-                size_t end = lineEnd == std::string::npos ? text.size() : lineEnd;
-                std::string rest = text.substr(pos, std::min<size_t>(end - pos, 40));
-                error = "unterminated key script token " + rest;
-                return false;
-            }
-            if (!ParseToken(text.substr(pos + 1, close - pos - 1), out, error)) return false;
-            pos = close + 1;
-            continue;
-        }
-        size_t at = pos;
-        char32_t c = base::NextCodepoint(text, pos);
-        int b = c == 0xFFFD ? -1 : base::Cp1251FromCodepoint(c);
-        if (b < 0) {
-            error = "key script character \"" + text.substr(at, pos - at) +
-                    "\" cannot be typed (not in code page 1251)";
+        size_t close = text.find('}', pos + 1);
+        size_t lineEnd = text.find_first_of("\r\n", pos + 1);
+        if (close == std::string::npos || (lineEnd != std::string::npos && lineEnd < close)) {
+            size_t end = lineEnd == std::string::npos ? text.size() : lineEnd;
+            std::string rest = text.substr(pos, std::min<size_t>(end - pos, 40));
+            error = "unterminated key script token " + rest;
             return false;
         }
-        ScriptEvent ev;
-        ev.code = b;
-        out.push_back(ev);
+        if (!ParseToken(text.substr(pos + 1, close - pos - 1), ev, produced, error)) return false;
+        pos = close + 1;
+        return true;
     }
+    size_t at = pos;
+    char32_t c = base::NextCodepoint(text, pos);
+    int b = c == 0xFFFD ? -1 : base::Cp1251FromCodepoint(c);
+    if (b < 0) {
+        error = "key script character \"" + text.substr(at, pos - at) +
+                "\" cannot be typed (not in code page 1251)";
+        return false;
+    }
+    ev = ScriptEvent{};
+    ev.code = b;
+    produced = true;
     return true;
 }
 
+// The whole script checked, nothing kept.
+bool ParseScript(const std::string& text, std::string& error) {
+    ScriptEvent ev;
+    bool produced = false;
+    for (size_t pos = 0; pos < text.size();)
+        if (!ParseNext(text, pos, ev, produced, error)) return false;
+    return true;
+}
+
+// The event at pos, moving pos past it; false at the end of the script.
+bool EventAt(size_t& pos, ScriptEvent& ev) {
+    std::string error;  // the text was checked when it was queued
+    bool produced = false;
+    while (pos < replay.text.size()) {
+        if (!ParseNext(replay.text, pos, ev, produced, error)) return false;
+        if (produced) return true;
+    }
+    return false;
+}
+
 bool NextEvent(ScriptEvent& ev) {
-    if (replay.scriptNext >= replay.script.size()) return false;
-    ev = replay.script[replay.scriptNext++];
-    if (replay.scriptNext == replay.script.size()) {  // all consumed: drop them
-        replay.script.clear();
-        replay.scriptNext = 0;
+    if (!EventAt(replay.next, ev)) return false;
+    if (replay.next >= replay.text.size()) {  // all consumed: drop the text
+        replay.text.clear();
+        replay.next = 0;
     }
     return true;
 }
@@ -293,14 +314,16 @@ void ApplyEvent(const ScriptEvent& ev) {
 }  // namespace
 
 bool CheckKeyScript(const std::string& text, std::string& error) {
-    std::vector<ScriptEvent> events;
-    return ParseScript(text, events, error);
+    return ParseScript(text, error);
 }
 
 bool QueueKeyScript(const std::string& text, std::string& error) {
-    std::vector<ScriptEvent> events;
-    if (!ParseScript(text, events, error)) return false;
-    replay.script.insert(replay.script.end(), events.begin(), events.end());
+    if (!ParseScript(text, error)) return false;
+    if (replay.next > 0) {  // what was handed over goes
+        replay.text.erase(0, replay.next);
+        replay.next = 0;
+    }
+    replay.text += text;
     replay.scriptActive = true;
     return true;
 }
@@ -316,10 +339,9 @@ void FeedScriptUntilKey() {
 }
 
 void FeedScriptAtPoll() {
-    if (replay.scriptNext >= replay.script.size() ||
-        replay.script[replay.scriptNext].op != ScriptOp::Poll)
-        return;
+    size_t peek = replay.next;
     ScriptEvent marker, ev;
+    if (!EventAt(peek, marker) || marker.op != ScriptOp::Poll) return;
     NextEvent(marker);
     if (NextEvent(ev)) ApplyEvent(ev);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "analysis/analysis.h"
@@ -47,6 +48,7 @@ static void PutInt(std::string& out, long v) {
 // exactly ("%.9g").
 static void PrintNumber(std::string& out, double v) {
     char text[40];
+    if (v == 0) v = 0;  // a negative zero is written as 0
     out += ',';
     out.append(text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9).ptr);
 }
@@ -55,6 +57,7 @@ static void PrintNumber(std::string& out, double v) {
 // as the same double.
 static void PrintPrecise(std::string& out, double v) {
     char text[32];
+    if (v == 0) v = 0;  // a negative zero is written as 0
     out += ',';
     out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
@@ -149,28 +152,26 @@ bool WriteReport(std::FILE* file) {
     return !out.failed && !std::ferror(file);
 }
 
-static std::FILE* OpenUtf8(const std::string& path, const char* mode) {
-    return std::fopen(path.c_str(), mode);
-}
-
-static void CannotWrite(const std::string& path) {
-    std::fprintf(stderr, "pelora: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-}
-
-// The analysed scheme with its results, written through a temporary file so
-// that a failure leaves the file that was there.
-static bool WriteResultScheme(const std::string& path) {
+// A user's file written through a temporary file, so that a failure leaves
+// the file that was there; false (with the reason on standard error) when
+// it was not written.
+static bool WriteSafely(const std::string& path, bool (*write)(std::FILE*)) {
     files::SafeOutput out;
     if (!files::OpenSafeOutput(out, path)) {
-        CannotWrite(path);
+        std::fprintf(stderr, "pelora: cannot write %s: %s; it was not changed\n", path.c_str(),
+                     files::SafeOutputProblem(out).c_str());
         return false;
     }
-    bool written = files::WriteSchemeFile(out.file, model::Scheme.SchemeTitle);
-    if (!files::CloseSafeOutput(out, written)) {
-        std::fprintf(stderr, "pelora: error writing %s; the file was not changed\n", path.c_str());
+    if (!files::CloseSafeOutput(out, write(out.file))) {
+        std::fprintf(stderr, "pelora: error writing %s (%s); the file was not changed\n",
+                     path.c_str(), files::SafeOutputProblem(out).c_str());
         return false;
     }
     return true;
+}
+
+static bool WriteResultSchemeTo(std::FILE* file) {
+    return files::WriteSchemeFile(file, model::Scheme.SchemeTitle);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -198,7 +199,51 @@ static void SayOnStandardError(int, const std::string& text) {
         std::fprintf(stderr, "%s\n", base::Utf8FromCp866(text).c_str());
 }
 
-int RunBatch(const CommandLine& line) {
+// The scheme with its results: into -o, or over the input. A singular
+// analysis never goes over its input: its results are meaningless, and the
+// scheme the user analysed is worth more than they are.
+static bool WriteResultFile(const CommandLine& line, analysis::AnalysisOutcome outcome) {
+    if (line.outputFile.empty() && outcome == analysis::AnalysisOutcome::Singular) return true;
+    const std::string& outPath = line.outputFile.empty() ? line.analyseFile : line.outputFile;
+    Clock::time_point writing = Clock::now();
+    if (!WriteSafely(outPath, WriteResultSchemeTo)) return false;
+    PrintPhase("write", Since(writing));
+    return true;
+}
+
+// The CSV report, when one is wanted: to standard output, or a file put in
+// place whole.
+static bool WriteReportFile(const CommandLine& line) {
+    if (line.reportFile.empty()) return true;
+    Clock::time_point reporting = Clock::now();
+    bool ok = true;
+    if (line.reportFile == "-") {
+        ok = WriteReport(stdout);
+        if (!ok) std::fprintf(stderr, "pelora: error writing the report to standard output\n");
+    } else {
+        ok = WriteSafely(line.reportFile, WriteReport);
+    }
+    PrintPhase("report", Since(reporting));
+    return ok;
+}
+
+static void SaySingular(const CommandLine& line) {
+    const char* what =
+        "pelora: the system is singular (a mechanism or a load where nothing is "
+        "stiff); ";
+    if (line.outputFile.empty())
+        std::fprintf(stderr, "%sthe results are meaningless: %s was left as it was\n", what,
+                     line.analyseFile.c_str());
+    else if (analysis::LastResults().written)
+        std::fprintf(stderr, "%sthe results are written but meaningless\n", what);
+    else
+        std::fprintf(stderr,
+                     "%sthe results are meaningless and were not computed: the records keep "
+                     "their former values\n",
+                     what);
+}
+
+static int AnalyseAndWrite(const CommandLine& line) {
     // Messages and errors go to standard error; nothing waits for a key.
     console::SetBatchMode(true);
     base::SetErrorHandler(console::ShowError);
@@ -206,7 +251,7 @@ int RunBatch(const CommandLine& line) {
     analysis::AllocateMatrixMemory(SayOnStandardError);
 
     Clock::time_point start = Clock::now();
-    std::FILE* in = OpenUtf8(line.analyseFile, "rb");
+    std::FILE* in = std::fopen(line.analyseFile.c_str(), "rb");
     if (!in) {
         std::fprintf(stderr, "pelora: cannot open %s: %s\n", line.analyseFile.c_str(),
                      std::strerror(errno));
@@ -230,6 +275,10 @@ int RunBatch(const CommandLine& line) {
         std::fprintf(stderr, "pelora: the scheme check found errors; nothing was solved\n");
         return 1;
     }
+    if (outcome == analysis::AnalysisOutcome::OutOfMemory) {
+        std::fprintf(stderr, "pelora: not enough memory for the analysis; nothing was written\n");
+        return 2;
+    }
     if (outcome == analysis::AnalysisOutcome::StorageFailed) {
         std::fprintf(stderr,
                      "pelora: the analysis stopped on a temporary-file failure; nothing was "
@@ -237,42 +286,29 @@ int RunBatch(const CommandLine& line) {
         return 2;
     }
 
-    const std::string& outPath = line.outputFile.empty() ? line.analyseFile : line.outputFile;
-    Clock::time_point writing = Clock::now();
-    if (!WriteResultScheme(outPath)) return 2;
-    PrintPhase("write", Since(writing));
-
-    if (!line.reportFile.empty()) {
-        bool toStdout = line.reportFile == "-";
-        std::FILE* report = toStdout ? stdout : OpenUtf8(line.reportFile, "wb");
-        if (!report) {
-            CannotWrite(line.reportFile);
-            return 2;
-        }
-        Clock::time_point reporting = Clock::now();
-        bool ok = WriteReport(report);
-        if (!toStdout && std::fclose(report) != 0) ok = false;
-        PrintPhase("report", Since(reporting));
-        if (!ok) {
-            std::fprintf(stderr, "pelora: error writing %s\n", line.reportFile.c_str());
-            return 2;
-        }
-    }
+    if (!WriteResultFile(line, outcome) || !WriteReportFile(line)) return 2;
 
     PrintPhase("total", Since(start));
     if (outcome == analysis::AnalysisOutcome::Singular) {
-        if (analysis::LastResults().written)
-            std::fprintf(stderr,
-                         "pelora: the system is singular (a mechanism or a load where nothing is "
-                         "stiff); the results are written but meaningless\n");
-        else
-            std::fprintf(stderr,
-                         "pelora: the system is singular (a mechanism or a load where nothing is "
-                         "stiff); the results are meaningless and were not computed: the records "
-                         "keep their former values\n");
+        SaySingular(line);
         return 4;
     }
     return 0;
+}
+
+int RunBatch(const CommandLine& line) {
+    // An allocation that fails in spite of the analysis's own estimate: a
+    // message and the file error's status; every file is as it was (the
+    // writes are safe ones) and the end of the program removes the
+    // temporary files.
+    try {
+        return AnalyseAndWrite(line);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr,
+                     "pelora: out of memory; nothing was written (a smaller scheme, or more "
+                     "memory for the program)\n");
+        return 2;
+    }
 }
 
 int RunDistributedBatch(const CommandLine& line) {

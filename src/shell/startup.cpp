@@ -1,5 +1,7 @@
 // Start-up in its fixed order, the main loop and the exit.
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -167,15 +169,39 @@ char ShowStartupMessage() {
     return static_cast<char>(platform::Device.ReadKey());
 }
 
-// Reads the scheme named on the command line into the empty scheme.
+// The scheme file named on the command line, opened by its name on disk
+// (whatever the case of its letters: "bridge.rmk"); nullptr with the reason
+// when it does not open or is no file at all.
+std::FILE* OpenCommandLineScheme(const std::string& name, const char*& reason) {
+    if (state.directoryMissing) {
+        reason = "no such directory";
+        return nullptr;
+    }
+    std::string onDisk = platform::DiskName(name);
+    std::FILE* f = std::fopen(onDisk.c_str(), "rb");
+    if (!f) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        reason = "it is a directory";
+        return nullptr;
+    }
+    return f;
+}
+
+// Reads the scheme named on the command line into the empty scheme; false
+// when it does not open. A file that opens but does not read leaves the
+// empty scheme without a file name, so that a later save asks for one
+// instead of writing the empty scheme over the user's file.
 bool LoadCommandLineScheme() {
     console::MessageLine(0, files::SchemeFileName());
     std::string name = files::SchemeFileName() + files::DefaultExtension();
-    // The name on disk, whatever the case of its letters ("bridge.rmk").
-    std::FILE* f =
-        state.directoryMissing ? nullptr : std::fopen(platform::DiskName(name).c_str(), "rb");
+    const char* reason = "";
+    std::FILE* f = OpenCommandLineScheme(name, reason);
     if (!f) {
-        const char* reason = state.directoryMissing ? "no such directory" : std::strerror(errno);
         std::fprintf(stderr, "pelora: cannot open %s: %s\n",
                      base::Utf8FromCp866(state.schemePath).c_str(), reason);
         console::MessageLine(0, base::cp866(" Не удается открыть файл ") + state.schemePath);
@@ -183,8 +209,9 @@ bool LoadCommandLineScheme() {
         console::WaitAnyKey();
         return false;
     }
-    files::ReadSchemeAsking(f, name, model::Scheme.SchemeTitle);
+    bool read = files::ReadSchemeAsking(f, name, model::Scheme.SchemeTitle);
     std::fclose(f);
+    if (!read) files::SetSchemeFileName("");
     return true;
 }
 

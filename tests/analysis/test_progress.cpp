@@ -30,6 +30,10 @@ int Count(const char* name) {
 }
 int BlasThreads() { return Count("openblas_get_num_threads"); }
 int ActiveLevels() { return Count("omp_get_max_active_levels"); }
+void SetActiveLevels(int levels) {
+    auto set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (set) set(levels);
+}
 
 struct Seen {
     std::vector<Phase> phases;  // in the order reported, each once
@@ -128,12 +132,15 @@ TEST_F(Progress, TheFactorisationReportsBetweenSupernodes) {
 // The limits are set in the process around the factorisation and given
 // back after it: OpenBLAS on the count asked for (a small factorisation on
 // one thread by default), CHOLMOD's OpenMP loops on one thread (the
-// default) or on those they ask for.
+// default) or on those they ask for. The program starts with the loops on
+// one thread already; here they are let loose first to see the limit.
 TEST_F(Progress, TheThreadLimitsHoldInsideTheFactorisationOnly) {
     if (BlasThreads() < 0 || ActiveLevels() < 0) GTEST_SKIP() << "not OpenBLAS and libgomp";
     for (const char* name :
          {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "OMP_THREAD_LIMIT", "OMP_MAX_ACTIVE_LEVELS"})
         if (std::getenv(name)) GTEST_SKIP() << name << " is the user's choice";
+    const int levelsAtStart = ActiveLevels();
+    SetActiveLevels(1);
     const int blasBefore = BlasThreads(), levelsBefore = ActiveLevels();
     ASSERT_GT(levelsBefore, 0);
     struct Case {
@@ -141,7 +148,7 @@ TEST_F(Progress, TheThreadLimitsHoldInsideTheFactorisationOnly) {
         int blas, levels;
     } cases[] = {
         {{0, true}, 1, 0},
-        {{2, false}, std::min(blasBefore, 2), levelsBefore},
+        {{2, false}, 2, levelsBefore},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blas);
@@ -157,6 +164,7 @@ TEST_F(Progress, TheThreadLimitsHoldInsideTheFactorisationOnly) {
         EXPECT_EQ(BlasThreads(), blasBefore);
         EXPECT_EQ(ActiveLevels(), levelsBefore);
     }
+    SetActiveLevels(levelsAtStart);
 }
 
 TEST_F(Progress, StoppedInAnyPhaseTheRecordsKeepTheirValues) {

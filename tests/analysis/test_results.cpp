@@ -6,6 +6,7 @@
 
 #include "builder.h"
 #include "results_compare.h"
+#include "support/run_files.h"
 
 using analysis::AnalysisOutcome;
 using namespace build;
@@ -237,12 +238,12 @@ TEST_F(Results, DiskAndMemoryRunsAgree) {
     buildScheme();
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     ResultSet memory = TakeResults();
-    ASSERT_FALSE(std::filesystem::exists("MAT.TMP"));
+    ASSERT_FALSE(std::filesystem::exists(testsupport::RunFile("MAT.TMP")));
 
     UseBlocks(1);
     buildScheme();
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
-    ASSERT_TRUE(std::filesystem::exists("MAT.TMP"));
+    ASSERT_TRUE(std::filesystem::exists(testsupport::RunFile("MAT.TMP")));
     ResultSet disk = TakeResults();
     ASSERT_EQ(memory.nodes.size(), disk.nodes.size());
     EXPECT_EQ(std::memcmp(memory.nodes.data(), disk.nodes.data(),
@@ -414,7 +415,7 @@ TEST_F(Results, RodEndFreeAcrossTheRod) {
 
 TEST_F(Results, FailingMatrixFileStopsTheAnalysis) {
     UseBlocks(1);
-    std::filesystem::create_directory("MAT.TMP");
+    testsupport::BlockRunFile("MAT.TMP");
     NewScheme(0, 2);
     for (int i = 0; i <= 70; ++i) {
         AddNode(i, 0);
@@ -454,7 +455,7 @@ TEST_F(Results, LargeSchemeThroughOverflowFiles) {
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     EXPECT_FALSE(model::StoreFailed());
     for (const char* file : {"UZEL.TMP", "ELEM.TMP", "OPOR.TMP", "MAT.TMP"})
-        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        EXPECT_TRUE(std::filesystem::exists(testsupport::RunFile(file))) << file;
     double vertical = 0, horizontal = 0;
     for (int s = 1; s <= model::Scheme.SupportCount; ++s) {
         model::OPOR_GET(s);

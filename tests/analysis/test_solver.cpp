@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builder.h"
+#include "support/run_files.h"
 
 namespace {
 
@@ -189,11 +190,11 @@ TEST_F(Solver, DiskAndMemoryGiveIdenticalResults) {
     std::vector<double> factorMemory(n * n);
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) analysis::GetEntry(i, j, factorMemory[(i - 1) * n + j - 1]);
-    ASSERT_FALSE(std::filesystem::exists("MAT.TMP"));
+    ASSERT_FALSE(std::filesystem::exists(testsupport::RunFile("MAT.TMP")));
 
     UseBlocks(1);
     Load(n, K, b);
-    ASSERT_TRUE(std::filesystem::exists("MAT.TMP"));
+    ASSERT_TRUE(std::filesystem::exists(testsupport::RunFile("MAT.TMP")));
     SolveCapturing(n, messages);
     EXPECT_FALSE(model::StoreFailed());
     EXPECT_EQ(std::memcmp(inMemory.data(), rhs.data(), rhs.size() * sizeof(double)), 0);
@@ -241,7 +242,7 @@ TEST_F(Solver, MatrixOneEntryBeyondCapacity) {
                                          "      16" + "байт"))
         << messages;
     // File records 0 (never used) and 1 (entry capacity + 1, which is also entry n).
-    EXPECT_EQ(std::filesystem::file_size("MAT.TMP"), 16u);
+    EXPECT_EQ(std::filesystem::file_size(testsupport::RunFile("MAT.TMP")), 16u);
     double v = 7;
     analysis::MAT_GET(capacity + 1, v);
     EXPECT_EQ(v, 0.0);

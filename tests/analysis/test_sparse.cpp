@@ -4,14 +4,17 @@
 // between the paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "builder.h"
 #include "results_compare.h"
+#include "support/run_files.h"
 
 using analysis::AnalysisOutcome;
 using analysis::SolverChoice;
@@ -360,11 +363,11 @@ TEST_F(Sparse, AutoTakesTheDenseStoreWhenTheMatrixFits) {
     EXPECT_TRUE(analysis::UsesSparsePath(SolverChoice::Auto, 164, 5));
     ASSERT_EQ(Analyse(&messages), AnalysisOutcome::Solved);
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Sparse);
-    EXPECT_FALSE(std::filesystem::exists("MAT.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(testsupport::RunFile("MAT.TMP")));
     ResultSet sparse = TakePreciseResults();
     Options().solver = SolverChoice::Dense;
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
-    EXPECT_TRUE(std::filesystem::exists("MAT.TMP"));
+    EXPECT_TRUE(std::filesystem::exists(testsupport::RunFile("MAT.TMP")));
     ExpectAgree(TakePreciseResults(), sparse, "girder on disk");
 }
 
@@ -389,3 +392,62 @@ TEST_F(Sparse, AutoTakesTheSparsePathForAWideBand) {
     EXPECT_EQ(analysis::LastPath(), SolverChoice::Dense);
     ExpectAgree(TakePreciseResults(), sparse, "wide band");
 }
+
+namespace {
+
+// A cube lattice of n x n x n nodes, every cell cut into tetrahedra by its
+// face and body diagonals; the bottom held, the top loaded.
+void CubeLattice(int n) {
+    NewScheme(0, 3);
+    auto id = [n](int i, int j, int k) { return (k * n + j) * n + i + 1; };
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                AddNode(i * 1000.0, j * 1000.0, k * 1000.0, 0, 0, k == n - 1 ? -10 : 0);
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                int a = id(i, j, k);
+                if (i + 1 < n) model::AddRod(a, id(i + 1, j, k), 10);
+                if (j + 1 < n) model::AddRod(a, id(i, j + 1, k), 10);
+                if (k + 1 < n) model::AddRod(a, id(i, j, k + 1), 10);
+                if (i + 1 < n && j + 1 < n) model::AddRod(a, id(i + 1, j + 1, k), 5);
+                if (i + 1 < n && k + 1 < n) model::AddRod(a, id(i + 1, j, k + 1), 5);
+                if (j + 1 < n && k + 1 < n) model::AddRod(a, id(i, j + 1, k + 1), 5);
+                if (i + 1 < n && j + 1 < n && k + 1 < n)
+                    model::AddRod(a, id(i + 1, j + 1, k + 1), 5);
+            }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) Fix(id(i, j, 0), {1, 2, 3});
+}
+
+int ThreadsOfTheProcess() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return 0;
+}
+
+// OpenBLAS starts on one thread; a factorisation that wants more gets them
+// made then, and gives the answer one thread gives.
+TEST_F(Sparse, AFactorisationOnMoreBlasThreadsGetsThemMadeAndAgrees) {
+    CubeLattice(16);
+    build::Options().threads.blas = 1;
+    ASSERT_EQ(Run(SolverChoice::Sparse), AnalysisOutcome::Solved);
+    std::vector<double> one = analysis::LastResults().displacements;
+    build::Options().threads.blas = 4;
+    ASSERT_EQ(Run(SolverChoice::Sparse), AnalysisOutcome::Solved);
+    build::Options().threads.blas = 0;
+    EXPECT_GE(ThreadsOfTheProcess(), 4);
+    const std::vector<double>& four = analysis::LastResults().displacements;
+    ASSERT_EQ(four.size(), one.size());
+    double largest = 0, difference = 0;
+    for (size_t q = 0; q < one.size(); ++q) {
+        largest = std::max(largest, std::fabs(one[q]));
+        difference = std::max(difference, std::fabs(one[q] - four[q]));
+    }
+    EXPECT_GT(largest, 0);
+    EXPECT_LE(difference, 1e-9 * largest);
+}
+
+}  // namespace

@@ -108,6 +108,31 @@ TEST(WorldMapping, WindowKeepsEqualScalesAndRoundTrips) {
     EXPECT_EQ(console::World().ky, 1);
 }
 
+// Coordinates far beyond any int of pixels (a broken drawing, a huge
+// scheme) are pinned on their side of the window, not overflowed.
+TEST(WorldMapping, HugeCoordinatesStayOnTheirSide) {
+    StartHeadless();
+    console::SetupGraphicsScreen();
+    console::SetWorldWindow(0, 0, 100, 100);
+    const console::GraphicsWindowRect& g = console::GraphicsWindow();
+    struct Case {
+        double x, y;
+        int xSide, ySide;  // -1 left or above the window, +1 right or below
+    } cases[] = {{3e38, -3e38, 1, 1}, {-1e300, 1e300, -1, -1}, {1e15, 50, 1, 0}};
+    for (const Case& c : cases) {
+        int px = 0, py = 0;
+        console::WorldToPixel(c.x, c.y, px, py);
+        EXPECT_EQ(px > g.centreX + g.width, c.xSide > 0) << c.x;
+        EXPECT_EQ(px < g.centreX - g.width, c.xSide < 0) << c.x;
+        EXPECT_EQ(py > g.centreY + g.height, c.ySide > 0) << c.y;
+        EXPECT_EQ(py < g.centreY - g.height, c.ySide < 0) << c.y;
+    }
+    int px = 1, py = 1;
+    console::WorldToPixel(std::nan(""), std::nan(""), px, py);
+    EXPECT_EQ(px, g.centreX);
+    EXPECT_EQ(py, g.centreY);
+}
+
 TEST(StrokeFont, BuiltInDataCoversTheCharacterSet) {
     int size = 0;
     const unsigned char* data = base::BuiltInFontData(size);

@@ -9,6 +9,7 @@
 #include "base/record_file.h"
 #include "drawing_test.h"
 #include "support/notice_recorder.h"
+#include "support/run_files.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(Store, WordsBeyondTheBlocksGoToMasTmp) {
     EXPECT_EQ(drawing::StoreGet(25000), 0);  // never written
 
     ASSERT_TRUE(drawing::FlushDrawingFiles());
-    std::string bytes = FileBytes("MAS.TMP");
+    std::string bytes = FileBytes(testsupport::RunFile("MAS.TMP").c_str());
     float record;
     ASSERT_GE(bytes.size(), (20000u - 10799u + 1) * 4);
     std::memcpy(&record, bytes.data() + (20000 - 10799) * 4, 4);  // record a - capacity

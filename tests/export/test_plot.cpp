@@ -218,3 +218,56 @@ TEST_F(PlotFiles, GeoLinesCarryTheColourOnFirstPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plotter or coordinate file that grows without bound stops at its size
+// limit, and the redraw and a dashed line of any length stop with it.
+TEST_F(PlotFiles, AnOutputThatRunsAwayStopsAtItsLimit) {
+    exporter::SetOutputSizeLimit(64 << 10);
+    static int figures = 0;
+    figures = 0;
+    export_test::drawPicture = [] {
+        // A dashed line a hundred million units long, then many more.
+        OutputSegment(picture::kPolyline, {0, 0, 0, 1e8f, 0, 0}, 3);
+        for (; figures < 100000 && !picture::DrawingInterrupted(); ++figures)
+            OutputSegment(picture::kPolyline, {0, 0, 0, 1, 1, 0}, 10);
+    };
+    EXPECT_FALSE(exporter::WriteUgfFile(file_, exporter::kUgfHeader));
+    EXPECT_EQ(exporter::LastOutputStop(), exporter::OutputStop::kSizeLimit);
+    EXPECT_LE(Written().size(), 64u << 10);
+    EXPECT_GT(Written().size(), 60u << 10);
+    EXPECT_EQ(figures, 0);  // the redraw stopped with the file
+
+    figures = 0;
+    export_test::drawPicture = [] {
+        for (; figures < 100000 && !picture::DrawingInterrupted(); ++figures)
+            OutputSegment(picture::kPolyline, {0, 0, 0, 1, 1, 0, 2, 0, 0}, 4);
+    };
+    EXPECT_FALSE(exporter::WriteGeoFile(file_, exporter::kGeoHeader));
+    EXPECT_EQ(exporter::LastOutputStop(), exporter::OutputStop::kSizeLimit);
+    EXPECT_LT(figures, 100000);
+    exporter::SetOutputSizeLimit(0);
+}
+
+// The watch sees the size grow and can stop the output (Esc in the window).
+TEST_F(PlotFiles, TheWatchStopsTheOutput) {
+    static std::vector<int64_t> seen;
+    seen.clear();
+    export_test::drawPicture = [] {
+        for (int i = 0; i < 100000 && !picture::DrawingInterrupted(); ++i)
+            OutputSegment(picture::kPolyline, {0, 0, 0, 1, 1, 0}, 10);
+    };
+    auto watch = [](int64_t bytes) {
+        seen.push_back(bytes);
+        return seen.size() < 3;
+    };
+    EXPECT_FALSE(exporter::WriteUgfFile(file_, exporter::kUgfHeader, watch));
+    EXPECT_EQ(exporter::LastOutputStop(), exporter::OutputStop::kCancelled);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_GE(seen[0], 256 << 10);
+    EXPECT_GT(seen[1], seen[0]);
+    EXPECT_LT(Written().size(), 1u << 20);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
+#include "base/record_file.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
@@ -306,6 +307,106 @@ TEST_F(FileMenuTest, ReadRmpAndMkhThroughTheBrowser) {
     EXPECT_EQ(model::Scheme.NodeCount, 2);
     EXPECT_EQ(model::Scheme.DofPerNode, 2);
     EXPECT_EQ(gLog, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every output of the menu over a file that is there, on a disk whose k-th
+// write fails, for every k the output reaches: afterwards the file is the
+// old one or the whole new one, and a failure is reported.
+TEST_F(FileMenuTest, EveryOutputOnAFailingDiskLeavesTheOldFileOrTheWholeNew) {
+    testsupport::ErrorRecorder errors;
+    struct Case {
+        const char* file;
+        char key;          // from the main menu: 4 the file menu, 7 "Вывод RMP"
+        const char* keys;  // name, overwrite question, the writer's entries
+    } cases[] = {
+        {"OUT.RMK", '4', "1OUT\ry\r"},      {"OUT.RMP", '7', "OUT\ry\r"},
+        {"OUT.DXF", '4', "54OUT\ry"},       {"OUT.GEO", '4', "53OUT\ry\r"},
+        {"OUT.UGF", '4', "52OUT\ry\r\r\r"},
+    };
+    for (const Case& c : cases) {
+        auto run = [&] {
+            files::SetSchemeFileName("");  // the name is typed
+            Script(c.keys);
+            char key = c.key;
+            if (key == '7')
+                files::WriteRmpCommand(key);
+            else
+                files::FileMenu(key);
+        };
+        Reset();
+        model::AddNode(0, 0);
+        model::AddNode(1000, 0);
+        model::AddRod(1, 2, 10);
+        WriteText(c.file, "OLD");
+        run();
+        const std::string whole = ReadText(c.file);
+        ASSERT_GT(whole.size(), 3u) << c.file;
+        int faults = 0;
+        for (long k = 1;; ++k) {
+            WriteText(c.file, "OLD");
+            errors.clear();
+            long start = base::RecordFileWriteCount();
+            base::SetRecordFileFault(k);
+            run();
+            bool met = base::RecordFileWriteCount() >= start + k;
+            base::SetRecordFileFault(0);
+            std::string now = ReadText(c.file);
+            if (!met) {
+                EXPECT_EQ(now, whole) << c.file << " " << k;
+                break;
+            }
+            ++faults;
+            EXPECT_EQ(now, "OLD") << c.file << " " << k;
+            EXPECT_TRUE(errors.saw("Ошибка записи в файл " + std::string(c.file)) ||
+                        errors.saw("Не удается создать файл " + std::string(c.file)))
+                << c.file << " " << k << ": " << errors.last();
+            int left = 0;
+            for (const fs::directory_entry& e : fs::directory_iterator("."))
+                if (e.path().extension() == ".tmp") ++left;
+            EXPECT_EQ(left, 0) << c.file << " " << k;
+            if (HasFailure()) break;
+        }
+        EXPECT_GE(faults, 3) << c.file;  // the temporary, a write, the sync
+    }
+}
+
+TEST_F(FileMenuTest, AReadOnlyFileIsNotReplaced) {
+    testsupport::ErrorRecorder errors;
+    Reset();
+    WriteText("OUT.RMK", "OLD");
+    fs::permissions("OUT.RMK", fs::perms::owner_read | fs::perms::group_read);
+    Run('4', "1OUT\ry\r");
+    EXPECT_EQ(ReadText("OUT.RMK"), "OLD");
+    EXPECT_TRUE(errors.saw("Файл только для чтения: OUT.RMK")) << errors.last();
+}
+
+// "Ввод из файла" of a file that does not read: the scheme and its file name
+// stay, so that a save cannot write this scheme over the file that failed.
+TEST_F(FileMenuTest, AFileThatDoesNotReadKeepsTheName) {
+    testsupport::ErrorRecorder errors;
+    Reset();
+    files::SetSchemeFileName("MINE");
+    WriteText("BAD.RMK", "Title\r\n     3\r\n header\r\n0 3 x\r\n");
+    Run('4', "2\r");
+    EXPECT_EQ(files::SchemeFileName(), "MINE");
+    EXPECT_TRUE(errors.saw("BAD.RMK, строка 4")) << errors.last();
+}
+
+// A name typed with the extension the output gives it keeps it once.
+TEST_F(FileMenuTest, ANameTypedWithItsExtensionGetsItOnce) {
+    Reset();
+    Run('4', "1OUT.RMK\r\r");
+    EXPECT_TRUE(fs::exists("OUT.RMK"));
+    EXPECT_FALSE(fs::exists("OUT.RMK.RMK"));
+    EXPECT_EQ(files::SchemeFileName(), "OUT");
+    Run('4', "54\b\b\bPIC.dxf\r");  // the offered name OUT erased
+    EXPECT_TRUE(fs::exists("PIC.DXF"));
+    EXPECT_FALSE(fs::exists("PIC.DXF.DXF"));
+    EXPECT_FALSE(fs::exists("PIC.dxf.DXF"));
 }
 
 }  // namespace

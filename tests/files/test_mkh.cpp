@@ -181,7 +181,7 @@ TEST(MkhRead, AFileThatCannotBeReadChangesNothing) {
     std::string message = filetest::Messages([&] { return files::ReadMkhFile(f, "DIR.MKH"); }, ok);
     std::fclose(f);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(message, " Ошибка в файле DIR.MKH: ошибка чтения |  Схема не изменена\n");
+    EXPECT_EQ(message, " Ошибка в файле DIR.MKH: это каталог, а не файл |  Схема не изменена\n");
     EXPECT_EQ(model::Scheme.NodeCount, 4);
     EXPECT_EQ(model::Scheme.DofPerNode, 6);
 }

@@ -268,7 +268,7 @@ Pairs Insert(const std::string& name, double x, double y) {
     return {{0, "INSERT"}, {2, name}, {10, std::to_string(x)}, {20, std::to_string(y)}};
 }
 
-TEST_F(Dxf, InsertionsStopAtSelfReferenceAndDepth) {
+TEST_F(Dxf, InsertionsStopAtSelfReferenceAndDepthWhichIsReported) {
     // SELF holds a point and itself; CHAINk holds a point and CHAINk+1.
     std::vector<std::pair<std::string, Pairs>> blocks = {
         {"SELF", Join({PointAt(1, 0), Insert("self", 0, 0)})}};
@@ -277,7 +277,9 @@ TEST_F(Dxf, InsertionsStopAtSelfReferenceAndDepth) {
                           Join({PointAt(1, 0), Insert("CHAIN" + std::to_string(k + 1), 1, 0)})});
     Pairs entities = Join({Insert("SELF", 0, 0), Insert("CHAIN1", 0, 10), Insert("NONE", 0, 0)});
     ASSERT_TRUE(ReadDxf(DxfFile(entities, Blocks(blocks))));
-    EXPECT_EQ(errors.count(), 0u) << errors.last();
+    // What the depth left out is reported once, after the rest was read.
+    EXPECT_EQ(errors.count(), 1u) << errors.last();
+    EXPECT_TRUE(errors.saw("вставки блоков глубже 16 уровней пропущены")) << errors.last();
     std::vector<Object> objects = DrawingObjects();
     // SELF once; the chain to the depth of 16; the unknown block not at all.
     ASSERT_EQ(objects.size(), 1u + 16u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/run_files.h"
 #include "../support/temp_dir.h"
 #include "base/text.h"
 #include "model/scheme.h"
@@ -17,14 +18,15 @@
 
 namespace {
 
-// Overflow files go to the current directory: every test runs in a fresh one.
+// Overflow files go to the run directory, made in the working directory:
+// every test runs in a fresh one.
 class Model : public testing::Test {
 protected:
     void SetUp() override { model::InitScheme(); }
     void TearDown() override {
         model::InitScheme();  // closes the overflow files of this directory
     }
-    static std::vector<unsigned char> FileBytes(const char* name) {
+    static std::vector<unsigned char> FileBytes(const std::filesystem::path& name) {
         std::ifstream in(name, std::ios::binary);
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
@@ -69,13 +71,13 @@ TEST_F(Model, StartValues) {
 TEST_F(Model, NodeBeyondLimitGoesToFileRecordOne) {
     model::CurNode = NodeWith(5);
     model::UZEL_PUT(505);
-    EXPECT_FALSE(std::filesystem::exists("UZEL.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(testsupport::RunFile("UZEL.TMP")));
 
     model::CurNode = NodeWith(6);
     model::UZEL_PUT(506);
-    ASSERT_TRUE(std::filesystem::exists("UZEL.TMP"));
+    ASSERT_TRUE(std::filesystem::exists(testsupport::RunFile("UZEL.TMP")));
     model::FlushStores();
-    std::vector<unsigned char> bytes = FileBytes("UZEL.TMP");
+    std::vector<unsigned char> bytes = FileBytes(testsupport::RunFile("UZEL.TMP"));
     ASSERT_EQ(bytes.size(), 160u);
     model::NodeRecord expected = NodeWith(6);
     EXPECT_EQ(std::memcmp(bytes.data() + 80, &expected, 80), 0);
@@ -87,7 +89,10 @@ TEST_F(Model, NodeBeyondLimitGoesToFileRecordOne) {
     EXPECT_FALSE(model::StoreFailed());
 }
 
-TEST_F(Model, NewRunTruncatesOldOverflowFile) {
+// A UZEL.TMP in the working directory is someone else's (an earlier
+// program's, the user's): the run's own file starts empty beside it, and it
+// stays as it was.
+TEST_F(Model, TheOverflowFileIsTheRunsOwn) {
     {
         std::ofstream old("UZEL.TMP", std::ios::binary);
         old << std::string(8000, 'x');
@@ -95,7 +100,10 @@ TEST_F(Model, NewRunTruncatesOldOverflowFile) {
     model::CurNode = NodeWith(1);
     model::UZEL_PUT(506);
     model::FlushStores();
-    EXPECT_EQ(std::filesystem::file_size("UZEL.TMP"), 160u);
+    EXPECT_EQ(std::filesystem::file_size(testsupport::RunFile("UZEL.TMP")), 160u);
+    EXPECT_EQ(FileBytes("UZEL.TMP"), std::vector<unsigned char>(8000, 'x'));
+    EXPECT_NE(std::filesystem::canonical(testsupport::RunFile("UZEL.TMP")),
+              std::filesystem::canonical("UZEL.TMP"));
 }
 
 TEST_F(Model, SupportGapReadsZeros) {
@@ -111,7 +119,7 @@ TEST_F(Model, SupportGapReadsZeros) {
     EXPECT_EQ(model::CurSupport.node, 7);
     EXPECT_EQ(model::CurSupport.equation, 19);
     model::FlushStores();
-    std::vector<unsigned char> bytes = FileBytes("OPOR.TMP");
+    std::vector<unsigned char> bytes = FileBytes(testsupport::RunFile("OPOR.TMP"));
     ASSERT_EQ(bytes.size(), 80u);  // records 0..3, record 2 a gap of zeros
     for (int i = 40; i < 60; ++i) EXPECT_EQ(bytes[i], 0) << i;
     EXPECT_FALSE(model::StoreFailed());
@@ -131,7 +139,8 @@ TEST_F(Model, OverflowRecordsSurviveCacheEviction) {
         ASSERT_TRUE(SameNode(model::CurNode, NodeWith(static_cast<float>(i)))) << i;
     }
     model::FlushStores();
-    EXPECT_EQ(std::filesystem::file_size("UZEL.TMP"), 80u * (count - 505 + 1));
+    EXPECT_EQ(std::filesystem::file_size(testsupport::RunFile("UZEL.TMP")),
+              80u * (count - 505 + 1));
     EXPECT_FALSE(model::StoreFailed());
 }
 
@@ -173,7 +182,7 @@ TEST_F(Model, BadIndicesAndFilesAreReportedNotObeyed) {
 }
 
 TEST_F(Model, OverflowFileThatCannotBeCreated) {
-    std::filesystem::create_directory("ELEM.TMP");  // open fails even for root
+    testsupport::BlockRunFile("ELEM.TMP");
     model::CurElem.type = 2;
     model::CurElem.nodeCount = 2;
     testing::internal::CaptureStderr();
@@ -235,7 +244,7 @@ TEST_F(Model, ElementFetchAndStoreRules) {
     // Storing it again writes the section's values as the element's own.
     model::ELEM_PUT(1001);
     model::FlushStores();
-    std::ifstream in("ELEM.TMP", std::ios::binary);
+    std::ifstream in(testsupport::RunFile("ELEM.TMP"), std::ios::binary);
     in.seekg(108);
     model::ElementRecord raw;
     in.read(reinterpret_cast<char*>(&raw), sizeof raw);

@@ -11,6 +11,7 @@
 #include "../picture/recording_device.h"
 #include "model/prism_store.h"
 #include "model/scheme.h"
+#include "support/run_files.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(PrismStore, PointsBeyondFourHundredGoToTheFile) {
     model::PRZ_PUT(401, 3.5f, -4.25f);
     EXPECT_TRUE(model::PrismFileOpen());
     model::FlushPrismStore();
-    std::ifstream in("PRZ.TMP", std::ios::binary);
+    std::ifstream in(testsupport::RunFile("PRZ.TMP"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 20u);  // file records 3 and 4: bytes 12 to 19
     float u, v;

@@ -10,6 +10,7 @@
 #include "recording_device.h"
 #include "support/error_recorder.h"
 #include "support/notice_recorder.h"
+#include "support/run_files.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(PictureBuffer, PointsBeyondMemoryGoToTheFileAndReadBack) {
     EXPECT_EQ(notices.notices()[0].holdMs, 500);
 
     picture::FlushPictureFiles();
-    std::vector<float> f = FileFloats("BUF.TMP");
+    std::vector<float> f = FileFloats(testsupport::RunFile("BUF.TMP").c_str());
     ASSERT_GE(f.size(), 7u);
     EXPECT_EQ(f[4], 2001.0f);  // records 4, 5, 6 hold point 2001
     EXPECT_EQ(f[5], 4002.0f);
@@ -102,7 +103,7 @@ TEST_F(PictureBuffer, TheEndMarkerOfTwoHundredSegmentsOpensTheSegmentFile) {
 }
 
 TEST_F(PictureBuffer, AFailingTemporaryFileIsReportedOnceAndCutsTheFigureShort) {
-    std::filesystem::create_directory("BUF.TMP");  // cannot be opened as a file
+    testsupport::BlockRunFile("BUF.TMP");
     picture::ResetFigure();
     PolylineOf(2100, 0);
     picture::EndFigure();

@@ -261,6 +261,14 @@ TEST_F(FailingDisk, AnAnalysisLeavesCompleteResultsOrTheFormerOnes) {
     EXPECT_TRUE(errors.saw("Прежние результаты сохранены")) << errors.last();
 }
 
+// The safe writes' temporaries ("OUT.RMK.a1B2c3.tmp") in the working directory.
+int TemporaryFilesHere() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().extension() == ".tmp") ++count;
+    return count;
+}
+
 TEST_F(FailingDisk, AWrittenSchemeFileIsTheOldOneOrTheWholeNewOne) {
     WriteText("OUT.RMK", "the file that was there\r\n");
     BuildWall(30, 20, 10);
@@ -273,11 +281,12 @@ TEST_F(FailingDisk, AWrittenSchemeFileIsTheOldOneOrTheWholeNewOne) {
         BuildWall(30, 20, 10);
         long start = base::RecordFileWriteCount();
         base::SetRecordFileFault(k);
-        ASSERT_TRUE(files::OpenSafeOutput(out, "OUT.RMK"));
-        bool ok = files::CloseSafeOutput(out, files::WriteSchemeFile(out.file, "Wall"));
+        // The temporary file's creation and its writes count as disk writes too.
+        bool ok = files::OpenSafeOutput(out, "OUT.RMK") &&
+                  files::CloseSafeOutput(out, files::WriteSchemeFile(out.file, "Wall"));
         bool met = base::RecordFileWriteCount() >= start + k;
         base::SetRecordFileFault(0);
-        EXPECT_FALSE(std::filesystem::exists("OUT.RMK.tmp")) << k;  // never left behind
+        EXPECT_EQ(TemporaryFilesHere(), 0) << k;  // never left behind
         if (ok) {
             EXPECT_EQ(FileBytes("OUT.RMK"), whole) << k;
             if (!met) break;
@@ -289,7 +298,8 @@ TEST_F(FailingDisk, AWrittenSchemeFileIsTheOldOneOrTheWholeNewOne) {
         if (met) ++faults;
         if (HasFailure()) break;
     }
-    EXPECT_GE(faults, 3);  // the pages the building left dirty, written back while reading
+    EXPECT_GE(faults, 5);  // the temporary, its writes, the sync, and the pages the building
+                           // left dirty, written back while reading
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A fresh working directory for one test: created and entered on
-// construction, left and removed on destruction. The program writes its
-// temporary files (UZEL.TMP, MAT.TMP, BUF.TMP ...) into the current
-// directory, so tests that reach them run inside one of these.
+// construction, left and removed on destruction. The program makes its run
+// directory for the temporary files (UZEL.TMP, MAT.TMP, BUF.TMP ...) in the
+// working directory, so it goes with this one (support/run_files.h finds
+// the files; the next one the run needs makes a new directory).
 #pragma once
 
 #include <gtest/gtest.h>

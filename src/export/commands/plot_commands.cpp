@@ -4,10 +4,15 @@
 
 #include <algorithm>
 
+#include "base/numbers.h"
+#include "base/report.h"
 #include "base/text.h"
+#include "console/console.h"
 #include "console/prompts.h"
 #include "export/plot.h"
 #include "platform/colour.h"
+#include "platform/device.h"
+#include "platform/keys.h"
 
 namespace exporter {
 
@@ -34,13 +39,34 @@ void ThicknessSettings() {
 
 namespace {
 
-// The header line offered for editing and the file written with it.
-files::Written WriteWithHeader(const char* header, bool (*write)(std::FILE*, const std::string&),
-                               std::FILE* file) {
+using FileWriter = bool (*)(std::FILE*, const std::string&, OutputWatch);
+
+// The size so far on the message line; Esc stops the output.
+bool ShowOutputProgress(int64_t bytes) {
+    console::MessageLine(0, base::cp866(" Вывод в файл: ") + base::FormatInt(bytes >> 10, 1) +
+                                base::cp866(" КБ (Esc - прервать)"));
+    while (platform::Device.KeyPressed())
+        if (platform::Device.ReadKey() == platform::kKeyEscape) return false;
+    return true;
+}
+
+// The header line offered for editing and the file written with it. A
+// stopped output leaves the old file: the user's Esc says nothing more, a
+// file past its size limit says why.
+files::Written WriteWithHeader(const char* header, FileWriter write, std::FILE* file) {
     std::string line = header;
     if (!console::EditLine(base::cp866("Заголовок файла "), line))
         return files::Written::kCancelled;
-    return write(file, line) ? files::Written::kWhole : files::Written::kFailed;
+    if (write(file, line, ShowOutputProgress)) return files::Written::kWhole;
+    if (LastOutputStop() == OutputStop::kCancelled) return files::Written::kCancelled;
+    if (LastOutputStop() == OutputStop::kSizeLimit) {
+        base::ReportError(base::cp866(" Файл больше ") +
+                              base::FormatInt(kMostOutputBytes >> 20, 1) +
+                              base::cp866(" МБ - вывод прерван"),
+                          base::cp866(" Старый файл не изменен"));
+        return files::Written::kCancelled;
+    }
+    return files::Written::kFailed;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "files/commands/file_menu.h"
 
 #include "base/numbers.h"
+#include "base/report.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
@@ -99,6 +100,16 @@ bool OverwriteAllowed(const std::string& name, char& key) {
     return IsYes(key);
 }
 
+// A name typed with the extension it is about to get keeps it once
+// ("OUT.DXF" stays "OUT.DXF").
+std::string WithoutExtension(const std::string& name, const std::string& extension) {
+    if (name.size() <= extension.size()) return name;
+    std::string tail = name.substr(name.size() - extension.size());
+    return base::UpperAscii(tail) == base::UpperAscii(extension)
+               ? name.substr(0, name.size() - extension.size())
+               : name;
+}
+
 // Edits the file name in the Latin layout. An emptied or refused entry
 // writes nothing: a file called only by its extension is no one's intent.
 bool NameEntry(const char* promptUtf8, std::string& name) {
@@ -117,32 +128,38 @@ bool TitleEntry(std::string& title) {
     return given;
 }
 
-// Closes an output file; a failed write or close is reported.
-bool FinishOutput(std::FILE* f, bool written, const std::string& name) {
-    bool ok = written && std::ferror(f) == 0;
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) ReportFile(" Ошибка записи в файл ", name);
-    return ok;
+// Why a user's file was not written; it is as it was before.
+void ReportNotWritten(const SafeOutput& out, const std::string& name) {
+    if (out.opened == base::SafeOpenResult::kReadOnly)
+        base::ReportError(cp866(" Файл только для чтения: ") + name, cp866(" Файл не изменен"));
+    else if (out.opened != base::SafeOpenResult::kOpened)
+        base::ReportError(cp866(" Не удается создать файл ") + name);
+    else
+        base::ReportError(cp866(" Ошибка записи в файл ") + name, cp866(" Старый файл не изменен"));
 }
 
 // The scheme and RMP outputs: name entry, the overwrite question (key gets
-// the answer), title entry, then writer. True when the file was written.
+// the answer), title entry, then writer. The file is replaced only by the
+// whole new one. True when the file was written.
 bool WriteOutput(const char* promptUtf8, const std::string& extension, bool checkExisting,
                  char& key, SchemeWriter writer) {
     std::string name = SchemeFileName();
     if (!NameEntry(promptUtf8, name)) return false;
+    name = WithoutExtension(name, extension);
     SetSchemeFileName(name);
     std::string full = name + extension;
     if (checkExisting && FileExists(full) && !OverwriteAllowed(full, key)) return false;
     // Esc at the title cancels the output before the file is touched.
     std::string title;
     if (!TitleEntry(title)) return false;
-    std::FILE* f = OpenFile866(full, "wb");
-    if (!f) {
-        ReportFile(" Не удается создать файл ", full);
+    SafeOutput out;
+    if (!OpenSafeOutput(out, base::Utf8FromCp866(full))) {
+        ReportNotWritten(out, full);
         return false;
     }
-    return FinishOutput(f, writer(f, title), full);
+    if (CloseSafeOutput(out, writer(out.file, title))) return true;
+    ReportNotWritten(out, full);
+    return false;
 }
 
 bool WriteScheme(bool checkExisting) {
@@ -153,16 +170,18 @@ bool WriteScheme(bool checkExisting) {
 
 // The scheme, old-format, RMP and MKH inputs: a file of the extension chosen
 // in the browser and read into the scheme and its title. A file that does
-// not open is passed over. False when nothing was read.
+// not open is passed over. The file's name becomes the scheme's only when
+// it was read: a save then cannot write this scheme over the file that
+// failed. False when nothing was read.
 bool ReadChosenFile(const std::string& extension, bool keepName, SchemeReader reader) {
     std::string name = menu::SelectFile("*" + extension);
     if (name.empty()) return false;
-    if (keepName) SetSchemeFileName(name);
     std::string full = name + extension;
     std::FILE* f = OpenChosen(full);
     if (!f) return false;
-    reader(f, full, model::Scheme.SchemeTitle);
+    bool read = reader(f, full, model::Scheme.SchemeTitle);
     std::fclose(f);
+    if (read && keepName) SetSchemeFileName(name);
     return true;
 }
 
@@ -253,18 +272,18 @@ void ImportMenu(char& key) {
 void WritePicture(const char* promptUtf8, const char* extension, PictureWriter writer) {
     std::string name = SchemeFileName();
     if (!NameEntry(promptUtf8, name)) return;
-    std::string full = name + extension;
+    std::string full = WithoutExtension(name, extension) + extension;
     if (FileExists(full) && !IsYes(menu::FileExistsQuestion(full))) return;
     SafeOutput out;
     if (!OpenSafeOutput(out, base::Utf8FromCp866(full))) {
-        ReportFile(" Не удается создать файл ", full);
+        ReportNotWritten(out, full);
         return;
     }
     Written written = writer(out.file, full);
     if (CloseSafeOutput(out, written == Written::kWhole))
         menu::OutputFinished();
     else if (written != Written::kCancelled)
-        ReportFile(" Ошибка записи в файл ", full);
+        ReportNotWritten(out, full);
     picture::WID_RIS();
 }
 
