@@ -61,9 +61,10 @@ void CreateSupports() {
         SchemePoint point;
         int node = PickNode(Text(" Опора. Узел - Q :"), point);
         if (node <= 0) return;
-        int direction = 0, status = 0;
-        console::IntegerEntry(Text(" Опора. 1 - по X, 2 - по Y, 3 - по Z :"), direction, status);
-        if (status < 0) return;
+        int direction = 0;
+        if (console::IntegerEntry(Text(" Опора. 1 - по X, 2 - по Y, 3 - по Z :"), direction) ==
+            console::Entry::Refused)
+            return;
         if (!SupportDirection(direction)) continue;
         int s = model::StoreNewSupport(model::MakeSupport(node, direction));
         if (s == 0) return;

@@ -93,25 +93,26 @@ bool SectionAccepted(int section) {
 
 // Edits item 1, 3 or 6 of element e; false for the items that only show.
 bool EditElementItem(model::ElementRecord& e, int item) {
-    int status = 0;
+    using console::Entry;
     if (item == 1) {
         int material = e.material;
-        console::IntegerEntry(Text(" Материал"), material, status);
-        if (status >= 0 && MaterialAccepted(material)) e.material = material;
+        if (console::IntegerEntry(Text(" Материал"), material) != Entry::Refused &&
+            MaterialAccepted(material))
+            e.material = material;
         return true;
     }
     if (item == 3) {
         // Only a number typed replaces the area: an empty entry keeps 0 as 0.
         float area = ShownArea(e.F);
         const char* prompt = e.type == model::kRod ? " Площадь сечения " : " Толщина";
-        console::NumberEntry(Text(prompt), area, status);
-        if (status == 1) e.F = area;
+        if (console::NumberEntry(Text(prompt), area) == Entry::Accepted) e.F = area;
         return true;
     }
     if (item == 6) {
         int section = e.sectionType;
-        console::IntegerEntry(Text(" Типоразмер"), section, status);
-        if (status >= 0 && SectionAccepted(section)) e.sectionType = section;
+        if (console::IntegerEntry(Text(" Типоразмер"), section) != Entry::Refused &&
+            SectionAccepted(section))
+            e.sectionType = section;
         return true;
     }
     return false;

@@ -92,11 +92,15 @@ void PickNearest(SchemePoint& point, ItemKind kind) {
     view::SetRememberedPoint(at);
 }
 
+// A refused entry gives no point, and the coordinates stay as they were.
 void TypedCoordinates(SchemePoint& point) {
-    int status = 0;
-    console::NumberEntry(Text("X = "), point.x, status);
-    console::NumberEntry(Text("Y = "), point.y, status);
-    console::NumberEntry(Text("Z = "), point.z, status);
+    float x = point.x, y = point.y, z = point.z;
+    if (!EnterNumber(Text("X = "), x) || !EnterNumber(Text("Y = "), y) ||
+        !EnterNumber(Text("Z = "), z))
+        return;
+    point.x = x;
+    point.y = y;
+    point.z = z;
     point.index = 0;
 }
 
@@ -141,6 +145,10 @@ void InputPoint(SchemePoint& point) {
     view::SnapPointInput(0, result, segment, pointIndex, x, y, z, key);
     point.key = key;
     point.kind = ItemKind::None;
+    if (result == view::kSnapRefused) {  // Esc, or a typed point refused
+        point.index = -1;
+        return;
+    }
     if (result >= 0) {
         point.index = 0;
         point.x = x;
@@ -199,9 +207,7 @@ int PickElement(const std::string& prompt) {
 void RedrawAfterEdit() { view::RedrawWindow(); }
 
 bool EnterNumber(const std::string& prompt, float& value) {
-    int status = 0;
-    console::NumberEntry(prompt, value, status);
-    return status >= 0;
+    return console::NumberEntry(prompt, value) != console::Entry::Refused;
 }
 
 }  // namespace editor

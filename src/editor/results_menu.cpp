@@ -94,7 +94,6 @@ bool InspectObjects(char& key) {
 // Carries out a key of the menu; false when the key leaves it.
 bool ResultsCommand(char& key) {
     model::DisplaySettings& d = model::Scheme.Display;
-    int status = 0;
     switch (key) {
         case '1':
             return InspectObjects(key);
@@ -119,8 +118,9 @@ bool ResultsCommand(char& key) {
             return true;
         case '8': {
             int type = display::HighlightedSectionType();
-            console::IntegerEntry(Text(" Показывать типоразмер"), type, status);
-            display::SetHighlightedSectionType(status < 0 ? -1 : type);
+            bool refused = console::IntegerEntry(Text(" Показывать типоразмер"), type) ==
+                           console::Entry::Refused;
+            display::SetHighlightedSectionType(refused ? -1 : type);
             return true;
         }
         default:

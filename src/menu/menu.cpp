@@ -243,9 +243,9 @@ void RunMenu(int count, char& key) {
         int d = key - '0';
         if (d == 0 || (d > count && d <= 9)) continue;
         if (d >= 1 && d <= count && state.items[d].editable == 1) {
-            int status = 0;
-            console::NumberEntry(state.items[d].text, state.items[d].value, status);
-            if (status < 0) continue;
+            if (console::NumberEntry(state.items[d].text, state.items[d].value) ==
+                console::Entry::Refused)
+                continue;
         }
         break;
     }

@@ -427,8 +427,7 @@ bool OwnKey(CursorRun& run, unsigned char k) {
     if (k == 'X' || k == 'x') {
         // A step of zero or less stays in the general step only: the next
         // input starts again with 10.
-        int status = 0;
-        console::NumberEntry(base::cp866("Шаг курсора"), state.cursorStep[0], status);
+        console::NumberEntry(base::cp866("Шаг курсора"), state.cursorStep[0]);
         SetCursorStep(state.cursorStep[0]);
         return true;
     }
@@ -513,9 +512,7 @@ void DrawGrid(int colour) {
 
 void GridStepCommand() {
     float value = state.gridStep[0];
-    int status = 0;
-    console::NumberEntry(base::cp866("Шаг сетки"), value, status);
-    if (status >= 0) {
+    if (console::NumberEntry(base::cp866("Шаг сетки"), value) != console::Entry::Refused) {
         console::MessageLine(0, "SETKA");
         DrawGrid(platform::kWhite);
         console::MessageLine(1, "SETKA 0");

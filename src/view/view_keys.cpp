@@ -403,11 +403,10 @@ void SetPlaneFromView() {
 
 void PlaneDepthCommand() {
     float depth = state.plane.depth;
-    int status = 0;
-    console::NumberEntry(base::cp866("Глубина ="), depth, status);
+    console::Entry entry = console::NumberEntry(base::cp866("Глубина ="), depth);
     DrawGrid(platform::kWhite);
-    if (status >= 0) {
-        if (status == 1) state.plane.depth = depth;
+    if (entry != console::Entry::Refused) {
+        if (entry == console::Entry::Accepted) state.plane.depth = depth;
         for (int j = 0; j < 3; j++)
             state.plane.origin[j] =
                 static_cast<float>(state.plane.depth * state.plane.rotation[2][j]);

@@ -216,22 +216,33 @@ TEST_F(Snap, DisplacementsAndOffsetsFromTheLastPoint) {
     struct Case {
         const char* script;
         float last[3];
+        int result;
         float point[3];
     } cases[] = {
-        {"O1{Enter}2{Enter}3{Enter}", {5, 5, 0}, {6, 7, 3}},
+        {"O1{Enter}2{Enter}3{Enter}", {5, 5, 0}, view::kSnapPoint, {6, 7, 3}},
         // "D" makes DZ 0 again.
-        {"D10{Enter}0{Enter}", {5, 5, 0}, {15, 5, 0}},
+        {"D10{Enter}0{Enter}", {5, 5, 0}, view::kSnapPoint, {15, 5, 0}},
         // Entries left empty keep their values: the same displacement again.
-        {"D{Enter}{Enter}", {15, 5, 0}, {25, 5, 0}},
-        {"F90{Enter}10{Enter}", {0, 0, 0}, {0, 10, 0}},
-        {"f{Esc}{Esc}", {1, 1, 0}, {1, 11, 0}},  // refused entries keep theirs too
+        {"D{Enter}{Enter}", {15, 5, 0}, view::kSnapPoint, {25, 5, 0}},
+        {"F90{Enter}10{Enter}", {0, 0, 0}, view::kSnapPoint, {0, 10, 0}},
+        // A refused entry gives no point, and what was typed before it in
+        // the same input is not kept.
+        {"f45{Enter}{Esc}", {1, 1, 0}, view::kSnapRefused, {300, 300, 0}},
+        {"F{Enter}{Enter}", {1, 1, 0}, view::kSnapPoint, {1, 11, 0}},
+        {"G7{Enter}8{Enter}{Esc}", {1, 1, 0}, view::kSnapRefused, {300, 300, 0}},
+        {"O{Esc}", {1, 1, 0}, view::kSnapRefused, {300, 300, 0}},
+        {"D{Enter}{Enter}", {1, 1, 0}, view::kSnapPoint, {11, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         view::SetLastInputPoint(c.last);
         Input in = Run(300, 300, 0, c.script);
-        EXPECT_EQ(in.result, view::kSnapPoint);
+        EXPECT_EQ(in.result, c.result);
         for (int k = 0; k < 3; k++) EXPECT_NEAR(in.point[k], c.point[k], 1e-5) << k;
+        // A refused point is not the base of the next displacement.
+        if (c.result == view::kSnapRefused) {
+            EXPECT_EQ(view::LastInputPoint()[0], c.last[0]);
+        }
     }
 }
 

@@ -51,25 +51,20 @@ void FillDialogMenu(const PrintJob& job, const PrinterSetup& setup) {
     menu::SetMenuItem(9, cp866("Выводить"));
 }
 
-void Entry(const char* promptUtf8, float& value) {
-    int status = 0;
-    console::NumberEntry(cp866(promptUtf8), value, status);
-}
+// An empty or refused entry keeps the value.
+void Entry(const char* promptUtf8, float& value) { console::NumberEntry(cp866(promptUtf8), value); }
 
 // The sheet size, offered with the printable size as its limit.
 void SheetEntry(const char* promptUtf8, float printable, float& value) {
-    int status = 0;
-    console::NumberEntry(cp866(promptUtf8) + base::FormatReal(printable, 6, 1) + ")", value,
-                         status);
+    console::NumberEntry(cp866(promptUtf8) + base::FormatReal(printable, 6, 1) + ")", value);
 }
 
 // A new printed size along one axis gives the scale, unless the box has no
 // extent there.
 void SizeEntry(const char* promptUtf8, float low, float high, float& scale) {
     float size = (high - low) * scale;
-    int status = 0;
-    console::NumberEntry(cp866(promptUtf8), size, status);
-    if (status == 1 && high != low) scale = size / (high - low);
+    if (console::NumberEntry(cp866(promptUtf8), size) == console::Entry::Accepted && high != low)
+        scale = size / (high - low);
 }
 
 // The question when there is no default printer; true: write PDF files.
@@ -112,12 +107,12 @@ bool WriteSheetFile(const std::string& name866, const std::string& pdf, std::str
 bool PrintSheet(PrintJob& job, const SheetTarget& target, int sheet, std::string& error) {
     PrinterSetup& setup = CurrentPrinterSetup();
     if (!BeginSheet(setup, error)) return false;
-    int shown = sheet, status = 0;
-    console::IntegerEntry(cp866("Лист"), shown, status);
+    int shown = sheet;
+    console::IntegerEntry(cp866("Лист"), shown);
     picture::ClearPictureError();
     view::RedrawWindow();
     shown = sheet;
-    console::IntegerEntry(cp866("Лист-----"), shown, status);
+    console::IntegerEntry(cp866("Лист-----"), shown);
     std::string pdf;
     if (picture::PictureFailed()) {
         AbandonSheet();
@@ -154,8 +149,8 @@ void PrintSheets(PrintJob& job, const SheetTarget& target) {
     console::MessageLine(0, cp866(" Вывод чертежа на принтер"));
     PrintSetup(job, setup);
     console::MessageLine(1, cp866(" Вывод чертежа на принтер"));
-    int total = job.total, status = 0;
-    console::IntegerEntry(cp866("Листов"), total, status);
+    int total = job.total;
+    console::IntegerEntry(cp866("Листов"), total);
     if (job.total > kMaxSheets) {
         base::ReportError(cp866(" Слишком много листов: ") + std::to_string(job.total),
                           cp866(" Уменьшите масштаб или увеличьте размер листа"));

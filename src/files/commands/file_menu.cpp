@@ -38,10 +38,7 @@ bool ReadSchemeAsking(std::FILE* file, const std::string& fileName, std::string&
     return ReadSchemeFile(file, fileName, title, AskMergedKind);
 }
 
-void CorrectCount(const char* prompt, int& count) {
-    int status = 0;
-    console::IntegerEntry(prompt, count, status);
-}
+void CorrectCount(const char* prompt, int& count) { console::IntegerEntry(prompt, count); }
 
 bool ReadRmpAsking(std::FILE* file, const std::string& fileName, std::string& title) {
     return ReadRmpFile(file, fileName, title, CorrectCount);

@@ -18,9 +18,10 @@ bool AskStopImport(const std::string& question866) {
 }
 
 int AskCirclePoints(int offered) {
-    int value = offered, status = 0;
-    console::IntegerEntry(base::cp866("Число точек="), value, status);
-    return status == 1 ? value : offered;
+    int value = offered;
+    return console::IntegerEntry(base::cp866("Число точек="), value) == console::Entry::Accepted
+               ? value
+               : offered;
 }
 
 void ImportDxf(std::FILE* file, const std::string& fileName866) {
