@@ -19,8 +19,9 @@ struct DisplayState {
     int diagramMode = 1;
     int platesShown = 1;
     int highlightedSectionType = -1;
-    // What DrawElement found, for its wrapper.
+    // What DrawElement found, for its wrapper and the solid prism.
     model::ElementRecord drawnElement;
+    float drawnShape[4] = {0, 0, 0, 0};
     int drawnStressColour = platform::kDarkGrey;
 };
 
@@ -30,14 +31,14 @@ struct Vec {
     float v[3];
 };
 
+// A node reference is drawn at its node whatever its sign (a frame hinge).
 Vec NodePoint(int node) {
-    model::UZEL_GET(std::abs(node));
-    return Vec{{model::CurNode.X, model::CurNode.Y, model::CurNode.Z}};
+    model::NodeRecord n = model::Node(std::abs(node));
+    return Vec{{n.X, n.Y, n.Z}};
 }
 
 Vec Displaced(int node, float scale) {
-    model::UZEL_GET(std::abs(node));
-    const model::NodeRecord& n = model::CurNode;
+    model::NodeRecord n = model::Node(std::abs(node));
     return Vec{{n.X + n.UX * scale, n.Y + n.UY * scale, n.Z + n.UZ * scale}};
 }
 
@@ -91,7 +92,7 @@ void SolidRod(const model::ElementRecord& e, const Vec& p1, const Vec& p2) {
     float d[4] = {5, 5, 0, 0};
     if (section > 0 && model::SectionTypeInRange(section)) {
         kind = model::Scheme.SectionTypes[section].shapeKind;
-        for (int k = 0; k < 4; k++) d[k] = model::CurShape[k];
+        for (int k = 0; k < 4; k++) d[k] = state.drawnShape[k];
     }
     DrawSolidRod(p1.v, p2.v, kind, d);
 }
@@ -111,14 +112,10 @@ bool ShowEach(int count, void (*show)(int), bool (*wanted)(int) = nullptr) {
     return true;
 }
 
-bool Overstressed(int element) {
-    model::ELEM_GET(element);
-    return std::fabs(ElementRatio(model::CurElem)) >= 1;
-}
+bool Overstressed(int element) { return std::fabs(ElementRatio(model::Element(element))) >= 1; }
 
 bool OfHighlightedType(int element) {
-    model::ELEM_GET(element);
-    return model::CurElem.sectionType == state.highlightedSectionType;
+    return model::Element(element).sectionType == state.highlightedSectionType;
 }
 
 }  // namespace
@@ -169,8 +166,7 @@ void DrawNode(int node) {
     model::DisplaySettings& d = model::Scheme.Display;
     float scale = NonZero(d.forceScale, 1);
     NonZero(d.diagramScale, 1);
-    model::UZEL_GET(node);
-    const model::NodeRecord n = model::CurNode;
+    const model::NodeRecord n = model::Node(node);
     const float p[3] = {n.X, n.Y, n.Z};
     picture::BeginSegment(picture::kPolyline);
     picture::AddPoint(p[0], p[1], p[2]);
@@ -187,8 +183,7 @@ void DrawNode(int node) {
 
 void DrawElement(int element) {
     picture::ResetFigure();
-    model::ELEM_GET(element);
-    const model::ElementRecord e = model::CurElem;
+    const model::ElementRecord e = model::Element(element, state.drawnShape);
     state.drawnElement = e;
     state.drawnStressColour = StressColour(ElementRatio(e));
     switch (e.type) {
@@ -235,8 +230,7 @@ void DrawElement(int element) {
 
 void DrawSupport(int support) {
     picture::ResetFigure();
-    model::OPOR_GET(support);
-    const model::SupportRecord s = model::CurSupport;
+    const model::SupportRecord s = model::Support(support);
     model::DisplaySettings& d = model::Scheme.Display;
     float scale = NonZero(d.forceScale, 1);
     NonZero(d.diagramScale, 1);
@@ -267,8 +261,7 @@ void DrawSupport(int support) {
 
 void DrawForceDiagram(int element, int& colour) {
     picture::ResetFigure();
-    model::ELEM_GET(element);
-    const model::ElementRecord e = model::CurElem;
+    const model::ElementRecord e = model::Element(element);
     // A rod without axial force (no analysis yet, or a zero-force member)
     // has no band: one of height zero would only paint over the rod.
     if (e.type != model::kRod || e.N == 0) {

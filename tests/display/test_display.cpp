@@ -53,34 +53,47 @@ protected:
     void TearDown() override { view::SetSolidView(0); }
 
     int AddNode(float x, float y, float z) {
-        model::CurNode = model::NodeRecord{};
-        model::CurNode.X = x;
-        model::CurNode.Y = y;
-        model::CurNode.Z = z;
+        model::NodeRecord node;
+        node.X = x;
+        node.Y = y;
+        node.Z = z;
         int n = ++model::Scheme.NodeCount;
-        model::UZEL_PUT(n);
+        model::PutNode(n, node);
         return n;
     }
     int AddElement(int type, std::initializer_list<int> nodes, float F = 0, float N = 0) {
-        model::CurElem = model::ElementRecord{};
-        model::CurElem.type = type;
-        model::CurElem.nodeCount = static_cast<int>(nodes.size());
+        model::ElementRecord element;
+        element.type = type;
+        element.nodeCount = static_cast<int>(nodes.size());
         int k = 0;
-        for (int n : nodes) model::CurElem.nodes[k++] = n;
-        model::CurElem.F = F;
-        model::CurElem.N = N;
+        for (int n : nodes) element.nodes[k++] = n;
+        element.F = F;
+        element.N = N;
         int e = ++model::Scheme.ElementCount;
-        model::ELEM_PUT(e);
+        model::PutElement(e, element);
         return e;
     }
     int AddSupport(int node, int direction, float reaction) {
-        model::CurSupport = model::SupportRecord{};
-        model::CurSupport.node = node;
-        model::CurSupport.direction = direction;
-        model::CurSupport.reaction = reaction;
+        model::SupportRecord support;
+        support.node = node;
+        support.direction = direction;
+        support.reaction = reaction;
         int s = ++model::Scheme.SupportCount;
-        model::OPOR_PUT(s);
+        model::PutSupport(s, support);
         return s;
+    }
+    // Changes one record: read, changed by change, put back.
+    template <typename Change>
+    void ChangeNode(int n, Change change) {
+        model::NodeRecord node = model::Node(n);
+        change(node);
+        model::PutNode(n, node);
+    }
+    template <typename Change>
+    void ChangeElement(int e, Change change) {
+        model::ElementRecord element = model::Element(e);
+        change(element);
+        model::PutElement(e, element);
     }
 
     TempDirectory dir;
@@ -102,10 +115,10 @@ TEST(StressColours, FollowTheRatioBands) {
 TEST_F(SchemeDrawing, ARodAndItsDeformedShape) {
     AddNode(0, 0, 0);
     int n2 = AddNode(100, 0, 0);
-    model::UZEL_GET(n2);
-    model::CurNode.UX = 1;
-    model::CurNode.UY = -2;
-    model::UZEL_PUT(n2);
+    ChangeNode(n2, [](model::NodeRecord& n) {
+        n.UX = 1;
+        n.UY = -2;
+    });
     AddElement(model::kRod, {-1, 2});  // a hinge mark: still node 1
     model::Scheme.Display.displacementScale = 3;
     display::DrawElement(1);
@@ -177,10 +190,10 @@ TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
     EXPECT_EQ(picture::SegCount(), 0);
 
     model::Scheme.Display.forceScale = 1;
-    model::UZEL_GET(n);
-    model::CurNode.PX = 0.5f;
-    model::CurNode.PZ = -1;
-    model::UZEL_PUT(n);
+    ChangeNode(n, [](model::NodeRecord& node) {
+        node.PX = 0.5f;
+        node.PZ = -1;
+    });
     display::DrawNode(n);
     ASSERT_EQ(picture::SegCount(), 4);  // the node and one arrow: PX * 1 is below 1
     ExpectPoint(SegmentPoints(2)[1], 10, 20, 29);
@@ -214,9 +227,7 @@ TEST_F(SchemeDrawing, SolidRodsArePrismsOfTheirSection) {
     s.d[1] = 30;
     s.d[2] = 4;
     s.d[3] = 3;
-    model::ELEM_GET(1);
-    model::CurElem.sectionType = 2;
-    model::ELEM_PUT(1);
+    ChangeElement(1, [](model::ElementRecord& e) { e.sectionType = 2; });
     for (const Case& c : cases) {
         s.shapeKind = c.shape;
         display::DrawElement(1);
@@ -272,8 +283,7 @@ TEST_F(SchemeDrawing, ARodWithoutAxialForceGetsNoBand) {
     AddNode(0, 0, 0);
     AddNode(100, 0, 0);
     AddElement(model::kRod, {1, 2}, 1, 0);
-    model::CurElem.colour = 14;
-    model::ELEM_PUT(1);
+    ChangeElement(1, [](model::ElementRecord& e) { e.colour = 14; });
     display::SetDiagramMode(1);
     display::ShowElement(1);
     auto lines = device.Only('l');

@@ -148,8 +148,8 @@ TEST_F(Editor, AGirderGoesStationByStation) {
     }
 }
 
-// Whatever the record buffers held from the last fetch, new items start
-// from cleared fields; they take the current material, which joins the table.
+// Whatever the records read before held, new items start from cleared
+// fields; they take the current material, which joins the table.
 TEST_F(Editor, NewItemsStartFromClearedFields) {
     model::Scheme.SectionTypeCount = 2;
     model::NodeRecord loaded = model::MakeNode(5, 5, 5, 1, 2, 3);
@@ -162,8 +162,6 @@ TEST_F(Editor, NewItemsStartFromClearedFields) {
     old.N = old.QX = old.MX = 7;
     old.Jx = 8;
     model::AppendElement(old);
-    model::UZEL_GET(1);
-    model::ELEM_GET(1);
     model::Scheme.CurrentMaterial = 3;
 
     int a = editor::AddNode(1, 2, 3);
