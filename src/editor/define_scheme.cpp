@@ -64,7 +64,7 @@ void RodBuilder(SectionValues& v) {
     for (;;) {
         int a = PickOrAddNode(Text(" Начало стержня. Укажите узел - Q"));
         if (a == 0) return;
-        int b = PickOrAddNode(Text(" Конец стержня. Укажите узел - Q"));
+        int b = PickOrAddNodeFrom(Text(" Конец стержня. Укажите узел - Q"), a);
         if (b == 0 || AddRod(a, b, v.rodArea) == 0) return;
     }
 }
@@ -99,7 +99,7 @@ void ChordBuilder(SectionValues& v) {
     if (!EnterNumber(Text(" Пояс. Площадь сечения ="), v.chordArea)) return;
     int previous = PickOrAddNode(Text(" Пояс. Узел 1 :"));
     while (previous != 0) {
-        int next = PickOrAddNode(Text(" Пояс. Узел :"));
+        int next = PickOrAddNodeFrom(Text(" Пояс. Узел :"), previous);
         if (next == 0 || AddRod(previous, next, v.chordArea) == 0) return;
         previous = next;
     }
@@ -114,9 +114,9 @@ struct Stations {
 };
 
 bool NextStation(const Stations& s, int& p, int& q) {
-    int p2 = PickOrAddNode(Text(" Пояс 1. Узел :"));
+    int p2 = PickOrAddNodeFrom(Text(" Пояс 1. Узел :"), p);
     if (p2 == 0) return false;
-    int q2 = PickOrAddNode(Text(" Пояс 2. Узел :"));
+    int q2 = PickOrAddNodeFrom(Text(" Пояс 2. Узел :"), q);
     if (q2 == 0 || AddRod(p2, q2, s.post) == 0) return false;
     if (s.chords && (AddRod(p, p2, s.firstChord) == 0 || AddRod(q, q2, s.secondChord) == 0))
         return false;
@@ -129,7 +129,7 @@ bool NextStation(const Stations& s, int& p, int& q) {
 void BuildStations(const Stations& s) {
     int p = PickOrAddNode(Text(" Пояс 1. Узел 1 :"));
     if (p == 0) return;
-    int q = PickOrAddNode(Text(" Пояс 2. Узел 1 :"));
+    int q = PickOrAddNodeFrom(Text(" Пояс 2. Узел 1 :"), p);
     if (q == 0 || AddRod(p, q, s.post) == 0) return;
     while (NextStation(s, p, q)) {
     }

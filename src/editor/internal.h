@@ -21,6 +21,9 @@ int PickNode(const std::string& prompt, SchemePoint& point);
 // A builder's pick: the node picked, or a new node at a free point; 0 when
 // cancelled (or the new node could not be stored).
 int PickOrAddNode(const std::string& prompt);
+// The same for the second end of a rod: a rubber line runs from node from
+// to the crosshair while it is picked.
+int PickOrAddNodeFrom(const std::string& prompt, int from);
 // A position: a free point or a picked node's coordinates; false when
 // cancelled.
 bool InputPosition(const std::string& prompt, float position[3]);

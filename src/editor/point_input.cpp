@@ -187,6 +187,17 @@ int PickOrAddNode(const std::string& prompt) {
     return AddNode(point.x, point.y, point.z);
 }
 
+int PickOrAddNodeFrom(const std::string& prompt, int from) {
+    model::NodeRecord start;
+    if (model::ReadNode(from, start)) {
+        const float at[3] = {start.X, start.Y, start.Z};
+        view::SetAnchor(at);
+    }
+    int node = PickOrAddNode(prompt);
+    view::ClearAnchor();
+    return node;
+}
+
 bool InputPosition(const std::string& prompt, float position[3]) {
     SchemePoint point;
     if (PickNode(prompt, point) < 0) return false;

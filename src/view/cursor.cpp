@@ -47,8 +47,6 @@ void SetRememberedPoint(const float point[3]) {
 }
 const float (&LastViewPosition())[2] { return state.lastViewPosition; }
 float CursorStep(int which) { return which >= 0 && which <= 3 ? state.cursorStep[which] : 0; }
-float OffsetAngle() { return state.offsetAngle; }
-void SetOffsetAngle(float radians) { state.offsetAngle = radians; }
 
 void SetAnchor(const float point[3]) {
     state.anchorOn = 1;
@@ -56,12 +54,8 @@ void SetAnchor(const float point[3]) {
 }
 
 void ClearAnchor() { state.anchorOn = 0; }
-int PointerHidden() { return state.pointerHidden; }
-int CursorActive() { return state.cursorActive; }
 float GridStep(int which) { return which >= 0 && which <= 2 ? state.gridStep[which] : 0; }
-int GridOn() { return state.gridOn; }
 void SetGridOn(int on) { state.gridOn = on; }
-int GridDensityLimit() { return state.gridDensityLimit; }
 
 namespace {
 
@@ -279,7 +273,6 @@ void TakeOffsetAngle() {
 // Starts at the remembered point, or at the window centre when that point is
 // off the window, and draws the crosshair there.
 void StartRun(CursorRun& run) {
-    state.cursorActive++;
     EnterScreenPlane(run);
     TakeOffsetAngle();
     if (state.cursorStep[0] == 0) SetCursorStep(10);
@@ -455,7 +448,6 @@ void FinishRun(CursorRun& run, float& x, float& y, float& z) {
     Device.SetWriteMode(0);
     Device.SetLineStyle(0, 0, 1);
     if (state.pointerHidden) Device.ShowPointer();
-    state.cursorActive--;
 }
 
 }  // namespace

@@ -61,7 +61,6 @@ struct ViewState {
     int anchorOn = 0;                        // rubber line from anchorPoint (model)
     float anchorPoint[3] = {0, 0, 0};
     int pointerHidden = 0;
-    int cursorActive = 0;
 
     // The grid of the drawing plane.
     float gridStep[3] = {10, 10, 10};  // knot rounding, local x spacing, local y spacing

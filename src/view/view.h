@@ -26,13 +26,10 @@ using Rows3 = double[3][3];
 const Rows3& ViewRotation();
 int CurrentWindow();  // 1..7
 // 1: arrows rotate, Ctrl-arrows shift; 0: the other way (the keys < , > .).
-int ArrowMode();
 void SetArrowMode(int mode);
 double RotationSin();  // the rotation step of the arrows
 double RotationCos();
-int ShiftStepX();  // the shift step of the arrows, pixels
-int ShiftStepY();
-void SetShiftSteps(int x, int y);
+void SetShiftSteps(int x, int y);  // the shift step of the arrows, pixels
 // Rods drawn as solid prisms (Ctrl+S).
 int SolidView();
 void SetSolidView(int on);
@@ -52,9 +49,6 @@ struct DrawingPlane {
     float depth = 0;
 };
 const DrawingPlane& Plane();
-
-int TriadShown();        // axes triad overlay
-int PlaneMarkerShown();  // drawing-plane marker overlay
 
 // The view initialisation of start-up: the screen, then every view,
 // cursor and grid value to its start value.

@@ -55,12 +55,9 @@ void RefreshProjection() { picture::SetProjection(state.rotation); }
 
 const Rows3& ViewRotation() { return state.rotation; }
 int CurrentWindow() { return state.currentWindow; }
-int ArrowMode() { return state.arrowMode; }
 void SetArrowMode(int mode) { state.arrowMode = mode; }
 double RotationSin() { return state.rotationSin; }
 double RotationCos() { return state.rotationCos; }
-int ShiftStepX() { return state.shiftStepX; }
-int ShiftStepY() { return state.shiftStepY; }
 
 void SetShiftSteps(int x, int y) {
     state.shiftStepX = x;
@@ -81,8 +78,6 @@ const ViewSlot& WindowSlots(int number) {
 }
 
 const DrawingPlane& Plane() { return state.plane; }
-int TriadShown() { return state.triadShown; }
-int PlaneMarkerShown() { return state.planeMarkerShown; }
 
 void StandardView(int number, double rows[3][3]) {
     if (number < 1 || number > 9) number = 1;
