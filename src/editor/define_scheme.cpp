@@ -53,9 +53,13 @@ void FillDefinitionMenu() {
 void NodeBuilder() {
     for (;;) {
         SchemePoint point;
-        // Every pick makes a node, at an existing node's place as well.
-        if (PickNode(Text(" Укажите узел  (G,K - координаты)"), point) < 0) return;
-        if (AddNode(point.x, point.y, point.z) == 0) return;
+        // Every pick makes a node, at an existing node's place as well; the
+        // message line says where it lies on one.
+        if (PickNodeOrPoint(Text(" Укажите узел  (G,K - координаты)"), point) < 0) return;
+        int existing = point.index > 0 ? point.index : NodeAtPoint(point);
+        int made = AddNode(point.x, point.y, point.z);
+        if (made == 0) return;
+        if (existing > 0) SayCoincidence(made, existing);
     }
 }
 

@@ -17,7 +17,17 @@ void PromptedPoint(const std::string& prompt, SchemePoint& point);
 // A pick that wants a node: above 0 the node, 0 a free point (at point),
 // -1 cancelled. Picks of elements and supports are not what was asked
 // for: the prompt comes again.
+int PickNodeOrPoint(const std::string& prompt, SchemePoint& point);
+// The same, where a free point on an existing node is that node (it
+// flashes and the message line names it): within the pick aperture on the
+// screen, or exactly on it for typed coordinates and displacements.
 int PickNode(const std::string& prompt, SchemePoint& point);
+// The node a point given with point.key falls on, as PickNode finds it
+// (the nearest on the screen, then in space, then the lowest number); 0
+// when none.
+int NodeAtPoint(const SchemePoint& point);
+// Says on the message line that node made lies on node existing.
+void SayCoincidence(int made, int existing);
 // A builder's pick: the node picked, or a new node at a free point; 0 when
 // cancelled (or the new node could not be stored).
 int PickOrAddNode(const std::string& prompt);

@@ -144,10 +144,14 @@ SchemePoint Pick(float x, float y, char key) {
     return point;
 }
 
+// A node is picked by its point: node 4's load arrow runs over node 1,
+// which is still found there. Among items equally near the lower number
+// wins: node 2 before node 3 on top of it, rod 1 before rod 2 along it.
 TEST_F(Editor, PicksTheNearestItemWithinTheAperture) {
     model::AddNode(100, 100, 0);
     model::AddNode(200, 100, 0);
-    model::AddNode(200, 100, 0);  // on top of node 2: the later one wins
+    model::AddNode(200, 100, 0);
+    model::AddNode(50, 100, 0, 200, 0, 0);  // an arrow 200 long through nodes 1 and 2
     model::AddRod(1, 2, 1);
     model::AddRod(1, 2, 1);
     model::AddSupport(1, 1);
@@ -157,8 +161,9 @@ TEST_F(Editor, PicksTheNearestItemWithinTheAperture) {
         int index;
         ItemKind kind;
     } cases[] = {
-        {104, 103, 'q', 1, ItemKind::Node},    {196, 100, 'Q', 3, ItemKind::Node},
-        {150, 106, 'h', 2, ItemKind::Element}, {150, 120, 'H', -1, ItemKind::None},
+        {104, 103, 'q', 1, ItemKind::Node},    {196, 100, 'Q', 2, ItemKind::Node},
+        {150, 101, 'q', -1, ItemKind::None},   {52, 100, 'q', 4, ItemKind::Node},
+        {150, 106, 'h', 1, ItemKind::Element}, {150, 120, 'H', -1, ItemKind::None},
         {95, 98, 'j', 1, ItemKind::Support},   {400, 400, 'q', -1, ItemKind::None},
         {400, 400, ' ', 0, ItemKind::None},    {150, 100, 'x', -1, ItemKind::None},
     };
