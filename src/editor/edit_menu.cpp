@@ -110,12 +110,22 @@ void NewScheme() {
     view::RedrawWindow();
 }
 
-// Material and section type for the elements picked next.
+// A section type for rods (0, none, when the list is left): one that rods
+// cannot take is said and the list comes again.
+int ChooseSectionForRods() {
+    for (;;) {
+        int section = 0;
+        char key = 0;
+        ChooseSectionType(section, key);
+        if (SectionForRods(section)) return section;
+    }
+}
+
+// Material and section type for the elements picked next. A section type
+// is a rod's: plates take the material only.
 void ChangeMaterial() {
     ChooseMaterial();
-    int section = 0;
-    char key = 0;
-    ChooseSectionType(section, key);
+    int section = ChooseSectionForRods();
     for (;;) {
         int element = PickElement(Text(" Изменить материал элемента - H"));
         if (element < 0) return;
@@ -123,7 +133,7 @@ void ChangeMaterial() {
         model::ElementRecord e;
         if (!model::ReadElement(element, e)) return;
         e.material = model::Scheme.CurrentMaterial;
-        e.sectionType = section;
+        if (e.type == model::kRod) e.sectionType = section;
         model::PutElement(element, e);
         display::ShowElement(element);
     }

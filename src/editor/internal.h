@@ -42,6 +42,11 @@ bool InputPosition(const std::string& prompt, float position[3]);
 // -1 cancelled (picks of nodes and supports ask again).
 int PickElement(const std::string& prompt);
 
+// Whether rods can take section type s (0, none, always): it must carry an
+// area, a material of the table and, in a frame, an inertia, or the rods
+// would analyse with nothing. When not, the message line says why.
+bool SectionForRods(int section);
+
 // After an edit that moves or removes what is on the screen: the whole
 // window is drawn again, so that no rod stays where its node has left.
 void RedrawAfterEdit();

@@ -98,7 +98,7 @@ TEST_F(Editor, EveryBuilderMakesItsElements) {
         // keeps the node picked for it but gets no elements.
         {"rod, area refused", "2{Esc}", {}, {0, 0, 0, 0}},
         {"girder cut short",
-         "5{Enter}{Enter}{Enter}{Enter}",
+         "51{Enter}1{Enter}1{Enter}1{Enter}",
          {Free(0, 1), Free(0, 0), Free(1, 1), Cancel()},
          {3, 1, 0, 0}},
     };
@@ -179,6 +179,47 @@ TEST_F(Editor, APointOnANodeIsThatNode) {
     EXPECT_FLOAT_EQ(model::Node(6).X, 2);
     EXPECT_EQ(notices.notices()[notices.count() - 2].text, " Узел 6 совпадает с узлом 1");
     EXPECT_EQ(notices.notices()[notices.count() - 1].text, " Узел 7 совпадает с узлом 4");
+}
+
+// What cannot be analysed is not built: a section value of 0 or less is
+// asked again, a rod from a node to itself or onto a node at the same
+// place, a plate with its corners on one line. Each says why; the builder
+// goes on with its next picks.
+TEST_F(Editor, BuildersRefuseWhatCannotBeAnalysed) {
+    model::Scheme.DofPerNode = 2;
+    model::AddNode(0, 0, 0);
+    model::AddNode(0, 0, 0);  // at node 1's place
+    model::AddNode(1, 0, 0);
+    model::AddNode(2, 0, 0);
+    Script("20{Enter}-1{Enter}5{Enter}{Esc}",
+           {NodeAt(1), NodeAt(1), NodeAt(1), NodeAt(2), NodeAt(1), NodeAt(3), Cancel()});
+    char key = 0;
+    editor::DefineScheme(key);
+    ASSERT_EQ(model::Scheme.ElementCount, 1);
+    EXPECT_EQ(NodesOf(1), (std::vector<int>{1, 3}));
+    EXPECT_EQ(model::Element(1).F, 5);
+    EXPECT_EQ(errors_.count(), 4u);
+    EXPECT_TRUE(errors_.saw("Площадь и толщина должны быть больше нуля: 0.000"));
+    EXPECT_TRUE(errors_.saw("Площадь и толщина должны быть больше нуля: -1.000"));
+    EXPECT_TRUE(errors_.saw("Узел 1 - начало и конец стержня: стержень не создан"));
+    EXPECT_TRUE(errors_.saw("Узлы 1 и 2 совпадают: стержень не создан"));
+
+    // Plates: three corners on a line, four on a line, then a sound triangle.
+    errors_.clear();
+    Script("31{Enter}3{Esc}",
+           {NodeAt(1), NodeAt(3), NodeAt(4), NodeAt(1), NodeAt(3), Free(0, 1), Cancel()});
+    editor::DefineScheme(key);
+    Script("31{Enter}4{Esc}", {NodeAt(1), NodeAt(3), NodeAt(4), Free(3, 0), Cancel()});
+    editor::DefineScheme(key);
+    ASSERT_EQ(model::Scheme.ElementCount, 2);
+    EXPECT_EQ(NodesOf(2), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(errors_.count(), 2u);
+    EXPECT_TRUE(errors_.saw("Узлы пластины лежат на одной прямой: пластина не создана"));
+    // A chord goes on from its node before a refused rod.
+    Script("41{Enter}{Esc}", {NodeAt(3), NodeAt(3), NodeAt(4), Cancel()});
+    editor::DefineScheme(key);
+    ASSERT_EQ(model::Scheme.ElementCount, 3);
+    EXPECT_EQ(NodesOf(3), (std::vector<int>{3, 4}));
 }
 
 // Whatever the records read before held, new items start from cleared

@@ -77,6 +77,36 @@ TEST_F(Editor, ElementInspectorRefusesNumbersOutsideTheTables) {
     EXPECT_EQ(ItemValue(5), "2.50");
 }
 
+// A rod of a section type shows the section's area and material; an edit
+// of either, which the section would undo at once, is refused with the
+// reason, as is an area of 0 or less.
+TEST_F(Editor, ElementInspectorSaysWhatTheSectionTypeDecides) {
+    model::AddNode(0, 0, 0);
+    model::AddNode(10, 0, 0);
+    model::AddRod(1, 2, 4);
+    model::Scheme.SectionTypeCount = 2;
+    model::SectionTypeEntry& angle = model::Scheme.SectionTypes[2];
+    angle.F = 250;
+    angle.material = 1;
+    Script("62{Enter}31{Esc}");  // 3 and 1 open no entry
+    char key = 0;
+    editor::ElementInspector(1, key);
+    EXPECT_EQ(model::Element(1).sectionType, 2);
+    EXPECT_EQ(model::Element(1).F, 250);
+    EXPECT_EQ(model::Element(1).material, 1);
+    EXPECT_EQ(ItemValue(3), "250.00");
+    ASSERT_EQ(errors_.count(), 2u);
+    EXPECT_TRUE(errors_.saw(" Площадь сечения стержня задается типоразмером  2"));
+    EXPECT_TRUE(errors_.saw(" Материал стержня задается типоразмером  2"));
+    // Back to its own values: the area is its own again, but not 0 or less.
+    errors_.clear();
+    Script("60{Enter}30{Enter}3-2{Enter}37{Enter}{Esc}");
+    editor::ElementInspector(1, key);
+    EXPECT_EQ(model::Element(1).F, 7);
+    EXPECT_EQ(errors_.count(), 2u);
+    EXPECT_TRUE(errors_.saw("Площадь и толщина должны быть больше нуля: -2.000"));
+}
+
 TEST_F(Editor, ElementInspectorShowsPanelsAndPassesOverSolids) {
     for (int i = 0; i < 4; ++i) model::AddNode(i, i * i, 0);
     model::AddElement(model::kQuadPlate, {1, 2, 3, 4}, 3);
