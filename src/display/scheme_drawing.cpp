@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/report.h"
+#include "base/text.h"
 #include "console/console.h"
 #include "display/display.h"
 #include "model/scheme.h"
@@ -19,6 +21,7 @@ struct DisplayState {
     int diagramMode = 1;
     int platesShown = 1;
     int highlightedSectionType = -1;
+    bool resultsTrusted = true;
     // What DrawElement found, for its wrapper and the solid prism.
     model::ElementRecord drawnElement;
     float drawnShape[4] = {0, 0, 0, 0};
@@ -118,7 +121,29 @@ bool OfHighlightedType(int element) {
     return model::Element(element).sectionType == state.highlightedSectionType;
 }
 
+// On the screen only, in the top left of the window beside the corner
+// indicator: the files and the extents take no notice of it.
+void SayResultsUntrusted() {
+    if (state.resultsTrusted || &picture::CurrentSink() != &picture::kScreenSink) return;
+    const console::ScreenMetrics& m = console::Metrics();
+    console::SetColour(platform::kLightRed);
+    console::TextOut(UntrustedResultsText(), 30, 2 * m.charHeight, m.charHeight, m.charWidth);
+}
+
 }  // namespace
+
+bool ResultsTrusted() { return state.resultsTrusted; }
+void SetResultsTrusted(bool trusted) { state.resultsTrusted = trusted; }
+
+void AfterAnalysis(bool solved, bool singular) {
+    if (solved) state.resultsTrusted = true;
+    if (!singular) return;
+    state.resultsTrusted = false;
+    base::ReportError(base::cp866(" Система вырождена: механизм или узлы без связи"),
+                      UntrustedResultsText());
+}
+
+std::string UntrustedResultsText() { return base::cp866(" Результаты недостоверны"); }
 
 int DiagramMode() { return state.diagramMode; }
 void SetDiagramMode(int mode) { state.diagramMode = mode; }
@@ -363,6 +388,7 @@ void RedrawScheme() {
         SetDrawingColour(platform::kLightRed);
         if (going) ShowEach(s.ElementCount, ShowElement, OfHighlightedType);
     }
+    SayResultsUntrusted();
     SetDrawingColour(platform::kWhite);
 }
 

@@ -107,6 +107,7 @@ void ScaleScheme() {
 void NewScheme() {
     if (!console::AskYesNo(Text(" Удалить схему (Y/N) ?"))) return;
     model::ResetScheme();
+    display::SetResultsTrusted(true);  // no results left to doubt
     view::RedrawWindow();
 }
 

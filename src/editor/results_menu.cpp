@@ -26,7 +26,10 @@ constexpr int kFlashMilliseconds = 200;
 void FillResultsMenu() {
     const model::SchemeData& s = model::Scheme;
     const model::DisplaySettings& d = s.Display;
-    menu::SetMenuItem(0, Text("Результат.  Узлов ") + FormatInt(s.NodeCount, 3) +
+    // Results that cannot be believed say so before the counts.
+    std::string title =
+        display::ResultsTrusted() ? Text("Результат.") : display::UntrustedResultsText() + ".";
+    menu::SetMenuItem(0, title + Text("  Узлов ") + FormatInt(s.NodeCount, 3) +
                              Text(" Элементов ") + FormatInt(s.ElementCount, 3) + Text(" Опор ") +
                              FormatInt(s.SupportCount, 3));
     menu::SetMenuItem(1, Text("Объект"));

@@ -32,6 +32,9 @@ struct MenuState {
 MenuState state;
 
 constexpr size_t kItemTextLimit = 50;
+// The title may run longer (a results menu that says its results are not
+// to be believed keeps its counts): it is squeezed into its room when drawn.
+constexpr size_t kTitleTextLimit = 80;
 
 void AddButton(int x1, int x2, int y1, int y2, char key, char extKey, const std::string& label) {
     if (state.buttonCount >= 32) return;
@@ -81,7 +84,8 @@ int PanelButtonCount() { return state.buttonCount; }
 void SetMenuItem(int index, const std::string& text) {
     if (index < 0 || index > 9) return;
     MenuItem& item = state.items[index];
-    item.text = console::SelectLanguage(text).substr(0, kItemTextLimit);
+    item.text =
+        console::SelectLanguage(text).substr(0, index == 0 ? kTitleTextLimit : kItemTextLimit);
     item.valueText.clear();
     item.editable = 0;
 }

@@ -69,11 +69,14 @@ void MainMenu(char& key) {
                 editor::DefineScheme(key);
                 key = ']';
                 break;
-            case '2':
-                analysis::RunAnalysis();
+            case '2': {
+                analysis::AnalysisOutcome outcome = analysis::RunAnalysis();
+                display::AfterAnalysis(outcome == analysis::AnalysisOutcome::Solved,
+                                       outcome == analysis::AnalysisOutcome::Singular);
                 view::RedrawWindow();
                 key = ']';
                 break;
+            }
             case '3':
                 editor::ResultsMenu(key);
                 key = ']';

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
+#include "display/display.h"
 #include "drawing/drawing.h"
 #include "drawing/drawing_file.h"
 #include "export/commands/plot_commands.h"
@@ -138,6 +139,10 @@ bool WriteOutput(const char* promptUtf8, const std::string& extension, bool chec
 }
 
 bool WriteScheme(bool checkExisting) {
+    // The results of a singular analysis go into a file only when wanted.
+    if (!display::ResultsTrusted() &&
+        !console::AskYesNo(display::UntrustedResultsText() + cp866(". Записать их в файл? (Y/N)")))
+        return false;
     char answer = 0;  // not wanted here
     return WriteOutput("Вывод в файл : ", DefaultExtension(), checkExisting, answer,
                        WriteSchemeFile);
