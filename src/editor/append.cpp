@@ -68,7 +68,11 @@ void CreateSupports() {
         if (!SupportDirection(direction)) continue;
         int s = model::StoreNewSupport(model::MakeSupport(node, direction));
         if (s == 0) return;
-        display::ShowSupport(s);
+        // Supports chosen a size of their own are drawn again at it.
+        if (display::RefreshDefaultScales())
+            RedrawAfterEdit();
+        else
+            display::ShowSupport(s);
     }
 }
 

@@ -11,7 +11,6 @@
 #include "menu/menu.h"
 #include "model/edit.h"
 #include "model/scheme.h"
-#include "platform/device.h"
 #include "platform/keys.h"
 
 namespace editor {
@@ -75,8 +74,7 @@ bool Analysable(std::initializer_list<int> nodes) {
 // key but "1" and "2" asks again.
 bool AskSchemeKind() {
     for (;;) {
-        console::MessageLine(0, Text(" 1 - Плоская ферма, 2 - Пространственная ферма"));
-        int key = platform::Device.ReadKey();
+        int key = console::ReadAnswer(Text(" 1 - Плоская ферма, 2 - Пространственная ферма"));
         if (key == '1' || key == '2') {
             model::Scheme.FrameFlag = 0;
             model::Scheme.DofPerNode = key == '1' ? 2 : 3;
@@ -86,11 +84,18 @@ bool AskSchemeKind() {
     }
 }
 
+// A count after its name in a field of width: a count that fills the field
+// keeps a blank from the name.
+std::string Count(const char* name, int count, int width) {
+    std::string number = base::FormatInt(count, width);
+    return Text(name) + (number[0] == ' ' ? "" : " ") + number;
+}
+
 void FillDefinitionMenu() {
     const model::SchemeData& s = model::Scheme;
-    menu::SetMenuItem(0, Text("Задание схемы.  Узлов") + base::FormatInt(s.NodeCount, 4) +
-                             Text(" Элементов") + base::FormatInt(s.ElementCount, 4) +
-                             Text(" Опор") + base::FormatInt(s.SupportCount, 3));
+    menu::SetMenuItem(0, Text("Задание схемы.  ") + Count("Узлов", s.NodeCount, 4) +
+                             Count(" Элементов", s.ElementCount, 4) +
+                             Count(" Опор", s.SupportCount, 3));
     const char* const kItems[10] = {"",      "Узел",   "Стержень", "Пластина", "Пояс",
                                     "Балка", "Панель", "Опоры",    "Нагрузки", "Редактировать"};
     for (int k = 1; k <= 9; ++k) menu::SetMenuItem(k, Text(kItems[k]));
@@ -123,8 +128,7 @@ void RodBuilder(SectionValues& v) {
 // 3 or 4 corners; 0 when refused.
 int AskPlateShape() {
     for (;;) {
-        console::MessageLine(0, Text(" Пластина. 3 - треугольная, 4 - четырехугольная"));
-        int key = platform::Device.ReadKey();
+        int key = console::ReadAnswer(Text(" Пластина. 3 - треугольная, 4 - четырехугольная"));
         if (key == '3' || key == '4') return key - '0';
         if (Refusal(key)) return 0;
     }

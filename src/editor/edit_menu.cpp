@@ -108,6 +108,7 @@ void NewScheme() {
     if (!console::AskYesNo(Text(" Удалить схему (Y/N) ?"))) return;
     model::ResetScheme();
     display::SetResultsTrusted(true);  // no results left to doubt
+    display::SetDisplayStartValues();  // a new scheme is shown as one never seen
     view::RedrawWindow();
 }
 

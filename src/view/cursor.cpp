@@ -84,9 +84,9 @@ void LocalLine(const float a[3], const float b[3]) {
 // off the screen around them).
 bool IsCursorViewKey(unsigned char k) {
     static const unsigned char kKeys[] = {
-        kKeyCtrlB, kKeyCtrlD, kKeyCtrlE, kKeyTab, kKeyCtrlK, kKeyCtrlN, kKeyCtrlQ,
-        kKeyCtrlR, kKeyCtrlS, kKeyCtrlV, '!',     '$',       '@',       'B',
-        'R',       'V',       'Z',       'b',     'r',       'v',       'z'};
+        kKeyCtrlB, kKeyCtrlD, kKeyCtrlE, kKeyTab, kKeyCtrlK, kKeyCtrlN, kKeyCtrlQ, kKeyCtrlR,
+        kKeyCtrlS, kKeyCtrlV, '!',       '$',     '@',       '#',       'B',       'R',
+        'V',       'Z',       'b',       'r',     'v',       'z'};
     return std::find(std::begin(kKeys), std::end(kKeys), k) != std::end(kKeys);
 }
 
@@ -182,6 +182,14 @@ void DrawCrosshair(float x, float y, float z) {
     console::SetColour(platform::kWhite);
 }
 
+// A line of the box: "Xr", 9 characters, " X", 9 characters.
+constexpr int kCoordinateColumns = 22;
+
+int CoordinatesLeft() {
+    const console::ScreenMetrics& m = console::Metrics();
+    return menu::PointKeypadLeft() + m.columnWidth - kCoordinateColumns * m.charWidth - 4;
+}
+
 void ShowCursorCoordinates(float x, float y, float z) {
     const console::ScreenMetrics& m = console::Metrics();
     float local[3] = {x, y, z}, model[3];
@@ -189,8 +197,9 @@ void ShowCursorCoordinates(float x, float y, float z) {
     static const char* const kLocal[3] = {"Xr", "Yr", "Zr"};
     static const char* const kModel[3] = {" X", " Y", " Z"};
     Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
-    int x0 = m.screenWidth - 20 * (m.charWidth + 1);
-    console::Bar(x0, 0, m.screenWidth, m.panelHeight);
+    // Below the keypad's letters, left of its view pad.
+    int x0 = CoordinatesLeft();
+    console::Bar(x0, m.rowHeight + 1, menu::PointKeypadLeft() + m.columnWidth - 1, m.panelHeight);
     for (int k = 0; k < 3; k++) {
         std::string line = std::string(kLocal[k]) + base::FormatFixed(local[k], 9, 4) + kModel[k] +
                            base::FormatFixed(model[k], 9, 4);
@@ -283,6 +292,7 @@ void StartRun(CursorRun& run) {
     if (!InsideWindow(sx, sy))
         UnprojectToPlane(g.width / 2, g.height / 2, run.local[0], run.local[1], run.local[2]);
     Device.GetClientOrigin(g.width, g.height, run.originX, run.originY);
+    menu::DrawPointKeypad();
     if (state.pointerHidden) Device.HidePointer();
     DrawShape(run);
     run.mouse = Device.PointerAvailable();
@@ -302,6 +312,12 @@ bool FollowPointer(CursorRun& run) {
     int px, py;
     Device.GetPointerPos(px, py, run.button);
     if (px == run.lastPx && py == run.lastPy) return false;
+    // Gone down to the panel (to click a key there): the crosshair stays.
+    if (py >= console::Metrics().graphicsHeight) {
+        run.lastPx = px;
+        run.lastPy = py;
+        return false;
+    }
     int wx, wy;
     WindowPixel(px, py, wx, wy);
     float to[3] = {run.local[0], run.local[1], run.local[2]};
@@ -433,6 +449,34 @@ bool OwnKey(CursorRun& run, unsigned char k) {
     return false;
 }
 
+// What a key that came from a mouse button means, where the click was made
+// (however long it waited in the queue): in the picture the crosshair goes
+// there and the key stays; on a key of the panel's keypad the click is
+// that key (k, and code for an extended one); elsewhere on the panel it
+// means nothing.
+enum class Click { None, Taken, Nothing };
+
+Click TakeClick(CursorRun& run, unsigned char& k, int& code) {
+    int px = 0, py = 0;
+    if (!platform::LastKeyWasClick(px, py)) return Click::None;
+    if (py < console::Metrics().graphicsHeight) {
+        int wx, wy;
+        WindowPixel(px, py, wx, wy);
+        float to[3] = {run.local[0], run.local[1], run.local[2]};
+        UnprojectToPlane(wx, wy, to[0], to[1], to[2]);
+        MoveCrosshair(run, to);
+        run.lastPx = px;
+        run.lastPy = py;
+        return Click::Taken;
+    }
+    if (k != kKeySpace) return Click::Taken;  // Enter, the right button, ends wherever it is
+    char key = 0, extKey = 0;
+    if (!menu::PanelKeyAt(px, py, key, extKey)) return Click::Nothing;
+    k = static_cast<unsigned char>(key);
+    code = static_cast<unsigned char>(extKey);
+    return Click::Taken;
+}
+
 // Erases the crosshair and hands its model point back; it becomes the
 // remembered point.
 void FinishRun(CursorRun& run, float& x, float& y, float& z) {
@@ -461,9 +505,14 @@ void CursorInput(float& x, float& y, float& z, char& key, CursorShape shape) {
         ShowPosition(run);
         if (PointerMovedBeforeKey(run)) continue;
         k = Device.ReadKey();
-        FollowPointer(run);  // a click or a pointer move replayed from a key script
+        int code = 0;
+        Click click = TakeClick(run, k, code);
+        if (click == Click::Nothing) continue;
+        if (click == Click::None) {
+            FollowPointer(run);  // a pointer move replayed from a key script
+            if (k == kKeyExtended) code = Device.ReadRawKey();
+        }
         if (k == kKeyExtended) {
-            int code = Device.ReadRawKey();
             if (!StepKey(run, code)) ShiftOrScaleKey(run, code);
             continue;
         }

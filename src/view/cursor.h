@@ -30,7 +30,10 @@ void SetGridOn(int on);
 // not its own ends it; returns the model point and that key.
 void DrawCrosshair(float x, float y, float z);
 void CursorInput(float& x, float& y, float& z, char& key, CursorShape shape = DrawCrosshair);
+// The coordinates on panel rows 1 to 3, in a box left of the view pad.
 void ShowCursorCoordinates(float x, float y, float z);
+// Where that box begins: the hints of a point input end before it.
+int CoordinatesLeft();
 // The drawing-plane point (raised by local z) under pixel (sx, sy).
 void UnprojectToPlane(int sx, int sy, float& x, float& y, float& z);
 // Screen pixel of a local point.

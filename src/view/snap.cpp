@@ -147,23 +147,29 @@ int KeyToObjectType(char key) {
     return 0;
 }
 
+// The hints keep left of the cursor's coordinates (squeezed when longer).
+void Hint(int row, const char* utf8) {
+    console::MessageLineFit(row, base::cp866(utf8),
+                            CoordinatesLeft() - console::Metrics().charWidth / 2 - 1);
+}
+
 void ShowSnapHint(int filter) {
-    using base::cp866;
     if (filter == 0) {
-        console::MessageLine(
-            1,
-            cp866("Пробел-позиция, K,G-координаты, D,O-смещение, F-под углом, U-узел "
-                  "линии,;Space-kursor, K,G-coordinates, D,O-distance, F-angle, U-curve knot, "));
-        console::MessageLine(2, cp866("C-любой объект, P-точка, L-прямая, A-окружность, M-линия, "
-                                      "T-текст,;C-any object, P-point, L-line, A-arc, M-multipoint "
-                                      "line, T-text,"));
-        console::MessageLine(3, cp866("S-сплайн, N-плоскость/штриховка, Q-размер, I-блок, "
-                                      "W-поверхность;S-spline, N-plane/shade, Q-dimension, "
-                                      "I-block, W-surface"));
+        Hint(1,
+             "Пробел-позиция, K,G-координаты, D,O-смещение, F-под углом, U-узел "
+             "линии,;Space-kursor, K,G-coordinates, D,O-distance, F-angle, U-curve knot, ");
+        Hint(2,
+             "C-любой объект, P-точка, L-прямая, A-окружность, M-линия, "
+             "T-текст,;C-any object, P-point, L-line, A-arc, M-multipoint "
+             "line, T-text,");
+        Hint(3,
+             "S-сплайн, N-плоскость/штриховка, Q-размер, I-блок, "
+             "W-поверхность;S-spline, N-plane/shade, Q-dimension, "
+             "I-block, W-surface");
     } else if (filter >= 1 && filter <= 10) {
-        console::MessageLine(1, cp866(kTypeHints[filter]));
+        Hint(1, kTypeHints[filter]);
     } else if (filter != -1) {
-        console::MessageLine(1, cp866("C - объект;C-any object"));
+        Hint(1, "C - объект;C-any object");
     }
 }
 

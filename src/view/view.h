@@ -33,6 +33,11 @@ void SetShiftSteps(int x, int y);  // the shift step of the arrows, pixels
 // Rods drawn as solid prisms (Ctrl+S).
 int SolidView();
 void SetSolidView(int on);
+// Node and element numbers beside the nodes and at the elements' middles,
+// in every window ("#" switches them; off at start). Kept for the run.
+constexpr char kNumbersKey = '#';
+int NumbersShown();
+void SetNumbersShown(int on);
 
 struct ViewSlot {
     float scaleX = 1, scaleY = 1, panX = 0, panY = 0;
@@ -74,7 +79,15 @@ void SelectWindow(int number);
 // The windows shown with the current one: {1}, {2, 3} or {4, 5, 6, 7}.
 int LayoutWindows(int current, int windows[4]);
 
-// Fits the whole picture (WID_GRAN) into the window, stores it, redraws.
+// Fits the whole picture (WID_GRAN) into the window with a margin of
+// kFitMargin of its larger side all round. The scheme counts by itself:
+// its load and reaction arrows, deformed shape, force diagrams and numbers
+// are not measured (FittingScheme is true meanwhile), so that arrows that
+// reach far beyond it do not shrink it.
+constexpr float kFitMargin = 0.05f;
+void FitWholePicture();
+bool FittingScheme();
+// FitWholePicture, stored into the window slot, redrawn (the "B" key).
 void ZoomAll();
 // Hides the pointer, runs WID_RIS, draws the overlays, shows the pointer.
 void RedrawWindow();

@@ -330,6 +330,10 @@ bool DisplayKey(char key) {
             state.solidView = state.solidView > 0 ? 0 : 1;
             RedrawWindow();
             return true;
+        case kNumbersKey:
+            state.numbersShown = state.numbersShown > 0 ? 0 : 1;
+            ForEachLayoutWindow(RedrawWindow);
+            return true;
         case kKeyCtrlD:
             drawing::DeleteLast();
             return true;

@@ -24,6 +24,38 @@ std::string ItemValue(int index) {
     return value.substr(value.find_first_not_of(' '));
 }
 
+// Small scales are shown by their first digit; a count that fills its
+// field keeps a blank from its name; results that cannot be believed say
+// so in the results menu's title.
+TEST_F(Editor, MenusShowSmallScalesLargeCountsAndUntrustedResults) {
+    model::DisplaySettings& d = model::Scheme.Display;
+    d.forceScale = 0.001f;
+    d.diagramScale = 0.00025f;
+    d.displacementScale = 0.0002f;
+    d.supportSize = 0.05f;
+    Script("{Esc}");
+    char key = 0;
+    editor::ResultsMenu(key);
+    EXPECT_EQ(ItemText(5), "Масштаб сил  0.001 0.0003");
+    EXPECT_EQ(ItemValue(4), "0.0002");
+    EXPECT_EQ(ItemValue(3), "0.05");
+    EXPECT_EQ(ItemText(0).rfind("Результат.  Узлов", 0), 0u);
+    display::SetResultsTrusted(false);
+    Script("{Esc}");
+    editor::ResultsMenu(key);
+    EXPECT_EQ(ItemText(0), " Результаты недостоверны.  Узлов   0 Элементов   0 Опор   0");
+    display::SetResultsTrusted(true);
+
+    model::Scheme.NodeCount = 12345;
+    model::Scheme.ElementCount = 1000;
+    model::Scheme.SupportCount = 7;
+    model::Scheme.DofPerNode = 2;
+    Script("{Esc}");
+    editor::DefineScheme(key);
+    model::Scheme.NodeCount = model::Scheme.ElementCount = model::Scheme.SupportCount = 0;
+    EXPECT_EQ(ItemText(0), "Задание схемы.  Узлов 12345 Элементов 1000 Опор  7");
+}
+
 TEST_F(Editor, NodeInspectorEditsAndShows) {
     model::NodeRecord n = model::MakeNode(1, 2, 3, 4, 5, 6);
     n.UX = 0.25f;

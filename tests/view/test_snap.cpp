@@ -137,6 +137,56 @@ std::map<Name, int> SmallDrawing() {
     return at;
 }
 
+// The mouse in a point input: a click on the picture gives the point under
+// it; a click on a letter of the keypad is that letter; a click on the
+// panel off the keys means nothing; and the pointer going down to the
+// panel leaves the crosshair where it was.
+TEST_F(Snap, ClicksOnThePictureAndOnTheKeypad) {
+    menu::DrawPointKeypad();
+    auto centre = [](int index) {
+        const menu::PanelButton& b = menu::PanelButtons(index);
+        return std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2);
+    };
+    int g = -1, e = -1;
+    for (int i = 0; i <= menu::PanelButtonCount(); ++i) {
+        if (menu::PanelButtons(i).key == 'G') g = i;
+        if (menu::PanelButtons(i).key == 'E') e = i;
+    }
+    ASSERT_GE(g, 0);
+    ASSERT_GE(e, 0);
+    const console::GraphicsWindowRect& w = console::GraphicsWindow();
+    const int border = w.x + w.border;
+
+    Input in = Run(300, 300, 0, "{Click 700 200}");
+    EXPECT_EQ(in.result, view::kSnapPoint);
+    int sx = 0, sy = 0, sz = 0;
+    view::ProjectToScreen(in.point[0], in.point[1], in.point[2], sx, sy, sz);
+    EXPECT_EQ(sx + border, 700);
+    EXPECT_EQ(sy + border, 200);
+
+    in = Run(300, 300, 0, "{Click " + centre(g) + "}7{Enter}8{Enter}9{Enter}");
+    EXPECT_EQ(in.result, view::kSnapPoint);
+    EXPECT_FLOAT_EQ(in.point[0], 7);
+    EXPECT_FLOAT_EQ(in.point[2], 9);
+
+    // On the hints: nothing; the typed Space then takes the cursor's place.
+    in = Run(300, 300, 0, "{Click 40 720} ");
+    EXPECT_EQ(in.key, ' ');
+    EXPECT_FLOAT_EQ(in.point[0], 300);
+    EXPECT_FLOAT_EQ(in.point[1], 300);
+
+    // Down to the keypad's "E" past the bottom of the picture: the knot
+    // nearest the crosshair, which stayed at (310, 290).
+    view::SetGridStep(100);
+    for (const std::string& keys :
+         {"{Move 700 690}{Click " + centre(e) + "}", std::string("{Move 700 690}e")}) {
+        in = Run(310, 290, 0, keys);
+        EXPECT_EQ(in.result, view::kSnapPoint) << keys;
+        EXPECT_FLOAT_EQ(in.point[0], 300) << keys;
+        EXPECT_FLOAT_EQ(in.point[1], 300) << keys;
+    }
+}
+
 TEST_F(Snap, EveryKeyGivesItsPoint) {
     std::map<Name, int> at = SmallDrawing();
     struct Case {

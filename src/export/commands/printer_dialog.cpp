@@ -19,7 +19,6 @@
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
-#include "platform/device.h"
 #include "view/view.h"
 
 namespace exporter {
@@ -71,9 +70,8 @@ void SizeEntry(const char* promptUtf8, float low, float high, float& scale) {
 bool AskForFiles(const std::string& reason) {
     std::string line = cp866(" Нет принтера по умолчанию");
     if (!reason.empty()) line += " (" + base::Cp866FromUtf8(reason) + ")";
-    console::MessageLine(0, line);
-    console::MessageLine(1, cp866(" Записать листы в файлы PDF в текущем каталоге (Y/N) ?"));
-    int key = platform::Device.ReadKey();
+    int key =
+        console::ReadAnswer(line, cp866(" Записать листы в файлы PDF в текущем каталоге (Y/N) ?"));
     return key == 'Y' || key == 'y';
 }
 

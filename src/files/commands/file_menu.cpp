@@ -20,7 +20,6 @@
 #include "menu/menu.h"
 #include "model/scheme.h"
 #include "picture/output.h"
-#include "platform/device.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "view/view.h"
@@ -30,9 +29,10 @@ namespace files {
 using base::cp866;
 
 int AskMergedKind(int) {
-    console::MessageLine(0, cp866(" ***   Объединяется рама с фермой "));
-    console::MessageLine(1, cp866(" Тип объединенной схемы: 1 - рама, 0 - ферма "));
-    return platform::Device.ReadKey() == '1' ? 1 : 0;
+    return console::ReadAnswer(cp866(" ***   Объединяется рама с фермой "),
+                               cp866(" Тип объединенной схемы: 1 - рама, 0 - ферма ")) == '1'
+               ? 1
+               : 0;
 }
 
 bool ReadSchemeAsking(std::FILE* file, const std::string& fileName, std::string& title) {
@@ -63,7 +63,6 @@ using PictureWriter = Written (*)(std::FILE* file, const std::string& fileName);
 
 const char kCtrlZ = platform::kKeyCtrlZ;
 
-char ReadKey() { return static_cast<char>(platform::Device.ReadKey()); }
 bool IsYes(char key) { return key == 'Y' || key == 'y'; }
 
 // A file chosen in the browser, opened by its name on disk: the browser
@@ -86,9 +85,8 @@ void ReportFile(const char* whatUtf8, const std::string& name) {
 
 // The overwrite question of the scheme and RMP outputs; key gets the answer.
 bool OverwriteAllowed(const std::string& name, char& key) {
-    console::MessageLine(0, cp866(" Файл ") + name + cp866(" уже есть."));
-    console::MessageLine(1, cp866(" Выводить в старый файл (Y/N) ?"));
-    key = ReadKey();
+    key = static_cast<char>(console::ReadAnswer(cp866(" Файл ") + name + cp866(" уже есть."),
+                                                cp866(" Выводить в старый файл (Y/N) ?")));
     return IsYes(key);
 }
 
@@ -169,8 +167,8 @@ void ReadScheme() {
 
 // "Выход": true when the program is to end (key "~").
 bool ExitQuestion(char& key) {
-    console::MessageLine(0, cp866("1 - Записать схему в файл, 0 - Выход без записи"));
-    char answer = ReadKey();
+    char answer = static_cast<char>(
+        console::ReadAnswer(cp866("1 - Записать схему в файл, 0 - Выход без записи")));
     if (answer == '0') {
         key = '~';
         return true;
@@ -225,8 +223,8 @@ void ImportMenu(char& key) {
         menu::RunMenu(3, key);
         switch (key) {
             case '1': {
-                console::MessageLine(0, cp866("1 - Ввод файла .SGB, 0 - .DXF"));
-                char kind = ReadKey();
+                char kind =
+                    static_cast<char>(console::ReadAnswer(cp866("1 - Ввод файла .SGB, 0 - .DXF")));
                 if (kind == '1')
                     ImportFile("*.SGB", ".SGB", importer::ImportSgb);
                 else if (kind == '0')
