@@ -36,10 +36,10 @@ std::string UntrustedResultsText();
 // The force scale, the displacement scale and the support size, while
 // they are those the display chose itself (or the start values: nobody set
 // them, in the results menu or through a scheme file that stores them), are
-// chosen from the scheme: the largest force arrow (load or support force)
-// 0.15 of the scheme's largest extent, a support symbol 0.03 of it, the
-// largest displacement drawn 0.08 of it, each rounded down to 1, 2 or 5
-// times a power of ten. Every whole redraw does this first; true when a
+// chosen from the scheme: the largest load arrow 0.15 of the scheme's
+// largest extent (and the largest support force's 0.4 at most), a support
+// symbol 0.03 of it, the largest displacement drawn 0.08 of it, each
+// rounded down to 1, 2 or 5 times a power of ten. Every whole redraw does this first; true when a
 // value changed. Also measures the largest moment reaction of a plane
 // frame, which sets the moments' own scale.
 bool RefreshDefaultScales();

@@ -189,10 +189,10 @@ void MomentArrow(const Vec& node, float moment, float supportSize) {
     }
 }
 
-// The size of the scheme (its largest extent), its largest force arrow
-// (nodal loads and support forces) and its largest displacement.
+// The size of the scheme (its largest extent), its largest load, support
+// force, displacement and (plane frames) support moment.
 struct SchemeMeasures {
-    double size = 0, force = 0, displacement = 0, moment = 0;
+    double size = 0, load = 0, reaction = 0, displacement = 0, moment = 0;
 };
 
 void Widen(double& low, double& high, double value) {
@@ -214,7 +214,7 @@ SchemeMeasures MeasureScheme() {
                      u[3] = {n.UX, n.UY, n.UZ};
         for (int k = 0; k < 3; k++) {
             if (std::isfinite(p[k])) Widen(low[k], high[k], p[k]);
-            m.force = Largest(m.force, load[k]);
+            m.load = Largest(m.load, load[k]);
             m.displacement = Largest(m.displacement, u[k]);
         }
     }
@@ -226,7 +226,7 @@ SchemeMeasures MeasureScheme() {
         if (frame && support.direction == 3)
             m.moment = Largest(m.moment, support.reaction);
         else
-            m.force = Largest(m.force, support.reaction);
+            m.reaction = Largest(m.reaction, support.reaction);
     }
     return m;
 }
@@ -239,9 +239,11 @@ float RoundDown125(double x) {
     return static_cast<float>(nice * decade);
 }
 
-// Shares of the scheme's size: the largest arrow, a support symbol, the
-// largest displacement as drawn.
+// Shares of the scheme's size: the largest load arrow, the largest
+// reaction arrow at most, a support symbol, the largest displacement as
+// drawn.
 constexpr double kArrowShare = 0.15;
+constexpr double kReactionShare = 0.4;
 constexpr double kSupportShare = 0.03;
 constexpr double kDisplacementShare = 0.08;
 
@@ -304,7 +306,10 @@ bool RefreshDefaultScales() {
     model::DisplaySettings& d = model::Scheme.Display;
     const float before[3] = {d.forceScale, d.displacementScale, d.supportSize};
     d.supportSize = RoundDown125(kSupportShare * m.size);
-    if (m.force > 0) d.forceScale = RoundDown125(kArrowShare * m.size / m.force);
+    double force = HUGE_VAL;
+    if (m.load > 0) force = kArrowShare * m.size / m.load;
+    if (m.reaction > 0) force = std::min(force, kReactionShare * m.size / m.reaction);
+    if (force < HUGE_VAL) d.forceScale = RoundDown125(force);
     if (m.displacement > 0)
         d.displacementScale = RoundDown125(kDisplacementShare * m.size / m.displacement);
     state.chosenForceScale = d.forceScale;

@@ -14,6 +14,7 @@
 #include "console/prompts.h"
 #include "display/display.h"
 #include "editor/internal.h"
+#include "menu/menu.h"
 #include "model/scheme.h"
 #include "picture/output.h"
 #include "platform/device.h"
@@ -36,7 +37,6 @@ namespace {
 // Items are found within this many pixels of the cursor.
 constexpr int kPickAperturePixels = 10;
 constexpr int kFlashMilliseconds = 200;
-constexpr int kNoticeMs = 500;
 
 struct ItemDrawing {
     ItemKind kind;
@@ -212,7 +212,18 @@ float SpaceDistance2(const model::NodeRecord& n, const SchemePoint& p) {
     return static_cast<float>(dx * dx + dy * dy + dz * dz);
 }
 
-void SayNode(const std::string& text) { base::Notice(text, kNoticeMs); }
+// What a pick made of a point: said on the notice channel, and shown after
+// the prompt of the next point input, where it stays without holding the
+// user up.
+struct PointNote {
+    std::string text;
+};
+PointNote note;
+
+void SayNode(const std::string& text) {
+    base::Notice(text, 0);
+    note.text = text;
+}
 
 // A refused entry gives no point, and the coordinates stay as they were.
 void TypedCoordinates(SchemePoint& point) {
@@ -316,7 +327,10 @@ void InputPoint(SchemePoint& point) {
 }
 
 void PromptedPoint(const std::string& prompt, SchemePoint& point) {
-    console::MessageLine(0, prompt);
+    // Left of the keypad's letters, squeezed when it runs longer.
+    console::MessageLineFit(0, note.text.empty() ? prompt : prompt + "   " + note.text,
+                            menu::PointKeypadLeft() - console::Metrics().charWidth);
+    note.text.clear();
     pointSource(point);
 }
 

@@ -317,10 +317,10 @@ TEST_F(SchemeDrawing, PlaneSchemesDrawTheirBandsInTheirPlane) {
     }
 }
 
-// While nobody set the scales they follow the scheme: the largest force
-// (a load or a support force) 0.15 of its size, a support 0.03 of it, the
-// largest displacement 0.08, rounded down to 1, 2 or 5 times a power of
-// ten. Scales that were set (in the results menu, by a file) stay.
+// While nobody set the scales they follow the scheme: the largest load
+// 0.15 of its size (the largest support force 0.4 at most), a support 0.03
+// of it, the largest displacement 0.08, rounded down to 1, 2 or 5 times a
+// power of ten. Scales that were set (in the results menu, by a file) stay.
 TEST_F(SchemeDrawing, DefaultScalesFollowTheSchemeUntilOneIsSet) {
     const model::DisplaySettings& d = model::Scheme.Display;
     AddNode(0, 0, 0);
@@ -330,13 +330,19 @@ TEST_F(SchemeDrawing, DefaultScalesFollowTheSchemeUntilOneIsSet) {
         n.UX = 10;
     });
     AddSupport(1, 1, -30000);
-    AddSupport(1, 2, 60000);  // the largest force
+    AddSupport(1, 2, 60000);
     EXPECT_TRUE(display::DefaultScales());
     EXPECT_TRUE(display::RefreshDefaultScales());
-    EXPECT_FLOAT_EQ(d.forceScale, 0.02f);           // 0.15 * 15000 / 60000 = 0.0375
+    EXPECT_FLOAT_EQ(d.forceScale, 0.05f);           // 0.15 * 15000 / 30000 = 0.075
     EXPECT_FLOAT_EQ(d.supportSize, 200);            // 450
     EXPECT_FLOAT_EQ(d.displacementScale, 100);      // 120
     EXPECT_FALSE(display::RefreshDefaultScales());  // nothing new
+    // A reaction that would reach beyond 0.4 of the size takes the scale down.
+    model::SupportRecord support = model::Support(2);
+    support.reaction = 300000;
+    model::PutSupport(2, support);
+    EXPECT_TRUE(display::RefreshDefaultScales());
+    EXPECT_FLOAT_EQ(d.forceScale, 0.02f);  // 0.4 * 15000 / 300000
     ChangeNode(top, [](model::NodeRecord& n) { n.UX = 1; });
     EXPECT_TRUE(display::RefreshDefaultScales());
     EXPECT_FLOAT_EQ(d.displacementScale, 1000);

@@ -10,7 +10,10 @@
 // the arrows take it), so that Q picks the node under it.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -272,6 +275,200 @@ TEST(SchemeOnScreen, BuildersRefuseWhatCannotBeAnalysed) {
     EXPECT_EQ(out.nodes.size(), 8u);
     e2e::ExpectGolden(dir.path / "rod.png", "screen_rod_refused.png");
     e2e::ExpectGolden(dir.path / "plate.png", "screen_plate_refused.png");
+}
+
+// ---- Numbers and scales on the picture
+
+// The roof with its node and element numbers ("#") in the plan, the front,
+// the side and the axonometric view, each fitted with "B"; then in four
+// windows at once.
+TEST(SchemeOnScreen, NumbersInEveryView) {
+    e2e::TempDir dir;
+    e2e::CopyExample(dir.path, "ROOF.RMK");
+    auto r = e2e::RunScript(dir.path,
+                            "{Space}#V01B{Shot plan.png}V03B{Shot front.png}V02B{Shot side.png}"
+                            "V04B{Shot axonometric.png}${Ctrl+B}{Shot windows.png}~",
+                            " ROOF");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* view : {"plan", "front", "side", "axonometric", "windows"})
+        e2e::ExpectGolden(dir.path / (std::string(view) + ".png"),
+                          std::string("screen_numbers_") + view + ".png");
+}
+
+// "K" and the two coordinates: a point of the drawing plane.
+std::string InPlane(int x, int y) {
+    return "K" + std::to_string(x) + "{Enter}" + std::to_string(y) + "{Enter}";
+}
+
+// A plane truss tower 15 m tall and 2 m wide in N and mm, built from an
+// empty screen (no display settings of its own), with 30 kN across its top:
+// the force scale, the support size and the displacement scale are chosen
+// from it, so that the load arrow is a part of the tower's height, the
+// supports show and the deformed shape is seen. The results menu shows the
+// scales chosen.
+TEST(SchemeOnScreen, ATowerBuiltHereGetsScalesThatShowIt) {
+    e2e::TempDir dir;
+    std::string keys = "{Space}{Space}11";
+    for (int x : {0, 2000}) {
+        keys += "41000{Enter}";  // "Пояс": a leg
+        for (int y = 0; y <= 15000; y += 3000) keys += InPlane(x, y);
+        keys += "{Esc}";
+    }
+    keys += "2500{Enter}";  // "Стержень": the levels and the diagonals
+    for (int y = 3000; y <= 15000; y += 3000) keys += InPlane(0, y) + InPlane(2000, y);
+    for (int y = 0; y < 15000; y += 3000) keys += InPlane(0, y) + InPlane(2000, y + 3000);
+    keys += "{Esc}7";
+    for (int x : {0, 2000}) keys += InPlane(x, 0) + "1{Enter}" + InPlane(x, 0) + "2{Enter}";
+    keys +=
+        "{Esc}81"
+        "30000{Enter}0{Enter}0{Enter}" +
+        InPlane(0, 15000) + "{Esc}{Esc}{Esc}";
+    keys += "2B{Shot tower.png}3{Shot scales.png}{Esc}";
+    auto r = e2e::RunScript(dir.path, keys + kSaveAndExit);
+    ASSERT_EQ(r.status, 0) << r.err;
+    SchemeText out = Saved(dir.path / "OUT.RMK");
+    EXPECT_EQ(out.nodes.size(), 12u);
+    EXPECT_EQ(out.elements.size(), 20u);
+    e2e::ExpectGolden(dir.path / "tower.png", "screen_tower_default_scales.png");
+    e2e::ExpectGolden(dir.path / "scales.png", "screen_tower_results_menu.png");
+}
+
+// The three-hinged frame of examples/FRAME.RMK with both feet clamped (two
+// more supports, in the rotation): after the analysis its moment reactions
+// are curved arrows round the feet in the frame's plane.
+TEST(SchemeOnScreen, AFramesSupportMomentsAreCurvedArrows) {
+    e2e::TempDir dir;
+    std::string text = e2e::ReadFile(fs::path(PELORA_SOURCE_DIR) / "examples/FRAME.RMK");
+    const std::string counts = "1       3       5       4       4       5       1       0";
+    const std::string lastSupport = "     4     5     2        0.00         0.00\r\n";
+    ASSERT_NE(text.find(counts), std::string::npos);
+    ASSERT_NE(text.find(lastSupport), std::string::npos);
+    text.replace(text.find(counts), counts.size(),
+                 "1       3       5       4       6       5       1       0");
+    text.insert(text.find(lastSupport) + lastSupport.size(),
+                "     5     1     3        0.00         0.00\r\n"
+                "     6     5     3        0.00         0.00\r\n");
+    e2e::WriteFile(dir.path / "FRAME.RMK", text);
+    // Read as a frame (1), analysed (2), fitted.
+    auto r = e2e::RunScript(dir.path, "{Space}12B{Shot frame.png}~", " FRAME");
+    ASSERT_EQ(r.status, 0) << r.err;
+    e2e::ExpectGolden(dir.path / "frame.png", "screen_frame_support_moments.png");
+}
+
+// ---- The mouse only
+
+// Pixels of the 1024 x 768 window. The panel starts at y 664, its rows are
+// 26 pixels apart and its three menu columns 306 wide; the keypad of a
+// point input puts its 18 letters 17 pixels apart from x 612 on row 0 and
+// "B" at the left of the view pad from x 918. After "B" the eight nodes of
+// the bridge lie 231 pixels a bay apart from (50, 448) up and right.
+struct Pixel {
+    int x, y;
+};
+Pixel MenuItem(int item) { return {153 + 306 * ((item - 1) / 3), 702 + 26 * ((item - 1) % 3)}; }
+const Pixel kKeypadK = {680 + 8, 676};  // "QHJGK": the fifth letter
+const Pixel kViewPadB = {935, 681};
+const Pixel kKindPlaneTruss = {100, 676};     // on "1 - Плоская ферма"
+const Pixel kExitWithoutSaving = {367, 676};  // on "0 - Выход без записи"
+const Pixel kEmptyPicture = {600, 100};
+Pixel BridgeNode(int node) {
+    const Knot k = kBridgeNodes[node];
+    return {50 + 231 * k.x, 448 - 232 * k.y};
+}
+
+// xdotool steps, each followed by a short wait so that the program reads
+// them in order and its key queue never overflows.
+struct MouseScript {
+    std::string steps;
+    // The waits cover what the program does meanwhile: a node picked
+    // flashes for 200 ms, an entry shows its value for 400 ms.
+    MouseScript& Click(Pixel p, int button = 1, const char* wait = "0.15") {
+        steps += "xdotool mousemove --window $W " + std::to_string(p.x) + " " +
+                 std::to_string(p.y) + " click " + std::to_string(button) + "; sleep " + wait +
+                 "; ";
+        return *this;
+    }
+    MouseScript& Nodes(std::initializer_list<int> nodes) {
+        for (int n : nodes) Click(BridgeNode(n), 1, "0.3");
+        return *this;
+    }
+    MouseScript& RightClick() { return Click(kEmptyPicture, 3); }
+    // A value asked for: typed, then Enter.
+    MouseScript& Type(const std::string& value) {
+        if (!value.empty()) steps += "xdotool type --delay 20 -- " + e2e::Quote(value) + "; ";
+        steps += "xdotool key Return; sleep 0.5; ";
+        return *this;
+    }
+    MouseScript& Wait(const char* seconds) {
+        steps += std::string("sleep ") + seconds + "; ";
+        return *this;
+    }
+};
+
+// The bridge of examples/BRIDGE.RMK built in the real window by the mouse:
+// clicks on menu items, on the keypad's "K" and "B", on the kind question's
+// answer, on the nodes in the picture (a click on a node is that node) and
+// on the exit question's answer; only the values asked for are typed. The
+// scheme saved equals the example's, analysed the same.
+TEST(SchemeOnScreen, TheBridgeBuiltWithTheMouseOnlyIsTheExample) {
+    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool missing: no X server to run the window in";
+    e2e::TempDir dir;
+    MouseScript m;
+    m.Click(kEmptyPicture).Click(kEmptyPicture);  // the start-up message and the help page
+    m.Click(MenuItem(1)).Click(kKindPlaneTruss);  // "Схема", a plane truss
+    m.Click(MenuItem(1));  // "Узел": eight nodes typed in the drawing plane
+    for (int n = 1; n <= 8; ++n) {
+        const Knot k = kBridgeNodes[n];
+        m.Click(kKeypadK).Type(std::to_string(k.x * 3000)).Type(std::to_string(k.y * 3000));
+    }
+    m.Click(kViewPadB).Wait("0.3").RightClick();
+    m.Click(MenuItem(4)).Type("1000").Nodes({1, 2, 3, 4, 5}).RightClick();  // "Пояс"
+    m.Click(MenuItem(4)).Type("1000").Nodes({6, 7, 8}).RightClick();
+    m.Click(MenuItem(2)).Type("1000").Nodes({1, 6, 5, 8, 2, 6, 3, 7, 4, 8, 6, 3, 3, 8});
+    m.RightClick();  // "Стержень"
+    m.Click(MenuItem(7)).Nodes({1}).Type("1").Nodes({1}).Type("2").Nodes({5}).Type("2");
+    m.RightClick();                                                              // "Опоры"
+    m.Click(MenuItem(8)).Click(MenuItem(1)).Type("0").Type("-10000").Type("0");  // "В узлах"
+    m.Nodes({2, 3, 4, 7}).RightClick().RightClick().RightClick();
+    m.Click(MenuItem(2)).Wait("1");                                // "Расчет"
+    m.Click(MenuItem(4)).Click(MenuItem(1)).Type("OUT").Type("");  // "Вывод в файл"
+    m.Click(MenuItem(3)).Click(kExitWithoutSaving);                // "Выход"
+    std::string script =
+        "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 & "
+        "XPID=$!; for i in $(seq 1 100); do [ -s display.txt ] && break; sleep 0.1; done; "
+        "export DISPLAY=:$(head -1 display.txt); "
+        // The X client libraries keep start-up allocations that a sanitized
+        // build would call leaks; the headless runs keep leak detection.
+        "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " +
+        e2e::Quote(PELORA_BINARY) +
+        " >out.txt 2>err.txt & PID=$!; "
+        "W=; for i in $(seq 1 50); do W=$(xdotool search --pid $PID 2>/dev/null | head -1); "
+        "[ -n \"$W\" ] && break; sleep 0.2; done; "
+        "sleep 0.5; " +
+        m.steps +
+        "for i in $(seq 1 100); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done; "
+        "if kill -0 $PID 2>/dev/null; then kill $PID; STATUS=99; else wait $PID; STATUS=$?; fi; "
+        "kill $XPID; exit $STATUS";
+    int raw = std::system(
+        ("cd " + e2e::Quote(dir.path.string()) + " && bash -c " + e2e::Quote(script)).c_str());
+    ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << e2e::ReadFile(dir.path / "err.txt");
+    ASSERT_TRUE(fs::exists(dir.path / "OUT.RMK"));
+
+    e2e::CopyExample(dir.path, "BRIDGE.RMK");
+    auto r = e2e::RunPelora(dir.path, "--analyse BRIDGE.RMK -o REF.RMK");
+    ASSERT_EQ(r.status, 0) << r.err;
+    SchemeText built = Saved(dir.path / "OUT.RMK"), example = Saved(dir.path / "REF.RMK");
+    constexpr size_t kColour = 10;
+    EXPECT_EQ(e2e::Row(built.counts.begin(), built.counts.begin() + 5),
+              e2e::Row(example.counts.begin(), example.counts.begin() + 5));
+    EXPECT_EQ(built.nodes, example.nodes);
+    EXPECT_EQ(built.displacements, example.displacements);
+    EXPECT_EQ(e2e::WithoutColumn(built.elements, kColour),
+              e2e::WithoutColumn(example.elements, kColour));
+    EXPECT_EQ(built.sections, example.sections);
+    EXPECT_EQ(built.forces, example.forces);
+    EXPECT_EQ(built.supports, example.supports);
 }
 
 }  // namespace
