@@ -18,6 +18,7 @@ using console::Entry;
 // A number typed as people type it is read; a text that is not one number,
 // and a number no float holds, are refused with the value left alone.
 TEST(ParseNumber, ReadsNumbersAndRefusesTheRest) {
+    const std::string nines(400, '9');
     struct Case {
         const char* input;
         Entry entry;
@@ -44,7 +45,7 @@ TEST(ParseNumber, ReadsNumbersAndRefusesTheRest) {
         {"inf", Entry::Refused, 99},
         {"1e39", Entry::Refused, 99},
         {"1234567890123456789012345678901234567890", Entry::Refused, 99},
-        {std::string(400, '9').c_str(), Entry::Refused, 99},
+        {nines.c_str(), Entry::Refused, 99},
     };
     for (const Case& k : cases) {
         float value = 99;
