@@ -300,6 +300,9 @@ bool DefaultScales() {
 }
 
 bool RefreshDefaultScales() {
+    // Nothing to measure for scales that were set, but in a plane frame.
+    bool frame = model::CurrentSchemeKind() == model::SchemeKind::PlaneFrame;
+    if (!DefaultScales() && !frame) return false;
     SchemeMeasures m = MeasureScheme();
     state.largestMoment = static_cast<float>(m.moment);
     if (!DefaultScales() || !(m.size > 0) || !std::isfinite(m.size)) return false;

@@ -2,9 +2,10 @@
 // pick finds is the node under the cursor, a point given on a node is
 // that node, a singular analysis says that its results mean nothing,
 // entries refuse nonsense, sections without an area are not given to
-// rods, and the builders make nothing that cannot be analysed. Each
-// scenario runs the real program headless on examples/BRIDGE.RMK or from
-// an empty screen and reads what it saved.
+// rods, the builders make nothing that cannot be analysed, numbers and
+// scales show the scheme, and the mouse alone builds it. The scenarios run
+// the real program headless (the last one in a window under Xvfb) on the
+// examples or from an empty screen and read what it saved and showed.
 //
 // The cursor goes from node to node in steps of one bay (X sets the step,
 // the arrows take it), so that Q picks the node under it.
