@@ -24,8 +24,8 @@ pelora_module(editor display view drawing picture model menu console platform ba
 # The commands above the data code: questions, dialogs and the file menu.
 pelora_commands(import import console platform base)
 pelora_commands(export export view picture files menu console platform base)
-pelora_commands(files import_commands export_commands files import export drawing view picture
-                model menu console platform base)
+pelora_commands(files import_commands export_commands files import export display drawing view
+                picture model menu console platform base)
 pelora_module(shell files_commands editor display export view import drawing picture files analysis
               model menu console platform base)
 

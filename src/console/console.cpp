@@ -11,10 +11,14 @@
 #include "base/text.h"
 #include "console/prompts.h"
 #include "platform/device.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace console {
 
 using platform::Device;
+using platform::keys::kKeyEscape;
+using platform::keys::kKeySpace;
 
 namespace {
 
@@ -329,7 +333,9 @@ void TextOutFit(const std::string& text, int x, int y, int height, int width, in
     DrawText(text, x, y, x + length, y, x, y - height, 0);
 }
 
-void MessageLine(int row, const std::string& text) {
+void MessageLine(int row, const std::string& text) { MessageLineFit(row, text, 1 << 30); }
+
+void MessageLineFit(int row, const std::string& text, int maximum) {
     std::string shown = SelectLanguage(text);
     if (BatchMode()) {
         if (shown.find_first_not_of(' ') != std::string::npos)
@@ -340,8 +346,51 @@ void MessageLine(int row, const std::string& text) {
     if (row == 0) ClearPanel();
     Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
     SetColour(PanelTextColour());
-    TextOut(shown, 1, (m.rowHeight + 1) * row + m.rowHeight, m.charHeight, m.charWidth);
+    TextOutFit(shown, 1, (m.rowHeight + 1) * row + m.rowHeight, m.charHeight, m.charWidth, maximum);
     SetInnerViewport();
+}
+
+namespace {
+
+// The answer of a question shown on row 0 under a click at client x: the
+// letter Y or N of its "(Y/N)", or the digit of the "d - ..." part the
+// click is on (a part runs to the next comma).
+int AnswerAt(const std::string& shown, int x) {
+    const ScreenMetrics& m = Metrics();
+    if (m.charWidth <= 0) return -1;
+    long column = (x - 1) / m.charWidth;
+    if (x < 1 || column >= static_cast<long>(shown.size())) return -1;
+    size_t c = static_cast<size_t>(column);
+    if (shown[c] == ',') return -1;  // between two answers
+    size_t yn = shown.find("Y/N");
+    if (yn != std::string::npos && c + 1 >= yn && c <= yn + 3) return c <= yn ? 'Y' : 'N';
+    // The part of the digit: back to the comma before it, on to the one after.
+    size_t start = shown.rfind(',', c);
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t end = shown.find(',', c);
+    std::string part =
+        shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t digit = part.find_first_not_of(' ');
+    if (digit == std::string::npos || part[digit] < '0' || part[digit] > '9') return -1;
+    if (part.compare(digit + 1, 3, " - ") != 0) return -1;
+    return part[digit];
+}
+
+}  // namespace
+
+uint8_t ReadAnswer(const std::string& question, const std::string& second) {
+    MessageLine(0, question);
+    if (!second.empty()) MessageLine(1, second);
+    if (BatchMode()) return kKeyEscape;
+    uint8_t key = Device.ReadKey();
+    int x = 0, y = 0;
+    if (key != kKeySpace || !platform::LastKeyWasClick(x, y)) return key;
+    // Rows are rowHeight + 1 pixels apart from the top of the panel.
+    const ScreenMetrics& m = Metrics();
+    int row = (y - m.graphicsHeight) / (m.rowHeight + 1);
+    if (y < m.graphicsHeight || row > 1) return key;
+    int answer = AnswerAt(SelectLanguage(row == 0 ? question : second), x);
+    return answer > 0 ? static_cast<uint8_t>(answer) : key;
 }
 
 // A pixel offset from the centre, pinned far off the window so that a huge
@@ -429,9 +478,7 @@ void DrawCornerIndicator() {
 }
 
 bool AskYesNo(const std::string& question) {
-    MessageLine(0, question);
-    if (BatchMode()) return false;
-    uint8_t key = Device.ReadKey();
+    uint8_t key = ReadAnswer(question);
     return key == 'Y' || key == 'y';
 }
 

@@ -126,9 +126,17 @@ void DrawText(const std::string& text, double x1, double y1, double x2, double y
 void TextOut(const std::string& text, int x, int y, int height, int width);
 void TextOutFit(const std::string& text, int x, int y, int height, int width, int maximum);
 void MessageLine(int row, const std::string& text);
+// The same, squeezed into maximum pixels when it is wider.
+void MessageLineFit(int row, const std::string& text, int maximum);
 void DrawCornerIndicator();
 
-// Yes/no pattern: question on row 0, one ReadKey; true only for Y or y.
+// A question on row 0 (and its second line, when given, on row 1) and one
+// ReadKey. A click on the question answers it: on the Y or the N of its
+// "(Y/N)" with that letter, on a "1 - ..." part of a choice ("1 - Плоская
+// ферма, 2 - Пространственная ферма") with its digit; a click elsewhere is
+// the Space it came as. Esc in batch mode.
+uint8_t ReadAnswer(const std::string& question, const std::string& second = "");
+// Yes/no pattern: ReadAnswer; true only for Y or y.
 bool AskYesNo(const std::string& question);
 // "Нажмите любую клавишу" style wait: one ReadKey.
 void WaitAnyKey();

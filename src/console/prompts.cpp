@@ -3,10 +3,14 @@
 #include "console/prompts.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <string_view>
 
 #include "base/numbers.h"
 #include "base/parse.h"
+#include "base/report.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "platform/device.h"
@@ -28,25 +32,53 @@ void PanelText(const std::string& text, int x, int y, int colour) {
 
 }  // namespace
 
-void ParseNumber(const std::string& input, float& value, int& status) {
-    if (input.empty()) {
-        status = 0;
-        return;
-    }
-    // Entry fields read what they can: leading blanks and commas are passed
-    // over, a comma may be the decimal point, the number ends at the first
-    // character that does not belong to it, and no number at all reads as 0.
-    size_t start = input.find_first_not_of(" ,");
-    std::string_view rest =
-        start == std::string::npos ? std::string_view() : std::string_view(input).substr(start);
-    double number = 0;
-    if (base::ParseLeadingDouble(rest, number, /*decimalComma=*/true, /*exponent=*/false) == 0)
-        number = 0;
-    status = 1;
-    value = number == 0 ? 0.0f : static_cast<float>(number);  // "-B" and "-0" read as a plain zero
+namespace {
+
+// What a typed text is.
+enum class Reading { Number, Empty, NotANumber, OutOfRange };
+
+bool NumberCharacter(char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == 'e' ||
+           c == 'E';
 }
 
-void NumberEntry(const std::string& prompt, float& value, int& status) {
+// The number of a typed text; limit: the largest magnitude the value takes.
+Reading ReadTyped(const std::string& input, double limit, double& number) {
+    if (input.empty()) return Reading::Empty;
+    size_t start = input.find_first_not_of(" ,");
+    if (start == std::string::npos) return Reading::NotANumber;
+    std::string_view rest = std::string_view(input).substr(start);
+    double v = 0;
+    size_t used = base::ParseLeadingDouble(rest, v, /*decimalComma=*/true, /*exponent=*/true);
+    if (used == 0) {
+        // Digits that no double holds (a 400-digit number, 1e999) are a
+        // number all the same, only too large.
+        bool numberLike = std::all_of(rest.begin(), rest.end(), NumberCharacter) &&
+                          rest.find_first_of("0123456789") != std::string_view::npos;
+        return numberLike ? Reading::OutOfRange : Reading::NotANumber;
+    }
+    if (used != rest.size()) return Reading::NotANumber;
+    if (!(std::fabs(v) <= limit)) return Reading::OutOfRange;
+    number = v == 0 ? 0.0 : v;  // "-0" reads as a plain zero
+    return Reading::Number;
+}
+
+constexpr double kFloatLimit = FLT_MAX;
+constexpr double kIntegerLimit = INT_MAX - 1.0;  // rounded, still an int
+
+// Says why a typed text was not taken; the entry then asks again.
+void ReportNotTaken(Reading reading, const std::string& input) {
+    std::string shown = input.substr(0, 40);
+    base::ReportError(
+        base::cp866(reading == Reading::OutOfRange ? " Число вне допустимых пределов: "
+                                                   : " Введено не число: ") +
+            shown,
+        base::cp866(" Введите число еще раз"));
+}
+
+// The entry's keys until a number is taken, nothing is typed or the entry
+// is refused; number: what was typed, within limit.
+Entry TypeNumber(const std::string& prompt, float value, double limit, double& number) {
     const ScreenMetrics& m = Metrics();
     std::string p = SelectLanguage(prompt);
     int q = static_cast<int>(p.size()) + 19;
@@ -61,6 +93,7 @@ void NumberEntry(const std::string& prompt, float& value, int& status) {
                     m.charWidth);
     });
     RepaintPanel();
+    Entry entry = Entry::Refused;
     for (;;) {
         uint8_t key = Device.ReadKey();
         int n = static_cast<int>(input.size());
@@ -78,29 +111,59 @@ void NumberEntry(const std::string& prompt, float& value, int& status) {
         if (key == kKeyEnter || key == ']' || key == ' ') {
             TextOut(input, column(n + 3), m.rowHeight, m.charHeight, m.charWidth);
             Device.Delay(100);
-            ParseNumber(input, value, status);
-            if (status == 1) {
-                TextOut(base::FormatFixed(value, 10, 3), column(n + 8), m.rowHeight, m.charHeight,
-                        m.charWidth);
-                Device.Delay(300);
+            Reading reading = ReadTyped(input, limit, number);
+            if (reading == Reading::Empty) {
+                entry = Entry::Empty;
+                break;
             }
-            break;
+            if (reading == Reading::Number) {
+                TextOut(base::FormatFixed(static_cast<float>(number), 10, 3), column(n + 8),
+                        m.rowHeight, m.charHeight, m.charWidth);
+                Device.Delay(300);
+                entry = Entry::Accepted;
+                break;
+            }
+            ReportNotTaken(reading, input);
+            input.clear();
+            RepaintPanel();
+            continue;
         }
-        if (key == kKeyEscape || key == '[') {
-            status = -1;
-            break;
-        }
+        if (key == kKeyEscape || key == '[') break;
         input += static_cast<char>(key);
         TextOut(input.substr(n, 1), column(n + 1), m.rowHeight, m.charHeight, m.charWidth);
     }
     SetPanelPainter(before);
     SetInnerViewport();
+    return entry;
 }
 
-void IntegerEntry(const std::string& prompt, int& value, int& status) {
-    float v = static_cast<float>(value);
-    NumberEntry(prompt, v, status);
-    value = static_cast<int>(base::RoundHalfEven(v));
+}  // namespace
+
+Entry ParseNumber(const std::string& input, float& value) {
+    double number = 0;
+    switch (ReadTyped(input, kFloatLimit, number)) {
+        case Reading::Empty:
+            return Entry::Empty;
+        case Reading::Number:
+            value = static_cast<float>(number);
+            return Entry::Accepted;
+        default:
+            return Entry::Refused;
+    }
+}
+
+Entry NumberEntry(const std::string& prompt, float& value) {
+    double number = 0;
+    Entry entry = TypeNumber(prompt, value, kFloatLimit, number);
+    if (entry == Entry::Accepted) value = static_cast<float>(number);
+    return entry;
+}
+
+Entry IntegerEntry(const std::string& prompt, int& value) {
+    double number = 0;
+    Entry entry = TypeNumber(prompt, static_cast<float>(value), kIntegerLimit, number);
+    if (entry == Entry::Accepted) value = static_cast<int>(base::RoundHalfEven(number));
+    return entry;
 }
 
 unsigned char RussianLayout(unsigned char typed) {
@@ -266,8 +329,7 @@ void ChooseColour(const std::string& title, int showValues, int& colour, int val
         SmallText("=====", 35 * cur + 86, 32);
         SetColour(PanelTextColour());
         if (key == ' ' && showValues == 1) {
-            int status = 0;
-            IntegerEntry(shownTitle + " = ", values[cur], status);
+            IntegerEntry(shownTitle + " = ", values[cur]);
             DrawColourChooser(shownTitle);
             continue;
         }

@@ -9,11 +9,23 @@ namespace console {
 int KeyboardLayout();
 void SetKeyboardLayout(int layout);
 
-// Status: -1 refused, 0 nothing typed (value unchanged), 1 accepted.
-void NumberEntry(const std::string& prompt, float& value, int& status);
-void IntegerEntry(const std::string& prompt, int& value, int& status);
-// Parses a typed number the way NumberEntry does (status 0 for empty input).
-void ParseNumber(const std::string& input, float& value, int& status);
+// How an entry ended: a number typed and taken (the value replaced),
+// nothing typed (the value unchanged), or refused with Esc or "[" (the
+// value unchanged).
+enum class Entry { Accepted, Empty, Refused };
+
+// Number entry. Text that is not one number ("abc", "1.2.3", "7x") and a
+// number beyond what the value can hold are not taken: a message says so
+// and the entry asks again, the value as it was.
+Entry NumberEntry(const std::string& prompt, float& value);
+// The same for a whole number: the number typed is rounded to the nearest
+// integer (halves to even).
+Entry IntegerEntry(const std::string& prompt, int& value);
+// Reads a typed text as NumberEntry does: blanks and commas before the
+// number are passed over, a comma may be the decimal point, an exponent may
+// follow. Empty for an empty text; Refused (the value unchanged) for a text
+// that is not one number or a number no 32-bit float holds.
+Entry ParseNumber(const std::string& input, float& value);
 // The line editor. Printable characters only, and no more of them than
 // the panel row shows after the prompt (nor than maximum); a text that is
 // longer already is kept, but grows no more. False when refused with Esc

@@ -6,6 +6,8 @@
 // and the exporters.
 #pragma once
 
+#include <string>
+
 namespace display {
 
 // Display switches of the results menu.
@@ -15,6 +17,34 @@ int PlatesShown();  // above 0: plate panels and solid elements are drawn
 void SetPlatesShown(int shown);
 int HighlightedSectionType();  // -1 none; rods of this section type in colour 12
 void SetHighlightedSectionType(int type);
+
+// Whether the results in the records can be believed: not after an
+// analysis that found the system singular (a mechanism, a rod between
+// coincident nodes), until an analysis solves it. While they cannot, the
+// picture and the results menu say " Результаты недостоверны" and a save
+// asks first. Trusted at start.
+bool ResultsTrusted();
+void SetResultsTrusted(bool trusted);
+// The end of an analysis in the window: a solved system trusts the results
+// again; a singular one distrusts them and says so, waiting for a key.
+// Other ends (a check error, a stop) leave the results and the trust as
+// they were.
+void AfterAnalysis(bool solved, bool singular);
+// The words the picture and the results menu show for untrusted results.
+std::string UntrustedResultsText();
+
+// The force scale, the displacement scale and the support size, while
+// they are those the display chose itself (or the start values: nobody set
+// them, in the results menu or through a scheme file that stores them), are
+// chosen from the scheme: the largest load arrow 0.15 of the scheme's
+// largest extent (and the largest support force's 0.4 at most), a support
+// symbol 0.03 of it, the largest displacement drawn 0.08 of it, each
+// rounded down to 1, 2 or 5 times a power of ten. Every whole redraw does this first; true when a
+// value changed. Also measures the largest moment reaction of a plane
+// frame, which sets the moments' own scale.
+bool RefreshDefaultScales();
+// Whether the scales are the display's own choice.
+bool DefaultScales();
 
 // Gives the display values their start values (SetDisplayStartValues).
 void InitDisplay();

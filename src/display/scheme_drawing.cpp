@@ -1,7 +1,12 @@
 // Scheme rendering: one figure per node, element, support and diagram.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "base/numbers.h"
+#include "base/report.h"
+#include "base/text.h"
 #include "console/console.h"
 #include "display/display.h"
 #include "model/scheme.h"
@@ -19,8 +24,17 @@ struct DisplayState {
     int diagramMode = 1;
     int platesShown = 1;
     int highlightedSectionType = -1;
-    // What DrawElement found, for its wrapper.
+    bool resultsTrusted = true;
+    // The scales the display chose itself (the start values at first):
+    // while the scheme's settings are these, nobody chose them, and they
+    // follow the scheme as it grows, takes loads and gets results.
+    float chosenForceScale = 1, chosenDisplacementScale = 1, chosenSupportSize = 5;
+    // The largest moment reaction of a plane frame's supports, which sets
+    // the moments' own scale.
+    float largestMoment = 0;
+    // What DrawElement found, for its wrapper and the solid prism.
     model::ElementRecord drawnElement;
+    float drawnShape[4] = {0, 0, 0, 0};
     int drawnStressColour = platform::kDarkGrey;
 };
 
@@ -30,18 +44,22 @@ struct Vec {
     float v[3];
 };
 
+// A node reference is drawn at its node whatever its sign (a frame hinge).
 Vec NodePoint(int node) {
-    model::UZEL_GET(std::abs(node));
-    return Vec{{model::CurNode.X, model::CurNode.Y, model::CurNode.Z}};
+    model::NodeRecord n = model::Node(std::abs(node));
+    return Vec{{n.X, n.Y, n.Z}};
 }
 
 Vec Displaced(int node, float scale) {
-    model::UZEL_GET(std::abs(node));
-    const model::NodeRecord& n = model::CurNode;
+    model::NodeRecord n = model::Node(std::abs(node));
     return Vec{{n.X + n.UX * scale, n.Y + n.UY * scale, n.Z + n.UZ * scale}};
 }
 
 void Point(const Vec& p) { picture::AddPoint(p.v[0], p.v[1], p.v[2]); }
+
+// While a fit measures the scheme itself, what only shows loads and
+// results is left out.
+bool MeasuringScheme() { return view::FittingScheme() && picture::CollectingExtents(); }
 
 void Line(const Vec& a, const Vec& b) {
     picture::BeginSegment(picture::kPolyline);
@@ -91,7 +109,7 @@ void SolidRod(const model::ElementRecord& e, const Vec& p1, const Vec& p2) {
     float d[4] = {5, 5, 0, 0};
     if (section > 0 && model::SectionTypeInRange(section)) {
         kind = model::Scheme.SectionTypes[section].shapeKind;
-        for (int k = 0; k < 4; k++) d[k] = model::CurShape[k];
+        for (int k = 0; k < 4; k++) d[k] = state.drawnShape[k];
     }
     DrawSolidRod(p1.v, p2.v, kind, d);
 }
@@ -111,17 +129,161 @@ bool ShowEach(int count, void (*show)(int), bool (*wanted)(int) = nullptr) {
     return true;
 }
 
-bool Overstressed(int element) {
-    model::ELEM_GET(element);
-    return std::fabs(ElementRatio(model::CurElem)) >= 1;
+// An item's number a few pixels to the upper right of a point, upright on
+// the screen whatever the view, as a figure of its own: the item's figure
+// (what a pick measures) keeps none of it. Not drawn into the extents, so
+// that a fit takes the scheme itself.
+constexpr int kNumberOffsetPixels = 3;
+
+void ShowNumber(int number, const Vec& at, int colour) {
+    if (view::NumbersShown() <= 0 || picture::CollectingExtents()) return;
+    const console::ScreenMetrics& m = console::Metrics();
+    const console::WorldMapping& w = console::World();
+    const view::Rows3& rows = view::ViewRotation();
+    std::string text = base::FormatInt(number, 1);
+    double right = w.kx, up = w.ky;  // model units per pixel along the screen
+    double along = text.size() * m.charWidth * 0.75, height = m.charHeight * 0.75;
+    float p0[3], p1[3], p2[3];
+    for (int k = 0; k < 3; k++) {
+        double base = at.v[k] + kNumberOffsetPixels * (right * rows[0][k] + up * rows[1][k]);
+        p0[k] = static_cast<float>(base);
+        p1[k] = static_cast<float>(base + along * right * rows[0][k]);
+        p2[k] = static_cast<float>(base + height * up * rows[1][k]);
+    }
+    picture::ResetFigure();
+    picture::AddText(text, p0, p1, p2, 0);
+    picture::EndFigure();
+    SetDrawingColour(colour);
+    picture::OutputFigure();
 }
 
+// A moment about Z in the frame's plane: three quarters of a circle round
+// the node, turning counterclockwise for a positive moment, with a head at
+// its end. Its radius is the support size times the moment's share of the
+// largest moment reaction (a third at least), whatever the force scale.
+constexpr float kMomentSweep = 4.712389f;   // 270 degrees
+constexpr float kMomentStart = -0.785398f;  // from -45 degrees
+
+void MomentArrow(const Vec& node, float moment, float supportSize) {
+    if (moment == 0 || !std::isfinite(moment)) return;
+    state.largestMoment = std::max(state.largestMoment, std::fabs(moment));
+    float share = std::max(std::fabs(moment) / state.largestMoment, 1.0f / 3);
+    float r = supportSize * share;
+    const float u[3] = {1, 0, 0}, v[3] = {0, 1, 0};
+    float a0 = moment > 0 ? kMomentStart : kMomentStart + kMomentSweep;
+    float a1 = moment > 0 ? kMomentStart + kMomentSweep : kMomentStart;
+    picture::AddArc(node.v, u, v, r, a0, a1, 0, 24);
+    // The head: two strokes back along the arc's direction at its end.
+    double c = std::cos(static_cast<double>(a1)), s = std::sin(static_cast<double>(a1));
+    double turn = moment > 0 ? 1 : -1;
+    double tangent[2] = {-s * turn, c * turn}, radial[2] = {c, s};
+    Vec end = node;
+    end.v[0] = static_cast<float>(node.v[0] + r * c);
+    end.v[1] = static_cast<float>(node.v[1] + r * s);
+    for (int side : {1, -1}) {
+        Vec q = end;
+        for (int k = 0; k < 2; k++)
+            q.v[k] =
+                static_cast<float>(end.v[k] - 0.4 * r * tangent[k] + side * 0.2 * r * radial[k]);
+        Line(end, q);
+    }
+}
+
+// The size of the scheme (its largest extent), its largest load, support
+// force, displacement and (plane frames) support moment.
+struct SchemeMeasures {
+    double size = 0, load = 0, reaction = 0, displacement = 0, moment = 0;
+};
+
+void Widen(double& low, double& high, double value) {
+    low = std::min(low, value);
+    high = std::max(high, value);
+}
+
+double Largest(double now, double value) {
+    return std::isfinite(value) ? std::max(now, std::fabs(value)) : now;
+}
+
+SchemeMeasures MeasureScheme() {
+    SchemeMeasures m;
+    const model::SchemeData& s = model::Scheme;
+    double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int i = 1; i <= s.NodeCount && !model::StoreFailed(); i++) {
+        model::NodeRecord n = model::Node(i);
+        const double p[3] = {n.X, n.Y, n.Z}, load[3] = {n.PX, n.PY, n.PZ},
+                     u[3] = {n.UX, n.UY, n.UZ};
+        for (int k = 0; k < 3; k++) {
+            if (std::isfinite(p[k])) Widen(low[k], high[k], p[k]);
+            m.load = Largest(m.load, load[k]);
+            m.displacement = Largest(m.displacement, u[k]);
+        }
+    }
+    for (int k = 0; k < 3; k++)
+        if (high[k] >= low[k]) m.size = std::max(m.size, high[k] - low[k]);
+    bool frame = model::CurrentSchemeKind() == model::SchemeKind::PlaneFrame;
+    for (int i = 1; i <= s.SupportCount && !model::StoreFailed(); i++) {
+        model::SupportRecord support = model::Support(i);
+        if (frame && support.direction == 3)
+            m.moment = Largest(m.moment, support.reaction);
+        else
+            m.reaction = Largest(m.reaction, support.reaction);
+    }
+    return m;
+}
+
+// A round value at or below x (x > 0): 1, 2 or 5 times a power of ten.
+float RoundDown125(double x) {
+    double decade = std::pow(10.0, std::floor(std::log10(x)));
+    double mantissa = x / decade;
+    double nice = mantissa >= 5 ? 5 : mantissa >= 2 ? 2 : 1;
+    return static_cast<float>(nice * decade);
+}
+
+// Shares of the scheme's size: the largest load arrow, the largest
+// reaction arrow at most, a support symbol, the largest displacement as
+// drawn.
+constexpr double kArrowShare = 0.15;
+constexpr double kReactionShare = 0.4;
+constexpr double kSupportShare = 0.03;
+constexpr double kDisplacementShare = 0.08;
+
+// The middle of an element: the mean of its corners.
+Vec ElementMiddle(const model::ElementRecord& e) {
+    int n = std::clamp(static_cast<int>(e.nodeCount), 1, 4);
+    Vec corner[4];
+    for (int i = 0; i < n; i++) corner[i] = NodePoint(e.nodes[i]);
+    return Mean(corner, n);
+}
+
+bool Overstressed(int element) { return std::fabs(ElementRatio(model::Element(element))) >= 1; }
+
 bool OfHighlightedType(int element) {
-    model::ELEM_GET(element);
-    return model::CurElem.sectionType == state.highlightedSectionType;
+    return model::Element(element).sectionType == state.highlightedSectionType;
+}
+
+// On the screen only, in the top left of the window beside the corner
+// indicator: the files and the extents take no notice of it.
+void SayResultsUntrusted() {
+    if (state.resultsTrusted || &picture::CurrentSink() != &picture::kScreenSink) return;
+    const console::ScreenMetrics& m = console::Metrics();
+    console::SetColour(platform::kLightRed);
+    console::TextOut(UntrustedResultsText(), 30, 2 * m.charHeight, m.charHeight, m.charWidth);
 }
 
 }  // namespace
+
+bool ResultsTrusted() { return state.resultsTrusted; }
+void SetResultsTrusted(bool trusted) { state.resultsTrusted = trusted; }
+
+void AfterAnalysis(bool solved, bool singular) {
+    if (solved) state.resultsTrusted = true;
+    if (!singular) return;
+    state.resultsTrusted = false;
+    base::ReportError(base::cp866(" Система вырождена: механизм или узлы без связи"),
+                      UntrustedResultsText());
+}
+
+std::string UntrustedResultsText() { return base::cp866(" Результаты недостоверны"); }
 
 int DiagramMode() { return state.diagramMode; }
 void SetDiagramMode(int mode) { state.diagramMode = mode; }
@@ -130,12 +292,42 @@ void SetPlatesShown(int shown) { state.platesShown = shown; }
 int HighlightedSectionType() { return state.highlightedSectionType; }
 void SetHighlightedSectionType(int type) { state.highlightedSectionType = type; }
 
+bool DefaultScales() {
+    const model::DisplaySettings& d = model::Scheme.Display;
+    return d.forceScale == state.chosenForceScale &&
+           d.displacementScale == state.chosenDisplacementScale &&
+           d.supportSize == state.chosenSupportSize;
+}
+
+bool RefreshDefaultScales() {
+    // Nothing to measure for scales that were set, but in a plane frame.
+    bool frame = model::CurrentSchemeKind() == model::SchemeKind::PlaneFrame;
+    if (!DefaultScales() && !frame) return false;
+    SchemeMeasures m = MeasureScheme();
+    state.largestMoment = static_cast<float>(m.moment);
+    if (!DefaultScales() || !(m.size > 0) || !std::isfinite(m.size)) return false;
+    model::DisplaySettings& d = model::Scheme.Display;
+    const float before[3] = {d.forceScale, d.displacementScale, d.supportSize};
+    d.supportSize = RoundDown125(kSupportShare * m.size);
+    double force = HUGE_VAL;
+    if (m.load > 0) force = kArrowShare * m.size / m.load;
+    if (m.reaction > 0) force = std::min(force, kReactionShare * m.size / m.reaction);
+    if (force < HUGE_VAL) d.forceScale = RoundDown125(force);
+    if (m.displacement > 0)
+        d.displacementScale = RoundDown125(kDisplacementShare * m.size / m.displacement);
+    state.chosenForceScale = d.forceScale;
+    state.chosenDisplacementScale = d.displacementScale;
+    state.chosenSupportSize = d.supportSize;
+    return d.forceScale != before[0] || d.displacementScale != before[1] ||
+           d.supportSize != before[2];
+}
+
 void SetDisplayStartValues() {
     model::DisplaySettings& d = model::Scheme.Display;
-    d.forceScale = 1;
+    d.forceScale = state.chosenForceScale = 1;
     d.diagramScale = 0.1f;
-    d.displacementScale = 1;
-    d.supportSize = 5;
+    d.displacementScale = state.chosenDisplacementScale = 1;
+    d.supportSize = state.chosenSupportSize = 5;
     d.stressLimit = 300;
     state.diagramMode = 1;
     state.platesShown = 1;
@@ -170,14 +362,13 @@ void DrawNode(int node) {
     model::DisplaySettings& d = model::Scheme.Display;
     float scale = NonZero(d.forceScale, 1);
     NonZero(d.diagramScale, 1);
-    model::UZEL_GET(node);
-    const model::NodeRecord n = model::CurNode;
+    const model::NodeRecord n = model::Node(node);
     const float p[3] = {n.X, n.Y, n.Z};
     picture::BeginSegment(picture::kPolyline);
     picture::AddPoint(p[0], p[1], p[2]);
     picture::SetPicturePart(picture::kPartLoads);
     const float loads[3] = {n.PX, n.PY, n.PZ};
-    for (int k = 0; k < 3; k++) {
+    for (int k = 0; k < 3 && !MeasuringScheme(); k++) {
         float length = loads[k] * scale;
         if (!(std::fabs(length) >= 1)) continue;
         float end[3] = {p[0], p[1], p[2]};
@@ -190,8 +381,7 @@ void DrawNode(int node) {
 void DrawElement(int element) {
     picture::SetPicturePart(picture::kPartScheme);
     picture::ResetFigure();
-    model::ELEM_GET(element);
-    const model::ElementRecord e = model::CurElem;
+    const model::ElementRecord e = model::Element(element, state.drawnShape);
     state.drawnElement = e;
     state.drawnStressColour = StressColour(ElementRatio(e));
     switch (e.type) {
@@ -204,7 +394,8 @@ void DrawElement(int element) {
             } else {
                 Line(p1, p2);
                 picture::SetPicturePart(picture::kPartResults);
-                Line(Displaced(e.nodes[0], scale), Displaced(e.nodes[1], scale));
+                if (!MeasuringScheme())
+                    Line(Displaced(e.nodes[0], scale), Displaced(e.nodes[1], scale));
             }
             break;
         }
@@ -240,8 +431,7 @@ void DrawElement(int element) {
 void DrawSupport(int support) {
     picture::SetPicturePart(picture::kPartSupports);
     picture::ResetFigure();
-    model::OPOR_GET(support);
-    const model::SupportRecord s = model::CurSupport;
+    const model::SupportRecord s = model::Support(support);
     model::DisplaySettings& d = model::Scheme.Display;
     float scale = NonZero(d.forceScale, 1);
     NonZero(d.diagramScale, 1);
@@ -263,10 +453,17 @@ void DrawSupport(int support) {
         p.v[b2] += w;
         q.v[b2] -= w;
         Line(p, q);
-        Vec tip = base;
-        tip.v[a] += s.reaction * scale;
-        picture::SetPicturePart(picture::kPartResults);
-        picture::AddArrow(base.v, tip.v);
+        if (MeasuringScheme()) {
+            // a support shows its reaction only
+        } else if (a == 2 && model::CurrentSchemeKind() == model::SchemeKind::PlaneFrame) {
+            picture::SetPicturePart(picture::kPartResults);
+            MomentArrow(node, s.reaction, L);
+        } else {
+            Vec tip = base;
+            tip.v[a] += s.reaction * scale;
+            picture::SetPicturePart(picture::kPartResults);
+            picture::AddArrow(base.v, tip.v);
+        }
     }
     picture::EndFigure();
 }
@@ -274,8 +471,7 @@ void DrawSupport(int support) {
 void DrawForceDiagram(int element, int& colour) {
     picture::SetPicturePart(picture::kPartResults);
     picture::ResetFigure();
-    model::ELEM_GET(element);
-    const model::ElementRecord e = model::CurElem;
+    const model::ElementRecord e = model::Element(element);
     // A rod without axial force (no analysis yet, or a zero-force member)
     // has no band: one of height zero would only paint over the rod.
     if (e.type != model::kRod || e.N == 0) {
@@ -320,6 +516,7 @@ void ShowNode(int node) {
     SetDrawingColour(platform::kWhite);
     DrawNode(node);
     picture::OutputFigure();
+    ShowNumber(node, NodePoint(node), platform::kYellow);
 }
 
 void ShowSupport(int support) {
@@ -355,18 +552,21 @@ void ShowElement(int element) {
         SetDrawingColour(highlighted ? 12 : 8);
     }
     picture::OutputFigure();
-    if (rod && state.diagramMode > 0 && e.N != 0) {
+    if (rod && state.diagramMode > 0 && e.N != 0 && !MeasuringScheme()) {
         int colour = platform::kLightGreen;
         SetDrawingColour(platform::kLightGreen);
         DrawForceDiagram(element, colour);
         picture::OutputFigure();
     }
     picture::SetLineStyleValue(0);
+    if (e.nodeCount >= 2 && (rod || state.platesShown > 0))
+        ShowNumber(element, ElementMiddle(e), platform::kLightCyan);
 }
 
 void RedrawScheme() {
     picture::ClearPictureError();
     model::ClearStoreError();
+    RefreshDefaultScales();
     const model::SchemeData& s = model::Scheme;
     bool going = ShowEach(s.NodeCount, ShowNode) && ShowEach(s.ElementCount, ShowElement) &&
                  ShowEach(s.SupportCount, ShowSupport);
@@ -377,6 +577,7 @@ void RedrawScheme() {
         SetDrawingColour(platform::kLightRed);
         if (going) ShowEach(s.ElementCount, ShowElement, OfHighlightedType);
     }
+    SayResultsUntrusted();
     SetDrawingColour(platform::kWhite);
     picture::SetPicturePart(picture::kPartOther);
 }

@@ -61,13 +61,18 @@ void CreateSupports() {
         SchemePoint point;
         int node = PickNode(Text(" Опора. Узел - Q :"), point);
         if (node <= 0) return;
-        int direction = 0, status = 0;
-        console::IntegerEntry(Text(" Опора. 1 - по X, 2 - по Y, 3 - по Z :"), direction, status);
-        if (status < 0) return;
+        int direction = 0;
+        if (console::IntegerEntry(Text(" Опора. 1 - по X, 2 - по Y, 3 - по Z :"), direction) ==
+            console::Entry::Refused)
+            return;
         if (!SupportDirection(direction)) continue;
         int s = model::StoreNewSupport(model::MakeSupport(node, direction));
         if (s == 0) return;
-        display::ShowSupport(s);
+        // Supports chosen a size of their own are drawn again at it.
+        if (display::RefreshDefaultScales())
+            RedrawAfterEdit();
+        else
+            display::ShowSupport(s);
     }
 }
 

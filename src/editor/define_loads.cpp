@@ -2,6 +2,7 @@
 // spread over a chain of nodes, and the clearing of loads and results. The
 // values entered are kept for one visit of the menu.
 #include "console/console.h"
+#include "display/display.h"
 #include "editor/internal.h"
 #include "menu/menu.h"
 #include "model/loads.h"
@@ -62,6 +63,7 @@ void LineLoad(LoadValues& v, char& key) {
 void ClearLoads() {
     if (!console::AskYesNo(Text(" Обнулить нагрузки? (Y/N)"))) return;
     model::ClearLoadsAndResults();
+    display::SetResultsTrusted(true);  // no results left to doubt
     view::RedrawWindow();
 }
 

@@ -107,15 +107,27 @@ void ScaleScheme() {
 void NewScheme() {
     if (!console::AskYesNo(Text(" Удалить схему (Y/N) ?"))) return;
     model::ResetScheme();
+    display::SetResultsTrusted(true);  // no results left to doubt
+    display::SetDisplayStartValues();  // a new scheme is shown as one never seen
     view::RedrawWindow();
 }
 
-// Material and section type for the elements picked next.
+// A section type for rods (0, none, when the list is left): one that rods
+// cannot take is said and the list comes again.
+int ChooseSectionForRods() {
+    for (;;) {
+        int section = 0;
+        char key = 0;
+        ChooseSectionType(section, key);
+        if (SectionForRods(section)) return section;
+    }
+}
+
+// Material and section type for the elements picked next. A section type
+// is a rod's: plates take the material only.
 void ChangeMaterial() {
     ChooseMaterial();
-    int section = 0;
-    char key = 0;
-    ChooseSectionType(section, key);
+    int section = ChooseSectionForRods();
     for (;;) {
         int element = PickElement(Text(" Изменить материал элемента - H"));
         if (element < 0) return;
@@ -123,7 +135,7 @@ void ChangeMaterial() {
         model::ElementRecord e;
         if (!model::ReadElement(element, e)) return;
         e.material = model::Scheme.CurrentMaterial;
-        e.sectionType = section;
+        if (e.type == model::kRod) e.sectionType = section;
         model::PutElement(element, e);
         display::ShowElement(element);
     }

@@ -91,27 +91,46 @@ bool SectionAccepted(int section) {
     return false;
 }
 
+// A rod of a section type takes its area and material from it: an edit
+// of either would be undone at once, so it is refused with the reason.
+bool OwnValue(const model::ElementRecord& e, const char* what) {
+    if (e.type != model::kRod || e.sectionType <= 0 || !model::SectionTypeInRange(e.sectionType))
+        return true;
+    base::ReportError(
+        Text(what) + Text(" стержня задается типоразмером") + base::FormatInt(e.sectionType, 3),
+        Text(" Измените типоразмер (0 - свои значения стержня)"));
+    return false;
+}
+
 // Edits item 1, 3 or 6 of element e; false for the items that only show.
 bool EditElementItem(model::ElementRecord& e, int item) {
-    int status = 0;
+    using console::Entry;
+    if ((item == 1 && !OwnValue(e, " Материал")) || (item == 3 && !OwnValue(e, " Площадь сечения")))
+        return true;
     if (item == 1) {
         int material = e.material;
-        console::IntegerEntry(Text(" Материал"), material, status);
-        if (status >= 0 && MaterialAccepted(material)) e.material = material;
+        if (console::IntegerEntry(Text(" Материал"), material) != Entry::Refused &&
+            MaterialAccepted(material))
+            e.material = material;
         return true;
     }
     if (item == 3) {
         // Only a number typed replaces the area: an empty entry keeps 0 as 0.
         float area = ShownArea(e.F);
         const char* prompt = e.type == model::kRod ? " Площадь сечения " : " Толщина";
-        console::NumberEntry(Text(prompt), area, status);
-        if (status == 1) e.F = area;
+        if (console::NumberEntry(Text(prompt), area) != Entry::Accepted) return true;
+        if (area > 0)
+            e.F = area;
+        else
+            base::ReportError(Text(" Площадь и толщина должны быть больше нуля: ") +
+                              base::FormatReal(area, 1, 3));
         return true;
     }
     if (item == 6) {
         int section = e.sectionType;
-        console::IntegerEntry(Text(" Типоразмер"), section, status);
-        if (status >= 0 && SectionAccepted(section)) e.sectionType = section;
+        if (console::IntegerEntry(Text(" Типоразмер"), section) != Entry::Refused &&
+            SectionAccepted(section) && (e.type != model::kRod || SectionForRods(section)))
+            e.sectionType = section;
         return true;
     }
     return false;

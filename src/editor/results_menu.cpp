@@ -1,6 +1,8 @@
 // The results menu: the switches and scales of the scheme drawing, each
 // change followed by a redraw, and the inspection of picked nodes,
 // elements and supports.
+#include <cmath>
+
 #include "base/numbers.h"
 #include "console/console.h"
 #include "console/prompts.h"
@@ -23,18 +25,35 @@ using base::FormatInt;
 
 constexpr int kFlashMilliseconds = 200;
 
+// Decimals enough to show a small scale by its first digit (0.001, not
+// 0.00), from decimals up to 8.
+int ShownDecimals(float value, int decimals) {
+    double v = std::fabs(static_cast<double>(value));
+    while (decimals < 8 && v > 0 && v * std::pow(10.0, decimals) < 1) ++decimals;
+    return decimals;
+}
+
+std::string Scale(float value, int width, int decimals) {
+    return base::FormatReal(value, width, ShownDecimals(value, decimals));
+}
+
 void FillResultsMenu() {
     const model::SchemeData& s = model::Scheme;
     const model::DisplaySettings& d = s.Display;
-    menu::SetMenuItem(0, Text("Результат.  Узлов ") + FormatInt(s.NodeCount, 3) +
+    // Results that cannot be believed say so before the counts.
+    std::string title =
+        display::ResultsTrusted() ? Text("Результат.") : display::UntrustedResultsText() + ".";
+    menu::SetMenuItem(0, title + Text("  Узлов ") + FormatInt(s.NodeCount, 3) +
                              Text(" Элементов ") + FormatInt(s.ElementCount, 3) + Text(" Опор ") +
                              FormatInt(s.SupportCount, 3));
     menu::SetMenuItem(1, Text("Объект"));
     menu::SetMenuItem(2, Text("Эпюры"));
-    menu::SetMenuItemNumber(3, Text("Размеры опор"), d.supportSize, 6, 2);
-    menu::SetMenuItemNumber(4, Text("Масштаб перемещ."), d.displacementScale, 6, 3);
-    menu::SetMenuItem(5, Text("Масштаб сил ") + base::FormatReal(d.forceScale, 6, 2) +
-                             base::FormatReal(d.diagramScale, 7, 2));
+    menu::SetMenuItemNumber(3, Text("Размеры опор"), d.supportSize, 6,
+                            ShownDecimals(d.supportSize, 2));
+    menu::SetMenuItemNumber(4, Text("Масштаб перемещ."), d.displacementScale, 6,
+                            ShownDecimals(d.displacementScale, 3));
+    menu::SetMenuItem(
+        5, Text("Масштаб сил ") + Scale(d.forceScale, 6, 2) + Scale(d.diagramScale, 7, 2));
     menu::SetMenuItem(6,
                       Text(display::PlatesShown() > 0 ? "Убрать пластины" : "Показать пластины"));
     menu::SetMenuItemNumber(7, Text("Показывать напряжения"), d.stressLimit, 6, 3);
@@ -94,7 +113,6 @@ bool InspectObjects(char& key) {
 // Carries out a key of the menu; false when the key leaves it.
 bool ResultsCommand(char& key) {
     model::DisplaySettings& d = model::Scheme.Display;
-    int status = 0;
     switch (key) {
         case '1':
             return InspectObjects(key);
@@ -119,8 +137,9 @@ bool ResultsCommand(char& key) {
             return true;
         case '8': {
             int type = display::HighlightedSectionType();
-            console::IntegerEntry(Text(" Показывать типоразмер"), type, status);
-            display::SetHighlightedSectionType(status < 0 ? -1 : type);
+            bool refused = console::IntegerEntry(Text(" Показывать типоразмер"), type) ==
+                           console::Entry::Refused;
+            display::SetHighlightedSectionType(refused ? -1 : type);
             return true;
         }
         default:

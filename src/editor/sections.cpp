@@ -35,7 +35,30 @@ int TurnPage(int offset, int step) {
     return std::max(offset, 0);
 }
 
+void RefuseSection(int section, const char* missing) {
+    base::ReportError(Text(" Типоразмер") + base::FormatInt(section, 3) + Text(missing),
+                      Text(" Стержню его дать нельзя: выберите другой"));
+}
+
 }  // namespace
+
+bool SectionForRods(int section) {
+    if (section == 0 || !model::SectionTypeInRange(section)) return true;
+    const model::SectionTypeEntry& s = model::Scheme.SectionTypes[section];
+    if (!(s.F > 0)) {
+        RefuseSection(section, " без площади сечения");
+        return false;
+    }
+    if (!model::MaterialInRange(s.material)) {
+        RefuseSection(section, " без материала");
+        return false;
+    }
+    if (model::Scheme.FrameFlag == 1 && !(s.Jx > 0)) {
+        RefuseSection(section, " без момента инерции");
+        return false;
+    }
+    return true;
+}
 
 void ChooseSectionType(int& selected, char& key) {
     int offset = 0;

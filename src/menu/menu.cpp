@@ -8,6 +8,7 @@
 #include "console/prompts.h"
 #include "platform/device.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace menu {
 
@@ -32,6 +33,9 @@ struct MenuState {
 MenuState state;
 
 constexpr size_t kItemTextLimit = 50;
+// The title may run longer (a results menu that says its results are not
+// to be believed keeps its counts): it is squeezed into its room when drawn.
+constexpr size_t kTitleTextLimit = 80;
 
 void AddButton(int x1, int x2, int y1, int y2, char key, char extKey, const std::string& label) {
     if (state.buttonCount >= 32) return;
@@ -53,7 +57,7 @@ bool IsViewKey(unsigned char key) {
                                                kKeyCtrlV, kKeyCtrlZ};
     for (uint8_t k : kControlViewKeys)
         if (k == key) return true;
-    static const char kViewLetters[] = "!$,.;<>@BEGRVZbegrvz";
+    static const char kViewLetters[] = "!#$,.;<>@BEGRVZbegrvz";
     for (const char* p = kViewLetters; *p != 0; ++p)
         if (static_cast<unsigned char>(*p) == key) return true;
     return false;
@@ -81,7 +85,8 @@ int PanelButtonCount() { return state.buttonCount; }
 void SetMenuItem(int index, const std::string& text) {
     if (index < 0 || index > 9) return;
     MenuItem& item = state.items[index];
-    item.text = console::SelectLanguage(text).substr(0, kItemTextLimit);
+    item.text =
+        console::SelectLanguage(text).substr(0, index == 0 ? kTitleTextLimit : kItemTextLimit);
     item.valueText.clear();
     item.editable = 0;
 }
@@ -118,21 +123,11 @@ void GetMenuValueRounded(int index, int& value) {
     value = static_cast<int>(base::RoundHalfEven(state.items[index].value));
 }
 
-void RebuildPanelButtons() {
+namespace {
+
+void AddViewPad() {
     const console::ScreenMetrics& m = console::Metrics();
-    int h = m.rowHeight, W = m.columnWidth;
-    state.buttonCount = -1;
-    AddButton(0, 2 * W, -1, h, kKeyEnter, 0, "");
-    for (int i = 1; i <= 9; ++i) {
-        int column = (i - 1) / 3, r = (i - 1) % 3 + 1;
-        AddButton(column * W, (column + 1) * W, r * (h + 1) - 1, (r + 1) * (h + 1) - 1,
-                  static_cast<char>('0' + i), 0, "");
-    }
-    const char* letters = "FPLAMSNTWQJ;";
-    int w = 2 * (W / 24);
-    for (int k = 0; k < 12; ++k)
-        AddButton(2 * W + k * w, 2 * W + (k + 1) * w, -1, h, letters[k], 0,
-                  std::string(1, letters[k]));
+    int W = m.columnWidth;
     struct PadCell {
         char key, extKey;
         const char* label;
@@ -150,18 +145,45 @@ void RebuildPanelButtons() {
     }
 }
 
-static void Polyline3(int x1, int y1, int x2, int y2, int x3, int y3) {
+// The letters of a point input: the scheme's items, the typed and computed
+// points, the knots and objects of the drawing.
+constexpr char kPointLetters[] = "QHJGKDOFEUCPLAMSNT";
+
+}  // namespace
+
+void RebuildPanelButtons() {
+    const console::ScreenMetrics& m = console::Metrics();
+    int h = m.rowHeight, W = m.columnWidth;
+    state.buttonCount = -1;
+    AddButton(0, 2 * W, -1, h, kKeyEnter, 0, "");
+    for (int i = 1; i <= 9; ++i) {
+        int column = (i - 1) / 3, r = (i - 1) % 3 + 1;
+        AddButton(column * W, (column + 1) * W, r * (h + 1) - 1, (r + 1) * (h + 1) - 1,
+                  static_cast<char>('0' + i), 0, "");
+    }
+    const char* letters = "FPLAMSNTWQJ;";
+    int w = 2 * (W / 24);
+    for (int k = 0; k < 12; ++k)
+        AddButton(2 * W + k * w, 2 * W + (k + 1) * w, -1, h, letters[k], 0,
+                  std::string(1, letters[k]));
+    AddViewPad();
+}
+
+int PointKeypadLeft() { return 2 * console::Metrics().columnWidth; }
+
+namespace {
+
+void Polyline3(int x1, int y1, int x2, int y2, int x3, int y3) {
     Device.MoveToPoint(x1, y1);
     Device.LineToPoint(x2, y2);
     Device.LineToPoint(x3, y3);
 }
 
-void DrawMenu() {
+// The buttons' bevels and labels, and the pad's chevrons, in the panel's
+// viewport.
+void DrawButtons() {
     using namespace console;
-    RebuildPanelButtons();
     const ScreenMetrics& m = Metrics();
-    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
-    Bar(0, 0, m.screenWidth, m.panelHeight);
     int d = ScreenScheme() > 1 ? 1 : 0;
     for (int i = 0; i <= state.buttonCount; ++i) {
         const PanelButton& b = state.buttons[i];
@@ -179,6 +201,49 @@ void DrawMenu() {
     Polyline3(x0 + 2 * s + q, s + q, x0 + 3 * s - q, s + 2 * q, x0 + 2 * s + q, 2 * s - q);
     Polyline3(x0 + s + q, s - q, x0 + s + 2 * q, q, x0 + 2 * s - q, s - q);
     Polyline3(x0 + s + q, 2 * s + q, x0 + s + 2 * q, m.panelHeight - q, x0 + 2 * s - q, 2 * s + q);
+}
+
+}  // namespace
+
+void DrawPointKeypad() {
+    using namespace console;
+    const ScreenMetrics& m = Metrics();
+    int W = m.columnWidth, h = m.rowHeight;
+    state.buttonCount = -1;
+    const int count = static_cast<int>(sizeof kPointLetters) - 1;
+    int w = W / count;
+    for (int k = 0; k < count; ++k)
+        AddButton(2 * W + k * w, 2 * W + (k + 1) * w, -1, h, kPointLetters[k], 0,
+                  std::string(1, kPointLetters[k]));
+    AddViewPad();
+    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
+    Bar(2 * W, 0, m.screenWidth, h);              // the letters' row
+    Bar(3 * W, 0, m.screenWidth, m.panelHeight);  // the pad
+    DrawButtons();
+    SetInnerViewport();
+    SetColour(platform::kWhite);
+}
+
+bool PanelKeyAt(int x, int y, char& key, char& extKey) {
+    bool found = false;
+    for (int i = 1; i <= state.buttonCount; ++i) {
+        const PanelButton& b = state.buttons[i];
+        if (b.x1 <= x && x < b.x2 && b.y1 <= y && y < b.y2) {
+            key = b.key;
+            extKey = b.extKey;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void DrawMenu() {
+    using namespace console;
+    RebuildPanelButtons();
+    const ScreenMetrics& m = Metrics();
+    Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
+    Bar(0, 0, m.screenWidth, m.panelHeight);
+    DrawButtons();
     // The title is kept left of the key letters, an item line within its
     // cell: a longer one is squeezed to fit.
     TextOutFit(state.items[0].text + state.items[0].valueText, 70, m.rowHeight - 3, m.charHeight,
@@ -199,15 +264,15 @@ void ReadCommandKey(char& key) {
     unsigned char k = Device.ReadKey();
     Device.HidePointer();
     unsigned char ext = 0;
-    if (k == kKeySpace || k == kKeyCtrlE) {  // a click: the button under the pointer
+    if (k == kKeySpace || k == kKeyCtrlE) {
+        // A click: the button under it, where it was made; a typed Space
+        // the one under the pointer.
         int x = 0, y = 0, button = 0;
-        Device.GetPointerPos(x, y, button);
-        for (int i = 1; i <= state.buttonCount; ++i) {
-            const PanelButton& b = state.buttons[i];
-            if (b.x1 <= x && x < b.x2 && b.y1 <= y && y < b.y2) {
-                k = static_cast<unsigned char>(b.key);
-                ext = static_cast<unsigned char>(b.extKey);
-            }
+        if (!platform::LastKeyWasClick(x, y)) Device.GetPointerPos(x, y, button);
+        char key = 0, extKey = 0;
+        if (PanelKeyAt(x, y, key, extKey)) {
+            k = static_cast<unsigned char>(key);
+            ext = static_cast<unsigned char>(extKey);
         }
     }
     if (k == kKeyExtended) {
@@ -243,9 +308,9 @@ void RunMenu(int count, char& key) {
         int d = key - '0';
         if (d == 0 || (d > count && d <= 9)) continue;
         if (d >= 1 && d <= count && state.items[d].editable == 1) {
-            int status = 0;
-            console::NumberEntry(state.items[d].text, state.items[d].value, status);
-            if (status < 0) continue;
+            if (console::NumberEntry(state.items[d].text, state.items[d].value) ==
+                console::Entry::Refused)
+                continue;
         }
         break;
     }

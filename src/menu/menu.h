@@ -36,6 +36,18 @@ void RunMenu(int count, char& key);
 void ReadCommandKey(char& key);
 void RebuildPanelButtons();
 void DrawMenu();
+// The keypad of a point input in place of the menu's buttons: at the top
+// right of the panel a row of the letters that pick scheme items (Q H J),
+// give points (G K D O F E U) and snap to drawing objects (C P L A M S N
+// T), and the view pad; the rest of the panel is the point input's own.
+void DrawPointKeypad();
+// Where the keypad's letters begin (its pad begins a column further): the
+// prompt keeps left of them, the hints and coordinates below them.
+int PointKeypadLeft();
+// The button drawn last (of the menu or the keypad) under client pixel
+// (x, y): its key and, for the pad's arrows and pages, the extended code;
+// false when there is none.
+bool PanelKeyAt(int x, int y, char& key, char& extKey);
 // True while RunMenu waits for its command key (a repaint then draws the
 // menu again).
 bool MenuWaiting();

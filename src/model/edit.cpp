@@ -65,7 +65,55 @@ Deletion Rewrite(const std::function<void(SchemeSnapshot&)>& change) {
     return Deletion::StoreFailed;
 }
 
+struct Point3 {
+    double v[3];
+};
+
+Point3 NodePoint(int node) {
+    NodeRecord n = Node(std::abs(node));
+    return Point3{{n.X, n.Y, n.Z}};
+}
+
+Point3 Minus(const Point3& a, const Point3& b) {
+    return Point3{{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]}};
+}
+
+double Length(const Point3& a) {
+    return std::sqrt(a.v[0] * a.v[0] + a.v[1] * a.v[1] + a.v[2] * a.v[2]);
+}
+
+// The sine of the angle between u and v, 0 for a vector of no length.
+double Sine(const Point3& u, const Point3& v) {
+    Point3 c{{u.v[1] * v.v[2] - u.v[2] * v.v[1], u.v[2] * v.v[0] - u.v[0] * v.v[2],
+              u.v[0] * v.v[1] - u.v[1] * v.v[0]}};
+    double lengths = Length(u) * Length(v);
+    return lengths > 0 ? Length(c) / lengths : 0;
+}
+
+constexpr double kLineSine = 1e-6;
+
 }  // namespace
+
+ElementGeometry CheckElementGeometry(const int* nodes, int count, int& first, int& second) {
+    first = second = 0;
+    Point3 p[4];
+    count = count < 0 ? 0 : (count > 4 ? 4 : count);
+    for (int k = 0; k < count; ++k) p[k] = NodePoint(nodes[k]);
+    for (int a = 0; a < count; ++a)
+        for (int b = a + 1; b < count; ++b) {
+            first = a;
+            second = b;
+            if (std::abs(nodes[a]) == std::abs(nodes[b])) return ElementGeometry::NodeTwice;
+            if (Length(Minus(p[a], p[b])) == 0) return ElementGeometry::CornersCoincide;
+        }
+    first = second = 0;
+    if (count < 3) return ElementGeometry::Sound;
+    // Every corner on the line through the first two.
+    Point3 u = Minus(p[1], p[0]);
+    for (int k = 2; k < count; ++k)
+        if (Sine(u, Minus(p[k], p[0])) > kLineSine) return ElementGeometry::Sound;
+    return ElementGeometry::CornersOnALine;
+}
 
 int StoreNewNode(const NodeRecord& node) { return StoreNew(node, AppendNode, Scheme.NodeCount); }
 int StoreNewElement(const ElementRecord& element) {

@@ -54,6 +54,13 @@ bool ScaleCoordinates(float factor);
 // nothing was added.
 int CopyNode(int node, const float d[3]);
 
+// Why an element on the given nodes (a rod on 2, a plate on 3 or 4)
+// could not be analysed: a node twice over, two corners at one place (the
+// first pair found in first and second, 0-based), all corners on one line
+// (turned less than a millionth of a radian from it).
+enum class ElementGeometry { Sound, NodeTwice, CornersCoincide, CornersOnALine };
+ElementGeometry CheckElementGeometry(const int* nodes, int count, int& first, int& second);
+
 // "Новая схема": no nodes, elements or supports, one material.
 void ResetScheme();
 

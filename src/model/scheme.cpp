@@ -9,10 +9,6 @@
 namespace model {
 
 SchemeData Scheme;
-NodeRecord CurNode;
-ElementRecord CurElem;
-float CurShape[4] = {0, 0, 0, 0};
-SupportRecord CurSupport;
 
 namespace {
 
@@ -132,10 +128,6 @@ void InitScheme() {
     pipe.d[0] = 20;
     pipe.d[1] = 2;
     Scheme.SectionTypeCount = 1;
-    CurNode = NodeRecord{};
-    CurElem = ElementRecord{};
-    for (float& d : CurShape) d = 0;
-    CurSupport = SupportRecord{};
     SetUpStores();
     ClearStoreError();
 }
@@ -203,24 +195,6 @@ void PutSupport(int i, const SupportRecord& support) {
     SupportRecord s = support;
     s.equation = SupportEquation(s);
     StorePut(SupportStore(), i, &s);
-}
-
-void UZEL_GET(int i) { StoreGet(NodeStore(), i, &CurNode); }
-void UZEL_PUT(int i) { PutNode(i, CurNode); }
-
-void ELEM_GET(int i) { FetchElement(i, CurElem, CurShape); }
-
-void ELEM_PUT(int i) {
-    ClearUnusedSlots(CurElem);
-    ClearPlateInertias(CurElem);
-    StorePut(ElementStore(), i, &CurElem);
-}
-
-void OPOR_GET(int i) { StoreGet(SupportStore(), i, &CurSupport); }
-
-void OPOR_PUT(int i) {
-    CurSupport.equation = SupportEquation(CurSupport);
-    StorePut(SupportStore(), i, &CurSupport);
 }
 
 // Node and degree of freedom (1..3) of equation k; false when the equation

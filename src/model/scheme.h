@@ -1,7 +1,8 @@
 // The structural scheme: scheme-wide values, node, element and support
 // records (kept in the paged record stores), materials and section types.
-// Records are reached through the current-record idiom: XXX_GET(i) copies
-// record i into the current record, XXX_PUT(i) copies it back.
+// Records are read and put by value (ReadNode, PutNode and their siblings);
+// the stores report their failures under the operation names UZEL_GET,
+// UZEL_PUT, ELEM_GET, ELEM_PUT, OPOR_GET and OPOR_PUT.
 #pragma once
 
 #include <cstdint>
@@ -100,36 +101,24 @@ inline bool IsTrussKind(SchemeKind kind) {
     return kind == SchemeKind::PlaneTruss || kind == SchemeKind::SpaceTruss;
 }
 
-// Records by value: what the analysis and the files use. A record that
-// cannot be read (the store failed, reported once) comes back as a default
-// record; the put operations apply the same rules as the XXX_PUT ones.
-// Code that changes a record and puts it back reads it with ReadXxx, which
-// says whether the read worked: a default record must never be put back
-// over the real one.
+// Records by value. A record that cannot be read (the store failed,
+// reported once) comes back as a default record. Code that changes a
+// record and puts it back reads it with ReadXxx, which says whether the
+// read worked: a default record must never be put back over the real one.
+// An element is read with the fetch rules: unused node slots 0, the values
+// of its section type (area, inertias, material, and the colour when it has
+// none of its own), no inertias for a plate; it is put with unused slots
+// and plate inertias cleared.
 bool ReadNode(int i, NodeRecord& node);
 bool ReadElement(int i, ElementRecord& element, float shape[4] = nullptr);
 bool ReadSupport(int i, SupportRecord& support);
 NodeRecord Node(int i);
 void PutNode(int i, const NodeRecord& node);
-// The fetch rules of ELEM_GET applied; shape (when given) receives d1..d4.
+// shape (when given) receives the section's shape dimensions d1..d4.
 ElementRecord Element(int i, float shape[4] = nullptr);
 void PutElement(int i, const ElementRecord& element);
 SupportRecord Support(int i);
 void PutSupport(int i, const SupportRecord& support);  // the equation is recomputed
-
-// Current records: the idiom of the interactive commands, XXX_GET(i)
-// copies record i into the current record and XXX_PUT(i) back.
-extern NodeRecord CurNode;
-extern ElementRecord CurElem;  // after ELEM_GET: the fetch rules applied
-extern float CurShape[4];      // section shape dimensions d1..d4 of CurElem
-extern SupportRecord CurSupport;
-
-void UZEL_GET(int i);
-void UZEL_PUT(int i);
-void ELEM_GET(int i);
-void ELEM_PUT(int i);
-void OPOR_GET(int i);
-void OPOR_PUT(int i);
 
 void GetEquationValue(int k, float& value);
 void PutEquationValue(int k, float value);

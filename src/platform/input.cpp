@@ -11,9 +11,18 @@ namespace platform {
 
 namespace {
 
+// Where a queued key came from: a mouse button (with the place of the
+// click) or the keyboard.
+struct KeySource {
+    bool click = false;
+    int x = 0, y = 0;
+};
+
 struct InputState {
     uint8_t keyQueue[kKeyQueueSize];
+    KeySource keySource[kKeyQueueSize];
     int keyCount = 0;
+    KeySource lastTaken;  // of the key read last
     int pointerX = 0, pointerY = 0, pointerButton = 0;
     // ReadKey's byte conversion, built when the program loads.
     uint8_t keyConversion[256];
@@ -71,9 +80,22 @@ struct KeyConversionInit {
 
 uint8_t TakeKey() {
     uint8_t code = input.keyQueue[0];
+    input.lastTaken = input.keySource[0];
     input.keyCount--;
     std::memmove(input.keyQueue, input.keyQueue + 1, input.keyCount);
+    std::memmove(input.keySource, input.keySource + 1, input.keyCount * sizeof(KeySource));
     return code;
+}
+
+void AppendFrom(uint8_t code, const KeySource& source) {
+    if (input.keyCount == kKeyQueueSize) {
+        std::memmove(input.keyQueue, input.keyQueue + 1, kKeyQueueSize - 1);
+        std::memmove(input.keySource, input.keySource + 1, (kKeyQueueSize - 1) * sizeof(KeySource));
+        input.keyCount--;
+    }
+    input.keyQueue[input.keyCount] = code;
+    input.keySource[input.keyCount] = source;
+    input.keyCount++;
 }
 
 bool ScreenKeyPressed() {
@@ -134,12 +156,12 @@ void ScreenDelay(int ms) {
 
 }  // namespace
 
-void AppendKey(uint8_t code) {
-    if (input.keyCount == kKeyQueueSize) {
-        std::memmove(input.keyQueue, input.keyQueue + 1, kKeyQueueSize - 1);
-        input.keyCount--;
-    }
-    input.keyQueue[input.keyCount++] = code;
+void AppendKey(uint8_t code) { AppendFrom(code, KeySource{}); }
+
+bool LastKeyWasClick(int& x, int& y) {
+    x = input.lastTaken.x;
+    y = input.lastTaken.y;
+    return input.lastTaken.click;
 }
 
 int KeyQueueCount() { return input.keyCount; }
@@ -148,7 +170,10 @@ uint8_t KeyQueueAt(int index) {
     return index >= 0 && index < input.keyCount ? input.keyQueue[index] : 0;
 }
 
-void ClearKeyQueue() { input.keyCount = 0; }
+void ClearKeyQueue() {
+    input.keyCount = 0;
+    input.lastTaken = KeySource{};
+}
 
 uint8_t ConvertKeyByte(uint8_t raw) { return input.keyConversion[raw]; }
 
@@ -188,7 +213,8 @@ void OnMouseButton(int button, int x, int y, bool onlyMiddle) {
         input.pointerX = x & 0xFFFF;
         input.pointerY = y & 0xFFFF;
         input.pointerButton = button;
-        AppendKey(button == 1 ? kKeySpace : kKeyEnter);
+        AppendFrom(button == 1 ? kKeySpace : kKeyEnter,
+                   KeySource{true, input.pointerX, input.pointerY});
     } else if (button == 3 && onlyMiddle) {
         AppendKey('B');  // the middle button fits the whole picture
     }

@@ -56,6 +56,11 @@ void AppendKey(uint8_t code);
 int KeyQueueCount();
 uint8_t KeyQueueAt(int index);
 void ClearKeyQueue();
+// Whether the key read last came from a mouse button (Space for the left,
+// Enter for the right), and where in the client area that click was: a
+// click waiting in the queue keeps its own place, wherever the pointer
+// went since.
+bool LastKeyWasClick(int& x, int& y);
 
 // Window events as the backends deliver them (they mirror the window procedure).
 enum VirtualKey { VkLeft, VkRight, VkUp, VkDown, VkPageUp, VkPageDown, VkHome, VkEnd, VkOther };

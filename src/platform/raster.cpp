@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/colour.h"
 #include "platform/internal.h"
 
 namespace platform {
@@ -279,6 +280,24 @@ void ScanFill(const std::vector<int64_t>& xs, const std::vector<int64_t>& ys, in
     }
 }
 
+// On the light grey and white backgrounds the light colours (light grey,
+// light green, light cyan, yellow) would fade into the background: they
+// are drawn in their darker kin instead.
+int LegibleOnLight(int colour) {
+    switch (colour) {
+        case kDarkGrey:
+            return kLightGrey;
+        case kLightGreen:
+            return kGreen;
+        case kLightCyan:
+            return kCyan;
+        case kYellow:
+            return kBrown;
+        default:
+            return colour;
+    }
+}
+
 uint32_t SchemeBrush(int scheme) {
     switch (scheme) {
         case 0:
@@ -369,10 +388,10 @@ void ScreenSetColor(int colour) {
             c = colour == 0 ? 7 : (colour == 7 || colour == 15) ? 0 : colour;
             break;
         case 3:
-            c = colour == 0 ? 8 : (colour == 8 || colour == 15) ? 0 : colour;
+            c = colour == 0 ? 8 : (colour == 8 || colour == 15) ? 0 : LegibleOnLight(colour);
             break;
         case 4:
-            c = colour == 0 ? 15 : colour == 15 ? 0 : colour;
+            c = colour == 0 ? 15 : colour == 15 ? 0 : LegibleOnLight(colour);
             break;
         default:
             break;

@@ -49,12 +49,12 @@ bool ShowProgressAskingStop(analysis::Phase phase, int percent) {
 
 void SetWindowSolver(analysis::SolverChoice solver) { windowSolver = solver; }
 
-void AnalysisCommand() {
+analysis::AnalysisOutcome AnalysisCommand() {
     analysis::AnalysisOptions options;
     options.solver = windowSolver;
     options.progress = ShowProgressAskingStop;
     options.say = console::MessageLine;
-    analysis::RunAnalysis(options);
+    return analysis::RunAnalysis(options);
 }
 
 }  // namespace shell

@@ -1,4 +1,5 @@
 // The main menu: the root of every command.
+#include "analysis/analysis.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "console/console.h"
@@ -69,11 +70,14 @@ void MainMenu(char& key) {
                 editor::DefineScheme(key);
                 key = ']';
                 break;
-            case '2':
-                AnalysisCommand();
+            case '2': {
+                analysis::AnalysisOutcome outcome = AnalysisCommand();
+                display::AfterAnalysis(outcome == analysis::AnalysisOutcome::Solved,
+                                       outcome == analysis::AnalysisOutcome::Singular);
                 view::RedrawWindow();
                 key = ']';
                 break;
+            }
             case '3':
                 editor::ResultsMenu(key);
                 key = ']';

@@ -18,8 +18,8 @@ int RunDistributedBatch(const CommandLine& line);
 
 // The main menu's analysis in the window: messages and progress on the
 // message line, Esc asks whether to stop (analysis_command.cpp). The
-// solver is the command line's, passed in at start-up.
-void AnalysisCommand();
+// solver is the command line's, passed in at start-up. Returns how it ended.
+analysis::AnalysisOutcome AnalysisCommand();
 void SetWindowSolver(analysis::SolverChoice solver);
 
 // Start values of the scheme, for the window and batch mode alike: empty,

@@ -47,8 +47,6 @@ void SetRememberedPoint(const float point[3]) {
 }
 const float (&LastViewPosition())[2] { return state.lastViewPosition; }
 float CursorStep(int which) { return which >= 0 && which <= 3 ? state.cursorStep[which] : 0; }
-float OffsetAngle() { return state.offsetAngle; }
-void SetOffsetAngle(float radians) { state.offsetAngle = radians; }
 
 void SetAnchor(const float point[3]) {
     state.anchorOn = 1;
@@ -56,12 +54,8 @@ void SetAnchor(const float point[3]) {
 }
 
 void ClearAnchor() { state.anchorOn = 0; }
-int PointerHidden() { return state.pointerHidden; }
-int CursorActive() { return state.cursorActive; }
 float GridStep(int which) { return which >= 0 && which <= 2 ? state.gridStep[which] : 0; }
-int GridOn() { return state.gridOn; }
 void SetGridOn(int on) { state.gridOn = on; }
-int GridDensityLimit() { return state.gridDensityLimit; }
 
 namespace {
 
@@ -90,9 +84,9 @@ void LocalLine(const float a[3], const float b[3]) {
 // off the screen around them).
 bool IsCursorViewKey(unsigned char k) {
     static const unsigned char kKeys[] = {
-        kKeyCtrlB, kKeyCtrlD, kKeyCtrlE, kKeyTab, kKeyCtrlK, kKeyCtrlN, kKeyCtrlQ,
-        kKeyCtrlR, kKeyCtrlS, kKeyCtrlV, '!',     '$',       '@',       'B',
-        'R',       'V',       'Z',       'b',     'r',       'v',       'z'};
+        kKeyCtrlB, kKeyCtrlD, kKeyCtrlE, kKeyTab, kKeyCtrlK, kKeyCtrlN, kKeyCtrlQ, kKeyCtrlR,
+        kKeyCtrlS, kKeyCtrlV, '!',       '$',     '@',       '#',       'B',       'R',
+        'V',       'Z',       'b',       'r',     'v',       'z'};
     return std::find(std::begin(kKeys), std::end(kKeys), k) != std::end(kKeys);
 }
 
@@ -188,6 +182,14 @@ void DrawCrosshair(float x, float y, float z) {
     console::SetColour(platform::kWhite);
 }
 
+// A line of the box: "Xr", 9 characters, " X", 9 characters.
+constexpr int kCoordinateColumns = 22;
+
+int CoordinatesLeft() {
+    const console::ScreenMetrics& m = console::Metrics();
+    return menu::PointKeypadLeft() + m.columnWidth - kCoordinateColumns * m.charWidth - 4;
+}
+
 void ShowCursorCoordinates(float x, float y, float z) {
     const console::ScreenMetrics& m = console::Metrics();
     float local[3] = {x, y, z}, model[3];
@@ -195,8 +197,9 @@ void ShowCursorCoordinates(float x, float y, float z) {
     static const char* const kLocal[3] = {"Xr", "Yr", "Zr"};
     static const char* const kModel[3] = {" X", " Y", " Z"};
     Device.SetViewport(0, m.graphicsHeight, m.screenWidth, m.screenHeight);
-    int x0 = m.screenWidth - 20 * (m.charWidth + 1);
-    console::Bar(x0, 0, m.screenWidth, m.panelHeight);
+    // Below the keypad's letters, left of its view pad.
+    int x0 = CoordinatesLeft();
+    console::Bar(x0, m.rowHeight + 1, menu::PointKeypadLeft() + m.columnWidth - 1, m.panelHeight);
     for (int k = 0; k < 3; k++) {
         std::string line = std::string(kLocal[k]) + base::FormatFixed(local[k], 9, 4) + kModel[k] +
                            base::FormatFixed(model[k], 9, 4);
@@ -279,7 +282,6 @@ void TakeOffsetAngle() {
 // Starts at the remembered point, or at the window centre when that point is
 // off the window, and draws the crosshair there.
 void StartRun(CursorRun& run) {
-    state.cursorActive++;
     EnterScreenPlane(run);
     TakeOffsetAngle();
     if (state.cursorStep[0] == 0) SetCursorStep(10);
@@ -290,6 +292,7 @@ void StartRun(CursorRun& run) {
     if (!InsideWindow(sx, sy))
         UnprojectToPlane(g.width / 2, g.height / 2, run.local[0], run.local[1], run.local[2]);
     Device.GetClientOrigin(g.width, g.height, run.originX, run.originY);
+    menu::DrawPointKeypad();
     if (state.pointerHidden) Device.HidePointer();
     DrawShape(run);
     run.mouse = Device.PointerAvailable();
@@ -309,6 +312,12 @@ bool FollowPointer(CursorRun& run) {
     int px, py;
     Device.GetPointerPos(px, py, run.button);
     if (px == run.lastPx && py == run.lastPy) return false;
+    // Gone down to the panel (to click a key there): the crosshair stays.
+    if (py >= console::Metrics().graphicsHeight) {
+        run.lastPx = px;
+        run.lastPy = py;
+        return false;
+    }
     int wx, wy;
     WindowPixel(px, py, wx, wy);
     float to[3] = {run.local[0], run.local[1], run.local[2]};
@@ -427,8 +436,7 @@ bool OwnKey(CursorRun& run, unsigned char k) {
     if (k == 'X' || k == 'x') {
         // A step of zero or less stays in the general step only: the next
         // input starts again with 10.
-        int status = 0;
-        console::NumberEntry(base::cp866("Шаг курсора"), state.cursorStep[0], status);
+        console::NumberEntry(base::cp866("Шаг курсора"), state.cursorStep[0]);
         SetCursorStep(state.cursorStep[0]);
         return true;
     }
@@ -439,6 +447,34 @@ bool OwnKey(CursorRun& run, unsigned char k) {
         return true;
     }
     return false;
+}
+
+// What a key that came from a mouse button means, where the click was made
+// (however long it waited in the queue): in the picture the crosshair goes
+// there and the key stays; on a key of the panel's keypad the click is
+// that key (k, and code for an extended one); elsewhere on the panel it
+// means nothing.
+enum class Click { None, Taken, Nothing };
+
+Click TakeClick(CursorRun& run, unsigned char& k, int& code) {
+    int px = 0, py = 0;
+    if (!platform::LastKeyWasClick(px, py)) return Click::None;
+    if (py < console::Metrics().graphicsHeight) {
+        int wx, wy;
+        WindowPixel(px, py, wx, wy);
+        float to[3] = {run.local[0], run.local[1], run.local[2]};
+        UnprojectToPlane(wx, wy, to[0], to[1], to[2]);
+        MoveCrosshair(run, to);
+        run.lastPx = px;
+        run.lastPy = py;
+        return Click::Taken;
+    }
+    if (k != kKeySpace) return Click::Taken;  // Enter, the right button, ends wherever it is
+    char key = 0, extKey = 0;
+    if (!menu::PanelKeyAt(px, py, key, extKey)) return Click::Nothing;
+    k = static_cast<unsigned char>(key);
+    code = static_cast<unsigned char>(extKey);
+    return Click::Taken;
 }
 
 // Erases the crosshair and hands its model point back; it becomes the
@@ -456,7 +492,6 @@ void FinishRun(CursorRun& run, float& x, float& y, float& z) {
     Device.SetWriteMode(0);
     Device.SetLineStyle(0, 0, 1);
     if (state.pointerHidden) Device.ShowPointer();
-    state.cursorActive--;
 }
 
 }  // namespace
@@ -470,9 +505,14 @@ void CursorInput(float& x, float& y, float& z, char& key, CursorShape shape) {
         ShowPosition(run);
         if (PointerMovedBeforeKey(run)) continue;
         k = Device.ReadKey();
-        FollowPointer(run);  // a click or a pointer move replayed from a key script
+        int code = 0;
+        Click click = TakeClick(run, k, code);
+        if (click == Click::Nothing) continue;
+        if (click == Click::None) {
+            FollowPointer(run);  // a pointer move replayed from a key script
+            if (k == kKeyExtended) code = Device.ReadRawKey();
+        }
         if (k == kKeyExtended) {
-            int code = Device.ReadRawKey();
             if (!StepKey(run, code)) ShiftOrScaleKey(run, code);
             continue;
         }
@@ -513,9 +553,7 @@ void DrawGrid(int colour) {
 
 void GridStepCommand() {
     float value = state.gridStep[0];
-    int status = 0;
-    console::NumberEntry(base::cp866("Шаг сетки"), value, status);
-    if (status >= 0) {
+    if (console::NumberEntry(base::cp866("Шаг сетки"), value) != console::Entry::Refused) {
         console::MessageLine(0, "SETKA");
         DrawGrid(platform::kWhite);
         console::MessageLine(1, "SETKA 0");

@@ -11,13 +11,10 @@ void SetRememberedPoint(const float point[3]);
 const float (&LastViewPosition())[2];  // the same in view units
 // 0 general, 1 local x, 2 local y, 3 local z.
 float CursorStep(int which);
-float OffsetAngle();  // rotation of the crosshair, radians
-void SetOffsetAngle(float radians);
-// A rubber line from a model point to the crosshair while on.
+// A rubber line from a model point to the crosshair until cleared (a rod
+// drawn from its first node while the second is picked).
 void SetAnchor(const float point[3]);
 void ClearAnchor();
-int PointerHidden();
-int CursorActive();
 // Draws the cursor at a local point in XOR; drawing twice erases.
 using CursorShape = void (*)(float x, float y, float z);
 // Whether CursorInput follows the mouse between keys: not where the pointer
@@ -27,15 +24,16 @@ bool PointerTracking();
 
 // Grid state: 0 knot rounding, 1 local x spacing, 2 local y spacing.
 float GridStep(int which);
-int GridOn();
 void SetGridOn(int on);
-int GridDensityLimit();  // at most one column per this many pixels
 
 // Point input: the crosshair moves in the drawing plane until a key that is
 // not its own ends it; returns the model point and that key.
 void DrawCrosshair(float x, float y, float z);
 void CursorInput(float& x, float& y, float& z, char& key, CursorShape shape = DrawCrosshair);
+// The coordinates on panel rows 1 to 3, in a box left of the view pad.
 void ShowCursorCoordinates(float x, float y, float z);
+// Where that box begins: the hints of a point input end before it.
+int CoordinatesLeft();
 // The drawing-plane point (raised by local z) under pixel (sx, sy).
 void UnprojectToPlane(int sx, int sy, float& x, float& y, float& z);
 // Screen pixel of a local point.

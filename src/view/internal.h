@@ -43,6 +43,8 @@ struct ViewState {
     double rotationCos = 0.96592582628906831;
     int shiftStepX = 160, shiftStepY = 105;  // pixels
     int solidView = 0;
+    int numbersShown = 0;        // node and element numbers on the picture
+    bool fittingScheme = false;  // the extents of a fit are being measured
 
     ViewSlot savedViews[10];  // 1..9
     ViewSlot windowSlots[8];  // 1..7
@@ -61,7 +63,6 @@ struct ViewState {
     int anchorOn = 0;                        // rubber line from anchorPoint (model)
     float anchorPoint[3] = {0, 0, 0};
     int pointerHidden = 0;
-    int cursorActive = 0;
 
     // The grid of the drawing plane.
     float gridStep[3] = {10, 10, 10};  // knot rounding, local x spacing, local y spacing

@@ -147,23 +147,29 @@ int KeyToObjectType(char key) {
     return 0;
 }
 
+// The hints keep left of the cursor's coordinates (squeezed when longer).
+void Hint(int row, const char* utf8) {
+    console::MessageLineFit(row, base::cp866(utf8),
+                            CoordinatesLeft() - console::Metrics().charWidth / 2 - 1);
+}
+
 void ShowSnapHint(int filter) {
-    using base::cp866;
     if (filter == 0) {
-        console::MessageLine(
-            1,
-            cp866("Пробел-позиция, K,G-координаты, D,O-смещение, F-под углом, U-узел "
-                  "линии,;Space-kursor, K,G-coordinates, D,O-distance, F-angle, U-curve knot, "));
-        console::MessageLine(2, cp866("C-любой объект, P-точка, L-прямая, A-окружность, M-линия, "
-                                      "T-текст,;C-any object, P-point, L-line, A-arc, M-multipoint "
-                                      "line, T-text,"));
-        console::MessageLine(3, cp866("S-сплайн, N-плоскость/штриховка, Q-размер, I-блок, "
-                                      "W-поверхность;S-spline, N-plane/shade, Q-dimension, "
-                                      "I-block, W-surface"));
+        Hint(1,
+             "Пробел-позиция, K,G-координаты, D,O-смещение, F-под углом, U-узел "
+             "линии,;Space-kursor, K,G-coordinates, D,O-distance, F-angle, U-curve knot, ");
+        Hint(2,
+             "C-любой объект, P-точка, L-прямая, A-окружность, M-линия, "
+             "T-текст,;C-any object, P-point, L-line, A-arc, M-multipoint "
+             "line, T-text,");
+        Hint(3,
+             "S-сплайн, N-плоскость/штриховка, Q-размер, I-блок, "
+             "W-поверхность;S-spline, N-plane/shade, Q-dimension, "
+             "I-block, W-surface");
     } else if (filter >= 1 && filter <= 10) {
-        console::MessageLine(1, cp866(kTypeHints[filter]));
+        Hint(1, kTypeHints[filter]);
     } else if (filter != -1) {
-        console::MessageLine(1, cp866("C - объект;C-any object"));
+        Hint(1, "C - объект;C-any object");
     }
 }
 
@@ -179,9 +185,9 @@ struct SnapRun {
     char key = 0;
 };
 
-void Entry(const char* promptUtf8, float& value) {
-    int status = 0;  // a refused or empty entry keeps the value
-    console::NumberEntry(base::cp866(promptUtf8), value, status);
+// An empty entry keeps the value; false when the entry was refused.
+bool Entry(const char* promptUtf8, float& value) {
+    return console::NumberEntry(base::cp866(promptUtf8), value) != console::Entry::Refused;
 }
 
 // base + the sum of a[i] times row i of the drawing plane's rotation.
@@ -194,40 +200,52 @@ void AlongPlane(const float base[3], const double a[3], float point[3]) {
     }
 }
 
-void Displacement(bool withDepth, float point[3]) {
-    float* d = state.snap.displacement;
-    Entry("DX=", d[0]);
-    Entry("DY=", d[1]);
-    d[2] = 0;
-    if (withDepth) Entry("DZ=", d[2]);
+// The typed points: the values typed are kept for the next input only when
+// no entry was refused; a refused one gives no point.
+bool Displacement(bool withDepth, float point[3]) {
+    float d[3] = {state.snap.displacement[0], state.snap.displacement[1], 0};
+    if (!Entry("DX=", d[0]) || !Entry("DY=", d[1])) return false;
+    if (withDepth) {
+        d[2] = state.snap.displacement[2];
+        if (!Entry("DZ=", d[2])) return false;
+    }
+    std::copy(d, d + 3, state.snap.displacement);
     const double a[3] = {d[0], d[1], d[2]};
     AlongPlane(state.snap.lastInputPoint, a, point);
+    return true;
 }
 
-void OffsetUnderAngle(float point[3]) {
+bool OffsetUnderAngle(float point[3]) {
     SnapValues& s = state.snap;
-    Entry("Смещение под углом. Угол=;Angle=", s.angle);
-    Entry("Смещение под углом. Смещение=;Distance=", s.distance);
+    float angle = s.angle, distance = s.distance;
+    if (!Entry("Смещение под углом. Угол=;Angle=", angle) ||
+        !Entry("Смещение под углом. Смещение=;Distance=", distance))
+        return false;
+    s.angle = angle;
+    s.distance = distance;
     double radians = s.angle / kDegreesPerRadian;
     const double a[3] = {s.distance * std::cos(radians), s.distance * std::sin(radians), 0};
     AlongPlane(s.lastInputPoint, a, point);
+    return true;
 }
 
-void ModelCoordinates(float point[3]) {
-    float* t = state.snap.typed;
-    Entry("X=", t[0]);
-    Entry("Y=", t[1]);
-    Entry("Z=", t[2]);
+bool ModelCoordinates(float point[3]) {
+    float t[3] = {state.snap.typed[0], state.snap.typed[1], state.snap.typed[2]};
+    if (!Entry("X=", t[0]) || !Entry("Y=", t[1]) || !Entry("Z=", t[2])) return false;
+    std::copy(t, t + 3, state.snap.typed);
     std::copy(t, t + 3, point);
+    return true;
 }
 
-void PlaneCoordinates(float point[3]) {
-    float* t = state.snap.typed;
-    Entry("X=", t[0]);
-    Entry("Y=", t[1]);
-    t[2] = 0;
+bool PlaneCoordinates(float point[3]) {
+    float t[2] = {state.snap.typed[0], state.snap.typed[1]};
+    if (!Entry("X=", t[0]) || !Entry("Y=", t[1])) return false;
+    state.snap.typed[0] = t[0];
+    state.snap.typed[1] = t[1];
+    state.snap.typed[2] = 0;
     const double a[3] = {t[0], t[1], 0};
     AlongPlane(Plane().origin, a, point);
+    return true;
 }
 
 // The grid knot nearest to the cursor: each plane coordinate rounded to a
@@ -241,31 +259,33 @@ void NearestGridKnot(const float cursor[3], float point[3]) {
     ModelFromLocal(local, point);
 }
 
-// The keys that compute the point; false for the others.
+// The keys that compute the point; false for the others. A typed point
+// whose entry was refused gives nothing: the input is refused.
 bool ComputedPoint(unsigned char k, SnapRun& run) {
+    bool given = true;
     switch (k) {
         case ' ':
             std::copy(run.cursor, run.cursor + 3, run.point);
             break;
         case 'D':
         case 'd':
-            Displacement(false, run.point);
+            given = Displacement(false, run.point);
             break;
         case 'O':
         case 'o':
-            Displacement(true, run.point);
+            given = Displacement(true, run.point);
             break;
         case 'F':
         case 'f':
-            OffsetUnderAngle(run.point);
+            given = OffsetUnderAngle(run.point);
             break;
         case 'G':
         case 'g':
-            ModelCoordinates(run.point);
+            given = ModelCoordinates(run.point);
             break;
         case 'K':
         case 'k':
-            PlaneCoordinates(run.point);
+            given = PlaneCoordinates(run.point);
             break;
         case 'E':
         case 'e':
@@ -274,7 +294,8 @@ bool ComputedPoint(unsigned char k, SnapRun& run) {
         default:
             return false;
     }
-    run.result = kSnapPoint;
+    run.result = given ? kSnapPoint : kSnapRefused;
+    if (!given) std::copy(run.cursor, run.cursor + 3, run.point);
     return true;
 }
 

@@ -12,7 +12,7 @@
 namespace view {
 
 // Results of SnapPointInput; an object found gives its address (> 0).
-constexpr int kSnapRefused = -2;  // Esc or "["
+constexpr int kSnapRefused = -2;  // Esc or "[", or a typed point whose entry was refused
 constexpr int kSnapNothing = -1;  // Enter or "]", a key without meaning, no object found
 constexpr int kSnapPoint = 0;     // the cursor position or a computed point
 

@@ -26,16 +26,18 @@ using Rows3 = double[3][3];
 const Rows3& ViewRotation();
 int CurrentWindow();  // 1..7
 // 1: arrows rotate, Ctrl-arrows shift; 0: the other way (the keys < , > .).
-int ArrowMode();
 void SetArrowMode(int mode);
 double RotationSin();  // the rotation step of the arrows
 double RotationCos();
-int ShiftStepX();  // the shift step of the arrows, pixels
-int ShiftStepY();
-void SetShiftSteps(int x, int y);
+void SetShiftSteps(int x, int y);  // the shift step of the arrows, pixels
 // Rods drawn as solid prisms (Ctrl+S).
 int SolidView();
 void SetSolidView(int on);
+// Node and element numbers beside the nodes and at the elements' middles,
+// in every window ("#" switches them; off at start). Kept for the run.
+constexpr char kNumbersKey = '#';
+int NumbersShown();
+void SetNumbersShown(int on);
 
 struct ViewSlot {
     float scaleX = 1, scaleY = 1, panX = 0, panY = 0;
@@ -52,9 +54,6 @@ struct DrawingPlane {
     float depth = 0;
 };
 const DrawingPlane& Plane();
-
-int TriadShown();        // axes triad overlay
-int PlaneMarkerShown();  // drawing-plane marker overlay
 
 // The view initialisation of start-up: the screen, then every view,
 // cursor and grid value to its start value.
@@ -80,7 +79,15 @@ void SelectWindow(int number);
 // The windows shown with the current one: {1}, {2, 3} or {4, 5, 6, 7}.
 int LayoutWindows(int current, int windows[4]);
 
-// Fits the whole picture (WID_GRAN) into the window, stores it, redraws.
+// Fits the whole picture (WID_GRAN) into the window with a margin of
+// kFitMargin of its larger side all round. The scheme counts by itself:
+// its load and reaction arrows, deformed shape, force diagrams and numbers
+// are not measured (FittingScheme is true meanwhile), so that arrows that
+// reach far beyond it do not shrink it.
+constexpr float kFitMargin = 0.05f;
+void FitWholePicture();
+bool FittingScheme();
+// FitWholePicture, stored into the window slot, redrawn (the "B" key).
 void ZoomAll();
 // Hides the pointer, runs WID_RIS, draws the overlays, shows the pointer.
 void RedrawWindow();

@@ -330,6 +330,10 @@ bool DisplayKey(char key) {
             state.solidView = state.solidView > 0 ? 0 : 1;
             RedrawWindow();
             return true;
+        case kNumbersKey:
+            state.numbersShown = state.numbersShown > 0 ? 0 : 1;
+            ForEachLayoutWindow(RedrawWindow);
+            return true;
         case kKeyCtrlD:
             drawing::DeleteLast();
             return true;
@@ -403,11 +407,10 @@ void SetPlaneFromView() {
 
 void PlaneDepthCommand() {
     float depth = state.plane.depth;
-    int status = 0;
-    console::NumberEntry(base::cp866("Глубина ="), depth, status);
+    console::Entry entry = console::NumberEntry(base::cp866("Глубина ="), depth);
     DrawGrid(platform::kWhite);
-    if (status >= 0) {
-        if (status == 1) state.plane.depth = depth;
+    if (entry != console::Entry::Refused) {
+        if (entry == console::Entry::Accepted) state.plane.depth = depth;
         for (int j = 0; j < 3; j++)
             state.plane.origin[j] =
                 static_cast<float>(state.plane.depth * state.plane.rotation[2][j]);

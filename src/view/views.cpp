@@ -55,12 +55,9 @@ void RefreshProjection() { picture::SetProjection(state.rotation); }
 
 const Rows3& ViewRotation() { return state.rotation; }
 int CurrentWindow() { return state.currentWindow; }
-int ArrowMode() { return state.arrowMode; }
 void SetArrowMode(int mode) { state.arrowMode = mode; }
 double RotationSin() { return state.rotationSin; }
 double RotationCos() { return state.rotationCos; }
-int ShiftStepX() { return state.shiftStepX; }
-int ShiftStepY() { return state.shiftStepY; }
 
 void SetShiftSteps(int x, int y) {
     state.shiftStepX = x;
@@ -69,6 +66,8 @@ void SetShiftSteps(int x, int y) {
 
 int SolidView() { return state.solidView; }
 void SetSolidView(int on) { state.solidView = on; }
+int NumbersShown() { return state.numbersShown; }
+void SetNumbersShown(int on) { state.numbersShown = on; }
 
 const ViewSlot& SavedViews(int number) {
     static const ViewSlot kNone;
@@ -81,8 +80,6 @@ const ViewSlot& WindowSlots(int number) {
 }
 
 const DrawingPlane& Plane() { return state.plane; }
-int TriadShown() { return state.triadShown; }
-int PlaneMarkerShown() { return state.planeMarkerShown; }
 
 void StandardView(int number, double rows[3][3]) {
     if (number < 1 || number > 9) number = 1;
@@ -260,11 +257,28 @@ void SelectWindow(int number) {
     console::SetColour(platform::kWhite);
 }
 
-void ZoomAll() {
+bool FittingScheme() { return state.fittingScheme; }
+
+void FitWholePicture() {
     float x1 = 0, y1 = 0, x2 = 420, y2 = 300;
+    state.fittingScheme = true;
     picture::PictureExtents(x1, y1, x2, y2);
+    state.fittingScheme = false;
     LayOutWindow(state.currentWindow);  // the redraw of the extents may have re-laid the screen
+    // A margin all round, so that nothing of the picture touches the frame;
+    // the empty picture keeps its box.
+    if (!picture::Extents().first) {
+        float margin = kFitMargin * std::max(x2 - x1, y2 - y1);
+        x1 -= margin;
+        y1 -= margin;
+        x2 += margin;
+        y2 += margin;
+    }
     console::SetWorldWindow(x1, y1, x2, y2);
+}
+
+void ZoomAll() {
+    FitWholePicture();
     StoreView(2, state.currentWindow);
     RedrawWindow();
 }

@@ -26,20 +26,19 @@ struct ResultSet {
 inline ResultSet TakeResults() {
     ResultSet r;
     for (int i = 1; i <= model::Scheme.NodeCount; ++i) {
-        model::UZEL_GET(i);
-        r.nodes.push_back(model::CurNode);
-        r.displacements.insert(r.displacements.end(),
-                               {model::CurNode.UX, model::CurNode.UY, model::CurNode.UZ});
+        model::NodeRecord n = model::Node(i);
+        r.nodes.push_back(n);
+        r.displacements.insert(r.displacements.end(), {n.UX, n.UY, n.UZ});
     }
     for (int i = 1; i <= model::Scheme.SupportCount; ++i) {
-        model::OPOR_GET(i);
-        r.supports.push_back(model::CurSupport);
-        r.reactions.push_back(model::CurSupport.reaction);
+        model::SupportRecord s = model::Support(i);
+        r.supports.push_back(s);
+        r.reactions.push_back(s.reaction);
     }
     for (int i = 1; i <= model::Scheme.ElementCount; ++i) {
-        model::ELEM_GET(i);
-        r.elements.push_back(model::CurElem);
-        r.forces.insert(r.forces.end(), {model::CurElem.N, model::CurElem.QX, model::CurElem.MX});
+        model::ElementRecord e = model::Element(i);
+        r.elements.push_back(e);
+        r.forces.insert(r.forces.end(), {e.N, e.QX, e.MX});
     }
     return r;
 }

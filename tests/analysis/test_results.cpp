@@ -120,10 +120,10 @@ TEST_F(Results, FrameRodHingedAtOneEnd) {
     ExpectClose(ElementAt(2).MX, -P * L / 4, "hinged element mid moment", P * L);
 
     // Both ends hinged: only the axial force.
-    model::ELEM_GET(2);
-    model::CurElem.nodes[1] = -3;
-    model::CurElem.MX = model::CurElem.QX = 7;
-    model::ELEM_PUT(2);
+    model::ElementRecord hinged = model::Element(2);
+    hinged.nodes[1] = -3;
+    hinged.MX = hinged.QX = 7;
+    model::PutElement(2, hinged);
     model::Scheme.SupportCount = 0;
     Fix(1, {1, 2, 3});
     Fix(3, {1, 2, 3});
@@ -165,9 +165,9 @@ TEST_F(Results, TetrahedronUnderUniformStrain) {
     AddElement(5, {1, 2, 3, 4}, 0);
     for (int n = 1; n <= 4; ++n)
         for (int d = 1; d <= 3; ++d) AddSupport(n, d, d == 1 ? eps * P[n - 1][0] : 0);
-    model::ELEM_GET(1);
-    model::CurElem.N = 3;  // the solid has no result: kept
-    model::ELEM_PUT(1);
+    model::ElementRecord solid = model::Element(1);
+    solid.N = 3;  // the solid has no result: kept
+    model::PutElement(1, solid);
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     double V = 1.0 / 6;
     double m = (1 - nu) * E / ((1 + nu) * (1 - 2 * nu)),
@@ -330,9 +330,9 @@ TEST_F(Results, SchemeCheckStopsBeforeSolving) {
              AddNode(0, 0);
              AddNode(1, 0);
              AddElement(2, {1, 2}, 1);
-             model::ELEM_GET(1);
-             model::CurElem.sectionType = 4;
-             model::ELEM_PUT(1);
+             model::ElementRecord rod = model::Element(1);
+             rod.sectionType = 4;
+             model::PutElement(1, rod);
          },
          " Элемент    1  Сечение    4  Номер сечения выходит за границы"},
         {"node count",
@@ -458,8 +458,8 @@ TEST_F(Results, LargeSchemeThroughOverflowFiles) {
         EXPECT_TRUE(std::filesystem::exists(testsupport::RunFile(file))) << file;
     double vertical = 0, horizontal = 0;
     for (int s = 1; s <= model::Scheme.SupportCount; ++s) {
-        model::OPOR_GET(s);
-        (model::CurSupport.direction == 2 ? vertical : horizontal) += model::CurSupport.reaction;
+        model::SupportRecord support = model::Support(s);
+        (support.direction == 2 ? vertical : horizontal) += support.reaction;
     }
     EXPECT_NEAR(vertical, -load, 1e-3 * -load);
     EXPECT_NEAR(horizontal, 0, 1e-3 * -load);

@@ -281,6 +281,46 @@ TEST(Banner, WaitLeavesAKeyInTheQueueAndDrawsTheName) {
     console::StartupHelp(1);  // with an argument: no help page and no key wait
 }
 
+// A click on a question answers it: on a "d - ..." part with its digit, on
+// the Y or the N of "(Y/N)" with that letter, on the second line when there
+// is one; a click anywhere else, and a typed key, come as they are. The
+// panel of the 1024 x 768 screen starts at y 664, its rows are 26 pixels
+// apart, its characters 12 wide from x 1.
+TEST(ReadAnswer, AClickOnAnAnswerGivesIt) {
+    StartHeadless();
+    const std::string kind = base::cp866(" 1 - Плоская ферма, 2 - Пространственная ферма");
+    const std::string save = base::cp866(" Записать? (Y/N)");
+    auto at = [](int column, int row) {
+        return "{Click " + std::to_string(1 + 12 * column + 6) + " " +
+               std::to_string(664 + 26 * row + 10) + "}";
+    };
+    struct Case {
+        std::string question, second, keys;
+        int answer;
+    } cases[] = {
+        {kind, "", at(1, 0), '1'},
+        {kind, "", at(17, 0), '1'},  // "ферма" of the first part
+        {kind, "", at(21, 0), '2'},
+        {kind, "", at(45, 0), '2'},
+        {kind, "", at(18, 0), ' '},  // on the comma between them
+        {kind, "", at(60, 0), ' '},  // beyond the text
+        {kind, "", at(3, 1), ' '},   // on a row without a question
+        {kind, "", "2", '2'},
+        {save, "", at(12, 0), 'Y'},
+        {save, "", at(11, 0), 'Y'},  // the bracket before it
+        {save, "", at(14, 0), 'N'},
+        {save, "", at(3, 0), ' '},
+        {base::cp866(" Файл уже есть."), base::cp866(" Выводить в старый файл (Y/N) ?"), at(25, 1),
+         'Y'},
+        {base::cp866(" Файл уже есть."), base::cp866(" Выводить в старый файл (Y/N) ?"), at(28, 1),
+         'N'},
+    };
+    for (const Case& c : cases) {
+        Keys(c.keys);
+        EXPECT_EQ(console::ReadAnswer(c.question, c.second), c.answer) << c.keys;
+    }
+}
+
 TEST(HelpPage, RussianUnlessLanguageIsOne) {
     StartHeadless();
     auto picture = [](int language) {

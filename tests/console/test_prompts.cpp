@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "../support/error_recorder.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
@@ -9,28 +13,48 @@ using namespace testing_console;
 
 namespace {
 
-TEST(ParseNumber, ReadsWhatItCanAndStops) {
+using console::Entry;
+
+// A number typed as people type it is read; a text that is not one number,
+// and a number no float holds, are refused with the value left alone.
+TEST(ParseNumber, ReadsNumbersAndRefusesTheRest) {
+    const std::string nines(400, '9');
     struct Case {
         const char* input;
+        Entry entry;
         float value;
-        int status;
     } cases[] = {
-        {"12.5", 12.5f, 1}, {"-3,25", -3.25f, 1}, {",5", 5, 1},      {"1.2.3", 1.2f, 1},
-        {"7x", 7, 1},       {"x", 0, 1},          {"B", 0, 1},       {"-B", 0, 1},
-        {"+8", 8, 1},       {" ,-0.5", -0.5f, 1}, {".25", 0.25f, 1}, {"1e5", 1, 1},
+        {"12.5", Entry::Accepted, 12.5f},
+        {"-3,25", Entry::Accepted, -3.25f},
+        {",5", Entry::Accepted, 5},
+        {"+8", Entry::Accepted, 8},
+        {" ,-0.5", Entry::Accepted, -0.5f},
+        {".25", Entry::Accepted, 0.25f},
+        {"1e5", Entry::Accepted, 1e5f},
+        {"2,1E-3", Entry::Accepted, 0.0021f},
+        {"-0", Entry::Accepted, 0},
+        {"", Entry::Empty, 99},
+        {"1.2.3", Entry::Refused, 99},
+        {"7x", Entry::Refused, 99},
+        {"x", Entry::Refused, 99},
+        {"abc", Entry::Refused, 99},
+        {"-B", Entry::Refused, 99},
+        {",", Entry::Refused, 99},
+        {"1e", Entry::Refused, 99},
+        {"nan", Entry::Refused, 99},
+        {"inf", Entry::Refused, 99},
+        {"1e39", Entry::Refused, 99},
+        {"1234567890123456789012345678901234567890", Entry::Refused, 99},
+        {nines.c_str(), Entry::Refused, 99},
     };
     for (const Case& k : cases) {
         float value = 99;
-        int status = 7;
-        console::ParseNumber(k.input, value, status);
-        EXPECT_EQ(status, k.status) << k.input;
+        EXPECT_EQ(console::ParseNumber(k.input, value), k.entry) << k.input;
         EXPECT_FLOAT_EQ(value, k.value) << k.input;
+        if (value == 0) {
+            EXPECT_FALSE(std::signbit(value)) << k.input;  // "-0" is a plain zero
+        }
     }
-    float value = 99;
-    int status = 7;
-    console::ParseNumber("", value, status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(value, 99);
 }
 
 TEST(NumberEntry, KeysEndRefuseAndEdit) {
@@ -38,25 +62,50 @@ TEST(NumberEntry, KeysEndRefuseAndEdit) {
     struct Case {
         const char* keys;
         float start, value;
-        int status;
+        Entry entry;
     } cases[] = {
-        {"12.5{Enter}", 1, 12.5f, 1},
-        {"-3,25]", 1, -3.25f, 1},
-        {"4{Space}", 1, 4, 1},
-        {"{Enter}", 4, 4, 0},
-        {"5{Esc}", 4, 4, -1},
-        {"5[", 4, 4, -1},
-        {"{Left}{PgUp}6{Enter}", 1, 6, 1},  // extended keys change nothing
-        {"{Bksp}{Bksp}7{Enter}", 1, 7, 1},  // backspace on empty input
-        {"12{Bksp}3{Enter}", 1, 13, 1},
+        {"12.5{Enter}", 1, 12.5f, Entry::Accepted},
+        {"-3,25]", 1, -3.25f, Entry::Accepted},
+        {"4{Space}", 1, 4, Entry::Accepted},
+        {"{Enter}", 4, 4, Entry::Empty},
+        {"5{Esc}", 4, 4, Entry::Refused},
+        {"5[", 4, 4, Entry::Refused},
+        {"{Left}{PgUp}6{Enter}", 1, 6, Entry::Accepted},  // extended keys change nothing
+        {"{Bksp}{Bksp}7{Enter}", 1, 7, Entry::Accepted},  // backspace on empty input
+        {"12{Bksp}3{Enter}", 1, 13, Entry::Accepted},
     };
     for (const Case& k : cases) {
         Keys(k.keys);
         float value = k.start;
-        int status = 9;
-        console::NumberEntry(base::cp866("Длина;Length"), value, status);
-        EXPECT_EQ(status, k.status) << k.keys;
+        EXPECT_EQ(console::NumberEntry(base::cp866("Длина;Length"), value), k.entry) << k.keys;
         EXPECT_FLOAT_EQ(value, k.value) << k.keys;
+    }
+}
+
+// What is not a number is said and asked again (the recorder takes the
+// message, in the window a key passes it); the value stays what it was until a number is taken or
+// the entry is left.
+TEST(NumberEntry, NonsenseAndOverflowAreSaidAndAskedAgain) {
+    StartHeadless();
+    struct Case {
+        const char* keys;
+        float value;
+        Entry entry;
+        const char* said;
+    } cases[] = {
+        {"abc{Enter}5{Enter}", 5, Entry::Accepted, "Введено не число: abc"},
+        {"1.2.3{Enter}{Esc}", 4, Entry::Refused, "Введено не число: 1.2.3"},
+        {"1234567890123456789012345678901234567890{Enter}{Enter}", 4, Entry::Empty,
+         "Число вне допустимых пределов: 1234567890"},
+    };
+    for (const Case& k : cases) {
+        testsupport::ErrorRecorder errors;
+        Keys(k.keys);
+        float value = 4;
+        EXPECT_EQ(console::NumberEntry("N", value), k.entry) << k.keys;
+        EXPECT_EQ(value, k.value) << k.keys;
+        ASSERT_EQ(errors.count(), 1u) << k.keys;
+        EXPECT_TRUE(errors.saw(k.said)) << errors.last();
     }
 }
 
@@ -64,28 +113,36 @@ TEST(NumberEntry, SpaceCompletesSoTwoNumbersCannotBeTyped) {
     StartHeadless();
     Keys("1 2{Enter}");
     float value = 0;
-    int status = 0;
-    console::NumberEntry("N", value, status);
+    console::NumberEntry("N", value);
     EXPECT_EQ(value, 1);
-    console::NumberEntry("N", value, status);  // the rest of the keys
+    console::NumberEntry("N", value);  // the rest of the keys
     EXPECT_EQ(value, 2);
 }
 
-TEST(IntegerEntry, RoundsHalvesToEvenAndStoresBackAlways) {
+// Halves go to even; what an int cannot hold is refused, and a value that
+// was not replaced stays exactly what it was.
+TEST(IntegerEntry, RoundsHalvesToEvenAndKeepsWhatItCannotTake) {
     StartHeadless();
     struct Case {
         const char* keys;
-        int start, value, status;
+        int start, value;
+        Entry entry;
     } cases[] = {
-        {"2.5{Enter}", 0, 2, 1}, {"3.5{Enter}", 0, 4, 1}, {"-2.5{Enter}", 0, -2, 1},
-        {"2.6{Enter}", 0, 3, 1}, {"{Esc}", 7, 7, -1},     {"{Enter}", 7, 7, 0},
+        {"2.5{Enter}", 0, 2, Entry::Accepted},
+        {"3.5{Enter}", 0, 4, Entry::Accepted},
+        {"-2.5{Enter}", 0, -2, Entry::Accepted},
+        {"2.6{Enter}", 0, 3, Entry::Accepted},
+        {"{Esc}", 7, 7, Entry::Refused},
+        {"{Enter}", 7, 7, Entry::Empty},
+        {"{Enter}", 16777217, 16777217, Entry::Empty},
+        {"1e12{Enter}{Esc}", 7, 7, Entry::Refused},
     };
     for (const Case& k : cases) {
+        testsupport::ErrorRecorder errors;
         Keys(k.keys);
-        int value = k.start, status = 9;
-        console::IntegerEntry("N", value, status);
+        int value = k.start;
+        EXPECT_EQ(console::IntegerEntry("N", value), k.entry) << k.keys;
         EXPECT_EQ(value, k.value) << k.keys;
-        EXPECT_EQ(status, k.status) << k.keys;
     }
 }
 

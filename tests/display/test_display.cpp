@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../picture/recording_device.h"
+#include "../support/error_recorder.h"
 #include "display/display.h"
 #include "model/prism_store.h"
 #include "model/scheme.h"
@@ -53,34 +54,47 @@ protected:
     void TearDown() override { view::SetSolidView(0); }
 
     int AddNode(float x, float y, float z) {
-        model::CurNode = model::NodeRecord{};
-        model::CurNode.X = x;
-        model::CurNode.Y = y;
-        model::CurNode.Z = z;
+        model::NodeRecord node;
+        node.X = x;
+        node.Y = y;
+        node.Z = z;
         int n = ++model::Scheme.NodeCount;
-        model::UZEL_PUT(n);
+        model::PutNode(n, node);
         return n;
     }
     int AddElement(int type, std::initializer_list<int> nodes, float F = 0, float N = 0) {
-        model::CurElem = model::ElementRecord{};
-        model::CurElem.type = type;
-        model::CurElem.nodeCount = static_cast<int>(nodes.size());
+        model::ElementRecord element;
+        element.type = type;
+        element.nodeCount = static_cast<int>(nodes.size());
         int k = 0;
-        for (int n : nodes) model::CurElem.nodes[k++] = n;
-        model::CurElem.F = F;
-        model::CurElem.N = N;
+        for (int n : nodes) element.nodes[k++] = n;
+        element.F = F;
+        element.N = N;
         int e = ++model::Scheme.ElementCount;
-        model::ELEM_PUT(e);
+        model::PutElement(e, element);
         return e;
     }
     int AddSupport(int node, int direction, float reaction) {
-        model::CurSupport = model::SupportRecord{};
-        model::CurSupport.node = node;
-        model::CurSupport.direction = direction;
-        model::CurSupport.reaction = reaction;
+        model::SupportRecord support;
+        support.node = node;
+        support.direction = direction;
+        support.reaction = reaction;
         int s = ++model::Scheme.SupportCount;
-        model::OPOR_PUT(s);
+        model::PutSupport(s, support);
         return s;
+    }
+    // Changes one record: read, changed by change, put back.
+    template <typename Change>
+    void ChangeNode(int n, Change change) {
+        model::NodeRecord node = model::Node(n);
+        change(node);
+        model::PutNode(n, node);
+    }
+    template <typename Change>
+    void ChangeElement(int e, Change change) {
+        model::ElementRecord element = model::Element(e);
+        change(element);
+        model::PutElement(e, element);
     }
 
     TempDirectory dir;
@@ -102,10 +116,10 @@ TEST(StressColours, FollowTheRatioBands) {
 TEST_F(SchemeDrawing, ARodAndItsDeformedShape) {
     AddNode(0, 0, 0);
     int n2 = AddNode(100, 0, 0);
-    model::UZEL_GET(n2);
-    model::CurNode.UX = 1;
-    model::CurNode.UY = -2;
-    model::UZEL_PUT(n2);
+    ChangeNode(n2, [](model::NodeRecord& n) {
+        n.UX = 1;
+        n.UY = -2;
+    });
     AddElement(model::kRod, {-1, 2});  // a hinge mark: still node 1
     model::Scheme.Display.displacementScale = 3;
     display::DrawElement(1);
@@ -177,10 +191,10 @@ TEST_F(SchemeDrawing, SupportsAndNodeLoads) {
     EXPECT_EQ(picture::SegCount(), 0);
 
     model::Scheme.Display.forceScale = 1;
-    model::UZEL_GET(n);
-    model::CurNode.PX = 0.5f;
-    model::CurNode.PZ = -1;
-    model::UZEL_PUT(n);
+    ChangeNode(n, [](model::NodeRecord& node) {
+        node.PX = 0.5f;
+        node.PZ = -1;
+    });
     display::DrawNode(n);
     ASSERT_EQ(picture::SegCount(), 4);  // the node and one arrow: PX * 1 is below 1
     ExpectPoint(SegmentPoints(2)[1], 10, 20, 29);
@@ -214,9 +228,7 @@ TEST_F(SchemeDrawing, SolidRodsArePrismsOfTheirSection) {
     s.d[1] = 30;
     s.d[2] = 4;
     s.d[3] = 3;
-    model::ELEM_GET(1);
-    model::CurElem.sectionType = 2;
-    model::ELEM_PUT(1);
+    ChangeElement(1, [](model::ElementRecord& e) { e.sectionType = 2; });
     for (const Case& c : cases) {
         s.shapeKind = c.shape;
         display::DrawElement(1);
@@ -272,8 +284,7 @@ TEST_F(SchemeDrawing, ARodWithoutAxialForceGetsNoBand) {
     AddNode(0, 0, 0);
     AddNode(100, 0, 0);
     AddElement(model::kRod, {1, 2}, 1, 0);
-    model::CurElem.colour = 14;
-    model::ELEM_PUT(1);
+    ChangeElement(1, [](model::ElementRecord& e) { e.colour = 14; });
     display::SetDiagramMode(1);
     display::ShowElement(1);
     auto lines = device.Only('l');
@@ -304,6 +315,162 @@ TEST_F(SchemeDrawing, PlaneSchemesDrawTheirBandsInTheirPlane) {
         EXPECT_EQ(band[1].z == 0 && std::fabs(band[1].y) > 4.9f, c.inPlane)
             << c.frameFlag << " " << c.dofPerNode << ": " << band[1].y << " " << band[1].z;
     }
+}
+
+// While nobody set the scales they follow the scheme: the largest load
+// 0.15 of its size (the largest support force 0.4 at most), a support 0.03
+// of it, the largest displacement 0.08, rounded down to 1, 2 or 5 times a
+// power of ten. Scales that were set (in the results menu, by a file) stay.
+TEST_F(SchemeDrawing, DefaultScalesFollowTheSchemeUntilOneIsSet) {
+    const model::DisplaySettings& d = model::Scheme.Display;
+    AddNode(0, 0, 0);
+    int top = AddNode(0, 15000, 0);
+    ChangeNode(top, [](model::NodeRecord& n) {
+        n.PX = 30000;
+        n.UX = 10;
+    });
+    AddSupport(1, 1, -30000);
+    AddSupport(1, 2, 60000);
+    EXPECT_TRUE(display::DefaultScales());
+    EXPECT_TRUE(display::RefreshDefaultScales());
+    EXPECT_FLOAT_EQ(d.forceScale, 0.05f);           // 0.15 * 15000 / 30000 = 0.075
+    EXPECT_FLOAT_EQ(d.supportSize, 200);            // 450
+    EXPECT_FLOAT_EQ(d.displacementScale, 100);      // 120
+    EXPECT_FALSE(display::RefreshDefaultScales());  // nothing new
+    // A reaction that would reach beyond 0.4 of the size takes the scale down.
+    model::SupportRecord support = model::Support(2);
+    support.reaction = 300000;
+    model::PutSupport(2, support);
+    EXPECT_TRUE(display::RefreshDefaultScales());
+    EXPECT_FLOAT_EQ(d.forceScale, 0.02f);  // 0.4 * 15000 / 300000
+    ChangeNode(top, [](model::NodeRecord& n) { n.UX = 1; });
+    EXPECT_TRUE(display::RefreshDefaultScales());
+    EXPECT_FLOAT_EQ(d.displacementScale, 1000);
+
+    // One scale set: all three stay as they are from then on.
+    model::Scheme.Display.forceScale = 0.3f;
+    ChangeNode(top, [](model::NodeRecord& n) { n.UX = 100; });
+    EXPECT_FALSE(display::DefaultScales());
+    EXPECT_FALSE(display::RefreshDefaultScales());
+    EXPECT_FLOAT_EQ(d.forceScale, 0.3f);
+    EXPECT_FLOAT_EQ(d.displacementScale, 1000);
+    // The start values are the display's own again.
+    display::SetDisplayStartValues();
+    EXPECT_TRUE(display::RefreshDefaultScales());
+    EXPECT_FLOAT_EQ(d.displacementScale, 10);
+}
+
+// In a plane frame the third direction of a support is its rotation: its
+// reaction is a moment, drawn as three quarters of a circle in the frame's
+// plane round the node, no larger than the support; in a space truss it
+// is a force along Z.
+TEST_F(SchemeDrawing, AFrameSupportsMomentIsACurvedArrowInItsPlane) {
+    model::Scheme.FrameFlag = 1;
+    model::Scheme.DofPerNode = 3;
+    model::Scheme.Display.supportSize = 50;
+    model::Scheme.Display.forceScale = 0.05f;
+    int n = AddNode(100, 200, 0);
+    AddSupport(n, 3, 2.77e7f);
+    display::DrawSupport(1);
+    int arcPoints = 0;
+    for (int s = 1; s <= picture::SegCount(); ++s)
+        for (const P3& p : SegmentPoints(s)) {
+            if (std::fabs(p.z) > 1e-3) continue;  // the symbol's line along Z
+            float r = std::hypot(p.x - 100, p.y - 200);
+            EXPECT_LE(r, 1.3f * 50);  // with its head
+            if (std::fabs(r - 50) < 0.01f) ++arcPoints;
+        }
+    EXPECT_GE(arcPoints, 20);
+    float lowestZ = 0;
+    for (int s = 1; s <= picture::SegCount(); ++s)
+        for (const P3& p : SegmentPoints(s)) lowestZ = std::min(lowestZ, p.z);
+    EXPECT_GE(lowestZ, -50.01f);  // no arrow of 2.77e7 * 0.05 along Z
+
+    model::Scheme.FrameFlag = 0;
+    display::DrawSupport(1);
+    float highestZ = -1e30f;
+    for (int s = 1; s <= picture::SegCount(); ++s)
+        for (const P3& p : SegmentPoints(s)) highestZ = std::max(highestZ, p.z);
+    EXPECT_NEAR(highestZ, -50 + 2.77e7f * 0.05f, 1);
+}
+
+// "B" fits the scheme itself: a load arrow far below the rod does not
+// count, and a margin goes round it; the extents of the picture still hold
+// the arrow.
+TEST_F(SchemeDrawing, AFitTakesTheSchemeWithoutItsArrows) {
+    picture::PictureHost saved = picture::InstalledPictureHost();
+    picture::InstallPictureHost({display::RedrawScheme});
+    model::Scheme.Display.forceScale = 1;
+    model::Scheme.Display.supportSize = 7;  // scales set: they stay
+    AddNode(0, 0, 0);
+    int n = AddNode(1000, 0, 0);
+    ChangeNode(n, [](model::NodeRecord& node) { node.PY = -5000; });
+    AddElement(model::kRod, {1, 2}, 1);
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    picture::PictureExtents(x1, y1, x2, y2);
+    EXPECT_FLOAT_EQ(y1, -5000);
+    view::FitWholePicture();
+    const console::WorldMapping& w = console::World();
+    EXPECT_NEAR(w.cy, 0, 1e-3);
+    EXPECT_NEAR(w.cx, 500, 1e-3);
+    // The rod and a margin of 50 each side across the window.
+    EXPECT_NEAR(w.kx * (console::GraphicsWindow().width - 7), 1100, 1e-2);
+    picture::InstallPictureHost(saved);
+}
+
+// Numbers beside the nodes and at the elements' middles while "#" shows
+// them, each a figure of its own after the item's (a pick measures only
+// the item's), and none in the extents.
+TEST_F(SchemeDrawing, NumbersBesideNodesAndAtElementsMiddles) {
+    int a = AddNode(0, 0, 0), b = AddNode(100, 0, 0);
+    int e = AddElement(model::kRod, {a, b}, 1);
+    display::ShowNode(b);
+    EXPECT_EQ(picture::TextCount(), 0);
+    view::SetNumbersShown(1);
+    display::ShowNode(b);
+    ASSERT_EQ(picture::TextCount(), 1);
+    picture::PictureText text;
+    picture::GetText(1, text);
+    EXPECT_EQ(text.text, "2");
+    EXPECT_GT(text.p0[0], 100);  // to the upper right of the node
+    EXPECT_GT(text.p0[1], 0);
+    display::DrawNode(b);
+    EXPECT_EQ(picture::TextCount(), 0);
+    display::ShowElement(e);
+    ASSERT_EQ(picture::TextCount(), 1);
+    picture::GetText(1, text);
+    EXPECT_EQ(text.text, "1");
+    EXPECT_NEAR(text.p0[0], 53, 1);  // the middle, three pixels aside
+    picture::SetSink(picture::kExtentsSink);
+    display::ShowNode(a);
+    EXPECT_EQ(picture::TextCount(), 0);
+    picture::SetSink(picture::kScreenSink);
+    view::SetNumbersShown(0);
+}
+
+// A singular analysis distrusts the results until one solves: the picture
+// says so (light red text on the screen); a check error or a stop changes
+// nothing.
+TEST_F(SchemeDrawing, ResultsOfASingularAnalysisAreNotTrusted) {
+    testsupport::ErrorRecorder errors;
+    AddNode(0, 0, 0);
+    display::AfterAnalysis(false, true);
+    EXPECT_FALSE(display::ResultsTrusted());
+    EXPECT_TRUE(errors.saw("Результаты недостоверны"));
+    device.rec.calls.clear();
+    display::RedrawScheme();
+    int red = 0;
+    for (const auto& c : device.rec.calls) red += c.op == 'L' && c.colour == 12;
+    EXPECT_GT(red, 20);
+    display::AfterAnalysis(false, false);
+    EXPECT_FALSE(display::ResultsTrusted());
+    display::AfterAnalysis(true, false);
+    EXPECT_TRUE(display::ResultsTrusted());
+    device.rec.calls.clear();
+    display::RedrawScheme();
+    red = 0;
+    for (const auto& c : device.rec.calls) red += c.op == 'L' && c.colour == 12;
+    EXPECT_EQ(red, 0);
 }
 
 TEST_F(SchemeDrawing, AWaitingKeyStopsTheRedrawAtOnce) {

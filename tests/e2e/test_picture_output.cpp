@@ -161,13 +161,26 @@ TEST(PictureOutput, PrinterDialogWithoutAPrinterWritesPdfSheets) {
 }
 
 // Pixels that differ between two screenshots of the same size.
-int DifferentPixels(const fs::path& a, const fs::path& b) {
+// The pixels of a that b has not at the same place; with slack 1, nor at
+// a place next to it (a line drawn one pixel aside).
+int DifferentPixels(const fs::path& a, const fs::path& b, int slack = 0) {
     int w = 0, h = 0, bw = 0, bh = 0;
     std::vector<unsigned char> pa, pb;
     if (!e2e::LoadPng(a, w, h, pa) || !e2e::LoadPng(b, bw, bh, pb) || w != bw || h != bh) return -1;
+    auto same = [&](int x, int y, int bx, int by) {
+        if (bx < 0 || by < 0 || bx >= w || by >= h) return false;
+        size_t i = (static_cast<size_t>(y) * w + x) * 4, j = (static_cast<size_t>(by) * w + bx) * 4;
+        return pa[i] == pb[j] && pa[i + 1] == pb[j + 1] && pa[i + 2] == pb[j + 2];
+    };
     int differ = 0;
-    for (size_t i = 0; i < pa.size(); i += 4)
-        differ += pa[i] != pb[i] || pa[i + 1] != pb[i + 1] || pa[i + 2] != pb[i + 2];
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            bool found = same(x, y, x, y);
+            for (int dy = -slack; dy <= slack && !found; dy++)
+                for (int dx = -slack; dx <= slack && !found; dx++)
+                    found = same(x, y, x + dx, y + dy);
+            differ += !found;
+        }
     return differ;
 }
 
@@ -176,11 +189,17 @@ int DifferentPixels(const fs::path& a, const fs::path& b) {
 // imported into an empty program and fitted like the scheme was. The
 // plotter draws a node as a diamond of its own marker size (one plotter
 // unit), too small to see at this zoom, so there only the node markers of
-// the screen (7x7 pixels at 8 nodes) may be missing.
+// the screen (7x7 pixels at 8 nodes) may be missing; and its diamonds make
+// the drawing a unit taller than the scheme, which may put a line of its
+// fitted picture one pixel aside. "B" fits a scheme without its load
+// arrows, a drawing with every line: the force scale is made 0.03 first,
+// so that the arrows end where the support symbols do and both fits take
+// the same box.
 TEST(PictureOutput, OwnFilesReadBackRedrawTheSamePicture) {
     e2e::TempDir dir;
     e2e::CopyExample(dir.path, "BRIDGE.RMK");
     auto r = RunBridge(dir,
+                       "350.03{Enter}{Enter}{Esc}"
                        "B{Shot scheme.png}"
                        "454{Enter}{Space}{Esc}{Esc}"
                        "452{Enter}{Enter}{Enter}{Enter}{Space}{Esc}{Esc}"
@@ -190,10 +209,11 @@ TEST(PictureOutput, OwnFilesReadBackRedrawTheSamePicture) {
         const char* file;
         const char* importKeys;  // from the main menu: "Файл/Выход", "Импорт", the item
         int differentPixels;     // at most
+        int slack;               // pixels a line may lie aside
     } cases[] = {
-        {"BRIDGE.DXF", "4710", 0},
-        {"BRIDGE.GEO", "473", 0},
-        {"BRIDGE.UGF", "472", 8 * 16},
+        {"BRIDGE.DXF", "4710", 0, 0},
+        {"BRIDGE.GEO", "473", 0, 0},
+        {"BRIDGE.UGF", "472", 8 * 16, 1},
     };
     for (const Case& c : cases) {
         e2e::TempDir empty;
@@ -204,7 +224,7 @@ TEST(PictureOutput, OwnFilesReadBackRedrawTheSamePicture) {
             std::string("{Space}{Space}") + c.importKeys + "{Enter}{Esc}{Esc}B{Shot back.png}~",
             "");
         ASSERT_EQ(back.status, 0) << c.file << ": " << back.err;
-        int differ = DifferentPixels(dir.path / "scheme.png", empty.path / "back.png");
+        int differ = DifferentPixels(dir.path / "scheme.png", empty.path / "back.png", c.slack);
         EXPECT_GE(differ, 0) << c.file;
         EXPECT_LE(differ, c.differentPixels) << c.file;
     }

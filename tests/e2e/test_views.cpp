@@ -86,9 +86,10 @@ TEST(Views, FourWindowsFittedWithCtrlB) {
     ExpectPicture("ROOF", "${Ctrl+B}", "view_four_windows.png");
 }
 
-// A zoom window round a joint, then solid rods (Ctrl+S) and shading (Ctrl+Q).
+// A zoom window round a joint (the second node of the upper chord, at
+// (388, 213) after "B"), then solid rods (Ctrl+S) and shading (Ctrl+Q).
 TEST(Views, ShadedSolidRodsInAZoomWindow) {
-    ExpectPicture("PANELS", "V05BZ{Click 345 180}{Click 390 215}{Ctrl+S}{Ctrl+Q}",
+    ExpectPicture("PANELS", "V05BZ{Click 368 198}{Click 408 229}{Ctrl+S}{Ctrl+Q}",
                   "view_solid_shaded.png");
 }
 

@@ -25,12 +25,23 @@ namespace editor_test {
 using editor::ItemKind;
 using editor::SchemePoint;
 
+// A free point as typed coordinates give it: it is an existing node only
+// when it lies exactly on one.
 inline SchemePoint Free(float x, float y, float z = 0) {
     SchemePoint p;
     p.index = 0;
+    p.key = 'G';
     p.x = x;
     p.y = y;
     p.z = z;
+    return p;
+}
+
+// A free point where the cursor stood (Space): an existing node within the
+// pick aperture on the screen (10 pixels, a model unit each) is that node.
+inline SchemePoint CursorAt(float x, float y) {
+    SchemePoint p = Free(x, y);
+    p.key = ' ';
     return p;
 }
 

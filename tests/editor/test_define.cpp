@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/notice_recorder.h"
 #include "editor_test.h"
 #include "model/loads.h"
 
@@ -97,7 +98,7 @@ TEST_F(Editor, EveryBuilderMakesItsElements) {
         // keeps the node picked for it but gets no elements.
         {"rod, area refused", "2{Esc}", {}, {0, 0, 0, 0}},
         {"girder cut short",
-         "5{Enter}{Enter}{Enter}{Enter}",
+         "51{Enter}1{Enter}1{Enter}1{Enter}",
          {Free(0, 1), Free(0, 0), Free(1, 1), Cancel()},
          {3, 1, 0, 0}},
     };
@@ -148,8 +149,81 @@ TEST_F(Editor, AGirderGoesStationByStation) {
     }
 }
 
-// Whatever the record buffers held from the last fetch, new items start
-// from cleared fields; they take the current material, which joins the table.
+// A point given on an existing node is that node: the cursor within the
+// aperture of its point, typed coordinates exactly on it. "Узел" makes a
+// node all the same and says which one it lies on.
+TEST_F(Editor, APointOnANodeIsThatNode) {
+    testsupport::NoticeRecorder notices;
+    model::Scheme.DofPerNode = 2;
+    model::AddNode(0, 0, 0);
+    model::AddNode(100, 0, 0);
+    // "Стержень": from 3 pixels beside node 2 to a point off the nodes; then
+    // typed exactly on node 1 to a typed point a hundredth beside node 2.
+    Script("21{Enter}{Esc}", {CursorAt(103, 2), CursorAt(200, 0), Free(0, 0), Free(100.01f, 0),
+                              CursorAt(111, 0), CursorAt(200, 8), Cancel()});
+    char key = 0;
+    editor::DefineScheme(key);
+    ASSERT_EQ(model::Scheme.ElementCount, 3);
+    EXPECT_EQ(NodesOf(1), (std::vector<int>{2, 3}));
+    EXPECT_EQ(NodesOf(2), (std::vector<int>{1, 4}));
+    // 11 pixels off node 2 is beyond the aperture; 8 pixels off node 3 is not.
+    EXPECT_EQ(NodesOf(3), (std::vector<int>{5, 3}));
+    EXPECT_EQ(model::Scheme.NodeCount, 5);
+    ASSERT_GE(notices.count(), 3u);
+    EXPECT_EQ(notices.notices()[0].text, " Точка на узле 2: взят этот узел");
+
+    // "Узел" on node 1 (the cursor 2 pixels off) and on node 4 (picked).
+    Script("1{Esc}", {CursorAt(2, 0), NodeAt(4), Cancel()});
+    editor::DefineScheme(key);
+    EXPECT_EQ(model::Scheme.NodeCount, 7);
+    EXPECT_FLOAT_EQ(model::Node(6).X, 2);
+    EXPECT_EQ(notices.notices()[notices.count() - 2].text, " Узел 6 совпадает с узлом 1");
+    EXPECT_EQ(notices.notices()[notices.count() - 1].text, " Узел 7 совпадает с узлом 4");
+}
+
+// What cannot be analysed is not built: a section value of 0 or less is
+// asked again, a rod from a node to itself or onto a node at the same
+// place, a plate with its corners on one line. Each says why; the builder
+// goes on with its next picks.
+TEST_F(Editor, BuildersRefuseWhatCannotBeAnalysed) {
+    model::Scheme.DofPerNode = 2;
+    model::AddNode(0, 0, 0);
+    model::AddNode(0, 0, 0);  // at node 1's place
+    model::AddNode(1, 0, 0);
+    model::AddNode(2, 0, 0);
+    Script("20{Enter}-1{Enter}5{Enter}{Esc}",
+           {NodeAt(1), NodeAt(1), NodeAt(1), NodeAt(2), NodeAt(1), NodeAt(3), Cancel()});
+    char key = 0;
+    editor::DefineScheme(key);
+    ASSERT_EQ(model::Scheme.ElementCount, 1);
+    EXPECT_EQ(NodesOf(1), (std::vector<int>{1, 3}));
+    EXPECT_EQ(model::Element(1).F, 5);
+    EXPECT_EQ(errors_.count(), 4u);
+    EXPECT_TRUE(errors_.saw("Площадь и толщина должны быть больше нуля: 0.000"));
+    EXPECT_TRUE(errors_.saw("Площадь и толщина должны быть больше нуля: -1.000"));
+    EXPECT_TRUE(errors_.saw("Узел 1 - начало и конец стержня: стержень не создан"));
+    EXPECT_TRUE(errors_.saw("Узлы 1 и 2 совпадают: стержень не создан"));
+
+    // Plates: three corners on a line, four on a line, then a sound triangle.
+    errors_.clear();
+    Script("31{Enter}3{Esc}",
+           {NodeAt(1), NodeAt(3), NodeAt(4), NodeAt(1), NodeAt(3), Free(0, 1), Cancel()});
+    editor::DefineScheme(key);
+    Script("31{Enter}4{Esc}", {NodeAt(1), NodeAt(3), NodeAt(4), Free(3, 0), Cancel()});
+    editor::DefineScheme(key);
+    ASSERT_EQ(model::Scheme.ElementCount, 2);
+    EXPECT_EQ(NodesOf(2), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(errors_.count(), 2u);
+    EXPECT_TRUE(errors_.saw("Узлы пластины лежат на одной прямой: пластина не создана"));
+    // A chord goes on from its node before a refused rod.
+    Script("41{Enter}{Esc}", {NodeAt(3), NodeAt(3), NodeAt(4), Cancel()});
+    editor::DefineScheme(key);
+    ASSERT_EQ(model::Scheme.ElementCount, 3);
+    EXPECT_EQ(NodesOf(3), (std::vector<int>{3, 4}));
+}
+
+// Whatever the records read before held, new items start from cleared
+// fields; they take the current material, which joins the table.
 TEST_F(Editor, NewItemsStartFromClearedFields) {
     model::Scheme.SectionTypeCount = 2;
     model::NodeRecord loaded = model::MakeNode(5, 5, 5, 1, 2, 3);
@@ -162,8 +236,6 @@ TEST_F(Editor, NewItemsStartFromClearedFields) {
     old.N = old.QX = old.MX = 7;
     old.Jx = 8;
     model::AppendElement(old);
-    model::UZEL_GET(1);
-    model::ELEM_GET(1);
     model::Scheme.CurrentMaterial = 3;
 
     int a = editor::AddNode(1, 2, 3);
@@ -208,10 +280,10 @@ TEST_F(Editor, NodalLoadsReplaceAndLineLoadsAdd) {
     model::AddNode(0, 0, 0, 1, 1, 1);
     model::AddNode(2, 0, 0);
     model::AddNode(2, 2, 0);
-    // Nodal: PX 5 twice on node 1, then a free point ends. Line load in the
-    // plane Z = const, q = 10 along the chain 1, 2, 3.
+    // Nodal: PX 5 twice on node 1, then a free point off the nodes ends.
+    // Line load in the plane Z = const, q = 10 along the chain 1, 2, 3.
     Script("15{Enter}0{Enter}0{Enter}2310{Enter}{Esc}",
-           {NodeAt(1), NodeAt(1), Free(0, 0), NodeAt(1), NodeAt(2), NodeAt(3), Cancel()});
+           {NodeAt(1), NodeAt(1), Free(5, 5), NodeAt(1), NodeAt(2), NodeAt(3), Cancel()});
     char key = 0;
     editor::DefineLoads(key);
     EXPECT_EQ(key, 27);

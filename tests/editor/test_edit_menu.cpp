@@ -113,19 +113,34 @@ TEST_F(EditMenu, MaterialAndSectionForThePickedElements) {
     model::AddRod(1, 2, 1);
     model::AddRod(2, 1, 1);
     model::AddRod(1, 1, 1);
+    model::AddNode(0, 5, 0);
+    model::AddElement(model::kTrianglePlate, {1, 2, 3}, 2);
     model::Scheme.SectionTypeCount = 3;
-    // Aluminium, then section type 2 from the catalogue; a node pick and a
-    // free point ask again.
-    Edit("22{Esc}2{Esc}", {ElementAt(1), NodeAt(1), Free(0, 0), ElementAt(3), Cancel()});
+    model::SectionTypeEntry& angle = model::Scheme.SectionTypes[2];
+    angle.F = 250;
+    angle.material = 1;
+    // Aluminium, then section type 1 (the start table's pipe, without an
+    // area: refused, the list comes again) and 2; a node pick and a free
+    // point ask again; the plate takes the material only.
+    Edit("22{Esc}12{Esc}",
+         {ElementAt(1), NodeAt(1), Free(0, 0), ElementAt(3), ElementAt(4), Cancel()});
     EXPECT_EQ(model::Scheme.CurrentMaterial, 2);
     EXPECT_EQ(model::Scheme.MaterialCount, 2);
+    ASSERT_EQ(errors_.count(), 1u);
+    EXPECT_EQ(errors_.last(),
+              " Типоразмер  1 без площади сечения |  Стержню его дать нельзя: выберите другой");
     for (int e : {1, 3}) {
         model::ElementRecord rod;
         ASSERT_TRUE(model::ReadElement(e, rod));
         EXPECT_EQ(rod.sectionType, 2) << e;
+        EXPECT_EQ(rod.F, 250) << e;  // the section's area and material analyse
+        EXPECT_EQ(rod.material, 1) << e;
     }
     EXPECT_EQ(model::Element(2).sectionType, 0);
     EXPECT_EQ(model::Element(2).material, 1);
+    EXPECT_EQ(model::Element(4).sectionType, 0);
+    EXPECT_EQ(model::Element(4).material, 2);
+    EXPECT_EQ(model::Element(4).F, 2);
 }
 
 // Deletion picks with the cursor: the scheme one model unit per pixel, the

@@ -24,6 +24,38 @@ std::string ItemValue(int index) {
     return value.substr(value.find_first_not_of(' '));
 }
 
+// Small scales are shown by their first digit; a count that fills its
+// field keeps a blank from its name; results that cannot be believed say
+// so in the results menu's title.
+TEST_F(Editor, MenusShowSmallScalesLargeCountsAndUntrustedResults) {
+    model::DisplaySettings& d = model::Scheme.Display;
+    d.forceScale = 0.001f;
+    d.diagramScale = 0.00025f;
+    d.displacementScale = 0.0002f;
+    d.supportSize = 0.05f;
+    Script("{Esc}");
+    char key = 0;
+    editor::ResultsMenu(key);
+    EXPECT_EQ(ItemText(5), "Масштаб сил  0.001 0.0003");
+    EXPECT_EQ(ItemValue(4), "0.0002");
+    EXPECT_EQ(ItemValue(3), "0.05");
+    EXPECT_EQ(ItemText(0).rfind("Результат.  Узлов", 0), 0u);
+    display::SetResultsTrusted(false);
+    Script("{Esc}");
+    editor::ResultsMenu(key);
+    EXPECT_EQ(ItemText(0), " Результаты недостоверны.  Узлов   0 Элементов   0 Опор   0");
+    display::SetResultsTrusted(true);
+
+    model::Scheme.NodeCount = 12345;
+    model::Scheme.ElementCount = 1000;
+    model::Scheme.SupportCount = 7;
+    model::Scheme.DofPerNode = 2;
+    Script("{Esc}");
+    editor::DefineScheme(key);
+    model::Scheme.NodeCount = model::Scheme.ElementCount = model::Scheme.SupportCount = 0;
+    EXPECT_EQ(ItemText(0), "Задание схемы.  Узлов 12345 Элементов 1000 Опор  7");
+}
+
 TEST_F(Editor, NodeInspectorEditsAndShows) {
     model::NodeRecord n = model::MakeNode(1, 2, 3, 4, 5, 6);
     n.UX = 0.25f;
@@ -75,6 +107,36 @@ TEST_F(Editor, ElementInspectorRefusesNumbersOutsideTheTables) {
     editor::ElementInspector(1, key);
     EXPECT_EQ(model::Element(1).F, 2);
     EXPECT_EQ(ItemValue(5), "2.50");
+}
+
+// A rod of a section type shows the section's area and material; an edit
+// of either, which the section would undo at once, is refused with the
+// reason, as is an area of 0 or less.
+TEST_F(Editor, ElementInspectorSaysWhatTheSectionTypeDecides) {
+    model::AddNode(0, 0, 0);
+    model::AddNode(10, 0, 0);
+    model::AddRod(1, 2, 4);
+    model::Scheme.SectionTypeCount = 2;
+    model::SectionTypeEntry& angle = model::Scheme.SectionTypes[2];
+    angle.F = 250;
+    angle.material = 1;
+    Script("62{Enter}31{Esc}");  // 3 and 1 open no entry
+    char key = 0;
+    editor::ElementInspector(1, key);
+    EXPECT_EQ(model::Element(1).sectionType, 2);
+    EXPECT_EQ(model::Element(1).F, 250);
+    EXPECT_EQ(model::Element(1).material, 1);
+    EXPECT_EQ(ItemValue(3), "250.00");
+    ASSERT_EQ(errors_.count(), 2u);
+    EXPECT_TRUE(errors_.saw(" Площадь сечения стержня задается типоразмером  2"));
+    EXPECT_TRUE(errors_.saw(" Материал стержня задается типоразмером  2"));
+    // Back to its own values: the area is its own again, but not 0 or less.
+    errors_.clear();
+    Script("60{Enter}30{Enter}3-2{Enter}37{Enter}{Esc}");
+    editor::ElementInspector(1, key);
+    EXPECT_EQ(model::Element(1).F, 7);
+    EXPECT_EQ(errors_.count(), 2u);
+    EXPECT_TRUE(errors_.saw("Площадь и толщина должны быть больше нуля: -2.000"));
 }
 
 TEST_F(Editor, ElementInspectorShowsPanelsAndPassesOverSolids) {
@@ -144,10 +206,14 @@ SchemePoint Pick(float x, float y, char key) {
     return point;
 }
 
+// A node is picked by its point: node 4's load arrow runs over node 1,
+// which is still found there. Among items equally near the lower number
+// wins: node 2 before node 3 on top of it, rod 1 before rod 2 along it.
 TEST_F(Editor, PicksTheNearestItemWithinTheAperture) {
     model::AddNode(100, 100, 0);
     model::AddNode(200, 100, 0);
-    model::AddNode(200, 100, 0);  // on top of node 2: the later one wins
+    model::AddNode(200, 100, 0);
+    model::AddNode(50, 100, 0, 200, 0, 0);  // an arrow 200 long through nodes 1 and 2
     model::AddRod(1, 2, 1);
     model::AddRod(1, 2, 1);
     model::AddSupport(1, 1);
@@ -157,8 +223,9 @@ TEST_F(Editor, PicksTheNearestItemWithinTheAperture) {
         int index;
         ItemKind kind;
     } cases[] = {
-        {104, 103, 'q', 1, ItemKind::Node},    {196, 100, 'Q', 3, ItemKind::Node},
-        {150, 106, 'h', 2, ItemKind::Element}, {150, 120, 'H', -1, ItemKind::None},
+        {104, 103, 'q', 1, ItemKind::Node},    {196, 100, 'Q', 2, ItemKind::Node},
+        {150, 101, 'q', -1, ItemKind::None},   {52, 100, 'q', 4, ItemKind::Node},
+        {150, 106, 'h', 1, ItemKind::Element}, {150, 120, 'H', -1, ItemKind::None},
         {95, 98, 'j', 1, ItemKind::Support},   {400, 400, 'q', -1, ItemKind::None},
         {400, 400, ' ', 0, ItemKind::None},    {150, 100, 'x', -1, ItemKind::None},
     };

@@ -25,19 +25,6 @@ inline model::ElementRecord Rod(int node1, int node2) {
     return e;
 }
 
-// Current records with values of their own, which a read must not carry
-// over into the records it makes.
-inline void MakeCurrentRecordsStale() {
-    model::CurElem.sectionType = 3;
-    model::CurElem.colour = 7;
-    model::CurElem.aux = 4;
-    model::CurElem.extra3 = 9;
-    model::CurElem.Jx = 11;
-    model::CurElem.MK = 12;
-    model::CurNode.M0 = 5;
-    model::CurNode.MM = 6;
-}
-
 // The file text as the program writes it: lines joined with CR LF.
 inline std::string Join(const std::vector<std::string>& lines) {
     std::string text;

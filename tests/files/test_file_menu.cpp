@@ -297,8 +297,7 @@ TEST_F(FileMenuTest, ReadRmpAndMkhThroughTheBrowser) {
     files::ReadRmpCommand();
     EXPECT_EQ(model::Scheme.NodeCount, 1);
     EXPECT_EQ(model::Scheme.DofPerNode, 6);
-    model::UZEL_GET(1);
-    EXPECT_FLOAT_EQ(model::CurNode.UX, 0.5f);
+    EXPECT_FLOAT_EQ(model::Node(1).UX, 0.5f);
     EXPECT_EQ(gLog, "");  // the main menu redraws the window after "Ввод RMP"
     EXPECT_EQ(files::SchemeFileName(), "IN");
 

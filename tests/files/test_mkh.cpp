@@ -65,7 +65,6 @@ void BuildOldScheme() {
     }
     model::AddSupport(1, 1);
     model::Scheme.MaterialCount = 3;
-    filetest::MakeCurrentRecordsStale();
 }
 
 TEST(MkhRead, ReplacesNodesAndElementsAndDropsSupports) {
@@ -92,28 +91,25 @@ TEST(MkhRead, ReplacesNodesAndElementsAndDropsSupports) {
         EXPECT_EQ(model::CurrentSchemeKind(), model::SchemeKind::SpaceTruss);
         EXPECT_EQ(s.SchemeTitle, cp866(" Ферма "));
 
-        model::UZEL_GET(2);
-        EXPECT_FLOAT_EQ(model::CurNode.X, 100) << c.counts;
-        EXPECT_FLOAT_EQ(model::CurNode.PZ, 3);
-        EXPECT_FLOAT_EQ(model::CurNode.UZ, 0.3f);
-        EXPECT_EQ(model::CurNode.M0, 0);
+        EXPECT_FLOAT_EQ(model::Node(2).X, 100) << c.counts;
+        EXPECT_FLOAT_EQ(model::Node(2).PZ, 3);
+        EXPECT_FLOAT_EQ(model::Node(2).UZ, 0.3f);
+        EXPECT_EQ(model::Node(2).M0, 0);
 
-        model::ELEM_GET(1);
-        EXPECT_EQ(model::CurElem.type, 2);
-        EXPECT_EQ(model::CurElem.nodeCount, 2);
-        EXPECT_EQ(model::CurElem.material, 1);  // material 0 becomes 1
-        EXPECT_FLOAT_EQ(model::CurElem.F, 6);
-        EXPECT_FLOAT_EQ(model::CurElem.N, 7);
-        EXPECT_EQ(model::CurElem.sectionType, 0);
-        EXPECT_EQ(model::CurElem.colour, 0);
-        EXPECT_EQ(model::CurElem.Jx, 0);
-        EXPECT_EQ(model::CurElem.MK, 0);
+        EXPECT_EQ(model::Element(1).type, 2);
+        EXPECT_EQ(model::Element(1).nodeCount, 2);
+        EXPECT_EQ(model::Element(1).material, 1);  // material 0 becomes 1
+        EXPECT_FLOAT_EQ(model::Element(1).F, 6);
+        EXPECT_FLOAT_EQ(model::Element(1).N, 7);
+        EXPECT_EQ(model::Element(1).sectionType, 0);
+        EXPECT_EQ(model::Element(1).colour, 0);
+        EXPECT_EQ(model::Element(1).Jx, 0);
+        EXPECT_EQ(model::Element(1).MK, 0);
 
-        model::ELEM_GET(2);
-        EXPECT_EQ(model::CurElem.type, 3);
-        EXPECT_EQ(model::CurElem.nodeCount, 3);
-        EXPECT_EQ(model::CurElem.nodes[2], 3);
-        EXPECT_EQ(model::CurElem.material, 2);
+        EXPECT_EQ(model::Element(2).type, 3);
+        EXPECT_EQ(model::Element(2).nodeCount, 3);
+        EXPECT_EQ(model::Element(2).nodes[2], 3);
+        EXPECT_EQ(model::Element(2).material, 2);
     }
 }
 
@@ -124,10 +120,9 @@ TEST(MkhRead, SolidTakesFourNodes) {
     lines[9] = "     1   5   1   2   3   4   0   0   0   0   0.0   0.0   1";
     lines.erase(lines.begin() + 10);
     ASSERT_TRUE(ReadFromText(Join(lines)));
-    model::ELEM_GET(1);
-    EXPECT_EQ(model::CurElem.type, 5);
-    EXPECT_EQ(model::CurElem.nodeCount, 4);
-    EXPECT_EQ(model::CurElem.nodes[3], 4);
+    EXPECT_EQ(model::Element(1).type, 5);
+    EXPECT_EQ(model::Element(1).nodeCount, 4);
+    EXPECT_EQ(model::Element(1).nodes[3], 4);
 }
 
 TEST(MkhRead, MalformedFileIsReportedAndChangesNothing) {
@@ -151,8 +146,7 @@ TEST(MkhRead, MalformedFileIsReportedAndChangesNothing) {
     for (const Case& c : cases) {
         std::string text = Join(filetest::Damaged(MkhFile(good), c.line, c.text));
         BuildOldScheme();
-        model::UZEL_GET(2);
-        float x2 = model::CurNode.X;
+        float x2 = model::Node(2).X;
         bool ok = true;
         std::string message = filetest::Messages([&] { return ReadFromText(text, "BAD.MKH"); }, ok);
         EXPECT_FALSE(ok) << c.what;
@@ -162,11 +156,9 @@ TEST(MkhRead, MalformedFileIsReportedAndChangesNothing) {
         EXPECT_EQ(s.ElementCount, 3) << c.what;
         EXPECT_EQ(s.SupportCount, 1) << c.what;
         EXPECT_EQ(s.MaterialCount, 3) << c.what;
-        model::UZEL_GET(2);
-        EXPECT_EQ(model::CurNode.X, x2) << c.what;
-        EXPECT_EQ(model::CurNode.M0, 3) << c.what;
-        model::ELEM_GET(2);
-        EXPECT_EQ(model::CurElem.nodes[1], 3) << c.what;
+        EXPECT_EQ(model::Node(2).X, x2) << c.what;
+        EXPECT_EQ(model::Node(2).M0, 3) << c.what;
+        EXPECT_EQ(model::Element(2).nodes[1], 3) << c.what;
         filetest::ExpectNamesFileAndLine(message, "BAD.MKH", c.reportedLine, c.what);
     }
 }

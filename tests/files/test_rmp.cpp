@@ -127,8 +127,7 @@ TEST(RmpWrite, RodsPanelsAndTablesInTheWrittenLayout) {
     EXPECT_EQ(WriteToText(model::Scheme.SchemeTitle), expected);
     // Writing leaves the scheme alone.
     EXPECT_EQ(model::Scheme.ElementCount, 3);
-    model::ELEM_GET(3);
-    EXPECT_EQ(model::CurElem.Jx, 5);
+    EXPECT_EQ(model::Element(3).Jx, 5);
     EXPECT_EQ(model::Element(1).Jx, 0);
 }
 
@@ -186,7 +185,6 @@ void BuildOldScheme() {
     AddElement(2, {2, 4}, 1, 1);
     model::Scheme.FrameFlag = 0;
     model::Scheme.DofPerNode = 3;
-    filetest::MakeCurrentRecordsStale();
 }
 
 TEST(RmpRead, TakesOverGeometryResultsAndTables) {
@@ -204,22 +202,20 @@ TEST(RmpRead, TakesOverGeometryResultsAndTables) {
     EXPECT_EQ(s.MaterialCount, 2);
     EXPECT_EQ(s.SectionTypeCount, 1);
 
-    model::UZEL_GET(2);
-    EXPECT_FLOAT_EQ(model::CurNode.X, 100);
-    EXPECT_FLOAT_EQ(model::CurNode.PY, -10);
-    EXPECT_FLOAT_EQ(model::CurNode.UX, 0.1f);
-    EXPECT_FLOAT_EQ(model::CurNode.UY, -0.2f);
-    EXPECT_FLOAT_EQ(model::CurNode.UZ, 0.3f);
-    EXPECT_EQ(model::CurNode.M0, 0);
-    EXPECT_EQ(model::CurNode.MM, 0);
+    EXPECT_FLOAT_EQ(model::Node(2).X, 100);
+    EXPECT_FLOAT_EQ(model::Node(2).PY, -10);
+    EXPECT_FLOAT_EQ(model::Node(2).UX, 0.1f);
+    EXPECT_FLOAT_EQ(model::Node(2).UY, -0.2f);
+    EXPECT_FLOAT_EQ(model::Node(2).UZ, 0.3f);
+    EXPECT_EQ(model::Node(2).M0, 0);
+    EXPECT_EQ(model::Node(2).MM, 0);
     // Moments and rotations are scheme-wide: the last line's values stay.
     EXPECT_FLOAT_EQ(s.MomentLoad[0], 4);
     EXPECT_FLOAT_EQ(s.MomentLoad[2], 6);
     EXPECT_FLOAT_EQ(s.Rotation[0], 0.04f);
     EXPECT_FLOAT_EQ(s.Rotation[2], 0.06f);
 
-    model::ELEM_GET(2);
-    const model::ElementRecord& e = model::CurElem;
+    const model::ElementRecord& e = model::Element(2);
     EXPECT_EQ(e.type, 2);
     EXPECT_EQ(e.nodeCount, 2);
     EXPECT_EQ(e.nodes[0], 2);
@@ -241,12 +237,11 @@ TEST(RmpRead, TakesOverGeometryResultsAndTables) {
     EXPECT_EQ(e.aux, 0);
     EXPECT_EQ(e.extra3, 0);
 
-    model::OPOR_GET(2);
-    EXPECT_EQ(model::CurSupport.node, 3);
-    EXPECT_EQ(model::CurSupport.direction, 2);
-    EXPECT_EQ(model::CurSupport.equation, 14);  // six degrees of freedom per node
-    EXPECT_FLOAT_EQ(model::CurSupport.displacement, 0.1f);
-    EXPECT_FLOAT_EQ(model::CurSupport.reaction, -5);
+    EXPECT_EQ(model::Support(2).node, 3);
+    EXPECT_EQ(model::Support(2).direction, 2);
+    EXPECT_EQ(model::Support(2).equation, 14);  // six degrees of freedom per node
+    EXPECT_FLOAT_EQ(model::Support(2).displacement, 0.1f);
+    EXPECT_FLOAT_EQ(model::Support(2).reaction, -5);
 
     EXPECT_FLOAT_EQ(s.Materials[1], 210000);
     EXPECT_FLOAT_EQ(s.Materials[2], 70000);
@@ -280,16 +275,13 @@ TEST(RmpRead, CountEntriesSetHowManyLinesTheNextSectionReads) {
         KeyScript keys(c.keys);
         ASSERT_TRUE(ReadFromText(Join(lines))) << c.keys;
         EXPECT_EQ(model::Scheme.NodeCount, c.nodeCount) << c.keys;
-        model::UZEL_GET(2);
-        EXPECT_FLOAT_EQ(model::CurNode.UX, 0.1f);
+        EXPECT_FLOAT_EQ(model::Node(2).UX, 0.1f);
         if (c.nodeCount == 3) {
-            model::UZEL_GET(3);
-            EXPECT_FLOAT_EQ(model::CurNode.Y, 50);
-            EXPECT_EQ(model::CurNode.UX, 0);
+            EXPECT_FLOAT_EQ(model::Node(3).Y, 50);
+            EXPECT_EQ(model::Node(3).UX, 0);
         }
         EXPECT_EQ(model::Scheme.ElementCount, 2) << c.keys;  // the rods read in step
-        model::ELEM_GET(2);
-        EXPECT_FLOAT_EQ(model::CurElem.N, 20);
+        EXPECT_FLOAT_EQ(model::Element(2).N, 20);
     }
 }
 
@@ -309,16 +301,16 @@ std::string Snapshot() {
         add(&s.SectionTypes[k].material, sizeof(int));
     }
     for (int i = 1; i <= s.NodeCount; i++) {
-        model::UZEL_GET(i);
-        add(&model::CurNode, sizeof model::CurNode);
+        model::NodeRecord node = model::Node(i);
+        add(&node, sizeof node);
     }
     for (int i = 1; i <= s.ElementCount; i++) {
-        model::ELEM_GET(i);
-        add(&model::CurElem, sizeof model::CurElem);
+        model::ElementRecord element = model::Element(i);
+        add(&element, sizeof element);
     }
     for (int i = 1; i <= s.SupportCount; i++) {
-        model::OPOR_GET(i);
-        add(&model::CurSupport, sizeof model::CurSupport);
+        model::SupportRecord support = model::Support(i);
+        add(&support, sizeof support);
     }
     return out;
 }

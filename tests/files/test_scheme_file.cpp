@@ -180,9 +180,8 @@ TEST_F(SchemeFileTest, Version3ReadsAndWritesBackTheSameBytes) {
         EXPECT_EQ(Scheme.SectionTypes[1].name, base::cp866("Труба 60x3"));
         EXPECT_FLOAT_EQ(Scheme.MomentLoad[2], 3.5f);
         EXPECT_FLOAT_EQ(Scheme.Display.supportSize, 5.0f);
-        model::OPOR_GET(2);
-        EXPECT_EQ(model::CurSupport.equation, 3);
-        EXPECT_FLOAT_EQ(model::CurSupport.displacement, 0.25f);
+        EXPECT_EQ(model::Support(2).equation, 3);
+        EXPECT_FLOAT_EQ(model::Support(2).displacement, 0.25f);
         EXPECT_EQ(Write(), Join(kVersion3));
     }
 }
@@ -265,18 +264,15 @@ TEST_F(SchemeFileTest, OlderVersionsComeOutAsVersion3WithFiveMaterials) {
         EXPECT_EQ(Scheme.NodeCount, 3);
         EXPECT_EQ(Scheme.DofPerNode, 2);
         EXPECT_EQ(Scheme.SectionTypeCount, c.sectionTypes);
-        model::UZEL_GET(2);
-        EXPECT_FLOAT_EQ(model::CurNode.PY, -50.0f);
-        EXPECT_FLOAT_EQ(model::CurNode.UX, 0.125f);
-        EXPECT_FLOAT_EQ(model::CurNode.UY, -0.5f);
-        model::ELEM_GET(1);
-        EXPECT_EQ(model::CurElem.type, 2);
-        EXPECT_EQ(model::CurElem.sectionType, 0);
-        EXPECT_EQ(model::CurElem.colour, 15);
-        EXPECT_FLOAT_EQ(model::CurElem.F, 10.0f);
-        EXPECT_FLOAT_EQ(model::CurElem.N, -25.0f);
-        model::OPOR_GET(2);
-        EXPECT_EQ(model::CurSupport.equation, 2);
+        EXPECT_FLOAT_EQ(model::Node(2).PY, -50.0f);
+        EXPECT_FLOAT_EQ(model::Node(2).UX, 0.125f);
+        EXPECT_FLOAT_EQ(model::Node(2).UY, -0.5f);
+        EXPECT_EQ(model::Element(1).type, 2);
+        EXPECT_EQ(model::Element(1).sectionType, 0);
+        EXPECT_EQ(model::Element(1).colour, 15);
+        EXPECT_FLOAT_EQ(model::Element(1).F, 10.0f);
+        EXPECT_FLOAT_EQ(model::Element(1).N, -25.0f);
+        EXPECT_EQ(model::Support(2).equation, 2);
         EXPECT_EQ(Scheme.MaterialCount, 5);
 
         std::string out = Write();
@@ -342,25 +338,18 @@ TEST_F(SchemeFileTest, MergeAppendsNodesAndShiftsReferences) {
     ASSERT_TRUE(Read(base::Cp866FromUtf8(file)));
     EXPECT_EQ(Scheme.NodeCount, 13);
     EXPECT_EQ(Scheme.DofPerNode, 3);  // a plane file joins a space scheme
-    model::UZEL_GET(10);
-    EXPECT_FLOAT_EQ(model::CurNode.X, 10.0f);
-    model::UZEL_GET(11);
-    EXPECT_FLOAT_EQ(model::CurNode.X, 100.0f);
-    model::UZEL_GET(13);
-    EXPECT_FLOAT_EQ(model::CurNode.X, 300.0f);
+    EXPECT_FLOAT_EQ(model::Node(10).X, 10.0f);
+    EXPECT_FLOAT_EQ(model::Node(11).X, 100.0f);
+    EXPECT_FLOAT_EQ(model::Node(13).X, 300.0f);
     ASSERT_EQ(Scheme.ElementCount, 3);
-    model::ELEM_GET(1);
-    EXPECT_EQ(model::CurElem.nodes[0], 9);
-    model::ELEM_GET(2);
-    EXPECT_EQ(model::CurElem.nodes[0], 11);
-    EXPECT_EQ(model::CurElem.nodes[1], 12);
-    model::ELEM_GET(3);
-    EXPECT_EQ(model::CurElem.nodes[0], -13);  // the mark keeps its sign
-    EXPECT_EQ(model::CurElem.nodes[1], 11);
+    EXPECT_EQ(model::Element(1).nodes[0], 9);
+    EXPECT_EQ(model::Element(2).nodes[0], 11);
+    EXPECT_EQ(model::Element(2).nodes[1], 12);
+    EXPECT_EQ(model::Element(3).nodes[0], -13);  // the mark keeps its sign
+    EXPECT_EQ(model::Element(3).nodes[1], 11);
     ASSERT_EQ(Scheme.SupportCount, 1);
-    model::OPOR_GET(1);
-    EXPECT_EQ(model::CurSupport.node, 13);
-    EXPECT_EQ(model::CurSupport.equation, (13 - 1) * 3 + 2);
+    EXPECT_EQ(model::Support(1).node, 13);
+    EXPECT_EQ(model::Support(1).equation, (13 - 1) * 3 + 2);
     // Materials are overwritten, not appended; the larger old count stays.
     EXPECT_EQ(Scheme.MaterialCount, 7);
     EXPECT_FLOAT_EQ(Scheme.Materials[1], 1.0f);
@@ -370,7 +359,7 @@ TEST_F(SchemeFileTest, MergeAppendsNodesAndShiftsReferences) {
 TEST_F(SchemeFileTest, SpaceFileIsRefusedByANonEmptyPlaneScheme) {
     BuildOwnScheme();
     Scheme.DofPerNode = 2;
-    model::OPOR_PUT(1);
+    model::PutSupport(1, model::Support(1));
     const std::string before = Snapshot();
     EXPECT_FALSE(Read(Join(kVersion3)));
     ASSERT_EQ(errors.count(), 1u);
@@ -527,19 +516,18 @@ TEST_F(SchemeFileTest, WritingSetsAMaterialCountOfZeroToOne) {
 TEST_F(SchemeFileTest, WidenedFieldsStayApartAndReadBack) {
     // A modulus in pascals fills the material field; the node number of a
     // support line runs into the support number when it needs more room.
-    model::CurNode = model::NodeRecord();
-    for (int i = 1; i <= 2; ++i) model::UZEL_PUT(i);
+    model::NodeRecord node;
+    model::PutNode(1, node);
+    node.M0 = 123456.5f;
+    model::PutNode(2, node);
     Scheme.NodeCount = 2;
     Scheme.Materials[1] = 2.1e11f;
-    model::CurNode.M0 = 123456.5f;
-    model::UZEL_PUT(2);
     std::string out = Write();
     EXPECT_NE(out.find("\r\n     1 210000003072.00\r\n"), std::string::npos);
     model::InitScheme();
     ASSERT_TRUE(Read(out));
     EXPECT_FLOAT_EQ(Scheme.Materials[1], 2.1e11f);
-    model::UZEL_GET(2);
-    EXPECT_FLOAT_EQ(model::CurNode.M0, 123456.5f);
+    EXPECT_FLOAT_EQ(model::Node(2).M0, 123456.5f);
 }
 
 // Values the fixed decimals would round (a scheme in metres and

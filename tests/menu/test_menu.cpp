@@ -86,6 +86,40 @@ TEST_F(MenuTest, ClicksBecomeTheButtonsKeys) {
     EXPECT_EQ(Run(4, ClickOn(0)), ' ');
 }
 
+// A click waiting in the queue is the button where it was made, wherever
+// the pointer went before the menu read it.
+TEST_F(MenuTest, AQueuedClickKeepsItsButton) {
+    menu::RebuildPanelButtons();
+    const std::string click = ClickOn(3);
+    EXPECT_EQ(Run(4, click + "{Move 500 100}"), '3');
+    // A typed Space takes the button under the pointer.
+    std::string moveOn2 = ClickOn(2).replace(1, 5, "Move");
+    EXPECT_EQ(Run(4, moveOn2 + "{Space}"), '2');
+}
+
+// A point input's keypad: its letters in a row from two columns in, the
+// view pad at the right; a click on a letter is that letter.
+TEST_F(MenuTest, ThePointKeypadHasTheLettersOfAPointInput) {
+    menu::DrawPointKeypad();
+    const console::ScreenMetrics& m = console::Metrics();
+    EXPECT_EQ(menu::PointKeypadLeft(), 2 * m.columnWidth);
+    std::string letters;
+    for (int i = 0; i <= menu::PanelButtonCount(); ++i)
+        if (menu::PanelButtons(i).key != 0 && menu::PanelButtons(i).y1 < m.graphicsHeight + 10 &&
+            menu::PanelButtons(i).x1 < 3 * m.columnWidth)
+            letters += menu::PanelButtons(i).key;
+    EXPECT_EQ(letters, "QHJGKDOFEUCPLAMSNT");
+    char key = 0, extKey = 0;
+    const menu::PanelButton& h = menu::PanelButtons(1);
+    ASSERT_TRUE(menu::PanelKeyAt(h.x1 + 1, h.y1 + 1, key, extKey));
+    EXPECT_EQ(key, 'H');
+    EXPECT_EQ(extKey, 0);
+    const menu::PanelButton& up = menu::PanelButtons(menu::PanelButtonCount() - 7);
+    ASSERT_TRUE(menu::PanelKeyAt(up.x1 + 1, up.y1 + 1, key, extKey));
+    EXPECT_EQ(extKey, 72);
+    EXPECT_FALSE(menu::PanelKeyAt(10, m.graphicsHeight + 40, key, extKey));  // on the hints
+}
+
 TEST_F(MenuTest, PanelButtonsFollowTheMetrics) {
     menu::RebuildPanelButtons();
     const console::ScreenMetrics& m = console::Metrics();

@@ -313,6 +313,45 @@ TEST_F(Edit, ACopyCarriesLoadsAndMassButNoResults) {
     EXPECT_EQ(copy.MM, 8);
 }
 
+// Rods and plates that could not be analysed, and the pair that says where.
+TEST_F(Edit, ElementGeometryFindsRepeatedCoincidentAndCollinearCorners) {
+    model::AddNode(0, 0, 0);         // 1
+    model::AddNode(0, 0, 0);         // 2, at node 1's place
+    model::AddNode(1000, 0, 0);      // 3
+    model::AddNode(2000, 0, 0);      // 4
+    model::AddNode(0, 1000, 0);      // 5
+    model::AddNode(2000, 0.01f, 0);  // 6, a hair off the line of 1 and 3
+    model::AddNode(3000, 0, 5e-4f);  // 7, on the line within a millionth
+    using G = model::ElementGeometry;
+    struct Case {
+        std::vector<int> nodes;
+        G geometry;
+        int first, second;
+    } cases[] = {
+        {{1, 3}, G::Sound, 0, 0},
+        {{3, 3}, G::NodeTwice, 0, 1},
+        {{1, -1}, G::NodeTwice, 0, 1},  // a hinge mark is the same node
+        {{1, 2}, G::CornersCoincide, 0, 1},
+        {{3, 1, 2}, G::CornersCoincide, 1, 2},
+        {{1, 3, 4}, G::CornersOnALine, 0, 0},
+        {{1, 3, 5}, G::Sound, 0, 0},
+        {{1, 3, 6}, G::Sound, 0, 0},
+        {{1, 3, 7}, G::CornersOnALine, 0, 0},
+        {{1, 3, 4, 7}, G::CornersOnALine, 0, 0},
+        {{1, 3, 4, 5}, G::Sound, 0, 0},
+        {{1, 3, 5, 3}, G::NodeTwice, 1, 3},
+    };
+    for (const Case& c : cases) {
+        int first = -1, second = -1;
+        EXPECT_EQ(model::CheckElementGeometry(c.nodes.data(), static_cast<int>(c.nodes.size()),
+                                              first, second),
+                  c.geometry)
+            << c.nodes[0] << " " << c.nodes[1] << " " << c.nodes.size();
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(second, c.second);
+    }
+}
+
 TEST_F(Edit, ResetEmptiesTheSchemeAndKeepsOneMaterial) {
     FiveNodes();
     model::Scheme.MaterialCount = 5;

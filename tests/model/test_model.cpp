@@ -69,12 +69,10 @@ TEST_F(Model, StartValues) {
 }
 
 TEST_F(Model, NodeBeyondLimitGoesToFileRecordOne) {
-    model::CurNode = NodeWith(5);
-    model::UZEL_PUT(505);
+    model::PutNode(505, NodeWith(5));
     EXPECT_FALSE(std::filesystem::exists(testsupport::RunFile("UZEL.TMP")));
 
-    model::CurNode = NodeWith(6);
-    model::UZEL_PUT(506);
+    model::PutNode(506, NodeWith(6));
     ASSERT_TRUE(std::filesystem::exists(testsupport::RunFile("UZEL.TMP")));
     model::FlushStores();
     std::vector<unsigned char> bytes = FileBytes(testsupport::RunFile("UZEL.TMP"));
@@ -82,10 +80,8 @@ TEST_F(Model, NodeBeyondLimitGoesToFileRecordOne) {
     model::NodeRecord expected = NodeWith(6);
     EXPECT_EQ(std::memcmp(bytes.data() + 80, &expected, 80), 0);
 
-    model::UZEL_GET(505);
-    EXPECT_TRUE(SameNode(model::CurNode, NodeWith(5)));
-    model::UZEL_GET(506);
-    EXPECT_TRUE(SameNode(model::CurNode, NodeWith(6)));
+    EXPECT_TRUE(SameNode(model::Node(505), NodeWith(5)));
+    EXPECT_TRUE(SameNode(model::Node(506), NodeWith(6)));
     EXPECT_FALSE(model::StoreFailed());
 }
 
@@ -97,8 +93,7 @@ TEST_F(Model, TheOverflowFileIsTheRunsOwn) {
         std::ofstream old("UZEL.TMP", std::ios::binary);
         old << std::string(8000, 'x');
     }
-    model::CurNode = NodeWith(1);
-    model::UZEL_PUT(506);
+    model::PutNode(506, NodeWith(1));
     model::FlushStores();
     EXPECT_EQ(std::filesystem::file_size(testsupport::RunFile("UZEL.TMP")), 160u);
     EXPECT_EQ(FileBytes("UZEL.TMP"), std::vector<unsigned char>(8000, 'x'));
@@ -107,17 +102,15 @@ TEST_F(Model, TheOverflowFileIsTheRunsOwn) {
 }
 
 TEST_F(Model, SupportGapReadsZeros) {
-    model::CurSupport = {0, 7, 1, 0.5f, 9.0f};
-    model::OPOR_PUT(11);
-    model::CurSupport = {0, 8, 2, 0.25f, 3.0f};
-    model::OPOR_PUT(13);
-    model::OPOR_GET(12);
-    EXPECT_EQ(model::CurSupport.node, 0);
-    EXPECT_EQ(model::CurSupport.equation, 0);
-    EXPECT_EQ(model::CurSupport.displacement, 0.0f);
-    model::OPOR_GET(11);
-    EXPECT_EQ(model::CurSupport.node, 7);
-    EXPECT_EQ(model::CurSupport.equation, 19);
+    model::PutSupport(11, {0, 7, 1, 0.5f, 9.0f});
+    model::PutSupport(13, {0, 8, 2, 0.25f, 3.0f});
+    model::SupportRecord gap = model::Support(12);
+    EXPECT_EQ(gap.node, 0);
+    EXPECT_EQ(gap.equation, 0);
+    EXPECT_EQ(gap.displacement, 0.0f);
+    model::SupportRecord put = model::Support(11);
+    EXPECT_EQ(put.node, 7);
+    EXPECT_EQ(put.equation, 19);
     model::FlushStores();
     std::vector<unsigned char> bytes = FileBytes(testsupport::RunFile("OPOR.TMP"));
     ASSERT_EQ(bytes.size(), 80u);  // records 0..3, record 2 a gap of zeros
@@ -131,12 +124,10 @@ TEST_F(Model, OverflowRecordsSurviveCacheEviction) {
     const int count = 3000;
     for (int k = 0; k < count; ++k) {
         int i = 1 + (k * 7919) % count;
-        model::CurNode = NodeWith(static_cast<float>(i));
-        model::UZEL_PUT(i);
+        model::PutNode(i, NodeWith(static_cast<float>(i)));
     }
     for (int i = count; i >= 1; --i) {
-        model::UZEL_GET(i);
-        ASSERT_TRUE(SameNode(model::CurNode, NodeWith(static_cast<float>(i)))) << i;
+        ASSERT_TRUE(SameNode(model::Node(i), NodeWith(static_cast<float>(i)))) << i;
     }
     model::FlushStores();
     EXPECT_EQ(std::filesystem::file_size(testsupport::RunFile("UZEL.TMP")),
@@ -150,51 +141,49 @@ TEST_F(Model, BadIndicesAndFilesAreReportedNotObeyed) {
         void (*act)();
         const char* message;
     } cases[] = {
-        {"negative get", [] { model::UZEL_GET(-1); }, "UZEL_GET-"},
-        {"negative put", [] { model::ELEM_PUT(-5); }, "ELEM_PUT-"},
-        {"get before file", [] { model::UZEL_GET(600); }, "UZEL_GET-"},
+        {"negative get", [] { model::Node(-1); }, "UZEL_GET-"},
+        {"negative put", [] { model::PutElement(-5, {}); }, "ELEM_PUT-"},
+        {"get before file", [] { model::Node(600); }, "UZEL_GET-"},
         {"get past end",
          [] {
-             model::CurNode = {};
-             model::UZEL_PUT(510);
-             model::UZEL_GET(520);
+             model::PutNode(510, {});
+             model::Node(520);
          },
          "UZEL_GET-"},
     };
     for (const Case& c : cases) {
         model::InitScheme();
-        model::CurNode = NodeWith(42);
         testing::internal::CaptureStderr();
         c.act();
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(model::StoreFailed()) << c.what;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.what;
     }
-    // The failed gets left the current node alone.
+    // A failed read says so and leaves the caller's record alone.
     model::InitScheme();
-    model::CurNode = NodeWith(42);
+    model::NodeRecord node = NodeWith(42);
     testing::internal::CaptureStderr();
-    model::UZEL_GET(-1);
+    EXPECT_FALSE(model::ReadNode(-1, node));
     testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(SameNode(model::CurNode, NodeWith(42)));
+    EXPECT_TRUE(SameNode(node, NodeWith(42)));
     model::ClearStoreError();
     EXPECT_FALSE(model::StoreFailed());
 }
 
 TEST_F(Model, OverflowFileThatCannotBeCreated) {
     testsupport::BlockRunFile("ELEM.TMP");
-    model::CurElem.type = 2;
-    model::CurElem.nodeCount = 2;
+    model::ElementRecord rod;
+    rod.type = 2;
+    rod.nodeCount = 2;
     testing::internal::CaptureStderr();
-    model::ELEM_PUT(1001);
+    model::PutElement(1001, rod);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(model::StoreFailed());
     EXPECT_NE(err.find("ELEM_PUT-Открытие файла"), std::string::npos);
     // Memory records still work.
     model::ClearStoreError();
-    model::ELEM_PUT(1000);
-    model::ELEM_GET(1000);
-    EXPECT_EQ(model::CurElem.type, 2);
+    model::PutElement(1000, rod);
+    EXPECT_EQ(model::Element(1000).type, 2);
     EXPECT_FALSE(model::StoreFailed());
 }
 
@@ -224,10 +213,9 @@ TEST_F(Model, ElementFetchAndStoreRules) {
     rod.Jx = 2;
     rod.extra3 = 8;
     rod.N = -3;
-    model::CurElem = rod;
-    model::ELEM_PUT(1001);  // file record 1
-    model::ELEM_GET(1001);
-    const model::ElementRecord& e = model::CurElem;
+    model::PutElement(1001, rod);  // file record 1
+    float shape[4] = {0, 0, 0, 0};
+    const model::ElementRecord e = model::Element(1001, shape);
     EXPECT_EQ(e.F, 12);
     EXPECT_EQ(e.Jx, 30);
     EXPECT_EQ(e.Jy, 40);
@@ -238,11 +226,11 @@ TEST_F(Model, ElementFetchAndStoreRules) {
     EXPECT_EQ(e.colour, 9);
     EXPECT_EQ(e.N, -3);
     EXPECT_EQ(e.nodes[2], 0);
-    EXPECT_EQ(model::CurShape[0], 100);
-    EXPECT_EQ(model::CurShape[3], 4);
+    EXPECT_EQ(shape[0], 100);
+    EXPECT_EQ(shape[3], 4);
 
     // Storing it again writes the section's values as the element's own.
-    model::ELEM_PUT(1001);
+    model::PutElement(1001, e);
     model::FlushStores();
     std::ifstream in(testsupport::RunFile("ELEM.TMP"), std::ios::binary);
     in.seekg(108);
@@ -258,14 +246,13 @@ TEST_F(Model, ElementFetchAndStoreRules) {
     // is ignored in the same way.
     for (int section : {0, 4, -1}) {
         rod.sectionType = section;
-        model::CurElem = rod;
-        model::ELEM_PUT(5);
-        model::ELEM_GET(5);
-        EXPECT_EQ(model::CurElem.F, 1) << section;
-        EXPECT_EQ(model::CurElem.Jx, 2) << section;
-        EXPECT_EQ(model::CurElem.material, 1) << section;
-        EXPECT_EQ(model::CurShape[0], 40) << section;
-        EXPECT_EQ(model::CurShape[3], 0) << section;
+        model::PutElement(5, rod);
+        model::ElementRecord own = model::Element(5, shape);
+        EXPECT_EQ(own.F, 1) << section;
+        EXPECT_EQ(own.Jx, 2) << section;
+        EXPECT_EQ(own.material, 1) << section;
+        EXPECT_EQ(shape[0], 40) << section;
+        EXPECT_EQ(shape[3], 0) << section;
     }
 
     // Plates never carry inertias; slots above the count read as 0.
@@ -276,18 +263,17 @@ TEST_F(Model, ElementFetchAndStoreRules) {
     plate.nodes[2] = 3;
     plate.nodes[3] = 4;
     plate.Jx = plate.Jy = plate.Jk = plate.extra3 = 5;
-    model::CurElem = plate;
-    model::ELEM_PUT(6);
-    EXPECT_EQ(model::CurElem.Jx, 0);
-    model::CurElem.nodeCount = 2;
-    model::CurElem.nodes[3] = 9;
-    model::ELEM_PUT(7);
-    model::ELEM_GET(6);
-    EXPECT_EQ(model::CurElem.Jx + model::CurElem.Jy + model::CurElem.Jk + model::CurElem.extra3, 0);
-    EXPECT_EQ(model::CurElem.nodes[3], 4);
-    model::ELEM_GET(7);
-    EXPECT_EQ(model::CurElem.nodes[2], 0);
-    EXPECT_EQ(model::CurElem.nodes[3], 0);
+    model::PutElement(6, plate);
+    model::ElementRecord two = plate;
+    two.nodeCount = 2;
+    two.nodes[3] = 9;
+    model::PutElement(7, two);
+    model::ElementRecord stored = model::Element(6);
+    EXPECT_EQ(stored.Jx + stored.Jy + stored.Jk + stored.extra3, 0);
+    EXPECT_EQ(stored.nodes[3], 4);
+    stored = model::Element(7);
+    EXPECT_EQ(stored.nodes[2], 0);
+    EXPECT_EQ(stored.nodes[3], 0);
 }
 
 TEST_F(Model, SupportEquationNumbers) {
@@ -298,27 +284,23 @@ TEST_F(Model, SupportEquationNumbers) {
     };
     for (const Case& c : cases) {
         model::Scheme.DofPerNode = c.dof;
-        model::CurSupport = {};
-        model::CurSupport.node = c.node;
-        model::CurSupport.direction = c.direction;
-        model::OPOR_PUT(3);
-        model::CurSupport = {};
-        model::OPOR_GET(3);
-        EXPECT_EQ(model::CurSupport.equation, c.equation) << c.dof << " " << c.node;
+        model::SupportRecord support;
+        support.node = c.node;
+        support.direction = c.direction;
+        model::PutSupport(3, support);
+        EXPECT_EQ(model::Support(3).equation, c.equation) << c.dof << " " << c.node;
     }
 }
 
 TEST_F(Model, EquationValuesLiveInNodeDisplacements) {
     for (int i = 1; i <= 4; ++i) {
-        model::CurNode = NodeWith(static_cast<float>(i));
-        model::UZEL_PUT(i);
+        model::PutNode(i, NodeWith(static_cast<float>(i)));
     }
     model::PutEquationValue(7, 2.5f);  // node 3, UX
     for (int i = 1; i <= 4; ++i) {
-        model::UZEL_GET(i);
         model::NodeRecord expected = NodeWith(static_cast<float>(i));
         if (i == 3) expected.UX = 2.5f;
-        EXPECT_TRUE(SameNode(model::CurNode, expected)) << i;
+        EXPECT_TRUE(SameNode(model::Node(i), expected)) << i;
     }
     float v = 0;
     model::GetEquationValue(9, v);  // node 3, UZ
@@ -332,8 +314,7 @@ TEST_F(Model, EquationValuesLiveInNodeDisplacements) {
     model::GetEquationValue(5, v);
     EXPECT_EQ(v, 11);
     model::PutEquationValue(10, 3);
-    model::UZEL_GET(2);
-    EXPECT_TRUE(SameNode(model::CurNode, NodeWith(2)));
+    EXPECT_TRUE(SameNode(model::Node(2), NodeWith(2)));
     model::GetEquationValue(7, v);  // node 2, UX
     EXPECT_EQ(v, -2);
     EXPECT_FALSE(model::StoreFailed());

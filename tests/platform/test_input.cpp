@@ -107,6 +107,32 @@ TEST_F(Input, MouseEventsBecomeKeys) {
     EXPECT_EQ((std::vector<int>{x, y, button}), (std::vector<int>{5, 6, 0}));
 }
 
+// A click read from the queue says where it was made, however far the
+// pointer went meanwhile; a key from the keyboard is no click.
+TEST_F(Input, ClicksKeepTheirPlaceInTheQueue) {
+    platform::OnMouseButton(1, 30, 40, false);
+    platform::OnChar('a');
+    platform::OnMouseButton(2, 70, 80, false);
+    platform::OnMouseMove(500, 600);
+    int x = 0, y = 0;
+    EXPECT_EQ(Device.ReadKey(), ' ');
+    ASSERT_TRUE(platform::LastKeyWasClick(x, y));
+    EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{30, 40}));
+    EXPECT_EQ(Device.ReadKey(), 'a');
+    EXPECT_FALSE(platform::LastKeyWasClick(x, y));
+    EXPECT_EQ(Device.ReadKey(), 13);
+    ASSERT_TRUE(platform::LastKeyWasClick(x, y));
+    EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{70, 80}));
+    // A full queue drops its oldest key with its place.
+    platform::OnMouseButton(1, 1, 2, false);
+    for (int k = 0; k < platform::kKeyQueueSize - 1; k++) platform::OnChar('b');
+    platform::OnMouseButton(1, 3, 4, false);
+    for (int k = 0; k < platform::kKeyQueueSize - 1; k++) EXPECT_EQ(Device.ReadKey(), 'b');
+    EXPECT_EQ(Device.ReadKey(), ' ');
+    ASSERT_TRUE(platform::LastKeyWasClick(x, y));
+    EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{3, 4}));
+}
+
 // Typed text arrives in code page 1251, as from the keyboard; what 1251
 // lacks, control characters and broken UTF-8 type nothing.
 TEST_F(Input, TextInputTypesCodePage1251) {

@@ -158,8 +158,34 @@ TEST_F(Raster, SetColorRemapsForLightBackgrounds) {
         int scheme, colour, current;
     };
     const Case cases[] = {
-        {0, 0, 0}, {0, 15, 15}, {1, 7, 7}, {2, 0, 7},  {2, 7, 0},  {2, 15, 0}, {2, 8, 8}, {3, 0, 8},
-        {3, 8, 0}, {3, 15, 0},  {3, 7, 7}, {4, 0, 15}, {4, 15, 0}, {4, 7, 7},  {4, 3, 3},
+        {0, 0, 0},
+        {0, 15, 15},
+        {1, 7, 7},
+        {2, 0, 7},
+        {2, 7, 0},
+        {2, 15, 0},
+        {2, 8, 8},
+        {3, 0, 8},
+        {3, 8, 0},
+        {3, 15, 0},
+        {3, 7, 7},
+        {4, 0, 15},
+        {4, 15, 0},
+        {4, 7, 7},
+        {4, 3, 3},
+        // The light colours that would fade on light grey and white are
+        // drawn in their darker kin there, and kept on the dark schemes.
+        {4, 8, 7},
+        {4, 10, 2},
+        {4, 11, 3},
+        {4, 14, 6},
+        {4, 12, 12},
+        {3, 10, 2},
+        {3, 11, 3},
+        {3, 14, 6},
+        {2, 11, 11},
+        {0, 14, 14},
+        {1, 8, 8},
     };
     for (const Case& c : cases) {
         Device.SetBackground(c.scheme);

@@ -104,6 +104,26 @@ TEST_F(Cursor, StepKeysAndTheStepPrompt) {
     EXPECT_FLOAT_EQ(p[1], 10);
 }
 
+// While an anchor is set the crosshair carries a line from it (drawn and
+// erased in exclusive-or with the crosshair); cleared, the line is gone.
+TEST_F(Cursor, AnAnchorDrawsARubberLineToTheCrosshair) {
+    auto movesToAnchor = [this] {
+        int count = 0;
+        for (const auto& c : device.rec.calls)
+            if (c.op == 'M' && c.x == 400 && c.y == 250) ++count;
+        return count;
+    };
+    const float anchor[3] = {-100, 50, 0};
+    view::SetAnchor(anchor);
+    float p[3];
+    Run(20, 30, {0, 72, 27}, p);
+    EXPECT_EQ(movesToAnchor(), 4);  // at the start, and twice for the step, erased at the end
+    view::ClearAnchor();
+    device.rec.calls.clear();
+    Run(20, 30, {27}, p);
+    EXPECT_EQ(movesToAnchor(), 0);
+}
+
 TEST_F(Cursor, AStartOutsideTheWindowTakesTheWindowCentre) {
     float p[3];
     Run(5000, 0, {27}, p);

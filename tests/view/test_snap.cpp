@@ -137,6 +137,56 @@ std::map<Name, int> SmallDrawing() {
     return at;
 }
 
+// The mouse in a point input: a click on the picture gives the point under
+// it; a click on a letter of the keypad is that letter; a click on the
+// panel off the keys means nothing; and the pointer going down to the
+// panel leaves the crosshair where it was.
+TEST_F(Snap, ClicksOnThePictureAndOnTheKeypad) {
+    menu::DrawPointKeypad();
+    auto centre = [](int index) {
+        const menu::PanelButton& b = menu::PanelButtons(index);
+        return std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2);
+    };
+    int g = -1, e = -1;
+    for (int i = 0; i <= menu::PanelButtonCount(); ++i) {
+        if (menu::PanelButtons(i).key == 'G') g = i;
+        if (menu::PanelButtons(i).key == 'E') e = i;
+    }
+    ASSERT_GE(g, 0);
+    ASSERT_GE(e, 0);
+    const console::GraphicsWindowRect& w = console::GraphicsWindow();
+    const int border = w.x + w.border;
+
+    Input in = Run(300, 300, 0, "{Click 700 200}");
+    EXPECT_EQ(in.result, view::kSnapPoint);
+    int sx = 0, sy = 0, sz = 0;
+    view::ProjectToScreen(in.point[0], in.point[1], in.point[2], sx, sy, sz);
+    EXPECT_EQ(sx + border, 700);
+    EXPECT_EQ(sy + border, 200);
+
+    in = Run(300, 300, 0, "{Click " + centre(g) + "}7{Enter}8{Enter}9{Enter}");
+    EXPECT_EQ(in.result, view::kSnapPoint);
+    EXPECT_FLOAT_EQ(in.point[0], 7);
+    EXPECT_FLOAT_EQ(in.point[2], 9);
+
+    // On the hints: nothing; the typed Space then takes the cursor's place.
+    in = Run(300, 300, 0, "{Click 40 720} ");
+    EXPECT_EQ(in.key, ' ');
+    EXPECT_FLOAT_EQ(in.point[0], 300);
+    EXPECT_FLOAT_EQ(in.point[1], 300);
+
+    // Down to the keypad's "E" past the bottom of the picture: the knot
+    // nearest the crosshair, which stayed at (310, 290).
+    view::SetGridStep(100);
+    for (const std::string& keys :
+         {"{Move 700 690}{Click " + centre(e) + "}", std::string("{Move 700 690}e")}) {
+        in = Run(310, 290, 0, keys);
+        EXPECT_EQ(in.result, view::kSnapPoint) << keys;
+        EXPECT_FLOAT_EQ(in.point[0], 300) << keys;
+        EXPECT_FLOAT_EQ(in.point[1], 300) << keys;
+    }
+}
+
 TEST_F(Snap, EveryKeyGivesItsPoint) {
     std::map<Name, int> at = SmallDrawing();
     struct Case {
@@ -216,22 +266,33 @@ TEST_F(Snap, DisplacementsAndOffsetsFromTheLastPoint) {
     struct Case {
         const char* script;
         float last[3];
+        int result;
         float point[3];
     } cases[] = {
-        {"O1{Enter}2{Enter}3{Enter}", {5, 5, 0}, {6, 7, 3}},
+        {"O1{Enter}2{Enter}3{Enter}", {5, 5, 0}, view::kSnapPoint, {6, 7, 3}},
         // "D" makes DZ 0 again.
-        {"D10{Enter}0{Enter}", {5, 5, 0}, {15, 5, 0}},
+        {"D10{Enter}0{Enter}", {5, 5, 0}, view::kSnapPoint, {15, 5, 0}},
         // Entries left empty keep their values: the same displacement again.
-        {"D{Enter}{Enter}", {15, 5, 0}, {25, 5, 0}},
-        {"F90{Enter}10{Enter}", {0, 0, 0}, {0, 10, 0}},
-        {"f{Esc}{Esc}", {1, 1, 0}, {1, 11, 0}},  // refused entries keep theirs too
+        {"D{Enter}{Enter}", {15, 5, 0}, view::kSnapPoint, {25, 5, 0}},
+        {"F90{Enter}10{Enter}", {0, 0, 0}, view::kSnapPoint, {0, 10, 0}},
+        // A refused entry gives no point, and what was typed before it in
+        // the same input is not kept.
+        {"f45{Enter}{Esc}", {1, 1, 0}, view::kSnapRefused, {300, 300, 0}},
+        {"F{Enter}{Enter}", {1, 1, 0}, view::kSnapPoint, {1, 11, 0}},
+        {"G7{Enter}8{Enter}{Esc}", {1, 1, 0}, view::kSnapRefused, {300, 300, 0}},
+        {"O{Esc}", {1, 1, 0}, view::kSnapRefused, {300, 300, 0}},
+        {"D{Enter}{Enter}", {1, 1, 0}, view::kSnapPoint, {11, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         view::SetLastInputPoint(c.last);
         Input in = Run(300, 300, 0, c.script);
-        EXPECT_EQ(in.result, view::kSnapPoint);
+        EXPECT_EQ(in.result, c.result);
         for (int k = 0; k < 3; k++) EXPECT_NEAR(in.point[k], c.point[k], 1e-5) << k;
+        // A refused point is not the base of the next displacement.
+        if (c.result == view::kSnapRefused) {
+            EXPECT_EQ(view::LastInputPoint()[0], c.last[0]);
+        }
     }
 }
 

@@ -30,9 +30,9 @@ void ThicknessSettings() {
     console::ChooseColour(base::cp866("Толщина"), 1, colour, values);
     for (int i = 0; i < kPenColours; i++) SetPasses(i, std::clamp(values[i], 0, kMaxPasses));
     float offset = PassOffset();
-    int status = 0;
-    console::NumberEntry(base::cp866("Смещение на один проход для толстых линий"), offset, status);
-    if (status == 1) SetPassOffset(offset);
+    if (console::NumberEntry(base::cp866("Смещение на один проход для толстых линий"), offset) ==
+        console::Entry::Accepted)
+        SetPassOffset(offset);
     SetMarkerSize(1.0f);
     SetCurrentPen(platform::kWhite);
 }

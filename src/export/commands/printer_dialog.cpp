@@ -22,7 +22,6 @@
 #include "menu/menu.h"
 #include "picture/output.h"
 #include "picture/picture.h"
-#include "platform/device.h"
 #include "view/view.h"
 
 namespace exporter {
@@ -130,46 +129,39 @@ void FillDialogMenu(const PrintJob& job, const PrinterSetup& setup) {
     menu::SetMenuItem(9, cp866("Выводить: ") + PaperText(setup));
 }
 
-void Entry(const char* promptUtf8, float& value) {
-    int status = 0;
-    console::NumberEntry(cp866(promptUtf8), value, status);
-}
+// An empty or refused entry keeps the value.
+void Entry(const char* promptUtf8, float& value) { console::NumberEntry(cp866(promptUtf8), value); }
 
 // The sheet size, offered with the printable size as its limit.
 void SheetEntry(const char* promptUtf8, float printable, float& value) {
-    int status = 0;
-    console::NumberEntry(cp866(promptUtf8) + base::FormatReal(printable, 6, 1) + ")", value,
-                         status);
+    console::NumberEntry(cp866(promptUtf8) + base::FormatReal(printable, 6, 1) + ")", value);
 }
 
 // A new printed size along one axis gives the scale, unless the box has no
 // extent there.
 void SizeEntry(const char* promptUtf8, float low, float high, float& scale) {
     float size = (high - low) * scale;
-    int status = 0;
-    console::NumberEntry(cp866(promptUtf8), size, status);
-    if (status == 1 && high != low) scale = size / (high - low);
+    if (console::NumberEntry(cp866(promptUtf8), size) == console::Entry::Accepted && high != low)
+        scale = size / (high - low);
 }
 
 // The question when there is no default printer; true: write PDF files.
 bool AskForFiles(const PrintError& why) {
-    console::MessageLine(0, TroubleText(why, ""));
-    console::MessageLine(1, cp866(" Записать листы в файлы PDF в текущем каталоге (Y/N) ?"));
-    return IsYes(platform::Device.ReadKey());
+    int key = console::ReadAnswer(TroubleText(why, ""),
+                                  cp866(" Записать листы в файлы PDF в текущем каталоге (Y/N) ?"));
+    return IsYes(key);
 }
 
 // The question before an existing sheet file is replaced.
 bool OverwriteAllowed(const std::string& name866) {
-    console::MessageLine(0, cp866(" Файл ") + name866 + cp866(" уже есть."));
-    console::MessageLine(1, cp866(" Выводить в старый файл (Y/N) ?"));
-    return IsYes(platform::Device.ReadKey());
+    return IsYes(console::ReadAnswer(cp866(" Файл ") + name866 + cp866(" уже есть."),
+                                     cp866(" Выводить в старый файл (Y/N) ?")));
 }
 
 // A prompt that shows the sheet's number; false when it was refused (Esc).
 bool SheetPrompt(const char* promptUtf8, int sheet) {
-    int shown = sheet, status = 0;
-    console::IntegerEntry(cp866(promptUtf8), shown, status);
-    return status >= 0;
+    int shown = sheet;
+    return console::IntegerEntry(cp866(promptUtf8), shown) != console::Entry::Refused;
 }
 
 // The drawn page out: written to its file, or sent as the sheet's job.
@@ -256,9 +248,8 @@ void PrintSheets(PrintJob& job, const SheetTarget& target) {
     console::MessageLine(0, cp866(" Вывод чертежа на принтер"));
     PrintSetup(job, setup);
     console::MessageLine(1, cp866(" Вывод чертежа на принтер"));
-    int total = job.total, status = 0;
-    console::IntegerEntry(cp866("Листов"), total, status);
-    if (status < 0) {
+    int total = job.total;
+    if (console::IntegerEntry(cp866("Листов"), total) == console::Entry::Refused) {
         ReportSheets(target, SheetEnd::kStopped, 0, job.total, "");
         return;
     }

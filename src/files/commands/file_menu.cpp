@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "console/prompts.h"
+#include "display/display.h"
 #include "drawing/drawing.h"
 #include "drawing/drawing_file.h"
 #include "export/commands/plot_commands.h"
@@ -21,7 +22,6 @@
 #include "menu/menu.h"
 #include "model/scheme.h"
 #include "picture/output.h"
-#include "platform/device.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "view/view.h"
@@ -31,19 +31,17 @@ namespace files {
 using base::cp866;
 
 int AskMergedKind(int) {
-    console::MessageLine(0, cp866(" ***   Объединяется рама с фермой "));
-    console::MessageLine(1, cp866(" Тип объединенной схемы: 1 - рама, 0 - ферма "));
-    return platform::Device.ReadKey() == '1' ? 1 : 0;
+    return console::ReadAnswer(cp866(" ***   Объединяется рама с фермой "),
+                               cp866(" Тип объединенной схемы: 1 - рама, 0 - ферма ")) == '1'
+               ? 1
+               : 0;
 }
 
 bool ReadSchemeAsking(std::FILE* file, const std::string& fileName, std::string& title) {
     return ReadSchemeFile(file, fileName, title, AskMergedKind);
 }
 
-void CorrectCount(const char* prompt, int& count) {
-    int status = 0;
-    console::IntegerEntry(prompt, count, status);
-}
+void CorrectCount(const char* prompt, int& count) { console::IntegerEntry(prompt, count); }
 
 bool ReadRmpAsking(std::FILE* file, const std::string& fileName, std::string& title) {
     return ReadRmpFile(file, fileName, title, CorrectCount);
@@ -71,7 +69,6 @@ using PictureWriter = Written (*)(std::FILE* file, const std::string& fileName);
 
 const char kCtrlZ = platform::kKeyCtrlZ;
 
-char ReadKey() { return static_cast<char>(platform::Device.ReadKey()); }
 bool IsYes(char key) { return key == 'Y' || key == 'y'; }
 
 // A file chosen in the browser, opened by its name on disk: the browser
@@ -94,9 +91,8 @@ void ReportFile(const char* whatUtf8, const std::string& name) {
 
 // The overwrite question of the scheme and RMP outputs; key gets the answer.
 bool OverwriteAllowed(const std::string& name, char& key) {
-    console::MessageLine(0, cp866(" Файл ") + name + cp866(" уже есть."));
-    console::MessageLine(1, cp866(" Выводить в старый файл (Y/N) ?"));
-    key = ReadKey();
+    key = static_cast<char>(console::ReadAnswer(cp866(" Файл ") + name + cp866(" уже есть."),
+                                                cp866(" Выводить в старый файл (Y/N) ?")));
     return IsYes(key);
 }
 
@@ -163,6 +159,10 @@ bool WriteOutput(const char* promptUtf8, const std::string& extension, bool chec
 }
 
 bool WriteScheme(bool checkExisting) {
+    // The results of a singular analysis go into a file only when wanted.
+    if (!display::ResultsTrusted() &&
+        !console::AskYesNo(display::UntrustedResultsText() + cp866(". Записать их в файл? (Y/N)")))
+        return false;
     char answer = 0;  // not wanted here
     return WriteOutput("Вывод в файл : ", DefaultExtension(), checkExisting, answer,
                        WriteSchemeFile);
@@ -191,8 +191,8 @@ void ReadScheme() {
 
 // "Выход": true when the program is to end (key "~").
 bool ExitQuestion(char& key) {
-    console::MessageLine(0, cp866("1 - Записать схему в файл, 0 - Выход без записи"));
-    char answer = ReadKey();
+    char answer = static_cast<char>(
+        console::ReadAnswer(cp866("1 - Записать схему в файл, 0 - Выход без записи")));
     if (answer == '0') {
         key = '~';
         return true;
@@ -247,8 +247,8 @@ void ImportMenu(char& key) {
         menu::RunMenu(3, key);
         switch (key) {
             case '1': {
-                console::MessageLine(0, cp866("1 - Ввод файла .SGB, 0 - .DXF"));
-                char kind = ReadKey();
+                char kind =
+                    static_cast<char>(console::ReadAnswer(cp866("1 - Ввод файла .SGB, 0 - .DXF")));
                 if (kind == '1')
                     ImportFile("*.SGB", ".SGB", importer::ImportSgb);
                 else if (kind == '0')

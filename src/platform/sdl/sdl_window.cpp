@@ -207,6 +207,24 @@ std::string NoWindow(const char* what) {
            "(--analyse FILE.RMK)";
 }
 
+constexpr int kFirstWidth = 639, kFirstHeight = 479;
+
+// Without a window manager nobody maximises the window: it is given the
+// display's usable size (without panels and docks) itself, instead of
+// staying at its first 639 x 479.
+void OpenAtUsableSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    if (w != kFirstWidth || h != kFirstHeight) return;
+    int display = SDL_GetWindowDisplayIndex(sdl.window);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return;
+    if (usable.w <= kFirstWidth || usable.h <= kFirstHeight) return;
+    SDL_SetWindowPosition(sdl.window, usable.x, usable.y);
+    SDL_SetWindowSize(sdl.window, usable.w, usable.h);
+    SDL_PumpEvents();
+}
+
 bool WindowStart(const Options&, std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal just stops us
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -223,9 +241,9 @@ bool WindowStart(const Options&, std::string& error) {
         SDL_Quit();
         return false;
     }
-    sdl.window =
-        SDL_CreateWindow("САПР ", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 639, 479,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_SHOWN);
+    sdl.window = SDL_CreateWindow("САПР ", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  kFirstWidth, kFirstHeight,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_SHOWN);
     if (sdl.window) {
         sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
         if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
@@ -233,6 +251,7 @@ bool WindowStart(const Options&, std::string& error) {
     int w = 0, h = 0;
     if (sdl.renderer) {
         SDL_PumpEvents();
+        OpenAtUsableSize();
         SDL_GetWindowSize(sdl.window, &w, &h);
         sdl.program->resizeFramebuffer(w, h);
     }
