@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "model/builder.h"
+#include "model/load_cases.h"
 
 namespace model {
 
@@ -39,6 +40,19 @@ int32_t Renumbered(int32_t reference, int k) {
     return reference < 0 ? reference + 1 : reference - 1;
 }
 
+// The loads of the cases that are not current follow their nodes and
+// supports; the case results no longer fit the scheme.
+template <typename Item, typename Number>
+void DropAndRenumber(std::vector<Item>& items, Number Item::*number, int k) {
+    std::vector<Item> kept;
+    for (Item item : items) {
+        if (item.*number == k) continue;
+        if (item.*number > k) --(item.*number);
+        kept.push_back(item);
+    }
+    items = std::move(kept);
+}
+
 void RenumberAfter(SchemeSnapshot& s, int k) {
     s.nodes.erase(s.nodes.begin() + (k - 1));
     s.scheme.NodeCount--;
@@ -50,6 +64,8 @@ void RenumberAfter(SchemeSnapshot& s, int k) {
         support.node--;
         support.equation = (support.node - 1) * s.scheme.DofPerNode + support.direction;
     }
+    for (LoadCase& c : s.scheme.LoadCases.cases) DropAndRenumber(c.nodeLoads, &NodeLoad::node, k);
+    s.scheme.LoadCases.results.reset();
 }
 
 // Changes a copy of the scheme and writes it back; on a failure the
@@ -150,6 +166,7 @@ Deletion DeleteElement(int element) {
     return Rewrite([element](SchemeSnapshot& s) {
         s.elements.erase(s.elements.begin() + (element - 1));
         s.scheme.ElementCount--;
+        s.scheme.LoadCases.results.reset();
     });
 }
 
@@ -158,6 +175,9 @@ Deletion DeleteSupport(int support) {
     return Rewrite([support](SchemeSnapshot& s) {
         s.supports.erase(s.supports.begin() + (support - 1));
         s.scheme.SupportCount--;
+        for (LoadCase& c : s.scheme.LoadCases.cases)
+            DropAndRenumber(c.displacements, &ImposedDisplacement::support, support);
+        s.scheme.LoadCases.results.reset();
     });
 }
 
@@ -237,12 +257,23 @@ int CopyNode(int node, const float d[3]) {
     NodeRecord copy = MakeNode(n.X + d[0], n.Y + d[1], n.Z + d[2], n.PX, n.PY, n.PZ);
     copy.M0 = n.M0;
     copy.MM = n.MM;
-    return StoreNewNode(copy);
+    int made = StoreNewNode(copy);
+    // The copy carries the node's loads in every case.
+    for (LoadCase& c : Scheme.LoadCases.cases) {
+        for (size_t a = 0, count = c.nodeLoads.size(); made > 0 && a < count; ++a) {
+            if (c.nodeLoads[a].node != node) continue;
+            NodeLoad load = c.nodeLoads[a];
+            load.node = made;
+            c.nodeLoads.push_back(load);
+        }
+    }
+    return made;
 }
 
 void ResetScheme() {
     Scheme.NodeCount = Scheme.ElementCount = Scheme.SupportCount = 0;
     Scheme.MaterialCount = 1;
+    ResetLoadCases();
 }
 
 void IncludeMaterial(int material) {

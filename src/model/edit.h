@@ -61,7 +61,8 @@ int CopyNode(int node, const float d[3]);
 enum class ElementGeometry { Sound, NodeTwice, CornersCoincide, CornersOnALine };
 ElementGeometry CheckElementGeometry(const int* nodes, int count, int& first, int& second);
 
-// "Новая схема": no nodes, elements or supports, one material.
+// "Новая схема": no nodes, elements or supports, one material, one load
+// case.
 void ResetScheme();
 
 // The material table's count is raised to take in a material of the table

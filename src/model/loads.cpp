@@ -1,5 +1,7 @@
 #include "model/loads.h"
 
+#include "model/case_results.h"
+#include "model/load_cases.h"
 #include "model/scheme.h"
 
 namespace model {
@@ -71,6 +73,9 @@ bool ClearLoadsAndResults() {
         PutSupport(i, s);
     }
     for (int k = 0; k < 3; ++k) Scheme.MomentLoad[k] = Scheme.Rotation[k] = 0;
+    // The results of every case go with them; the loads of the other cases stay.
+    DropCaseResults();
+    Scheme.LoadCases.shown = ResultSelection{ShownKind::Case, CurrentLoadCase()};
     return !StoreFailed();
 }
 

@@ -26,7 +26,9 @@ bool SetNodeLoad(int node, const float load[3]);
 
 // Loads and results to zero: every node's loads and displacements, the
 // scheme-wide moments and rotations, every element's forces, every
-// support's imposed displacement and reaction. False when a store failed.
+// support's imposed displacement and reaction. These are the loads of the
+// current load case; the other cases keep theirs, and the results of every
+// case are dropped. False when a store failed.
 bool ClearLoadsAndResults();
 
 }  // namespace model

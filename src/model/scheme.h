@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "model/case_table.h"
+
 namespace model {
 
 struct NodeRecord {  // 80 bytes, also the record of UZEL.TMP
@@ -88,6 +90,7 @@ struct SchemeData {
     DisplaySettings Display;
     float Materials[kMaxMaterials + 1] = {0, 200000, 72000, 110000, 10000, 20000, 0, 0, 0, 0, 0};
     SectionTypeEntry SectionTypes[kMaxSectionTypes + 1];
+    LoadCaseTable LoadCases;  // model/load_cases.h
 };
 extern SchemeData Scheme;
 
