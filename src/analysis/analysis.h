@@ -179,12 +179,6 @@ bool UsesSparsePath(SolverChoice solver, int64_t equations, int supports);
 // The path the last RunAnalysis took (Dense before any).
 SolverChoice LastPath();
 
-// Returns the number of errors, each reported through the error channel:
-// nodes out of range or unused, unknown element types, wrong node counts,
-// section and material numbers out of range, degenerate shapes, and a
-// second support of a node in the same direction.
-int CheckScheme();
-void AssembleElement(int e, const ElementMatrix& k);
 
 // ---- Results
 // What the last analysis wrote into the records, in double precision as

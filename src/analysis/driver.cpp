@@ -137,12 +137,6 @@ void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]) {
     P[2] = d.Z;
 }
 
-int CheckScheme() {
-    std::vector<NodeData> nodes;
-    if (!ReadNodeTable(nodes)) return 0;
-    return CheckSchemeWith(nodes);
-}
-
 // A second support of a node in the same direction: which imposed
 // displacement holds, and which of the two carries the reaction, would be
 // a matter of their order. Supports that do not fit the scheme are left to
@@ -269,7 +263,6 @@ static void AddElementMatrix(const model::ElementRecord& el, const ElementMatrix
     }
 }
 
-void AssembleElement(int e, const ElementMatrix& k) { AddElementMatrix(model::Element(e), k); }
 
 void AddElementTimesU(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
                       const std::vector<double>& u, std::vector<long double>& force) {

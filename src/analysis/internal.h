@@ -155,7 +155,11 @@ bool ReadNodeTable(std::vector<NodeData>& nodes);
 // The entry of node |n|, entry 0 when |n| is not in the table.
 const NodeData& TableEntry(const std::vector<NodeData>& nodes, int n);
 void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]);  // node |n|
-// The scheme check with the coordinates at hand.
+// The scheme check with the coordinates at hand. Returns the number of
+// errors, each reported through the error channel: nodes out of range or
+// unused, unknown element types, wrong node counts, section and material
+// numbers out of range, degenerate shapes, bad element data, and a second
+// support of a node in the same direction.
 int CheckSchemeWith(const std::vector<NodeData>& nodes);
 // Everything before the matrix: equation count, scheme kind, the check.
 // Fills neq and the node table; false with the reason in *outcome.
