@@ -102,6 +102,9 @@ struct AnalysisOptions {
     ProgressAnswer progress = NoStop;
     MessageSink say = NoMessages;
     double progressInterval = 0.1;  // seconds between two reports within a phase
+    // The results of every load case are kept even for a scheme of one case
+    // without combinations (batch mode's report of cases and envelopes).
+    bool keepCaseResults = false;
 };
 
 // Check, choose the path, assemble, solve and recover the results.
@@ -178,7 +181,6 @@ int EquationBandwidth();
 bool UsesSparsePath(SolverChoice solver, int64_t equations, int supports);
 // The path the last RunAnalysis took (Dense before any).
 SolverChoice LastPath();
-
 
 // ---- Results
 // What the last analysis wrote into the records, in double precision as

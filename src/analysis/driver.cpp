@@ -263,7 +263,6 @@ static void AddElementMatrix(const model::ElementRecord& el, const ElementMatrix
     }
 }
 
-
 void AddElementTimesU(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
                       const std::vector<double>& u, std::vector<long double>& force) {
     if (FormulationNodes(el) == 0) return;
@@ -439,6 +438,78 @@ static bool RefineDense() {
     return !model::StoreFailed();
 }
 
+// ---- Load cases on the dense path (cases.cpp): the elimination solved the
+// records' case; every other case is solved again with what it left, then
+// all are corrected. An equation without stiffness that a case loads makes
+// that case singular; a zero pivot beyond those makes every case singular.
+
+static bool DenseSolveCases() {
+    DenseSystem& dense = driver.dense;
+    const int neq = dense.neq;
+    if (!GatherCases(dense.nodes, neq)) return false;
+    const int k = CaseCount(), current = CurrentCaseColumn();
+    std::vector<double>& U = CaseSolutions();
+    U.assign(static_cast<size_t>(neq) * k, 0.0);
+    std::vector<double> values(static_cast<size_t>(neq) + 1);
+    for (int c = 0; c < k; ++c) {
+        if (c == current) {
+            values = dense.values;
+        } else {
+            const double* load = CaseLoads(c);
+            for (int q = 1; q <= neq; ++q) values[q] = dense.supported[q] ? 0.0 : load[q - 1];
+            for (const HeldValue& held : CaseImposed(c)) values[held.equation] = held.value;
+            SolveAgain(neq, values);
+        }
+        std::copy(values.begin() + 1, values.end(), U.begin() + static_cast<int64_t>(c) * neq);
+    }
+    std::vector<double> R, diagonal;
+    if (!CaseResiduals(dense.nodes, R, &diagonal)) return false;
+    int loadedWithoutStiffness = 0;
+    for (int q = 1; q <= neq; ++q)
+        if (!dense.supported[q] && diagonal[q - 1] == 0 && CaseLoads(current)[q - 1] != 0)
+            ++loadedWithoutStiffness;
+    const bool mechanism = dense.pivots.singular > loadedWithoutStiffness;
+    for (int c = 0; c < k; ++c) {
+        bool singular = mechanism;
+        for (int q = 1; q <= neq && !singular; ++q)
+            singular = !dense.supported[q] && diagonal[q - 1] == 0 && CaseLoads(c)[q - 1] != 0;
+        if (singular) {
+            MarkCaseSingular(c);
+            continue;
+        }
+        std::vector<double> correction(static_cast<size_t>(neq) + 1, 0.0);
+        for (int q = 1; q <= neq; ++q)
+            if (!dense.supported[q]) correction[q] = R[static_cast<size_t>(c) * neq + q - 1];
+        SolveAgain(neq, correction);
+        for (int q = 1; q <= neq; ++q) U[static_cast<size_t>(c) * neq + q - 1] += correction[q];
+    }
+    std::copy(U.begin() + static_cast<int64_t>(current) * neq,
+              U.begin() + static_cast<int64_t>(current + 1) * neq, dense.values.begin() + 1);
+    return !model::StoreFailed();
+}
+
+// The saved rows times every case's solution, then the results of every case.
+static bool DenseRecoverCases(AnalysisOutcome* outcome) {
+    const int neq = driver.dense.neq, k = CaseCount();
+    const int supports = std::max(Scheme.SupportCount, 0);
+    const std::vector<double>& U = CaseSolutions();
+    std::vector<double> rowTimesU(static_cast<size_t>(supports) * k, 0.0), row(neq);
+    for (int s = 1; s <= supports && !model::StoreFailed(); ++s) {
+        const model::SupportRecord sup = model::Support(s);
+        if (!SupportApplies(sup, neq) || !ReadEntries(LinearIndex(neq + s, 1), neq, row.data()))
+            continue;
+        for (int c = 0; c < k; ++c) {
+            long double sum = 0;
+            for (int j = 0; j < neq; ++j)
+                if (row[j] != 0)
+                    sum += row[j] * static_cast<long double>(U[static_cast<size_t>(c) * neq + j]);
+            rowTimesU[static_cast<size_t>(c) * supports + s - 1] = static_cast<double>(sum);
+        }
+    }
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    return RecordCaseResults(driver.dense.nodes, rowTimesU, outcome);
+}
+
 bool DenseSolve(AnalysisOutcome* outcome) {
     DenseSystem& dense = driver.dense;
     if (!dense.assembled) return Fail(outcome, AnalysisOutcome::NoNodes);
@@ -448,7 +519,7 @@ bool DenseSolve(AnalysisOutcome* outcome) {
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     // A singular system has no solution to refine.
     BeginPhase(Phase::Solution);
-    if (dense.pivots.singular == 0 && !RefineDense())
+    if (SolvingCases() ? !DenseSolveCases() : dense.pivots.singular == 0 && !RefineDense())
         return Fail(outcome, AnalysisOutcome::StorageFailed);
     dense.solved = true;
     return true;
@@ -479,6 +550,7 @@ bool DenseRecover(AnalysisOutcome* outcome) {
 
     Say(0, " Усилия в элементах");
     bool recorded = RecordResults(u, rowTimesU, nodes, Progress{0, 0}, outcome);
+    if (recorded && SolvingCases()) recorded = DenseRecoverCases(outcome);
     dense.solved = dense.assembled = false;
     std::vector<double>().swap(dense.values);
     std::vector<NodeData>().swap(dense.nodes);
@@ -585,6 +657,7 @@ AnalysisOutcome RunAnalysis(const AnalysisOptions& options) {
     }
     AnalysisOutcome outcome = AnalysisOutcome::Solved;
     int64_t neq = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
+    StartCaseRun(options);
     if (options.solver == SolverChoice::Mumps) {
         driver.lastPath = SolverChoice::Mumps;
         outcome = RunMumps();
@@ -601,6 +674,7 @@ AnalysisOutcome RunAnalysis(const AnalysisOptions& options) {
         ForgetResults();
         KeepFormerResults(before, outcome);
     }
+    FinishCaseRun(outcome);
     if (outcome != AnalysisOutcome::Stopped) Say(0, kEndMessage);
     return outcome;
 }

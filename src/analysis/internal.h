@@ -144,6 +144,15 @@ bool SparseFactorise(AnalysisOutcome* outcome);
 bool SparseSolve(AnalysisOutcome* outcome);
 bool SparseRecover(AnalysisOutcome* outcome);
 void SparseRelease();
+// The load cases on the sparse path (cases.cpp): SparseSolve hands over to
+// SparseSolveCases, which solves every case together; SparseRecover ends
+// with SparseRecoverCases. SparseSolveColumns is the one call the cases
+// need of the factor: x := A^-1 b for k right-hand sides of the free
+// equations (column after column, each as long as the free equations), in
+// one solve; false when the factor is gone or there is no memory.
+bool SparseSolveCases(AnalysisOutcome* outcome);
+bool SparseRecoverCases(AnalysisOutcome* outcome);
+bool SparseSolveColumns(const double* b, int k, double* x);
 
 // Coordinates and loads of every node, read in one pass over the node
 // store; index 0 unused (all zero).
@@ -204,6 +213,61 @@ bool RecordResults(const std::vector<double>& u, const std::vector<double>& rowT
                    const std::vector<NodeData>& nodes, Progress progress, AnalysisOutcome* outcome);
 // Forgets the results of the analysis before.
 void ForgetResults();
+// The forces of one element from the solution u (equation k at k - 1), as
+// RecordResults computes them; not computed for an element without a
+// force formula in the scheme's kind.
+ElementForces ForcesFromSolution(const model::ElementRecord& el, const std::vector<double>& u,
+                                 const std::vector<NodeData>& nodes);
+
+// cases.cpp: the load cases of one analysis. When the scheme keeps the
+// results of every case (model::KeepsCaseResults), each path solves the
+// right-hand sides of all cases together with its one factor, the records'
+// case among them, corrects them together, and computes the saved rows
+// times every solution; the records take the current case as ever, and the
+// results of every case go into the scheme when the analysis ends.
+// Columns are the cases in order (case k is column k - 1); a column of
+// equations holds equation q at q - 1.
+struct HeldValue {
+    int equation;  // 1-based
+    double value;
+};
+void StartCaseRun(const AnalysisOptions& options);
+bool SolvingCases();  // this analysis solves every case
+// The loads and imposed displacements of every case over the equations,
+// the current one from the node table and the support records. False after
+// a store failure.
+bool GatherCases(const std::vector<NodeData>& nodes, int neq);
+int CaseCount();
+int CurrentCaseColumn();
+const double* CaseLoads(int column);                    // equations 1..neq at 0..neq-1
+const std::vector<HeldValue>& CaseImposed(int column);  // the displacements not zero
+// The solutions, CaseCount() columns of neq; the paths fill them.
+std::vector<double>& CaseSolutions();
+// The residual P - K U of every column (same layout), K applied element by
+// element in extended precision as in Residual; with diagonal given, also
+// the diagonal the elements give each equation. False after a store failure.
+bool CaseResiduals(const std::vector<NodeData>& nodes, std::vector<double>& residuals,
+                   std::vector<double>* diagonal = nullptr);
+// Adds the element's matrix times each of the columns of U (neq each) to the
+// same column of force, in extended precision; with diagonal given, also
+// the element's diagonal entries.
+void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
+                            const double* U, int columns, int neq, long double* force,
+                            double* diagonal = nullptr);
+// A case that loads an equation without stiffness has a meaningless
+// solution: it is not corrected, and it is reported singular.
+void MarkCaseSingular(int column);
+bool CaseSingular(int column);
+// Reactions (the saved rows times every solution, supports per column,
+// less the loads on the supported equations) and element forces of every
+// case, in one pass over the elements; kept until the analysis ends. A case
+// whose values are not finite is singular and keeps zeros.
+bool RecordCaseResults(const std::vector<NodeData>& nodes, const std::vector<double>& rowTimesU,
+                       AnalysisOutcome* outcome);
+// At the end of the analysis: the case results into the scheme (shown: the
+// current case) when the records took the results; for one case only when
+// the options asked for them. Singular when any case is.
+void FinishCaseRun(AnalysisOutcome& outcome);
 
 // Vectors of three doubles. base/geometry.h has the same operations in
 // 32-bit floats for drawing; the element matrices and forces are computed

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "analysis/internal.h"
+#include "model/load_cases.h"
 #include "model/scheme.h"
 
 namespace analysis {
@@ -55,6 +56,7 @@ struct JobHeader {
     int nodeCount = 0, elementCount = 0, dofPerNode = 0, frameFlag = 0, plateMode = 0;
     int materialCount = 0, supportCount = 0;
     int anyImposed = 0;  // a support with a displacement other than zero
+    int caseCount = 0;   // load cases solved together; 0: the records' case alone
     float edgeRodFactor = 0, diagonalRodFactor = 0;
     float materials[model::kMaxMaterials + 1] = {};
 };
@@ -80,6 +82,9 @@ struct Job {
     int rank = 0, processes = 1;
     int neq = 0, nfree = 0;
     bool anyImposed = false;
+    int caseCount = 0;                  // JobHeader::caseCount
+    std::vector<int> noStiffness;       // equations (0-based) without stiffness
+    std::vector<double> caseRowTimesU;  // rank 0: the supports per load case
     std::vector<NodeData> nodes;
     std::vector<ShareElement> elements;  // this rank's range, for K and later K u
     std::vector<int> reduced;            // equation - 1 -> reduced column, -1 held
@@ -163,6 +168,7 @@ JobHeader HeaderOfScheme() {
     h.plateMode = Scheme.PlateMode;
     h.materialCount = Scheme.MaterialCount;
     h.supportCount = Scheme.SupportCount;
+    h.caseCount = SolvingCases() ? model::LoadCaseCount() : 0;
     h.edgeRodFactor = Scheme.EdgeRodFactor;
     h.diagonalRodFactor = Scheme.DiagonalRodFactor;
     std::copy(std::begin(Scheme.Materials), std::end(Scheme.Materials), h.materials);
@@ -481,6 +487,7 @@ bool AssembleTogether(Job& job) {
         if (jr < 0) continue;
         ++counted;
         if (diagonal[jr] == 0) {
+            job.noStiffness.push_back(j);
             diagonal[jr] = 1.0E-5;
             ++mpi.figures.zeroStiffness;
             if (LoadOf(job, j) != 0) ++mpi.figures.loadedWithoutStiffness;
@@ -577,6 +584,154 @@ bool SolveTogether(Job& job, std::vector<double>& rowTimesU, AnalysisOutcome* ou
     return true;
 }
 
+// ---- Load cases (cases.cpp): every case solved with the one factor.
+
+// The element matrices of this rank times every column of U (neq each,
+// rank 0's broadcast), summed over the ranks into force on rank 0.
+void ApplyStiffnessColumns(Job& job, std::vector<double>& U, int columns,
+                           std::vector<long double>& force) {
+    BroadcastVector(U, job.rank);
+    const size_t size = static_cast<size_t>(job.neq) * columns;
+    force.assign(size, 0.0L);
+    for (const ShareElement& s : job.elements)
+        AddElementTimesColumns(Expand(s), job.nodes, U.data(), columns, job.neq, force.data());
+    for (size_t done = 0; done < size; done += kChunkBytes / sizeof(long double)) {
+        int count = static_cast<int>(std::min(kChunkBytes / sizeof(long double), size - done));
+        if (job.rank == 0)
+            MPI_Reduce(MPI_IN_PLACE, force.data() + done, count, MPI_LONG_DOUBLE, MPI_SUM, 0,
+                       MPI_COMM_WORLD);
+        else
+            MPI_Reduce(force.data() + done, nullptr, count, MPI_LONG_DOUBLE, MPI_SUM, 0,
+                       MPI_COMM_WORLD);
+    }
+}
+
+// Solves the reduced system for k columns of b (unscaled, on rank 0, nfree
+// each) into x in one call.
+bool SolveReducedColumns(Job& job, const std::vector<double>& b, int k, std::vector<double>& x) {
+    std::vector<double> y;
+    if (job.rank == 0) {
+        y.resize(static_cast<size_t>(job.nfree) * k);
+        for (int c = 0; c < k; ++c)
+            for (int j = 0; j < job.nfree; ++j)
+                y[static_cast<size_t>(c) * job.nfree + j] =
+                    b[static_cast<size_t>(c) * job.nfree + j] * job.scale[j];
+        job.mumps.rhs = y.data();
+        job.mumps.nrhs = k;
+        job.mumps.lrhs = job.nfree;
+    }
+    CallMumps(job, 3);
+    if (Global(job, 1) < 0) return false;
+    if (job.rank == 0) {
+        x.resize(y.size());
+        for (int c = 0; c < k; ++c)
+            for (int j = 0; j < job.nfree; ++j)
+                x[static_cast<size_t>(c) * job.nfree + j] =
+                    y[static_cast<size_t>(c) * job.nfree + j] * job.scale[j];
+    }
+    return true;
+}
+
+// Rank 0's right-hand sides of every case: the records' case as assembled,
+// the others from their loads less K times their imposed displacements
+// (summed over the ranks, for the cases that impose any); every rank takes
+// part. The cases that load an equation without stiffness are singular.
+bool CaseRightHandSides(Job& job, std::vector<double>& B) {
+    const int k = job.caseCount, neq = job.neq, nfree = job.nfree;
+    int anyImposed = 0;
+    std::vector<double> held;
+    if (job.rank == 0) {
+        held.assign(static_cast<size_t>(neq) * k, 0.0);
+        for (int c = 0; c < k; ++c) {
+            if (c == CurrentCaseColumn()) continue;
+            for (const HeldValue& h : CaseImposed(c)) {
+                held[static_cast<size_t>(c) * neq + h.equation - 1] = h.value;
+                anyImposed = 1;
+            }
+        }
+    }
+    MPI_Bcast(&anyImposed, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    std::vector<long double> force;
+    if (anyImposed) ApplyStiffnessColumns(job, held, k, force);
+    if (job.rank != 0) return true;
+    B.assign(static_cast<size_t>(nfree) * k, 0.0);
+    for (int c = 0; c < k; ++c) {
+        double* b = &B[static_cast<size_t>(c) * nfree];
+        const double* load = CaseLoads(c);
+        for (int j = 0; j < nfree; ++j) {
+            int q = job.freeEquation[j];
+            b[j] = c == CurrentCaseColumn() ? job.rhs[j]
+                   : anyImposed
+                       ? static_cast<double>(load[q] - force[static_cast<size_t>(c) * neq + q])
+                       : load[q];
+        }
+        for (int q : job.noStiffness)
+            if (load[q] != 0) MarkCaseSingular(c);
+    }
+    return true;
+}
+
+// SolveTogether for every load case: one solution and one correction of
+// all columns together, then the supported rows times every solution.
+bool SolveCasesTogether(Job& job, std::vector<double>& rowTimesU, AnalysisOutcome* outcome) {
+    const int k = job.caseCount, neq = job.neq, nfree = job.nfree;
+    if (!Agree(job.rank != 0 || GatherCases(job.nodes, neq)))
+        return Fail(outcome, AnalysisOutcome::StorageFailed);
+    std::vector<double> B, X, U;
+    if (!CaseRightHandSides(job, B)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (job.rank == 0) {
+        U.assign(static_cast<size_t>(neq) * k, 0.0);
+        for (int c = 0; c < k; ++c)
+            for (const HeldValue& h : CaseImposed(c))
+                U[static_cast<size_t>(c) * neq + h.equation - 1] = h.value;
+    }
+    std::vector<long double> force;
+    if (nfree > 0) {
+        if (!SolveReducedColumns(job, B, k, X)) return MumpsFailed(job, outcome);
+        for (int c = 0; c < k && job.rank == 0; ++c)
+            for (int j = 0; j < nfree; ++j)
+                U[static_cast<size_t>(c) * neq + job.freeEquation[j]] =
+                    X[static_cast<size_t>(c) * nfree + j];
+        ApplyStiffnessColumns(job, U, k, force);
+        for (int c = 0; c < k && job.rank == 0; ++c) {
+            const double* load = CaseLoads(c);
+            for (int j = 0; j < nfree; ++j) {
+                int q = job.freeEquation[j];
+                B[static_cast<size_t>(c) * nfree + j] =
+                    CaseSingular(c)
+                        ? 0.0
+                        : static_cast<double>(load[q] - force[static_cast<size_t>(c) * neq + q]);
+            }
+        }
+        if (!SolveReducedColumns(job, B, k, X)) return MumpsFailed(job, outcome);
+        for (int c = 0; c < k && job.rank == 0; ++c)
+            for (int j = 0; j < nfree; ++j)
+                U[static_cast<size_t>(c) * neq + job.freeEquation[j]] +=
+                    X[static_cast<size_t>(c) * nfree + j];
+    }
+    EndMumps(job);
+    ApplyStiffnessColumns(job, U, k, force);
+    if (job.rank != 0) return true;
+    Say(0, " Реакции");
+    const int supports = std::max(Scheme.SupportCount, 0);
+    job.caseRowTimesU.assign(static_cast<size_t>(supports) * k, 0.0);
+    for (int s = 1; s <= supports && !model::StoreFailed(); ++s) {
+        const model::SupportRecord sup = model::Support(s);
+        if (!SupportApplies(sup, neq)) continue;
+        for (int c = 0; c < k; ++c)
+            job.caseRowTimesU[static_cast<size_t>(c) * supports + s - 1] =
+                static_cast<double>(force[static_cast<size_t>(c) * neq + sup.equation - 1]);
+    }
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    const int current = CurrentCaseColumn();
+    rowTimesU.assign(job.caseRowTimesU.begin() + static_cast<int64_t>(current) * supports,
+                     job.caseRowTimesU.begin() + static_cast<int64_t>(current + 1) * supports);
+    job.u.assign(U.begin() + static_cast<int64_t>(current) * neq,
+                 U.begin() + static_cast<int64_t>(current + 1) * neq);
+    CaseSolutions() = std::move(U);
+    return true;
+}
+
 // The peak resident memory of every rank; the largest on rank 0.
 void GatherPeakMemory(const Job& job) {
     rusage usage{};
@@ -609,13 +764,16 @@ bool AnalyseTogether(Job& job, AnalysisOutcome* outcome) {
         return false;
     }
     std::vector<double> rowTimesU;
-    bool solved = SolveTogether(job, rowTimesU, outcome);
+    bool solved = job.caseCount > 0 ? SolveCasesTogether(job, rowTimesU, outcome)
+                                    : SolveTogether(job, rowTimesU, outcome);
     EndMumps(job);
     GatherPeakMemory(job);
     if (!solved || job.rank != 0) return solved;
 
     Say(0, " Усилия в элементах");
     if (!RecordResults(job.u, rowTimesU, job.nodes, ProgressOver(Scheme.ElementCount), outcome))
+        return false;
+    if (job.caseCount > 0 && !RecordCaseResults(job.nodes, job.caseRowTimesU, outcome))
         return false;
     if (outcome)
         *outcome = mpi.figures.loadedWithoutStiffness > 0 ? AnalysisOutcome::Singular
@@ -649,6 +807,7 @@ int Serve() {
         job.rank = mpi.rank;
         job.processes = mpi.processes;
         job.neq = header.nodeCount * header.dofPerNode;
+        job.caseCount = header.caseCount;
         AnalyseTogether(job, nullptr);
     }
 }
@@ -681,6 +840,7 @@ AnalysisOutcome Run() {
     mpi.figures.equations = job.neq;
     Say(0, " MUMPS. Уравнений " + Width(job.neq, 8) + " Процессов " + Width(mpi.processes, 4));
     JobHeader header = HeaderOfScheme();
+    job.caseCount = header.caseCount;
     MPI_Bcast(&header, sizeof header, MPI_BYTE, 0, MPI_COMM_WORLD);
     AnalyseTogether(job, &outcome);
     return outcome;

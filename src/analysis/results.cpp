@@ -144,6 +144,16 @@ static void NodeMotion(const std::vector<double>& u, const std::vector<NodeData>
     for (int c = 0; c < 3; ++c) U[c] = known && c < dof ? u[(node - 1) * dof + c] : 0.0;
 }
 
+ElementForces ForcesFromSolution(const model::ElementRecord& el, const std::vector<double>& u,
+                                 const std::vector<NodeData>& nodes) {
+    ForceKind kind = ForceKindOf(el);
+    if (kind == ForceKind::None) return ElementForces{};
+    double P[4][3], U[4][3];
+    int count = FormulationNodes(el);
+    for (int i = 0; i < count; ++i) NodeMotion(u, nodes, el.nodes[i], P[i], U[i]);
+    return ForcesOf(el, kind, P, U);
+}
+
 // What a 32-bit record can hold.
 static bool Storable(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
 

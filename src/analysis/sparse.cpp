@@ -657,6 +657,7 @@ bool SparseSolve(AnalysisOutcome* outcome) {
     const int neq = state.neq;
     const int nfree = static_cast<int>(state.freeEquation.size());
     if (!state.started || (nfree > 0 && !state.L)) return Fail(outcome, AnalysisOutcome::NoNodes);
+    if (SolvingCases()) return SparseSolveCases(outcome);
     BeginPhase(Phase::Solution);
     state.u.assign(neq, 0.0);
     for (int q = 0; q < neq; ++q)
@@ -711,10 +712,147 @@ bool SparseRecover(AnalysisOutcome* outcome) {
     Say(0, " Усилия в элементах");
     if (!RecordResults(u, rowTimesU, state.nodes, ProgressOver(Scheme.ElementCount), outcome))
         return false;
+    if (SolvingCases() && !SparseRecoverCases(outcome)) return false;
     if (outcome)
         *outcome = state.figures.loadedWithoutStiffness > 0 ? AnalysisOutcome::Singular
                                                             : AnalysisOutcome::Solved;
     return true;
+}
+
+// ---- Load cases: the right-hand sides of every case solved together with
+// the one factor (cases.cpp).
+
+bool SparseSolveColumns(const double* b, int k, double* x) {
+    const int nfree = static_cast<int>(state.freeEquation.size());
+    if (!state.L || k < 1) return false;
+    cholmod_common* c = &state.common;
+    cholmod_dense* rhs = cholmod_allocate_dense(nfree, k, nfree, CHOLMOD_REAL, c);
+    if (!rhs) return false;
+    std::copy(b, b + static_cast<int64_t>(nfree) * k, static_cast<double*>(rhs->x));
+    cholmod_dense* solution;
+    {
+        ThreadLimit threads(state.figures.factorFlops, 0, RunOptions().threads);
+        solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
+    }
+    cholmod_free_dense(&rhs, c);
+    if (!solution) return false;
+    const double* xv = static_cast<const double*>(solution->x);
+    std::copy(xv, xv + static_cast<int64_t>(nfree) * k, x);
+    cholmod_free_dense(&solution, c);
+    return true;
+}
+
+namespace {
+
+// SparseSolveColumns on a second thread, the progress shown at fraction.
+bool SolveColumnsReporting(const std::vector<double>& b, int k, std::vector<double>& x,
+                           double fraction) {
+    struct Work {
+        const std::vector<double>& b;
+        int k;
+        std::vector<double>& x;
+        bool ok;
+    } work{b, k, x, false};
+    x.resize(b.size());
+    RunReporting(
+        [](void* context) {
+            Work& w = *static_cast<Work*>(context);
+            w.ok = SparseSolveColumns(w.b.data(), w.k, w.x.data());
+        },
+        &work, fraction);
+    return work.ok;
+}
+
+// The reduced right-hand side of a case: its loads on the free equations,
+// less the saved rows' entries times its imposed displacements.
+void ReducedCaseRhs(int column, double* out) {
+    const int nfree = static_cast<int>(state.freeEquation.size());
+    const double* load = CaseLoads(column);
+    for (int jr = 0; jr < nfree; ++jr) out[jr] = load[state.freeEquation[jr]];
+    for (const HeldValue& held : CaseImposed(column)) {
+        int r = state.savedRow[held.equation - 1];
+        if (r < 0) continue;
+        for (int64_t a = state.rows.start[r]; a < state.rows.start[r + 1]; ++a) {
+            int jr = state.reduced[state.rows.column[a]];
+            if (jr >= 0) out[jr] -= state.rows.value[a] * held.value;
+        }
+    }
+}
+
+}  // namespace
+
+// Every case's reduced right-hand side (the records' case as assembled),
+// solved in one call, then corrected together with the residuals of the
+// element matrices; a case that loads an equation without stiffness is
+// singular and not corrected, as one case alone would not be.
+bool SparseSolveCases(AnalysisOutcome* outcome) {
+    const int neq = state.neq;
+    const int nfree = static_cast<int>(state.freeEquation.size());
+    BeginPhase(Phase::Solution);
+    if (!GatherCases(state.nodes, neq)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    const int k = CaseCount(), current = CurrentCaseColumn();
+    std::vector<double>& U = CaseSolutions();
+    U.assign(static_cast<size_t>(neq) * k, 0.0);
+    std::vector<double> B(static_cast<size_t>(nfree) * k), X;
+    for (int c = 0; c < k; ++c) {
+        double* u = &U[static_cast<size_t>(c) * neq];
+        for (const HeldValue& held : CaseImposed(c)) u[held.equation - 1] = held.value;
+        double* b = &B[static_cast<size_t>(c) * nfree];
+        if (c == current)
+            std::copy(state.rhs.begin(), state.rhs.end(), b);
+        else
+            ReducedCaseRhs(c, b);
+        for (int jr = 0; jr < nfree; ++jr)
+            if (state.diagonal[jr] == 0 && b[jr] != 0) MarkCaseSingular(c);
+    }
+    if (nfree > 0) {
+        if (!SolveColumnsReporting(B, k, X, 0)) return OutOfMemory(outcome);
+        for (int c = 0; c < k; ++c)
+            for (int jr = 0; jr < nfree; ++jr)
+                U[static_cast<size_t>(c) * neq + state.freeEquation[jr]] =
+                    X[static_cast<size_t>(c) * nfree + jr];
+        std::vector<double> R;
+        if (!CaseResiduals(state.nodes, R)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+        for (int c = 0; c < k; ++c)
+            for (int jr = 0; jr < nfree; ++jr)
+                B[static_cast<size_t>(c) * nfree + jr] =
+                    CaseSingular(c) ? 0.0
+                                    : R[static_cast<size_t>(c) * neq + state.freeEquation[jr]];
+        std::vector<double>().swap(R);
+        if (!SolveColumnsReporting(B, k, X, 0.6)) return OutOfMemory(outcome);
+        for (int c = 0; c < k; ++c)
+            for (int jr = 0; jr < nfree; ++jr)
+                U[static_cast<size_t>(c) * neq + state.freeEquation[jr]] +=
+                    X[static_cast<size_t>(c) * nfree + jr];
+    }
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
+    state.u.assign(U.begin() + static_cast<int64_t>(current) * neq,
+                   U.begin() + static_cast<int64_t>(current + 1) * neq);
+    cholmod_free_factor(&state.L, &state.common);
+    cholmod_free_sparse(&state.A, &state.common);
+    return true;
+}
+
+// The saved rows times every case's solution, then the results of every case.
+bool SparseRecoverCases(AnalysisOutcome* outcome) {
+    const int neq = state.neq, k = CaseCount();
+    const int supports = std::max(Scheme.SupportCount, 0);
+    const std::vector<double>& U = CaseSolutions();
+    std::vector<double> rowTimesU(static_cast<size_t>(supports) * k, 0.0);
+    for (int s = 1; s <= supports && !model::StoreFailed(); ++s) {
+        const model::SupportRecord sup = model::Support(s);
+        if (!SupportApplies(sup, neq)) continue;
+        int r = state.savedRow[sup.equation - 1];
+        for (int c = 0; c < k; ++c) {
+            const double* u = &U[static_cast<size_t>(c) * neq];
+            long double sum = 0;
+            for (int64_t a = state.rows.start[r]; a < state.rows.start[r + 1]; ++a)
+                sum += state.rows.value[a] * static_cast<long double>(u[state.rows.column[a]]);
+            rowTimesU[static_cast<size_t>(c) * supports + s - 1] = static_cast<double>(sum);
+        }
+    }
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    return RecordCaseResults(state.nodes, rowTimesU, outcome);
 }
 
 }  // namespace analysis

@@ -1,0 +1,274 @@
+// The load cases of one analysis: every case's loads and imposed
+// displacements as columns over the equations, the solutions the path
+// finds for them with its one factor, their residuals for the correction,
+// and the reactions and element forces of every case.
+//
+// The path assembles and factorises once. Each case differs only in its
+// right-hand side: its nodal loads, and its imposed displacements, which
+// the path moves to the right-hand side as it does for the records' case.
+// The records take the current case's results as from an analysis of one
+// case; the results of every case, in double precision, go into the scheme
+// (model::SetCaseResults) when the analysis has ended well.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "analysis/internal.h"
+#include "model/case_results.h"
+#include "model/load_cases.h"
+#include "model/scheme.h"
+
+namespace analysis {
+
+using model::Scheme;
+
+namespace {
+
+struct CaseRun {
+    bool active = false;   // every case solved together
+    bool keepOne = false;  // the one case's results kept all the same
+    int count = 0, current = 0, neq = 0;
+    std::vector<double> loads;                    // count columns of neq
+    std::vector<std::vector<HeldValue>> imposed;  // by column
+    std::vector<double> solutions;                // count columns of neq
+    std::vector<char> singular;                   // by column
+    std::shared_ptr<model::CaseResults> made;     // once RecordCaseResults has run
+};
+
+CaseRun run;
+
+// A case's nodal loads over the equations (in a plane frame PZ is the
+// moment; a plane truss has no Z).
+void PutNodeLoads(const std::vector<model::NodeLoad>& loads, double* column) {
+    const int dof = Scheme.DofPerNode;
+    for (const model::NodeLoad& load : loads) {
+        if (load.node < 1 || load.node > Scheme.NodeCount) continue;
+        for (int c = 0; c < dof && c < 3; ++c)
+            column[static_cast<int64_t>(load.node - 1) * dof + c] = load.P[c];
+    }
+}
+
+// The supports that apply, by support number (0 for one that does not).
+bool SupportEquations(std::vector<int>& equation) {
+    equation.assign(static_cast<size_t>(std::max(Scheme.SupportCount, 0)) + 1, 0);
+    for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
+        const model::SupportRecord sup = model::Support(s);
+        if (SupportApplies(sup, run.neq)) equation[s] = sup.equation;
+    }
+    return !model::StoreFailed();
+}
+
+// What a 32-bit record and the files can hold.
+bool Storable(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
+
+bool AllStorable(const model::CaseResult& r) {
+    for (const std::vector<double>* values : {&r.displacements, &r.reactions, &r.forces})
+        for (double v : *values)
+            if (!Storable(v)) return false;
+    return true;
+}
+
+// The force values an element of the scheme's kind has: the axial force in
+// a truss; axial force, shear and moment in a plane frame.
+int ForcesPerElement() {
+    return model::CurrentSchemeKind() == model::SchemeKind::PlaneFrame ? 3 : 1;
+}
+
+// One case from the records' results (an analysis of one case).
+std::shared_ptr<model::CaseResults> FromLastResults(bool singular) {
+    const PreciseResults& last = LastResults();
+    auto made = std::make_shared<model::CaseResults>();
+    made->dofPerNode = Scheme.DofPerNode;
+    made->nodeCount = Scheme.NodeCount;
+    made->elementCount = Scheme.ElementCount;
+    made->supportCount = Scheme.SupportCount;
+    made->forcesPerElement = ForcesPerElement();
+    const int width = made->forcesPerElement;
+    model::CaseResult c;
+    c.singular = singular;
+    c.displacements = last.displacements;
+    c.reactions = last.reactions;
+    c.forces.assign(last.forces.size() * width, 0.0);
+    made->computed.assign(last.forces.size(), 0);
+    for (size_t e = 0; e < last.forces.size(); ++e) {
+        const ElementForces& f = last.forces[e];
+        made->computed[e] = f.computed;
+        const double values[3] = {f.N, f.QX, f.MX};
+        for (int k = 0; k < width; ++k) c.forces[e * width + k] = f.computed ? values[k] : 0.0;
+    }
+    made->cases.push_back(std::move(c));
+    return made;
+}
+
+}  // namespace
+
+void StartCaseRun(const AnalysisOptions& options) {
+    run = CaseRun{};
+    run.active = model::KeepsCaseResults();
+    run.keepOne = options.keepCaseResults;
+}
+
+bool SolvingCases() { return run.active; }
+
+bool GatherCases(const std::vector<NodeData>& nodes, int neq) {
+    run.neq = neq;
+    run.count = model::LoadCaseCount();
+    run.current = model::CurrentLoadCase() - 1;
+    run.loads.assign(static_cast<size_t>(neq) * run.count, 0.0);
+    run.imposed.assign(run.count, {});
+    run.singular.assign(run.count, 0);
+    run.made.reset();
+    std::vector<int> equation;
+    if (!SupportEquations(equation)) return false;
+    const int dof = Scheme.DofPerNode;
+    for (int c = 0; c < run.count; ++c) {
+        double* column = &run.loads[static_cast<size_t>(c) * neq];
+        std::vector<HeldValue>& held = run.imposed[c];
+        if (c == run.current) {
+            for (int n = 1; n <= Scheme.NodeCount; ++n)
+                for (int k = 0; k < dof && k < 3; ++k)
+                    column[static_cast<int64_t>(n - 1) * dof + k] = nodes[n].values[k];
+            for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
+                const model::SupportRecord sup = model::Support(s);
+                if (equation[s] != 0 && sup.displacement != 0)
+                    held.push_back({equation[s], sup.displacement});
+            }
+            continue;
+        }
+        model::CaseLoads loads;
+        model::ReadCaseLoads(c + 1, loads);
+        PutNodeLoads(loads.nodeLoads, column);
+        for (const model::ImposedDisplacement& d : loads.displacements)
+            if (d.support >= 1 && d.support <= Scheme.SupportCount && equation[d.support] != 0)
+                held.push_back({equation[d.support], d.value});
+    }
+    return !model::StoreFailed();
+}
+
+int CaseCount() { return run.count; }
+int CurrentCaseColumn() { return run.current; }
+const double* CaseLoads(int column) { return &run.loads[static_cast<size_t>(column) * run.neq]; }
+const std::vector<HeldValue>& CaseImposed(int column) { return run.imposed[column]; }
+std::vector<double>& CaseSolutions() { return run.solutions; }
+void MarkCaseSingular(int column) { run.singular[column] = 1; }
+bool CaseSingular(int column) { return run.singular[column] != 0; }
+
+void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
+                            const double* U, int columns, int neq, long double* force,
+                            double* diagonal) {
+    if (FormulationNodes(el) == 0) return;
+    ElementMatrix k;
+    int list[13];
+    TableElementStiffness(el, nodes, k);
+    int m = EquationList(el, list);
+    for (int r = 1; r <= m; ++r) {
+        if (list[r] == 0) continue;
+        if (diagonal) diagonal[list[r] - 1] += k[r][r];
+        for (int c = 0; c < columns; ++c) {
+            const double* u = U + static_cast<size_t>(c) * neq;
+            long double sum = 0;
+            for (int t = 1; t <= m; ++t)
+                if (list[t] != 0 && k[r][t] != 0)
+                    sum += k[r][t] * static_cast<long double>(u[list[t] - 1]);
+            force[static_cast<size_t>(c) * neq + list[r] - 1] += sum;
+        }
+    }
+}
+
+bool CaseResiduals(const std::vector<NodeData>& nodes, std::vector<double>& residuals,
+                   std::vector<double>* diagonal) {
+    const int neq = run.neq, count = run.count;
+    std::vector<long double> force(static_cast<size_t>(neq) * count, 0.0L);
+    if (diagonal) diagonal->assign(static_cast<size_t>(neq), 0.0);
+    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        if (e % 4096 == 0) Progressing(0.5);
+        AddElementTimesColumns(model::Element(e), nodes, run.solutions.data(), count, neq,
+                               force.data(), diagonal ? diagonal->data() : nullptr);
+    }
+    residuals.assign(static_cast<size_t>(neq) * count, 0.0);
+    for (size_t i = 0; i < residuals.size(); ++i)
+        residuals[i] = static_cast<double>(static_cast<long double>(run.loads[i]) - force[i]);
+    return !model::StoreFailed();
+}
+
+bool RecordCaseResults(const std::vector<NodeData>& nodes, const std::vector<double>& rowTimesU,
+                       AnalysisOutcome* outcome) {
+    const int neq = run.neq, count = run.count;
+    const int supports = std::max(Scheme.SupportCount, 0);
+    auto made = std::make_shared<model::CaseResults>();
+    made->dofPerNode = Scheme.DofPerNode;
+    made->nodeCount = Scheme.NodeCount;
+    made->elementCount = Scheme.ElementCount;
+    made->supportCount = Scheme.SupportCount;
+    made->forcesPerElement = ForcesPerElement();
+    const int width = made->forcesPerElement;
+    const size_t elements = static_cast<size_t>(std::max(Scheme.ElementCount, 0));
+    made->computed.assign(elements, 0);
+    made->cases.resize(count);
+
+    std::vector<int> equation;
+    if (!SupportEquations(equation)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    for (int c = 0; c < count; ++c) {
+        model::CaseResult& r = made->cases[c];
+        const double* u = &run.solutions[static_cast<size_t>(c) * neq];
+        r.displacements.assign(u, u + neq);
+        r.reactions.assign(static_cast<size_t>(supports), 0.0);
+        const double* load = CaseLoads(c);
+        for (int s = 1; s <= supports; ++s)
+            if (equation[s] != 0)
+                r.reactions[s - 1] =
+                    rowTimesU[static_cast<size_t>(c) * supports + s - 1] - load[equation[s] - 1];
+        r.forces.assign(elements * width, 0.0);
+    }
+
+    const double elementCount = std::max(Scheme.ElementCount, 1);
+    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+        if (e % 4096 == 0 && Progressing(e / elementCount)) break;
+        const model::ElementRecord el = model::Element(e);
+        for (int c = 0; c < count; ++c) {
+            ElementForces f = ForcesFromSolution(el, made->cases[c].displacements, nodes);
+            if (!f.computed) break;
+            made->computed[e - 1] = 1;
+            const double values[3] = {f.N, f.QX, f.MX};
+            double* out = &made->cases[c].forces[static_cast<size_t>(e - 1) * width];
+            for (int k = 0; k < width; ++k) out[k] = values[k];
+        }
+    }
+    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
+
+    for (int c = 0; c < count; ++c) {
+        model::CaseResult& r = made->cases[c];
+        r.singular = run.singular[c] != 0;
+        if (AllStorable(r)) continue;
+        // A solution that is not finite: zeros, and the case is singular.
+        r.singular = true;
+        for (std::vector<double>* values : {&r.displacements, &r.reactions, &r.forces})
+            std::fill(values->begin(), values->end(), 0.0);
+    }
+    run.made = std::move(made);
+    return true;
+}
+
+void FinishCaseRun(AnalysisOutcome& outcome) {
+    bool recorded = LastResults().written &&
+                    (outcome == AnalysisOutcome::Solved || outcome == AnalysisOutcome::Singular);
+    if (recorded) {
+        std::shared_ptr<model::CaseResults> made = run.made;
+        if (!run.active)
+            made = run.keepOne ? FromLastResults(outcome == AnalysisOutcome::Singular) : nullptr;
+        bool anySingular = false;
+        if (made)
+            for (const model::CaseResult& c : made->cases) anySingular = anySingular || c.singular;
+        if (anySingular) outcome = AnalysisOutcome::Singular;
+        model::SetCaseResults(std::move(made));
+        Scheme.LoadCases.shown =
+            model::ResultSelection{model::ShownKind::Case, model::CurrentLoadCase()};
+    }
+    run = CaseRun{};
+}
+
+}  // namespace analysis
