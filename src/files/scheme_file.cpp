@@ -16,6 +16,8 @@
 #include "base/report.h"
 #include "base/text.h"
 #include "base/text_reader.h"
+#include "files/case_sections.h"
+#include "model/load_cases.h"
 #include "model/scheme.h"
 
 namespace files {
@@ -151,7 +153,7 @@ void WriteHead(Output& out, const std::string& title, int materialCount, int sec
     for (char& c : titleLine)
         if (c == '\r' || c == '\n') c = ' ';
     PutLine(out, titleLine);
-    PutInt(out.text, 3, 6);
+    PutInt(out.text, model::UsesLoadCases() ? 4 : 3, 6);
     EndLine(out);
     PutLine(out, base::cp866(" Размерность Узлов Элементов Опор Материалов   Тип пластин"));
     std::string& t = out.text;
@@ -307,6 +309,7 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     WriteSupports(out);
     WriteTail(out, materialCount);
     Flush(out);
+    if (!out.failed && model::UsesLoadCases() && !WriteCaseSections(file)) out.failed = true;
     if (!out.failed && std::fflush(file) != 0) out.failed = true;
     if (std::ferror(file) || model::StoreFailed()) out.failed = true;
     return !out.failed;
@@ -362,12 +365,13 @@ struct FileScheme {
     std::vector<model::SupportRecord> supports;
     std::vector<float> materials;
     model::DisplaySettings display;
+    model::LoadCaseTable cases;  // version 4: its load cases (case_sections.h)
 };
 
 // Title, version and counts line. A version outside 0..3 is an error.
 bool ReadHead(TextReader& r, FileScheme& f) {
     if (!ReadLine(r, &f.title) || !ReadInt(r, f.version)) return false;
-    if (f.version < 0 || f.version > 3)
+    if (f.version < 0 || f.version > 4)
         return FailValue(r, ("неизвестная версия " + std::to_string(f.version)).c_str());
     SkipLine(r);
     ReadLine(r, nullptr);
@@ -572,6 +576,8 @@ bool ReadBody(TextReader& r, FileScheme& f) {
         f.materials.push_back(modulus);
     });
     if (newLayout) ReadDisplaySettings(r, f);
+    if (f.version >= 4)
+        ReadCaseSections(r, {f.nodeCount, f.elementCount, f.supportCount, f.dimension}, f.cases);
     return !r.failed;
 }
 
@@ -814,10 +820,21 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
         }
     }
 
+    CasePlan cases;
+    if (!PlanCaseTakeOver(f.cases, oldNodes == 0 && Scheme.SupportCount == 0, oldNodes,
+                          Scheme.SupportCount, f.nodes, f.supports, cases)) {
+        base::ReportError(base::cp866(" ***   ") + base::cp866(cases.problem) + cases.problemName,
+                          base::cp866(" Схема не изменена"));
+        return false;
+    }
+
     int frameFlag = f.version >= 2 ? f.frameFlag : 0;
     if (f.version >= 2 && f.frameFlag != oldFrame) frameFlag = mergedKind(f.frameFlag) == 1 ? 1 : 0;
 
-    if (Merge(f, plan, frameFlag, dimension, title)) return true;
+    if (Merge(f, plan, frameFlag, dimension, title)) {
+        model::ReplaceLoadCases(cases.table);
+        return true;
+    }
     // The records written behind the scheme's own are left unused.
     base::ReportError(base::cp866(" Ошибка временного файла при вводе ") + fileName,
                       base::cp866(" Схема не изменена"));
@@ -830,6 +847,7 @@ void ClearScheme() {
     Scheme.ElementCount = 0;
     Scheme.SupportCount = 0;
     Scheme.MaterialCount = 0;
+    model::ResetLoadCases();
 }
 
 std::FILE* OpenFile866(const std::string& name866, const char* mode) {

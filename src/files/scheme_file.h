@@ -1,7 +1,10 @@
 // The scheme file (".RMK"): the program's own storage of a whole scheme.
-// Written in format version 3; read in versions 0 to 3 and merged into the
-// scheme in memory (nodes, elements and supports are appended behind the
-// existing ones, their node references shifted).
+// Written in format version 3, or version 4 for a scheme of several load
+// cases (or with a case title or a combination): the version 3 layout
+// followed by the load-case sections (files/case_sections.h). Read in
+// versions 0 to 4 and merged into the scheme in memory (nodes, elements and
+// supports are appended behind the existing ones, their node references
+// shifted; the file's load cases join as PlanCaseTakeOver says).
 #pragma once
 
 #include <cstdio>
@@ -33,7 +36,8 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
                     MergedKindAnswer mergedKind);
 
 // Empties the scheme before another file is loaded in its place: three
-// degrees of freedom per node, no nodes, elements, supports or materials.
+// degrees of freedom per node, no nodes, elements, supports or materials,
+// one load case.
 // The kind (frame or truss), the tables and the display settings stay.
 void ClearScheme();
 

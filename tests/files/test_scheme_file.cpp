@@ -487,7 +487,9 @@ TEST_F(SchemeFileTest, MalformedFilesLeaveTheSchemeAsItWas) {
          "СХЕМА.RMK, строка 4: недопустимая размерность"},
         {"material 11", Join(Damaged(v, 15, "   2   3  3    1    2    3    0   7   0  11   0")),
          "СХЕМА.RMK, строка 15: номер материала вне диапазона"},
-        {"version 4", Join(Damaged(v, 2, "     4")), "СХЕМА.RMK, строка 2: неизвестная версия 4"},
+        {"version 5", Join(Damaged(v, 2, "     5")), "СХЕМА.RMK, строка 2: неизвестная версия 5"},
+        {"version 4 without its load cases", Join(Damaged(v, 2, "     4")),
+         "СХЕМА.RMK, строка 36: неожиданный конец файла"},
         {"version -1", Join(Damaged(v, 2, "    -1")), "СХЕМА.RMK, строка 2: неизвестная версия -1"},
     };
     for (const Case& c : cases) {

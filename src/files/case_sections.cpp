@@ -1,0 +1,510 @@
+// The load-case sections of a version 4 scheme file (case_sections.h).
+// The blocks of the cases' loads and results, the bulk of a large scheme's
+// sections, are formatted on several threads a round at a time and written
+// in order.
+#include "files/case_sections.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <thread>
+
+#include "base/parse.h"
+#include "base/text.h"
+#include "model/case_results.h"
+#include "model/load_cases.h"
+
+namespace files {
+
+using base::cp866;
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+void EndLine(std::string& t) { t += "\r\n"; }
+
+void PutField(std::string& t, const char* text, size_t length, int width) {
+    if (static_cast<int>(length) < width) t.append(width - length, ' ');
+    t.append(text, length);
+}
+
+void PutInt(std::string& t, long value, int width) {
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    PutField(t, text, static_cast<size_t>(end - text), width);
+}
+
+// A blank, then the value in fixed point with the given decimals when that
+// reads back as the same float, else with as many as it needs (an exponent
+// for a value that would need very many).
+void PutFloat(std::string& t, float value, int width, int decimals) {
+    char text[80];
+    t += ' ';
+    if (decimals >= 0) {
+        auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                       std::chars_format::fixed, decimals);
+        float back = 0;
+        if (ec == std::errc() &&
+            base::ParseFloat(std::string_view(text, static_cast<size_t>(end - text)), back) &&
+            back == value) {
+            PutField(t, text, static_cast<size_t>(end - text), width);
+            return;
+        }
+    }
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (ec != std::errc() || end - text > 24)
+        end = std::to_chars(text, text + sizeof text, value).ptr;
+    PutField(t, text, static_cast<size_t>(end - text), width);
+}
+
+void PutDouble(std::string& t, double value, int width) {
+    char text[40];
+    t += ' ';
+    char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    PutField(t, text, static_cast<size_t>(end - text), width);
+}
+
+// A title or a name as one line of the file.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+void PutLine(std::string& t, const std::string& line) {
+    t += line;
+    EndLine(t);
+}
+
+// What the records show, as the file's two numbers.
+int ShownCode(model::ShownKind kind) {
+    switch (kind) {
+        case model::ShownKind::Case:
+            return 0;
+        case model::ShownKind::Combination:
+            return 1;
+        case model::ShownKind::EnvelopeMax:
+            return 2;
+        case model::ShownKind::EnvelopeMin:
+            return 3;
+    }
+    return 0;
+}
+
+void CaseBlock(std::string& t, int k, const model::LoadCase& c) {
+    PutLine(t, cp866(" Нагружение  Узлов с нагрузкой  Смещений опор"));
+    PutInt(t, k, 6);
+    PutInt(t, static_cast<long>(c.nodeLoads.size()), 8);
+    PutInt(t, static_cast<long>(c.displacements.size()), 8);
+    EndLine(t);
+    PutLine(t, OneLine(c.title));
+    PutLine(t, cp866(" Узел       PX       PY       PZ"));
+    for (const model::NodeLoad& load : c.nodeLoads) {
+        PutInt(t, load.node, 6);
+        for (float p : load.P) PutFloat(t, p, 8, 1);
+        EndLine(t);
+    }
+    PutLine(t, cp866(" Опора  Смещение"));
+    for (const model::ImposedDisplacement& d : c.displacements) {
+        PutInt(t, d.support, 6);
+        PutFloat(t, d.value, 11, 2);
+        EndLine(t);
+    }
+}
+
+void CombinationBlock(std::string& t, int j, const model::Combination& c) {
+    PutLine(t, cp866(" Сочетание  Слагаемых"));
+    PutInt(t, j, 6);
+    PutInt(t, static_cast<long>(c.terms.size()), 8);
+    EndLine(t);
+    PutLine(t, OneLine(c.name));
+    PutLine(t, cp866(" Нагружение  Коэффициент"));
+    for (const model::CombinationTerm& term : c.terms) {
+        PutInt(t, term.loadCase, 6);
+        PutDouble(t, term.factor, 12);
+        EndLine(t);
+    }
+}
+
+void ResultBlock(std::string& t, int k, const model::CaseResults& r) {
+    const model::CaseResult& c = r.cases[k - 1];
+    PutLine(t, cp866(" Результаты нагружения  Вырождены"));
+    PutInt(t, k, 6);
+    PutInt(t, c.singular ? 1 : 0, 8);
+    EndLine(t);
+    PutLine(t, cp866(" Узел  Перемещения"));
+    const int dof = r.dofPerNode;
+    for (int n = 0; n < r.nodeCount; ++n) {
+        PutInt(t, n + 1, 6);
+        for (int d = 0; d < dof; ++d)
+            PutFloat(t, static_cast<float>(c.displacements[static_cast<size_t>(n) * dof + d]), 12,
+                     -1);
+        EndLine(t);
+    }
+    PutLine(t, cp866(" Опора  Реакция"));
+    for (int s = 0; s < r.supportCount; ++s) {
+        PutInt(t, s + 1, 6);
+        PutFloat(t, static_cast<float>(c.reactions[s]), 12, -1);
+        EndLine(t);
+    }
+    PutLine(t, cp866(" Элемент  Усилия"));
+    const int width = r.forcesPerElement;
+    for (int e = 0; e < r.elementCount; ++e) {
+        if (!r.computed[e]) continue;
+        PutInt(t, e + 1, 6);
+        for (int f = 0; f < width; ++f)
+            PutFloat(t, static_cast<float>(c.forces[static_cast<size_t>(e) * width + f]), 12, -1);
+        EndLine(t);
+    }
+}
+
+// Blocks 0..count-1 made by make(i, text), a round of threads at a time,
+// each round written in order. False when writing failed.
+template <typename Make>
+bool WriteBlocks(std::FILE* file, int count, Make make) {
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    for (int first = 0; first < count; first += threads) {
+        int round = std::min(threads, count - first);
+        std::vector<std::string> texts(static_cast<size_t>(round));
+        std::vector<std::thread> workers;
+        for (int i = 1; i < round; ++i) workers.emplace_back([&, i] { make(first + i, texts[i]); });
+        make(first, texts[0]);
+        for (std::thread& w : workers) w.join();
+        for (const std::string& t : texts)
+            if (std::fwrite(t.data(), 1, t.size(), file) != t.size()) return false;
+    }
+    return true;
+}
+
+bool WriteText(std::FILE* file, const std::string& t) {
+    return std::fwrite(t.data(), 1, t.size(), file) == t.size();
+}
+
+}  // namespace
+
+bool WriteCaseSections(std::FILE* file) {
+    const model::LoadCaseTable& table = model::Scheme.LoadCases;
+    const int cases = static_cast<int>(table.cases.size());
+    std::string t;
+    PutLine(t, cp866(" Нагружения  Текущее  Сочетания  Показаны"));
+    PutInt(t, cases, 6);
+    PutInt(t, table.current, 8);
+    PutInt(t, static_cast<long>(table.combinations.size()), 8);
+    PutInt(t, ShownCode(table.shown.kind), 8);
+    PutInt(t, table.shown.number, 4);
+    EndLine(t);
+    if (!WriteText(file, t)) return false;
+    // The current case's lists are empty: its loads are in the records.
+    bool ok = WriteBlocks(file, cases, [&table](int k, std::string& text) {
+        CaseBlock(text, k + 1, table.cases[k]);
+    });
+    t.clear();
+    for (size_t j = 0; j < table.combinations.size(); ++j)
+        CombinationBlock(t, static_cast<int>(j) + 1, table.combinations[j]);
+    const model::CaseResults* r = model::SchemeCaseResults();
+    PutLine(t, cp866(" Результаты  Усилий в элементе  Элементов с усилиями"));
+    PutInt(t, r ? cases : 0, 6);
+    PutInt(t, r ? r->forcesPerElement : 1, 8);
+    PutInt(t, r ? static_cast<long>(std::count(r->computed.begin(), r->computed.end(), 1)) : 0, 8);
+    EndLine(t);
+    ok = ok && WriteText(file, t);
+    if (ok && r)
+        ok = WriteBlocks(file, cases,
+                         [r](int k, std::string& text) { ResultBlock(text, k + 1, *r); });
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+using base::TextReader;
+
+// A header line, then the numbers of a heading line (the rest skipped).
+void ReadHeading(TextReader& r, int* values, int count) {
+    ReadLine(r, nullptr);
+    for (int i = 0; i < count && !r.failed; ++i) ReadInt(r, values[i]);
+    SkipLine(r);
+}
+
+// A number that must be the expected one: the sections stand in order.
+void Expect(TextReader& r, int value, int expected) {
+    if (!r.failed && value != expected) FailValue(r, "неверный номер в разделе нагружений");
+}
+
+// A count within 0..limit.
+void CheckCount(TextReader& r, int value, int limit, const char* what) {
+    if (!r.failed && (value < 0 || value > limit)) FailValue(r, what);
+}
+
+void ReadCase(TextReader& r, const FileCounts& counts, int k, model::LoadCase& c, bool current) {
+    int head[3] = {0, 0, 0};
+    ReadHeading(r, head, 3);
+    Expect(r, head[0], k);
+    CheckCount(r, head[1], counts.nodes, "недопустимое количество");
+    CheckCount(r, head[2], counts.supports, "недопустимое количество");
+    if (!r.failed && current && (head[1] > 0 || head[2] > 0))
+        FailValue(r, "нагрузки текущего нагружения стоят в таблице узлов");
+    if (!r.failed) ReadLine(r, &c.title);
+    if (c.title.size() > model::kMaxCaseTitle) c.title.resize(model::kMaxCaseTitle);
+    ReadLine(r, nullptr);
+    for (int i = 0; i < head[1] && !r.failed; ++i) {
+        model::NodeLoad load;
+        ReadInt(r, load.node);
+        InRange(r, load.node, 1, counts.nodes, "номер узла вне диапазона");
+        ReadFloats(r, load.P, 3);
+        SkipLine(r);
+        c.nodeLoads.push_back(load);
+    }
+    ReadLine(r, nullptr);
+    for (int i = 0; i < head[2] && !r.failed; ++i) {
+        model::ImposedDisplacement d;
+        ReadInt(r, d.support);
+        InRange(r, d.support, 1, counts.supports, "номер опоры вне диапазона");
+        ReadFloat(r, d.value);
+        SkipLine(r);
+        c.displacements.push_back(d);
+    }
+}
+
+// The name of a combination is read whole and stripped of blanks at its
+// ends; it must be one the table can hold.
+const char* NameProblem(const std::string& name, const std::vector<model::Combination>& before) {
+    if (name.empty()) return "пустое имя сочетания";
+    if (name.size() > model::kMaxCaseTitle) return "имя сочетания длиннее 40 знаков";
+    if (name.find_first_of(",\"") != std::string::npos)
+        return "запятая или кавычка в имени сочетания";
+    int number = 0;
+    if (base::ParseInt(name, number)) return "имя сочетания - число";
+    for (const model::Combination& c : before)
+        if (c.name == name) return "сочетание с этим именем уже есть";
+    return nullptr;
+}
+
+void ReadCombination(TextReader& r, int j, int cases, std::vector<model::Combination>& list) {
+    int head[2] = {0, 0};
+    ReadHeading(r, head, 2);
+    Expect(r, head[0], j);
+    CheckCount(r, head[1], cases, "недопустимое количество");
+    model::Combination c;
+    std::string line;
+    if (!r.failed) ReadLine(r, &line);
+    c.name = std::string(base::TrimBlanks(line));
+    if (!r.failed)
+        if (const char* problem = NameProblem(c.name, list)) FailValue(r, problem);
+    ReadLine(r, nullptr);
+    for (int i = 0; i < head[1] && !r.failed; ++i) {
+        model::CombinationTerm term;
+        ReadInt(r, term.loadCase);
+        InRange(r, term.loadCase, 1, cases, "сочетание ссылается на несуществующее нагружение");
+        std::string_view token;
+        if (!r.failed && NextTokenOnLine(r, token) && !base::ParseDouble(token, term.factor))
+            FailValue(r, "коэффициент сочетания не число");
+        else if (!r.failed && token.empty())
+            FailValue(r, "нет коэффициента сочетания");
+        for (const model::CombinationTerm& t : c.terms)
+            if (!r.failed && t.loadCase == term.loadCase)
+                FailValue(r, "нагружение в сочетании дважды");
+        SkipLine(r);
+        c.terms.push_back(term);
+    }
+    list.push_back(std::move(c));
+}
+
+void ReadValues(TextReader& r, double* out, int count) {
+    for (int i = 0; i < count && !r.failed; ++i) {
+        float v = 0;
+        ReadFloat(r, v);
+        out[i] = v;
+    }
+}
+
+// One case's results; the elements with forces as the first case listed them.
+void ReadCaseResult(TextReader& r, int k, model::CaseResults& results, int listed) {
+    model::CaseResult c;
+    int head[2] = {0, 0};
+    ReadHeading(r, head, 2);
+    Expect(r, head[0], k);
+    if (!r.failed) InRange(r, head[1], 0, 1, "недопустимое значение");
+    c.singular = head[1] == 1;
+    const int dof = results.dofPerNode, width = results.forcesPerElement;
+    c.displacements.assign(static_cast<size_t>(results.nodeCount) * dof, 0.0);
+    c.reactions.assign(static_cast<size_t>(results.supportCount), 0.0);
+    c.forces.assign(static_cast<size_t>(results.elementCount) * width, 0.0);
+    ReadLine(r, nullptr);
+    for (int n = 0; n < results.nodeCount && !r.failed; ++n) {
+        int number = 0;
+        ReadInt(r, number);
+        Expect(r, number, n + 1);
+        ReadValues(r, &c.displacements[static_cast<size_t>(n) * dof], dof);
+        SkipLine(r);
+    }
+    ReadLine(r, nullptr);
+    for (int s = 0; s < results.supportCount && !r.failed; ++s) {
+        int number = 0;
+        ReadInt(r, number);
+        Expect(r, number, s + 1);
+        ReadValues(r, &c.reactions[s], 1);
+        SkipLine(r);
+    }
+    ReadLine(r, nullptr);
+    const bool first = results.cases.empty();
+    int previous = 0;
+    for (int i = 0; i < listed && !r.failed; ++i) {
+        int e = 0;
+        ReadInt(r, e);
+        if (!r.failed && (e <= previous || e > results.elementCount))
+            FailValue(r, "номер элемента вне диапазона");
+        if (!r.failed && !first && !results.computed[e - 1])
+            FailValue(r, "несогласованные результаты нагружений");
+        if (r.failed) break;
+        previous = e;
+        if (first) results.computed[e - 1] = 1;
+        ReadValues(r, &c.forces[static_cast<size_t>(e - 1) * width], width);
+        SkipLine(r);
+    }
+    results.cases.push_back(std::move(c));
+}
+
+void ReadResults(TextReader& r, const FileCounts& counts, model::LoadCaseTable& table) {
+    int head[3] = {0, 0, 0};
+    ReadHeading(r, head, 3);
+    const int cases = static_cast<int>(table.cases.size());
+    if (!r.failed && head[0] != 0 && head[0] != cases) FailValue(r, "недопустимое количество");
+    if (!r.failed && head[1] != 1 && head[1] != 3 && head[1] != 6)
+        FailValue(r, "недопустимое значение");
+    CheckCount(r, head[2], counts.elements, "недопустимое количество");
+    if (r.failed || head[0] == 0) return;
+    auto results = std::make_shared<model::CaseResults>();
+    results->dofPerNode = counts.dimension;
+    results->nodeCount = counts.nodes;
+    results->elementCount = counts.elements;
+    results->supportCount = counts.supports;
+    results->forcesPerElement = head[1];
+    results->computed.assign(static_cast<size_t>(counts.elements), 0);
+    for (int k = 1; k <= cases && !r.failed; ++k) ReadCaseResult(r, k, *results, head[2]);
+    if (!r.failed) table.results = std::move(results);
+}
+
+model::ShownKind ShownKindOf(int code) {
+    static const model::ShownKind kinds[4] = {model::ShownKind::Case, model::ShownKind::Combination,
+                                              model::ShownKind::EnvelopeMax,
+                                              model::ShownKind::EnvelopeMin};
+    return kinds[std::clamp(code, 0, 3)];
+}
+
+void CheckShown(TextReader& r, int line, int code, int number, const model::LoadCaseTable& table) {
+    if (r.failed) return;
+    const int cases = static_cast<int>(table.cases.size());
+    const int combinations = static_cast<int>(table.combinations.size());
+    bool fits = (code == 0 && number >= 1 && number <= cases) ||
+                (code == 1 && number >= 1 && number <= combinations) ||
+                ((code == 2 || code == 3) && (number == 0 || (number == 1 && combinations > 0)));
+    if (!fits) Fail(r, line, "недопустимое значение");
+}
+
+}  // namespace
+
+void ReadCaseSections(TextReader& r, const FileCounts& counts, model::LoadCaseTable& table) {
+    SkipLine(r);  // the rest of the display settings' line
+    int head[5] = {0, 0, 0, 0, 0};
+    ReadHeading(r, head, 5);
+    const int headLine = r.tokenLine;
+    if (!r.failed && (head[0] < 1 || head[0] > model::kMaxLoadCases))
+        FailValue(
+            r, head[0] > model::kMaxLoadCases ? "более 99 нагружений" : "недопустимое количество");
+    if (!r.failed) InRange(r, head[1], 1, head[0], "недопустимое значение");
+    if (!r.failed && (head[2] < 0 || head[2] > model::kMaxCombinations))
+        FailValue(r, head[2] > model::kMaxCombinations ? "более 99 сочетаний"
+                                                       : "недопустимое количество");
+    if (!r.failed) InRange(r, head[3], 0, 3, "недопустимое значение");
+    if (r.failed) return;
+    table = model::LoadCaseTable{};
+    table.cases.assign(static_cast<size_t>(head[0]), model::LoadCase{});
+    table.current = head[1];
+    for (int k = 1; k <= head[0] && !r.failed; ++k)
+        ReadCase(r, counts, k, table.cases[k - 1], k == head[1]);
+    for (int j = 1; j <= head[2] && !r.failed; ++j)
+        ReadCombination(r, j, head[0], table.combinations);
+    CheckShown(r, headLine, head[3], head[4], table);
+    table.shown = model::ResultSelection{ShownKindOf(head[3]), head[4]};
+    ReadResults(r, counts, table);
+}
+
+// ---------------------------------------------------------------------------
+// Taking over
+
+namespace {
+
+void Shift(model::LoadCase& c, int oldNodes, int oldSupports) {
+    for (model::NodeLoad& load : c.nodeLoads) load.node += oldNodes;
+    for (model::ImposedDisplacement& d : c.displacements) d.support += oldSupports;
+}
+
+bool AddCombinations(const std::vector<model::Combination>& from, int caseShift, CasePlan& plan) {
+    for (model::Combination c : from) {
+        for (const model::Combination& there : plan.table.combinations) {
+            if (there.name != c.name) continue;
+            plan.problem = "сочетание с этим именем уже есть: ";
+            plan.problemName = c.name;
+            return false;
+        }
+        if (plan.table.combinations.size() >= static_cast<size_t>(model::kMaxCombinations)) {
+            plan.problem = "более 99 сочетаний";
+            return false;
+        }
+        for (model::CombinationTerm& term : c.terms) term.loadCase += caseShift;
+        plan.table.combinations.push_back(std::move(c));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PlanCaseTakeOver(const model::LoadCaseTable& file, bool loading, int oldNodes, int oldSupports,
+                      std::vector<model::NodeRecord>& fileNodes,
+                      std::vector<model::SupportRecord>& fileSupports, CasePlan& plan) {
+    const model::LoadCaseTable& scheme = model::Scheme.LoadCases;
+    if (loading) {
+        plan.table = file;
+        return true;
+    }
+    plan.table = scheme;
+    plan.table.results.reset();
+    plan.table.shown = model::ResultSelection{model::ShownKind::Case, scheme.current};
+    const int schemeCases = static_cast<int>(scheme.cases.size());
+    const int fileCases = static_cast<int>(file.cases.size());
+    if (schemeCases == 1 && fileCases == 1) return AddCombinations(file.combinations, 0, plan);
+    if (schemeCases + fileCases > model::kMaxLoadCases) {
+        plan.problem = "более 99 нагружений";
+        return false;
+    }
+    // The file's records' loads are its current case's: they go to its list.
+    for (int k = 1; k <= fileCases; ++k) {
+        model::LoadCase c = file.cases[k - 1];
+        if (k == file.current) {
+            c.nodeLoads.clear();
+            c.displacements.clear();
+            for (size_t i = 0; i < fileNodes.size(); ++i) {
+                model::NodeRecord& n = fileNodes[i];
+                model::NodeLoad load{static_cast<int32_t>(i) + 1, {n.PX, n.PY, n.PZ}};
+                if (load.P[0] != 0 || load.P[1] != 0 || load.P[2] != 0) c.nodeLoads.push_back(load);
+                n.PX = n.PY = n.PZ = 0;
+            }
+            for (size_t i = 0; i < fileSupports.size(); ++i) {
+                model::SupportRecord& s = fileSupports[i];
+                if (s.displacement != 0)
+                    c.displacements.push_back({static_cast<int32_t>(i) + 1, s.displacement});
+                s.displacement = 0;
+            }
+        }
+        Shift(c, oldNodes, oldSupports);
+        plan.table.cases.push_back(std::move(c));
+    }
+    return AddCombinations(file.combinations, schemeCases, plan);
+}
+
+}  // namespace files
