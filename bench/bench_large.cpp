@@ -32,12 +32,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "base/text.h"
 #include "files/scheme_file.h"
 #include "large_schemes.h"
 #include "model/builder.h"
+#include "model/load_cases.h"
+#include "model/loads.h"
 #include "model/scheme.h"
 
 namespace bench {
@@ -304,15 +307,41 @@ void PlatePanel(int columns, int rows) {
     }
 }
 
+void MoreLoadCases(int cases) {
+    std::vector<int> loaded;
+    for (int i = 1; i <= model::Scheme.NodeCount; ++i) {
+        const model::NodeRecord n = model::Node(i);
+        if (n.PX != 0 || n.PY != 0 || n.PZ != 0) loaded.push_back(i);
+    }
+    for (int k = 2; k <= cases; ++k) {
+        model::AddLoadCase("Load case " + std::to_string(k));
+        model::MakeLoadCaseCurrent(k);
+        for (size_t a = 0; a < loaded.size(); ++a) {
+            const float load[3] = {static_cast<float>((a + k) % 3) * 1000.0f, k % 2 ? 500.0f : 0.0f,
+                                   -20000.0f * static_cast<float>((a + k) % 4 + 1) / 2.5f};
+            model::SetNodeLoad(loaded[a], load);
+        }
+    }
+    model::MakeLoadCaseCurrent(1);
+}
+
 int WriteSchemeCommand(int argc, char** argv) {
     if (argc < 2 || std::string(argv[1]) != "--write-scheme") return -1;
     std::string kind = argc > 2 ? argv[2] : "";
     int need = kind == "grid" ? 5 : kind == "wall" || kind == "plate" ? 6 : 0;
-    if (need == 0 || argc != need) {
-        std::fprintf(stderr,
-                     "usage: pelora_bench --write-scheme grid N FILE.RMK\n"
-                     "       pelora_bench --write-scheme wall COLUMNS ROWS FILE.RMK\n"
-                     "       pelora_bench --write-scheme plate COLUMNS ROWS FILE.RMK\n");
+    // --cases K after the file: K load cases, the generated loads the
+    // first, the others loading the same nodes in patterns of their own.
+    int cases = 1;
+    if (need > 0 && argc == need + 2 && std::string(argv[need]) == "--cases") {
+        cases = std::atoi(argv[need + 1]);
+        argc = need;
+    }
+    if (need == 0 || argc != need || cases < 1 || cases > model::kMaxLoadCases) {
+        std::fprintf(
+            stderr,
+            "usage: pelora_bench --write-scheme grid N FILE.RMK [--cases K]\n"
+            "       pelora_bench --write-scheme wall COLUMNS ROWS FILE.RMK [--cases K]\n"
+            "       pelora_bench --write-scheme plate COLUMNS ROWS FILE.RMK [--cases K]\n");
         return 2;
     }
     std::filesystem::path file = std::filesystem::absolute(argv[need - 1]);
@@ -328,6 +357,7 @@ int WriteSchemeCommand(int argc, char** argv) {
         PlaneWall(std::atoi(argv[3]), std::atoi(argv[4]));
     else
         PlatePanel(std::atoi(argv[3]), std::atoi(argv[4]));
+    if (cases > 1) MoreLoadCases(cases);
     bool ok = WriteScheme(file.string());
     std::printf("%s: %d nodes, %d rods, %d supports\n", file.c_str(), model::Scheme.NodeCount,
                 model::Scheme.ElementCount, model::Scheme.SupportCount);

@@ -21,9 +21,11 @@ void PlaneWall(int columns, int rows);
 // triangles), held along the bottom, loaded along the top.
 void PlatePanel(int columns, int rows);
 
-// pelora_bench --write-scheme grid N FILE.RMK | wall|plate COLUMNS ROWS FILE.RMK:
-// writes a generated scheme for a batch run of the program. Returns the
-// exit status, or -1 when the arguments are not this command.
+// pelora_bench --write-scheme grid N FILE.RMK | wall|plate COLUMNS ROWS FILE.RMK
+// [--cases K]: writes a generated scheme for a batch run of the program,
+// with K load cases when asked (the generated loads the first; the others
+// load the same nodes in patterns of their own). Returns the exit status,
+// or -1 when the arguments are not this command.
 int WriteSchemeCommand(int argc, char** argv);
 
 }  // namespace bench

@@ -1,4 +1,5 @@
 // Batch mode: analyse a scheme file without a window and report the results.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -14,7 +15,10 @@
 #include "console/console.h"
 #include "files/safe_output.h"
 #include "files/scheme_file.h"
+#include "model/case_results.h"
+#include "model/load_cases.h"
 #include "model/scheme.h"
+#include "shell/case_report.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -211,17 +215,35 @@ static bool WriteResultFile(const CommandLine& line, analysis::AnalysisOutcome o
     return true;
 }
 
+// What the report of load cases gives; empty sources: the report of one
+// case as it always was.
+static CaseReportChoice reportChoice;
+
+static bool WriteCaseReportTo(std::FILE* file) { return WriteCaseReport(file, reportChoice); }
+
+// The report of cases: for a scheme that keeps the results of every case,
+// or when the command line asks for cases, combinations or the envelope.
+// Without case results (a mechanism left them unsolved) it is the report
+// of the records.
+static bool (*ReportWriter())(std::FILE*) {
+    if (reportChoice.sources.empty()) return WriteReport;
+    if (model::SchemeCaseResults()) return WriteCaseReportTo;
+    std::fprintf(stderr, "pelora: the load cases have no results; the report holds the records\n");
+    return WriteReport;
+}
+
 // The CSV report, when one is wanted: to standard output, or a file put in
 // place whole.
 static bool WriteReportFile(const CommandLine& line) {
     if (line.reportFile.empty()) return true;
     Clock::time_point reporting = Clock::now();
     bool ok = true;
+    bool (*write)(std::FILE*) = ReportWriter();
     if (line.reportFile == "-") {
-        ok = WriteReport(stdout);
+        ok = write(stdout);
         if (!ok) std::fprintf(stderr, "pelora: error writing the report to standard output\n");
     } else {
-        ok = WriteSafely(line.reportFile, WriteReport);
+        ok = WriteSafely(line.reportFile, write);
     }
     PrintPhase("report", Since(reporting));
     return ok;
@@ -241,6 +263,61 @@ static void SaySingular(const CommandLine& line) {
                      "%sthe results are meaningless and were not computed: the records keep "
                      "their former values\n",
                      what);
+}
+
+// The cases and combinations the command line names, checked against the
+// scheme read; by default every case, then every combination. Nothing for
+// a scheme of one case without combinations that asks for none. False
+// (with the reason on standard error) when one is not in the scheme.
+static bool ChooseReport(const CommandLine& line) {
+    reportChoice = CaseReportChoice{};
+    reportChoice.envelope = line.envelope;
+    bool asked = !line.reportCases.empty() || !line.reportCombinations.empty() || line.envelope;
+    if (!asked && !model::KeepsCaseResults()) return true;
+    for (int k : line.reportCases) {
+        if (k > model::LoadCaseCount()) {
+            std::fprintf(stderr, "pelora: %s has no load case %d (it has %d)\n",
+                         line.analyseFile.c_str(), k, model::LoadCaseCount());
+            return false;
+        }
+        reportChoice.sources.push_back({false, k});
+    }
+    for (const std::string& name : line.reportCombinations) {
+        int j = model::FindCombination(base::Cp866FromUtf8(name));
+        if (j == 0) {
+            std::fprintf(stderr, "pelora: %s has no combination '%s'\n", line.analyseFile.c_str(),
+                         name.c_str());
+            return false;
+        }
+        reportChoice.sources.push_back({true, j});
+    }
+    if (reportChoice.sources.empty()) {
+        reportChoice.sources = model::EnvelopeSources(0);
+        if (!line.envelope)
+            for (const model::ResultSource& c : model::EnvelopeSources(1))
+                reportChoice.sources.push_back(c);
+    }
+    return true;
+}
+
+// A singular analysis of several load cases where some came out sound:
+// which ones are meaningless. False when every case is (or there is one).
+static bool SaySingularCases() {
+    const model::CaseResults* r = model::SchemeCaseResults();
+    if (!r || r->cases.size() < 2) return false;
+    std::string singular;
+    for (size_t k = 0; k < r->cases.size(); ++k)
+        if (r->cases[k].singular)
+            singular += (singular.empty() ? "" : ", ") + std::to_string(k + 1);
+    if (singular.empty() || std::count_if(r->cases.begin(), r->cases.end(),
+                                          [](const model::CaseResult& c) { return c.singular; }) ==
+                                static_cast<long>(r->cases.size()))
+        return false;
+    std::fprintf(stderr,
+                 "pelora: load case %s loads what nothing holds (singular): its results are "
+                 "meaningless, the other cases are sound\n",
+                 singular.c_str());
+    return true;
 }
 
 static int AnalyseAndWrite(const CommandLine& line) {
@@ -263,9 +340,11 @@ static int AnalyseAndWrite(const CommandLine& line) {
     std::fclose(in);
     if (!read) return 2;
     PrintPhase("read", Since(start));
+    if (!ChooseReport(line)) return 2;
 
     analysis::AnalysisOptions options;
     options.solver = line.solver;
+    options.keepCaseResults = !reportChoice.sources.empty();
     options.say = SayOnStandardError;  // no progress, no question
     analysis::AnalysisOutcome outcome = analysis::RunAnalysis(options);
     PrintAnalysisPhases();
@@ -290,7 +369,7 @@ static int AnalyseAndWrite(const CommandLine& line) {
 
     PrintPhase("total", Since(start));
     if (outcome == analysis::AnalysisOutcome::Singular) {
-        SaySingular(line);
+        if (!SaySingularCases()) SaySingular(line);
         return 4;
     }
     return 0;

@@ -24,6 +24,12 @@ std::string UsageText() {
            "                       (default: back into FILE.RMK)\n"
            "  --report FILE.csv    batch mode: write displacements, reactions and forces\n"
            "                       as CSV ('-' for standard output)\n"
+           "  --case N             batch mode: report load case N (as often as wanted;\n"
+           "                       default: every case, then every combination)\n"
+           "  --combination NAME   batch mode: report the combination NAME\n"
+           "  --envelope           batch mode: report the largest and smallest values over\n"
+           "                       the cases and combinations asked for (default: every\n"
+           "                       case) and which one gave each\n"
            "  --solver auto|dense|sparse|mumps\n"
            "                       equation solver: auto (default) takes the dense matrix\n"
            "                       for small systems that fit in memory, the sparse one\n"
@@ -94,6 +100,19 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
             if (!needValue(line.outputFile)) return false;
         } else if (a == "--report") {
             if (!needValue(line.reportFile)) return false;
+        } else if (a == "--case") {
+            if (!needValue(value)) return false;
+            int number = 0;
+            if (!base::ParseInt(value, number) || number < 1) {
+                error = "bad --case '" + value + "' (expected a load case number from 1)";
+                return false;
+            }
+            line.reportCases.push_back(number);
+        } else if (a == "--combination") {
+            if (!needValue(value)) return false;
+            line.reportCombinations.push_back(value);
+        } else if (a == "--envelope") {
+            line.envelope = true;
         } else if (a == "--solver") {
             if (!needValue(value)) return false;
             if (value == "auto")
@@ -119,6 +138,11 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& error
     }
     if (!line.batch && (!line.outputFile.empty() || !line.reportFile.empty())) {
         error = "-o and --report belong to batch mode (--analyse FILE.RMK)";
+        return false;
+    }
+    if (!line.batch &&
+        (!line.reportCases.empty() || !line.reportCombinations.empty() || line.envelope)) {
+        error = "--case, --combination and --envelope belong to batch mode (--analyse FILE.RMK)";
         return false;
     }
     if (!line.batch && line.solver == analysis::SolverChoice::Mumps) {

@@ -17,6 +17,12 @@ struct CommandLine {
     std::string analyseFile;             // UTF-8 path
     std::string outputFile;              // -o; empty: the analysed file itself
     std::string reportFile;              // --report; "-" for standard output
+    // The load cases and combinations the report gives (--case N,
+    // --combination NAME, each as often as wanted, in their order), and
+    // --envelope: the largest and smallest values over them.
+    std::vector<int> reportCases;
+    std::vector<std::string> reportCombinations;  // UTF-8
+    bool envelope = false;
     bool wantHelp = false;
     // --solver, for the window's analyses and batch mode alike.
     analysis::SolverChoice solver = analysis::SolverChoice::Auto;
