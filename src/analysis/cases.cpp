@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "analysis/internal.h"
@@ -27,6 +28,23 @@ using model::Scheme;
 
 namespace {
 
+// What the element matrices and forces need of an element record.
+struct CaseElement {
+    int32_t type, nodeCount, material, nodes[4];
+    float F, Jx;
+};
+
+model::ElementRecord Expand(const CaseElement& c) {
+    model::ElementRecord el;
+    el.type = c.type;
+    el.nodeCount = c.nodeCount;
+    el.material = c.material;
+    for (int slot = 0; slot < 4; ++slot) el.nodes[slot] = c.nodes[slot];
+    el.F = c.F;
+    el.Jx = c.Jx;
+    return el;
+}
+
 struct CaseRun {
     bool active = false;   // every case solved together
     bool keepOne = false;  // the one case's results kept all the same
@@ -35,6 +53,7 @@ struct CaseRun {
     std::vector<std::vector<HeldValue>> imposed;  // by column
     std::vector<double> solutions;                // count columns of neq
     std::vector<char> singular;                   // by column
+    std::vector<CaseElement> elements;            // element e at e - 1, read once
     std::shared_ptr<model::CaseResults> made;     // once RecordCaseResults has run
 };
 
@@ -59,6 +78,32 @@ bool SupportEquations(std::vector<int>& equation) {
         if (SupportApplies(sup, run.neq)) equation[s] = sup.equation;
     }
     return !model::StoreFailed();
+}
+
+bool ReadElementTable() {
+    const int count = std::max(Scheme.ElementCount, 0);
+    run.elements.resize(static_cast<size_t>(count));
+    for (int e = 1; e <= count && !model::StoreFailed(); ++e) {
+        const model::ElementRecord el = model::Element(e);
+        CaseElement& c = run.elements[e - 1];
+        c = CaseElement{el.type, el.nodeCount, el.material, {0, 0, 0, 0}, el.F, el.Jx};
+        for (int slot = 0; slot < 4; ++slot) c.nodes[slot] = el.nodes[slot];
+    }
+    return !model::StoreFailed();
+}
+
+// Runs work(first, last, reporting) over the columns, split among as many
+// threads as pay (a column each at least, eight at most); this thread takes
+// the first share and reports the progress.
+template <typename Work>
+void OverColumns(int columns, Work work) {
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                   std::max(std::min(columns, 8), 1));
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(work, columns * t / threads, columns * (t + 1) / threads, false);
+    work(0, columns / threads, true);
+    for (std::thread& w : workers) w.join();
 }
 
 // What a 32-bit record and the files can hold.
@@ -122,7 +167,7 @@ bool GatherCases(const std::vector<NodeData>& nodes, int neq) {
     run.singular.assign(run.count, 0);
     run.made.reset();
     std::vector<int> equation;
-    if (!SupportEquations(equation)) return false;
+    if (!SupportEquations(equation) || !ReadElementTable()) return false;
     const int dof = Scheme.DofPerNode;
     for (int c = 0; c < run.count; ++c) {
         double* column = &run.loads[static_cast<size_t>(c) * neq];
@@ -178,16 +223,22 @@ void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<No
     }
 }
 
+// The element matrices are made again on every thread; each thread sums
+// its own columns.
 bool CaseResiduals(const std::vector<NodeData>& nodes, std::vector<double>& residuals,
                    std::vector<double>* diagonal) {
     const int neq = run.neq, count = run.count;
     std::vector<long double> force(static_cast<size_t>(neq) * count, 0.0L);
     if (diagonal) diagonal->assign(static_cast<size_t>(neq), 0.0);
-    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        if (e % 4096 == 0) Progressing(0.5);
-        AddElementTimesColumns(model::Element(e), nodes, run.solutions.data(), count, neq,
-                               force.data(), diagonal ? diagonal->data() : nullptr);
-    }
+    OverColumns(count, [&](int first, int last, bool reporting) {
+        const double* U = run.solutions.data() + static_cast<size_t>(first) * neq;
+        long double* f = force.data() + static_cast<size_t>(first) * neq;
+        double* d = reporting && diagonal ? diagonal->data() : nullptr;
+        for (size_t e = 0; e < run.elements.size(); ++e) {
+            if (reporting && e % 4096 == 0) Progressing(0.5);
+            AddElementTimesColumns(Expand(run.elements[e]), nodes, U, last - first, neq, f, d);
+        }
+    });
     residuals.assign(static_cast<size_t>(neq) * count, 0.0);
     for (size_t i = 0; i < residuals.size(); ++i)
         residuals[i] = static_cast<double>(static_cast<long double>(run.loads[i]) - force[i]);
@@ -225,19 +276,21 @@ bool RecordCaseResults(const std::vector<NodeData>& nodes, const std::vector<dou
     }
 
     const double elementCount = std::max(Scheme.ElementCount, 1);
-    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        if (e % 4096 == 0 && Progressing(e / elementCount)) break;
-        const model::ElementRecord el = model::Element(e);
-        for (int c = 0; c < count; ++c) {
-            ElementForces f = ForcesFromSolution(el, made->cases[c].displacements, nodes);
-            if (!f.computed) break;
-            made->computed[e - 1] = 1;
-            const double values[3] = {f.N, f.QX, f.MX};
-            double* out = &made->cases[c].forces[static_cast<size_t>(e - 1) * width];
-            for (int k = 0; k < width; ++k) out[k] = values[k];
+    for (size_t e = 0; e < run.elements.size(); ++e)
+        made->computed[e] = HasForceFormula(Expand(run.elements[e]));
+    OverColumns(count, [&](int first, int last, bool reporting) {
+        for (size_t e = 0; e < run.elements.size(); ++e) {
+            if (reporting && e % 4096 == 0 && Progressing(e / elementCount)) break;
+            if (!made->computed[e]) continue;
+            const model::ElementRecord el = Expand(run.elements[e]);
+            for (int c = first; c < last; ++c) {
+                ElementForces f = ForcesFromSolution(el, made->cases[c].displacements, nodes);
+                const double values[3] = {f.N, f.QX, f.MX};
+                double* out = &made->cases[c].forces[e * width];
+                for (int k = 0; k < width; ++k) out[k] = values[k];
+            }
         }
-    }
-    if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    });
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
 
     for (int c = 0; c < count; ++c) {

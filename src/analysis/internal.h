@@ -218,6 +218,7 @@ void ForgetResults();
 // force formula in the scheme's kind.
 ElementForces ForcesFromSolution(const model::ElementRecord& el, const std::vector<double>& u,
                                  const std::vector<NodeData>& nodes);
+bool HasForceFormula(const model::ElementRecord& el);  // what computed would say
 
 // cases.cpp: the load cases of one analysis. When the scheme keeps the
 // results of every case (model::KeepsCaseResults), each path solves the

@@ -144,6 +144,8 @@ static void NodeMotion(const std::vector<double>& u, const std::vector<NodeData>
     for (int c = 0; c < 3; ++c) U[c] = known && c < dof ? u[(node - 1) * dof + c] : 0.0;
 }
 
+bool HasForceFormula(const model::ElementRecord& el) { return ForceKindOf(el) != ForceKind::None; }
+
 ElementForces ForcesFromSolution(const model::ElementRecord& el, const std::vector<double>& u,
                                  const std::vector<NodeData>& nodes) {
     ForceKind kind = ForceKindOf(el);

@@ -36,27 +36,16 @@ void PutInt(std::string& t, long value, int width) {
     PutField(t, text, static_cast<size_t>(end - text), width);
 }
 
-// A blank, then the value in fixed point with the given decimals when that
-// reads back as the same float, else with as many as it needs (an exponent
-// for a value that would need very many).
-void PutFloat(std::string& t, float value, int width, int decimals) {
+// The shortest text that reads back as the same float, in fixed point (an
+// exponent for a value that would need very many digits), after one blank
+// unless it opens the line.
+void PutValue(std::string& t, float value, bool first = false) {
     char text[80];
-    t += ' ';
-    if (decimals >= 0) {
-        auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                                       std::chars_format::fixed, decimals);
-        float back = 0;
-        if (ec == std::errc() &&
-            base::ParseFloat(std::string_view(text, static_cast<size_t>(end - text)), back) &&
-            back == value) {
-            PutField(t, text, static_cast<size_t>(end - text), width);
-            return;
-        }
-    }
+    if (!first) t += ' ';
     auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     if (ec != std::errc() || end - text > 24)
         end = std::to_chars(text, text + sizeof text, value).ptr;
-    PutField(t, text, static_cast<size_t>(end - text), width);
+    t.append(text, end);
 }
 
 void PutDouble(std::string& t, double value, int width) {
@@ -100,16 +89,16 @@ void CaseBlock(std::string& t, int k, const model::LoadCase& c) {
     PutInt(t, static_cast<long>(c.displacements.size()), 8);
     EndLine(t);
     PutLine(t, OneLine(c.title));
-    PutLine(t, cp866(" Узел       PX       PY       PZ"));
+    PutLine(t, cp866(" Узел PX PY PZ"));
     for (const model::NodeLoad& load : c.nodeLoads) {
-        PutInt(t, load.node, 6);
-        for (float p : load.P) PutFloat(t, p, 8, 1);
+        PutInt(t, load.node, 0);
+        for (float p : load.P) PutValue(t, p);
         EndLine(t);
     }
     PutLine(t, cp866(" Опора  Смещение"));
     for (const model::ImposedDisplacement& d : c.displacements) {
-        PutInt(t, d.support, 6);
-        PutFloat(t, d.value, 11, 2);
+        PutInt(t, d.support, 0);
+        PutValue(t, d.value);
         EndLine(t);
     }
 }
@@ -128,34 +117,34 @@ void CombinationBlock(std::string& t, int j, const model::Combination& c) {
     }
 }
 
+// A case's results, values only: a line per node (its displacements), per
+// support (its reaction) and per element (its forces, zeros for one
+// without).
 void ResultBlock(std::string& t, int k, const model::CaseResults& r) {
     const model::CaseResult& c = r.cases[k - 1];
+    t.reserve(static_cast<size_t>(r.nodeCount) * 12 * r.dofPerNode +
+              static_cast<size_t>(r.elementCount) * 12 * r.forcesPerElement + 4096);
     PutLine(t, cp866(" Результаты нагружения  Вырождены"));
     PutInt(t, k, 6);
     PutInt(t, c.singular ? 1 : 0, 8);
     EndLine(t);
-    PutLine(t, cp866(" Узел  Перемещения"));
+    PutLine(t, cp866(" Перемещения узлов"));
     const int dof = r.dofPerNode;
-    for (int n = 0; n < r.nodeCount; ++n) {
-        PutInt(t, n + 1, 6);
+    for (size_t n = 0; n < static_cast<size_t>(r.nodeCount); ++n) {
         for (int d = 0; d < dof; ++d)
-            PutFloat(t, static_cast<float>(c.displacements[static_cast<size_t>(n) * dof + d]), 12,
-                     -1);
+            PutValue(t, static_cast<float>(c.displacements[n * dof + d]), d == 0);
         EndLine(t);
     }
-    PutLine(t, cp866(" Опора  Реакция"));
+    PutLine(t, cp866(" Реакции опор"));
     for (int s = 0; s < r.supportCount; ++s) {
-        PutInt(t, s + 1, 6);
-        PutFloat(t, static_cast<float>(c.reactions[s]), 12, -1);
+        PutValue(t, static_cast<float>(c.reactions[s]), true);
         EndLine(t);
     }
-    PutLine(t, cp866(" Элемент  Усилия"));
+    PutLine(t, cp866(" Усилия в элементах"));
     const int width = r.forcesPerElement;
-    for (int e = 0; e < r.elementCount; ++e) {
-        if (!r.computed[e]) continue;
-        PutInt(t, e + 1, 6);
+    for (size_t e = 0; e < static_cast<size_t>(r.elementCount); ++e) {
         for (int f = 0; f < width; ++f)
-            PutFloat(t, static_cast<float>(c.forces[static_cast<size_t>(e) * width + f]), 12, -1);
+            PutValue(t, static_cast<float>(c.forces[e * width + f]), f == 0);
         EndLine(t);
     }
 }
@@ -204,11 +193,16 @@ bool WriteCaseSections(std::FILE* file) {
     for (size_t j = 0; j < table.combinations.size(); ++j)
         CombinationBlock(t, static_cast<int>(j) + 1, table.combinations[j]);
     const model::CaseResults* r = model::SchemeCaseResults();
-    PutLine(t, cp866(" Результаты  Усилий в элементе  Элементов с усилиями"));
+    PutLine(t, cp866(" Результаты  Усилий в элементе  Элементов без усилий"));
     PutInt(t, r ? cases : 0, 6);
     PutInt(t, r ? r->forcesPerElement : 1, 8);
-    PutInt(t, r ? static_cast<long>(std::count(r->computed.begin(), r->computed.end(), 1)) : 0, 8);
+    PutInt(t, r ? static_cast<long>(std::count(r->computed.begin(), r->computed.end(), 0)) : 0, 8);
     EndLine(t);
+    for (size_t e = 0; r && e < r->computed.size(); ++e) {
+        if (r->computed[e]) continue;
+        PutInt(t, static_cast<long>(e) + 1, 6);
+        EndLine(t);
+    }
     ok = ok && WriteText(file, t);
     if (ok && r)
         ok = WriteBlocks(file, cases,
@@ -240,6 +234,16 @@ void CheckCount(TextReader& r, int value, int limit, const char* what) {
     if (!r.failed && (value < 0 || value > limit)) FailValue(r, what);
 }
 
+// The next value of the current line: a line that ends before it is a
+// fault of that line, the text's end an early end.
+bool LineValue(TextReader& r, float& value) {
+    std::string_view token;
+    if (r.failed) return false;
+    if (!NextTokenOnLine(r, token))
+        return AtEnd(r) ? FailEnd(r) : Fail(r, r.line, "в строке не хватает значений");
+    return base::ParseFloat(token, value) || FailValue(r, "неверное число");
+}
+
 void ReadCase(TextReader& r, const FileCounts& counts, int k, model::LoadCase& c, bool current) {
     int head[3] = {0, 0, 0};
     ReadHeading(r, head, 3);
@@ -255,7 +259,7 @@ void ReadCase(TextReader& r, const FileCounts& counts, int k, model::LoadCase& c
         model::NodeLoad load;
         ReadInt(r, load.node);
         InRange(r, load.node, 1, counts.nodes, "номер узла вне диапазона");
-        ReadFloats(r, load.P, 3);
+        for (float& p : load.P) LineValue(r, p);
         SkipLine(r);
         c.nodeLoads.push_back(load);
     }
@@ -264,7 +268,7 @@ void ReadCase(TextReader& r, const FileCounts& counts, int k, model::LoadCase& c
         model::ImposedDisplacement d;
         ReadInt(r, d.support);
         InRange(r, d.support, 1, counts.supports, "номер опоры вне диапазона");
-        ReadFloat(r, d.value);
+        LineValue(r, d.value);
         SkipLine(r);
         c.displacements.push_back(d);
     }
@@ -314,16 +318,18 @@ void ReadCombination(TextReader& r, int j, int cases, std::vector<model::Combina
     list.push_back(std::move(c));
 }
 
+// count values of one line, then the next line.
 void ReadValues(TextReader& r, double* out, int count) {
     for (int i = 0; i < count && !r.failed; ++i) {
         float v = 0;
-        ReadFloat(r, v);
+        LineValue(r, v);
         out[i] = v;
     }
+    SkipLine(r);
 }
 
-// One case's results; the elements with forces as the first case listed them.
-void ReadCaseResult(TextReader& r, int k, model::CaseResults& results, int listed) {
+// One case's results: a line per node, support and element.
+void ReadCaseResult(TextReader& r, int k, model::CaseResults& results) {
     model::CaseResult c;
     int head[2] = {0, 0};
     ReadHeading(r, head, 2);
@@ -335,36 +341,16 @@ void ReadCaseResult(TextReader& r, int k, model::CaseResults& results, int liste
     c.reactions.assign(static_cast<size_t>(results.supportCount), 0.0);
     c.forces.assign(static_cast<size_t>(results.elementCount) * width, 0.0);
     ReadLine(r, nullptr);
-    for (int n = 0; n < results.nodeCount && !r.failed; ++n) {
-        int number = 0;
-        ReadInt(r, number);
-        Expect(r, number, n + 1);
-        ReadValues(r, &c.displacements[static_cast<size_t>(n) * dof], dof);
-        SkipLine(r);
-    }
+    for (size_t n = 0; n < static_cast<size_t>(results.nodeCount) && !r.failed; ++n)
+        ReadValues(r, &c.displacements[n * dof], dof);
     ReadLine(r, nullptr);
-    for (int s = 0; s < results.supportCount && !r.failed; ++s) {
-        int number = 0;
-        ReadInt(r, number);
-        Expect(r, number, s + 1);
-        ReadValues(r, &c.reactions[s], 1);
-        SkipLine(r);
-    }
+    for (int s = 0; s < results.supportCount && !r.failed; ++s) ReadValues(r, &c.reactions[s], 1);
     ReadLine(r, nullptr);
-    const bool first = results.cases.empty();
-    int previous = 0;
-    for (int i = 0; i < listed && !r.failed; ++i) {
-        int e = 0;
-        ReadInt(r, e);
-        if (!r.failed && (e <= previous || e > results.elementCount))
-            FailValue(r, "номер элемента вне диапазона");
-        if (!r.failed && !first && !results.computed[e - 1])
-            FailValue(r, "несогласованные результаты нагружений");
-        if (r.failed) break;
-        previous = e;
-        if (first) results.computed[e - 1] = 1;
-        ReadValues(r, &c.forces[static_cast<size_t>(e - 1) * width], width);
-        SkipLine(r);
+    for (size_t e = 0; e < static_cast<size_t>(results.elementCount) && !r.failed; ++e) {
+        ReadValues(r, &c.forces[e * width], width);
+        if (!results.computed[e])
+            for (int f = 0; f < width && !r.failed; ++f)
+                if (c.forces[e * width + f] != 0) FailValue(r, "усилия элемента без усилий");
     }
     results.cases.push_back(std::move(c));
 }
@@ -377,6 +363,7 @@ void ReadResults(TextReader& r, const FileCounts& counts, model::LoadCaseTable& 
     if (!r.failed && head[1] != 1 && head[1] != 3 && head[1] != 6)
         FailValue(r, "недопустимое значение");
     CheckCount(r, head[2], counts.elements, "недопустимое количество");
+    if (!r.failed && head[0] == 0 && head[2] != 0) FailValue(r, "недопустимое количество");
     if (r.failed || head[0] == 0) return;
     auto results = std::make_shared<model::CaseResults>();
     results->dofPerNode = counts.dimension;
@@ -384,8 +371,19 @@ void ReadResults(TextReader& r, const FileCounts& counts, model::LoadCaseTable& 
     results->elementCount = counts.elements;
     results->supportCount = counts.supports;
     results->forcesPerElement = head[1];
-    results->computed.assign(static_cast<size_t>(counts.elements), 0);
-    for (int k = 1; k <= cases && !r.failed; ++k) ReadCaseResult(r, k, *results, head[2]);
+    results->computed.assign(static_cast<size_t>(counts.elements), 1);
+    int previous = 0;
+    for (int i = 0; i < head[2] && !r.failed; ++i) {
+        int e = 0;
+        ReadInt(r, e);
+        if (!r.failed && (e <= previous || e > counts.elements))
+            FailValue(r, "номер элемента вне диапазона");
+        SkipLine(r);
+        if (r.failed) break;
+        results->computed[e - 1] = 0;
+        previous = e;
+    }
+    for (int k = 1; k <= cases && !r.failed; ++k) ReadCaseResult(r, k, *results);
     if (!r.failed) table.results = std::move(results);
 }
 

@@ -204,7 +204,12 @@ TEST_F(CaseFileTest, FaultyCaseSectionsLeaveTheSchemeAsItWas) {
     const std::vector<std::string> v = Lines(Write());
     const int head = LineAfter(v, " Нагружения");
     const int firstTerm = LineAfter(v, " Нагружение  Коэффициент");
-    const int firstLoad = LineAfter(v, " Узел       PX");
+    const int firstLoad = LineAfter(v, " Узел PX");
+    const int firstResult = LineAfter(v, " Перемещения узлов");
+    const int firstForce = LineAfter(v, " Усилия в элементах");
+    ASSERT_GT(firstLoad, 0);
+    ASSERT_GT(firstResult, 0);
+    ASSERT_GT(firstForce, 0);
     std::vector<std::string> hundred = v;
     hundred[head - 1] = "   100     2     2     1   1";
     std::vector<std::string> noSection = v;
@@ -233,6 +238,12 @@ TEST_F(CaseFileTest, FaultyCaseSectionsLeaveTheSchemeAsItWas) {
         {"a case's load not a number", filetest::Damaged(v, firstLoad, "     2 0 -1000x 0"),
          firstLoad, "неверное число"},
         {"the sections cut off", noSection, head + 1, "неожиданный конец файла"},
+        {"a load line short of a value", filetest::Damaged(v, firstLoad, "2 0 -1000"), firstLoad,
+         "в строке не хватает значений"},
+        {"a displacement line short of a value", filetest::Damaged(v, firstResult, "0.25"),
+         firstResult, "в строке не хватает значений"},
+        {"a force that is not a number", filetest::Damaged(v, firstForce, "12,5"), firstForce,
+         "неверное число"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
