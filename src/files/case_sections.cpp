@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "base/parse.h"
@@ -120,14 +122,19 @@ void CombinationBlock(std::string& t, int j, const model::Combination& c) {
 // A case's results, values only: a line per node (its displacements), per
 // support (its reaction) and per element (its forces, zeros for one
 // without).
-void ResultBlock(std::string& t, int k, const model::CaseResults& r) {
+// The case the records show, in a scheme whose records hold all of its
+// values (three degrees of freedom per node and forces per element at
+// most), has its values there: only the heading, with 1 for "in the tables".
+void ResultBlock(std::string& t, int k, const model::CaseResults& r, bool inTables) {
     const model::CaseResult& c = r.cases[k - 1];
-    t.reserve(static_cast<size_t>(r.nodeCount) * 12 * r.dofPerNode +
-              static_cast<size_t>(r.elementCount) * 12 * r.forcesPerElement + 4096);
-    PutLine(t, cp866(" Результаты нагружения  Вырождены"));
+    PutLine(t, cp866(" Результаты нагружения  Вырождены  В таблицах"));
     PutInt(t, k, 6);
     PutInt(t, c.singular ? 1 : 0, 8);
+    PutInt(t, inTables ? 1 : 0, 8);
     EndLine(t);
+    if (inTables) return;
+    t.reserve(static_cast<size_t>(r.nodeCount) * 12 * r.dofPerNode +
+              static_cast<size_t>(r.elementCount) * 12 * r.forcesPerElement + 4096);
     PutLine(t, cp866(" Перемещения узлов"));
     const int dof = r.dofPerNode;
     for (size_t n = 0; n < static_cast<size_t>(r.nodeCount); ++n) {
@@ -149,22 +156,64 @@ void ResultBlock(std::string& t, int k, const model::CaseResults& r) {
     }
 }
 
-// Blocks 0..count-1 made by make(i, text), a round of threads at a time,
-// each round written in order. False when writing failed.
+// Blocks 0..count-1 made by make(i, text) on a few threads, a few blocks
+// ahead of the writing, which this thread does in order as they are done:
+// the formatting of the next blocks goes on while one is written. False
+// when writing failed (the threads then stop at their next block).
 template <typename Make>
 bool WriteBlocks(std::FILE* file, int count, Make make) {
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    for (int first = 0; first < count; first += threads) {
-        int round = std::min(threads, count - first);
-        std::vector<std::string> texts(static_cast<size_t>(round));
-        std::vector<std::thread> workers;
-        for (int i = 1; i < round; ++i) workers.emplace_back([&, i] { make(first + i, texts[i]); });
-        make(first, texts[0]);
-        for (std::thread& w : workers) w.join();
-        for (const std::string& t : texts)
-            if (std::fwrite(t.data(), 1, t.size(), file) != t.size()) return false;
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u));
+    const int ahead = 2 * threads;  // blocks made but not yet written, at most
+    std::vector<std::string> texts(static_cast<size_t>(std::max(count, 0)));
+    std::vector<char> done(texts.size(), 0);
+    std::mutex lock;
+    std::condition_variable changed;
+    int next = 0, written = 0;
+    bool failed = false;
+    auto work = [&] {
+        for (;;) {
+            int i;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold,
+                             [&] { return failed || next >= count || next < written + ahead; });
+                if (failed || next >= count) return;
+                i = next++;
+            }
+            std::string text;
+            make(i, text);
+            std::lock_guard<std::mutex> hold(lock);
+            texts[i] = std::move(text);
+            done[i] = 1;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < std::min(threads, count); ++t) workers.emplace_back(work);
+    for (int i = 0; i < count && !failed; ++i) {
+        std::string text;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return done[i] != 0; });
+            text = std::move(texts[i]);
+        }
+        bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        std::lock_guard<std::mutex> hold(lock);
+        failed = !ok;
+        written = i + 1;
+        changed.notify_all();
     }
-    return true;
+    for (std::thread& w : workers) w.join();
+    return !failed;
+}
+
+bool RecordsHoldEveryValue(const model::CaseResults& r) {
+    return r.dofPerNode <= 3 && r.forcesPerElement <= 3;
+}
+
+bool InTables(const model::LoadCaseTable& table, const model::CaseResults& r, int k) {
+    return table.shown.kind == model::ShownKind::Case && table.shown.number == k &&
+           RecordsHoldEveryValue(r);
 }
 
 bool WriteText(std::FILE* file, const std::string& t) {
@@ -205,8 +254,9 @@ bool WriteCaseSections(std::FILE* file) {
     }
     ok = ok && WriteText(file, t);
     if (ok && r)
-        ok = WriteBlocks(file, cases,
-                         [r](int k, std::string& text) { ResultBlock(text, k + 1, *r); });
+        ok = WriteBlocks(file, cases, [r, &table](int k, std::string& text) {
+            ResultBlock(text, k + 1, *r, InTables(table, *r, k + 1));
+        });
     return ok;
 }
 
@@ -329,17 +379,44 @@ void ReadValues(TextReader& r, double* out, int count) {
 }
 
 // One case's results: a line per node, support and element.
-void ReadCaseResult(TextReader& r, int k, model::CaseResults& results) {
+// The results of the case the records show, from the file's tables.
+void ResultsFromTables(const FileCounts& counts, const model::CaseResults& results,
+                       model::CaseResult& c) {
+    const int dof = results.dofPerNode, width = results.forcesPerElement;
+    for (size_t n = 0; n < (*counts.nodeRecords).size(); ++n) {
+        const model::NodeRecord& node = (*counts.nodeRecords)[n];
+        const float u[3] = {node.UX, node.UY, node.UZ};
+        for (int d = 0; d < dof; ++d) c.displacements[n * dof + d] = u[d];
+    }
+    for (size_t s = 0; s < (*counts.supportRecords).size(); ++s)
+        c.reactions[s] = (*counts.supportRecords)[s].reaction;
+    for (size_t e = 0; e < (*counts.elementRecords).size(); ++e) {
+        if (!results.computed[e]) continue;
+        const model::ElementRecord& el = (*counts.elementRecords)[e];
+        const float f[3] = {el.N, el.QX, el.MX};
+        for (int k = 0; k < width; ++k) c.forces[e * width + k] = f[k];
+    }
+}
+
+void ReadCaseResult(TextReader& r, int k, const FileCounts& counts,
+                    const model::LoadCaseTable& table, model::CaseResults& results) {
     model::CaseResult c;
-    int head[2] = {0, 0};
-    ReadHeading(r, head, 2);
+    int head[3] = {0, 0, 0};
+    ReadHeading(r, head, 3);
     Expect(r, head[0], k);
     if (!r.failed) InRange(r, head[1], 0, 1, "недопустимое значение");
+    if (!r.failed)
+        InRange(r, head[2], 0, InTables(table, results, k) ? 1 : 0, "недопустимое значение");
     c.singular = head[1] == 1;
     const int dof = results.dofPerNode, width = results.forcesPerElement;
     c.displacements.assign(static_cast<size_t>(results.nodeCount) * dof, 0.0);
     c.reactions.assign(static_cast<size_t>(results.supportCount), 0.0);
     c.forces.assign(static_cast<size_t>(results.elementCount) * width, 0.0);
+    if (!r.failed && head[2] == 1) {
+        ResultsFromTables(counts, results, c);
+        results.cases.push_back(std::move(c));
+        return;
+    }
     ReadLine(r, nullptr);
     for (size_t n = 0; n < static_cast<size_t>(results.nodeCount) && !r.failed; ++n)
         ReadValues(r, &c.displacements[n * dof], dof);
@@ -383,7 +460,7 @@ void ReadResults(TextReader& r, const FileCounts& counts, model::LoadCaseTable& 
         results->computed[e - 1] = 0;
         previous = e;
     }
-    for (int k = 1; k <= cases && !r.failed; ++k) ReadCaseResult(r, k, *results);
+    for (int k = 1; k <= cases && !r.failed; ++k) ReadCaseResult(r, k, counts, table, *results);
     if (!r.failed) table.results = std::move(results);
 }
 

@@ -18,11 +18,13 @@
 //   factor);
 //   " Результаты" with the count of cases that have results (0 or all),
 //   the force values per element (1, 3 or 6) and the count of elements
-//   with forces; per case: " Результаты нагружения" with its number and 1
-//   when it is singular; " Узел" and a line per node with its
-//   displacements (DofPerNode values); " Опора  Реакция" and a line per
-//   support; " Элемент  Усилия" and a line per element with forces (its
-//   number, then the values).
+//   without forces, and a line with the number of each; per case:
+//   " Результаты нагружения" with its number, 1 when it is singular, and 1
+//   when its values are those of the tables above (the case the records
+//   show, where they hold all of them); else " Перемещения узлов" and a
+//   line per node (its DofPerNode displacements), " Реакции опор" and a
+//   line per support, " Усилия в элементах" and a line per element (its
+//   force values, zeros for an element without).
 //
 // Values are 32-bit floats as everywhere in the file, as many decimals as
 // each needs to read back the same; factors read back as the same double.
@@ -41,9 +43,13 @@ namespace files {
 // Writes the sections of the scheme's load cases. False when writing failed.
 bool WriteCaseSections(std::FILE* file);
 
-// The file's counts that the sections refer to.
+// The file's counts that the sections refer to, and its records as read:
+// the results of the case the records show are taken from them.
 struct FileCounts {
     int nodes = 0, elements = 0, supports = 0, dimension = 0;
+    const std::vector<model::NodeRecord>* nodeRecords = nullptr;
+    const std::vector<model::ElementRecord>* elementRecords = nullptr;
+    const std::vector<model::SupportRecord>* supportRecords = nullptr;
 };
 
 // Reads and checks the sections (node and support numbers as in the file):

@@ -577,7 +577,10 @@ bool ReadBody(TextReader& r, FileScheme& f) {
     });
     if (newLayout) ReadDisplaySettings(r, f);
     if (f.version >= 4)
-        ReadCaseSections(r, {f.nodeCount, f.elementCount, f.supportCount, f.dimension}, f.cases);
+        ReadCaseSections(r,
+                         {f.nodeCount, f.elementCount, f.supportCount, f.dimension, &f.nodes,
+                          &f.elements, &f.supports},
+                         f.cases);
     return !r.failed;
 }
 

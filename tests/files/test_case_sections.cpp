@@ -140,35 +140,55 @@ int LineAfter(const std::vector<std::string>& lines, const std::string& prefix, 
     return 0;
 }
 
+// Shown: a combination (every case's values in the sections), or case 2
+// (its values are those of the tables).
 TEST_F(CaseFileTest, Version4ReadsAndWritesBackTheSameBytes) {
-    RoofOfThreeCases();
-    const std::string written = Write();
-    std::vector<std::string> lines = Lines(written);
-    ASSERT_GT(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "     4");
-    for (const char* end : {"\r\n", "\n"}) {
-        SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    for (bool showCase : {false, true}) {
+        SCOPED_TRACE(showCase ? "case 2 shown" : "a combination shown");
         model::InitScheme();
-        std::string text;
-        for (const std::string& line : lines) text += line + end;
-        ASSERT_TRUE(Read(base::Cp866FromUtf8(text))) << errors.last();
-        EXPECT_EQ(model::LoadCaseCount(), 3);
-        EXPECT_EQ(model::CurrentLoadCase(), 2);
-        EXPECT_EQ(model::LoadCaseTitle(1), base::cp866("Собственный вес"));
-        EXPECT_EQ(model::LoadCaseTitle(3), "");
-        ASSERT_EQ(model::CombinationCount(), 2);
-        EXPECT_EQ(model::CombinationAt(1)->terms[0].factor, 1.35);
-        EXPECT_EQ(model::ShownResults().kind, model::ShownKind::Combination);
-        const model::CaseResults* r = model::SchemeCaseResults();
-        ASSERT_NE(r, nullptr);
-        EXPECT_TRUE(r->cases[2].singular);
-        EXPECT_EQ(r->cases[1].forces[4], static_cast<float>(-1234.5678 * 3));
-        model::CaseLoads loads;
-        ASSERT_TRUE(model::ReadCaseLoads(3, loads));
-        ASSERT_EQ(loads.displacements.size(), 1u);
-        EXPECT_EQ(loads.displacements[0].value, -0.125f);
-        EXPECT_EQ(model::Node(4).PY, -33.3f);  // the current case in the records
-        EXPECT_EQ(Write(), written);
+        RoofOfThreeCases();
+        if (showCase) {
+            ASSERT_TRUE(model::ShowResults({model::ShownKind::Case, 2}));
+        }
+        const model::CaseResults before = *model::SchemeCaseResults();
+        const std::string written = Write();
+        std::vector<std::string> lines = Lines(written);
+        ASSERT_GT(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "     4");
+        for (const char* end : {"\r\n", "\n"}) {
+            SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+            model::InitScheme();
+            std::string text;
+            for (const std::string& line : lines) text += line + end;
+            ASSERT_TRUE(Read(base::Cp866FromUtf8(text))) << errors.last();
+            EXPECT_EQ(model::LoadCaseCount(), 3);
+            EXPECT_EQ(model::CurrentLoadCase(), 2);
+            EXPECT_EQ(model::LoadCaseTitle(1), base::cp866("Собственный вес"));
+            EXPECT_EQ(model::LoadCaseTitle(3), "");
+            ASSERT_EQ(model::CombinationCount(), 2);
+            EXPECT_EQ(model::CombinationAt(1)->terms[0].factor, 1.35);
+            EXPECT_EQ(model::ShownResults().kind,
+                      showCase ? model::ShownKind::Case : model::ShownKind::Combination);
+            const model::CaseResults* r = model::SchemeCaseResults();
+            ASSERT_NE(r, nullptr);
+            EXPECT_TRUE(r->cases[2].singular);
+            for (size_t c = 0; c < 3; ++c) {
+                for (size_t i = 0; i < before.cases[c].displacements.size(); ++i)
+                    EXPECT_EQ(r->cases[c].displacements[i],
+                              static_cast<float>(before.cases[c].displacements[i]));
+                for (size_t i = 0; i < before.cases[c].reactions.size(); ++i)
+                    EXPECT_EQ(r->cases[c].reactions[i],
+                              static_cast<float>(before.cases[c].reactions[i]));
+                for (size_t i = 0; i < before.cases[c].forces.size(); ++i)
+                    EXPECT_EQ(r->cases[c].forces[i], static_cast<float>(before.cases[c].forces[i]));
+            }
+            model::CaseLoads loads;
+            ASSERT_TRUE(model::ReadCaseLoads(3, loads));
+            ASSERT_EQ(loads.displacements.size(), 1u);
+            EXPECT_EQ(loads.displacements[0].value, -0.125f);
+            EXPECT_EQ(model::Node(4).PY, -33.3f);  // the current case in the records
+            EXPECT_EQ(Write(), written);
+        }
     }
 }
 
