@@ -4,6 +4,7 @@
 // cases of a merged file behind the scheme's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -155,6 +156,9 @@ TEST_F(CaseFileTest, Version4ReadsAndWritesBackTheSameBytes) {
         std::vector<std::string> lines = Lines(written);
         ASSERT_GT(lines.size(), 2u);
         EXPECT_EQ(lines[1], "     4");
+        // Case 2's values are in the tables exactly when it is shown.
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "     2       0       1") != lines.end(),
+                  showCase);
         for (const char* end : {"\r\n", "\n"}) {
             SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
             model::InitScheme();
