@@ -156,57 +156,6 @@ void ResultBlock(std::string& t, int k, const model::CaseResults& r, bool inTabl
     }
 }
 
-// Blocks 0..count-1 made by make(i, text) on a few threads, a few blocks
-// ahead of the writing, which this thread does in order as they are done:
-// the formatting of the next blocks goes on while one is written. False
-// when writing failed (the threads then stop at their next block).
-template <typename Make>
-bool WriteBlocks(std::FILE* file, int count, Make make) {
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u));
-    const int ahead = 2 * threads;  // blocks made but not yet written, at most
-    std::vector<std::string> texts(static_cast<size_t>(std::max(count, 0)));
-    std::vector<char> done(texts.size(), 0);
-    std::mutex lock;
-    std::condition_variable changed;
-    int next = 0, written = 0;
-    bool failed = false;
-    auto work = [&] {
-        for (;;) {
-            int i;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold,
-                             [&] { return failed || next >= count || next < written + ahead; });
-                if (failed || next >= count) return;
-                i = next++;
-            }
-            std::string text;
-            make(i, text);
-            std::lock_guard<std::mutex> hold(lock);
-            texts[i] = std::move(text);
-            done[i] = 1;
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 0; t < std::min(threads, count); ++t) workers.emplace_back(work);
-    for (int i = 0; i < count && !failed; ++i) {
-        std::string text;
-        {
-            std::unique_lock<std::mutex> hold(lock);
-            changed.wait(hold, [&] { return done[i] != 0; });
-            text = std::move(texts[i]);
-        }
-        bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        std::lock_guard<std::mutex> hold(lock);
-        failed = !ok;
-        written = i + 1;
-        changed.notify_all();
-    }
-    for (std::thread& w : workers) w.join();
-    return !failed;
-}
-
 bool RecordsHoldEveryValue(const model::CaseResults& r) {
     return r.dofPerNode <= 3 && r.forcesPerElement <= 3;
 }
@@ -216,47 +165,91 @@ bool InTables(const model::LoadCaseTable& table, const model::CaseResults& r, in
            RecordsHoldEveryValue(r);
 }
 
-bool WriteText(std::FILE* file, const std::string& t) {
-    return std::fwrite(t.data(), 1, t.size(), file) == t.size();
+// The sections in blocks: the head, a block per case's loads, the
+// combinations with the results' head, a block per case's results.
+void MakeBlock(int i, std::string& t) {
+    const model::LoadCaseTable& table = model::Scheme.LoadCases;
+    const int cases = static_cast<int>(table.cases.size());
+    const model::CaseResults* r = model::SchemeCaseResults();
+    if (i == 0) {
+        PutLine(t, cp866(" Нагружения  Текущее  Сочетания  Показаны"));
+        PutInt(t, cases, 6);
+        PutInt(t, table.current, 8);
+        PutInt(t, static_cast<long>(table.combinations.size()), 8);
+        PutInt(t, ShownCode(table.shown.kind), 8);
+        PutInt(t, table.shown.number, 4);
+        EndLine(t);
+    } else if (i <= cases) {
+        // The current case's lists are empty: its loads are in the records.
+        CaseBlock(t, i, table.cases[i - 1]);
+    } else if (i == cases + 1) {
+        for (size_t j = 0; j < table.combinations.size(); ++j)
+            CombinationBlock(t, static_cast<int>(j) + 1, table.combinations[j]);
+        PutLine(t, cp866(" Результаты  Усилий в элементе  Элементов без усилий"));
+        PutInt(t, r ? cases : 0, 6);
+        PutInt(t, r ? r->forcesPerElement : 1, 8);
+        PutInt(t, r ? static_cast<long>(std::count(r->computed.begin(), r->computed.end(), 0)) : 0,
+               8);
+        EndLine(t);
+        for (size_t e = 0; r && e < r->computed.size(); ++e) {
+            if (r->computed[e]) continue;
+            PutInt(t, static_cast<long>(e) + 1, 6);
+            EndLine(t);
+        }
+    } else if (r) {
+        int k = i - cases - 1;
+        ResultBlock(t, k, *r, InTables(table, *r, k));
+    }
 }
 
 }  // namespace
 
-bool WriteCaseSections(std::FILE* file) {
-    const model::LoadCaseTable& table = model::Scheme.LoadCases;
-    const int cases = static_cast<int>(table.cases.size());
-    std::string t;
-    PutLine(t, cp866(" Нагружения  Текущее  Сочетания  Показаны"));
-    PutInt(t, cases, 6);
-    PutInt(t, table.current, 8);
-    PutInt(t, static_cast<long>(table.combinations.size()), 8);
-    PutInt(t, ShownCode(table.shown.kind), 8);
-    PutInt(t, table.shown.number, 4);
-    EndLine(t);
-    if (!WriteText(file, t)) return false;
-    // The current case's lists are empty: its loads are in the records.
-    bool ok = WriteBlocks(file, cases, [&table](int k, std::string& text) {
-        CaseBlock(text, k + 1, table.cases[k]);
-    });
-    t.clear();
-    for (size_t j = 0; j < table.combinations.size(); ++j)
-        CombinationBlock(t, static_cast<int>(j) + 1, table.combinations[j]);
-    const model::CaseResults* r = model::SchemeCaseResults();
-    PutLine(t, cp866(" Результаты  Усилий в элементе  Элементов без усилий"));
-    PutInt(t, r ? cases : 0, 6);
-    PutInt(t, r ? r->forcesPerElement : 1, 8);
-    PutInt(t, r ? static_cast<long>(std::count(r->computed.begin(), r->computed.end(), 0)) : 0, 8);
-    EndLine(t);
-    for (size_t e = 0; r && e < r->computed.size(); ++e) {
-        if (r->computed[e]) continue;
-        PutInt(t, static_cast<long>(e) + 1, 6);
-        EndLine(t);
-    }
-    ok = ok && WriteText(file, t);
-    if (ok && r)
-        ok = WriteBlocks(file, cases, [r, &table](int k, std::string& text) {
-            ResultBlock(text, k + 1, *r, InTables(table, *r, k + 1));
+void StartCaseSections(CaseSectionsText& text) {
+    const int cases = static_cast<int>(model::Scheme.LoadCases.cases.size());
+    const int count = 2 + 2 * cases;
+    text.blocks.resize(static_cast<size_t>(count));
+    text.made.assign(static_cast<size_t>(count), 0);
+    text.next = 0;
+    text.started = true;
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u));
+    for (int t = 0; t < std::min(threads, count); ++t)
+        text.workers.emplace_back([&text, count] {
+            for (;;) {
+                int i;
+                {
+                    std::lock_guard<std::mutex> hold(text.lock);
+                    if (text.next >= count) return;
+                    i = text.next++;
+                }
+                std::string block;
+                MakeBlock(i, block);
+                std::lock_guard<std::mutex> hold(text.lock);
+                text.blocks[i] = std::move(block);
+                text.made[i] = 1;
+                text.changed.notify_all();
+            }
         });
+}
+
+void EndCaseSections(CaseSectionsText& text) {
+    for (std::thread& w : text.workers) w.join();
+    text.workers.clear();
+    text.started = false;
+}
+
+bool WriteCaseSections(std::FILE* file, CaseSectionsText& text) {
+    if (!text.started) StartCaseSections(text);
+    bool ok = true;
+    for (size_t i = 0; i < text.blocks.size() && ok; ++i) {
+        std::string block;
+        {
+            std::unique_lock<std::mutex> hold(text.lock);
+            text.changed.wait(hold, [&] { return text.made[i] != 0; });
+            block = std::move(text.blocks[i]);
+        }
+        ok = std::fwrite(block.data(), 1, block.size(), file) == block.size();
+    }
+    EndCaseSections(text);
     return ok;
 }
 

@@ -30,8 +30,11 @@
 // each needs to read back the same; factors read back as the same double.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/text_reader.h"
@@ -40,8 +43,24 @@
 
 namespace files {
 
-// Writes the sections of the scheme's load cases. False when writing failed.
-bool WriteCaseSections(std::FILE* file);
+// The sections' text, made in blocks on a few threads of their own from
+// StartCaseSections on, while the rest of the file is written; the scheme
+// must not change until EndCaseSections (or WriteCaseSections) has run.
+struct CaseSectionsText {
+    std::vector<std::string> blocks;
+    std::vector<char> made;
+    int next = 0;
+    bool started = false;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::thread> workers;
+};
+void StartCaseSections(CaseSectionsText& text);
+// Writes the sections in order as their blocks are made (starting them
+// first if need be), then ends the threads. False when writing failed.
+bool WriteCaseSections(std::FILE* file, CaseSectionsText& text);
+// Ends the threads without writing (the file failed before).
+void EndCaseSections(CaseSectionsText& text);
 
 // The file's counts that the sections refer to, and its records as read:
 // the results of the case the records show are taken from them.

@@ -302,6 +302,9 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     out.file = file;
     out.text.reserve((1 << 20) + 4096);
     model::ClearStoreError();
+    // The load cases' sections are made while the tables are written.
+    CaseSectionsText cases;
+    if (model::UsesLoadCases()) StartCaseSections(cases);
     WriteHead(out, title, materialCount, sectionCount);
     WriteNodes(out);
     WriteElements(out);
@@ -309,7 +312,8 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     WriteSupports(out);
     WriteTail(out, materialCount);
     Flush(out);
-    if (!out.failed && model::UsesLoadCases() && !WriteCaseSections(file)) out.failed = true;
+    if (!out.failed && model::UsesLoadCases() && !WriteCaseSections(file, cases)) out.failed = true;
+    EndCaseSections(cases);
     if (!out.failed && std::fflush(file) != 0) out.failed = true;
     if (std::ferror(file) || model::StoreFailed()) out.failed = true;
     return !out.failed;
