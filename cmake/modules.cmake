@@ -11,7 +11,10 @@ find_package(MPI REQUIRED COMPONENTS C)
 find_path(MUMPS_INCLUDE_DIR dmumps_c.h REQUIRED)
 find_library(DMUMPS_LIBRARY dmumps_ptscotch REQUIRED)
 find_library(MUMPS_COMMON_LIBRARY mumps_common_ptscotch REQUIRED)
-pelora_module(analysis model base ${CHOLMOD_LIBRARY})
+# The factorisation's dense kernels: Debian's LAPACK and BLAS (OpenBLAS
+# through the alternatives of libopenblas-dev).
+find_package(LAPACK REQUIRED)
+pelora_module(analysis model base ${CHOLMOD_LIBRARY} ${LAPACK_LIBRARIES})
 target_include_directories(analysis PRIVATE ${CHOLMOD_INCLUDE_DIR})
 pelora_module(files model base)
 pelora_module(picture console platform base)

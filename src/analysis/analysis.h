@@ -87,8 +87,13 @@ constexpr int kSmallSystem = 50000;
 // and OMP_NUM_THREADS, OMP_THREAD_LIMIT or OMP_MAX_ACTIVE_LEVELS, are
 // obeyed over these.
 struct ThreadSettings {
-    int blas = 0;  // most OpenBLAS threads; 0: one below 2e9 operations, eight above
+    int blas =
+        0;  // most OpenBLAS threads of the solution; 0: one below 2e9 operations, eight above
     bool loopsOnOneThread = true;  // false: the four CHOLMOD's loops ask for
+    // Threads of the factorisation, each calling the BLAS on one thread;
+    // 0: the processors the process may use, fewer for a small factor.
+    // The factor is the same on any number.
+    int workers = 0;
 };
 
 // Everything an analysis is told, as CHOLMOD is told everything in its
@@ -220,6 +225,7 @@ struct SparseFigures {
     int zeroStiffness = 0;           // equations without stiffness, given 1.0E-5
     int loadedWithoutStiffness = 0;  // of those, the ones with a load: singular
     int mechanismEquation = 0;       // equation the factorisation stopped at, 0 none
+    int factorWorkers = 0;           // threads the factorisation ran on
 };
 const SparseFigures& LastSparseFigures();
 

@@ -82,12 +82,6 @@ bool StopRequested();
 // calls into CHOLMOD that run for seconds without coming back.
 void RunReporting(void (*work)(void*), void* context, double fraction);
 
-// factor_progress.cpp: progress and stop of CHOLMOD's supernodal
-// factorisation, reported between supernodes (the work of each, in the
-// order CHOLMOD factorises them) until EndWatch.
-void WatchFactorisation(const std::vector<double>& supernodeWork);
-void EndWatch();
-
 // threads.cpp: while one lives, in the thread that made it, OpenBLAS runs
 // on the number of threads the benchmarks found fastest for a
 // factorisation of that many operations (never more than it had), or on

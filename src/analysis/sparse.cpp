@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "analysis/internal.h"
+#include "analysis/supernodal.h"
 #include "model/scheme.h"
 
 namespace analysis {
@@ -391,21 +392,6 @@ void Analyse() {
     state.L = cholmod_analyze_p(state.A, perm.data(), nullptr, 0, c);
 }
 
-// The work of each supernode of the symbolic factor, in CHOLMOD's order:
-// its columns times its rows squared.
-std::vector<double> SupernodeWork(const cholmod_factor* L) {
-    std::vector<double> work;
-    if (!L->is_super) return work;
-    const int* super = static_cast<const int*>(L->super);
-    const int* pi = static_cast<const int*>(L->pi);
-    work.reserve(L->nsuper);
-    for (size_t s = 0; s < L->nsuper; ++s) {
-        double columns = super[s + 1] - super[s], rows = pi[s + 1] - pi[s];
-        work.push_back(columns * rows * rows);
-    }
-    return work;
-}
-
 // The path's figures on the message line: equations, non-zeros of the
 // factor, memory (the factorisation's peak and the arrays kept beside it).
 void ShowFigures() {
@@ -527,15 +513,24 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     cholmod_common* c = &state.common;
     BeginPhase(Phase::Factorisation);
     Say(0, " Разложение ");
-    WatchFactorisation(SupernodeWork(state.L));
+    FactorRun run;
+    run.workers = FactorWorkers(state.figures.factorFlops, RunOptions().threads.workers);
+    state.figures.factorWorkers = run.workers;
+    FactorResult result;
     {
-        ThreadLimit threads(state.figures.factorFlops, RunOptions().threads);
-        cholmod_factorize(state.A, state.L, c);
+        // Every BLAS call of the factorisation on one thread: the workers
+        // share the processors out among themselves.
+        ThreadSettings oneBlasThread = RunOptions().threads;
+        oneBlasThread.blas = 1;
+        ThreadLimit threads(state.figures.factorFlops, oneBlasThread);
+        result = FactoriseSupernodes(state.A, state.L, run, c);
     }
-    EndWatch();
-    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
-    if (c->status < CHOLMOD_OK) return OutOfMemory(outcome);
-    state.figures.factorEntries = static_cast<double>(state.L->is_super ? state.L->xsize : c->lnz);
+    if (result == FactorResult::Stopped || StopRequested())
+        return Fail(outcome, AnalysisOutcome::Stopped);
+    if (result == FactorResult::OutOfMemory) return OutOfMemory(outcome);
+    state.figures.factorEntries = static_cast<double>(state.L->xsize);
+    // The matrix is in the factor now; the solution needs only the factor.
+    cholmod_free_sparse(&state.A, c);
 
     // The first column where the factorisation broke down or passed a
     // pivot of no weight against the diagonal of its equation (L(j,j)^2 is
@@ -544,9 +539,9 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     int stopped = -1;
     const cholmod_factor* L = state.L;
     const int* perm = static_cast<const int*>(L->Perm);
-    if (c->status == CHOLMOD_NOT_POSDEF) {
-        stopped = static_cast<int>(L->minor);
-    } else if (L->is_super) {
+    if (result == FactorResult::NotPositiveDefinite) {
+        stopped = run.failedColumn;
+    } else {
         const int* super = static_cast<const int*>(L->super);
         const int* pi = static_cast<const int*>(L->pi);
         const int* px = static_cast<const int*>(L->px);

@@ -1,0 +1,623 @@
+// The numeric factorisation of the sparse path: multifrontal, over the
+// supernodes that CHOLMOD's symbolic analysis found, into CHOLMOD's own
+// factor, so that cholmod_solve substitutes with it.
+//
+// The front of a supernode is the dense lower triangle over its rows: its
+// own columns (the factor's panel, kept where CHOLMOD keeps it) and the
+// update it hands to its parent (the contribution block, held until the
+// parent takes it). Into it go the matrix's entries and the children's
+// updates; then the panel is factorised a block of columns at a time
+// (dpotrf, dtrsm) and each block's product is taken from the columns to
+// its right (dsyrk, dgemm), every step a set of independent tasks.
+//
+// The subtrees below the top of the tree are independent of each other:
+// the workers take them one at a time, the largest first, each
+// factorising its subtree alone. The top fronts, the large separators of
+// a nested dissection, follow one after another, the tasks of every step
+// shared by all the workers. Every BLAS call runs on one thread: OpenBLAS's
+// own threads split each call again and spin while they wait, which on
+// the many small supernodes costs more than it gains.
+//
+// A front is factorised the same way whichever worker takes it and
+// however many workers there are: its blocks and tasks follow from its
+// size alone, every task writes entries no other task of its step
+// writes, and each entry takes the children's updates in their order.
+// So the factor is the same to the last bit on one thread or fifteen,
+// run after run.
+
+#include "analysis/supernodal.h"
+
+#include <immintrin.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <queue>
+#include <thread>
+#include <vector>
+
+#include "analysis/internal.h"
+
+extern "C" {
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
+            const int* n, const double* alpha, const double* a, const int* lda, double* b,
+            const int* ldb);
+void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha,
+            const double* a, const int* lda, const double* beta, double* c, const int* ldc);
+void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
+            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
+            const double* beta, double* c, const int* ldc);
+}
+
+namespace analysis {
+
+namespace {
+
+constexpr int kBlock = 256;          // columns of one step of a front
+constexpr int kRowChunk = 512;       // rows of one task of a step
+constexpr int kColumnChunk = 64;     // columns of one task that adds a child's update
+constexpr double kSmallFront = 4e6;  // operations below which a front is not split
+
+// ---- The tree of supernodes
+
+struct Supernodes {
+    int count = 0;
+    const int* super = nullptr;             // first column of each, and the end
+    const int* pi = nullptr;                // where each one's rows start in rows
+    const int* px = nullptr;                // where each one's panel starts in the factor's numbers
+    const int* rows = nullptr;              // rows of each: its own columns first, then ascending
+    std::vector<int> parent;                // -1 at a root; a parent comes after its children
+    std::vector<int> childStart, children;  // children of s, ascending
+    std::vector<double> work;               // operations of each front
+    double totalWork = 0;
+
+    int Columns(int s) const { return super[s + 1] - super[s]; }
+    int Rows(int s) const { return pi[s + 1] - pi[s]; }
+};
+
+// Operations of a front of n rows and k columns: dpotrf, dtrsm, dsyrk.
+double FrontWork(double n, double k) {
+    double m = n - k;
+    return k * k * k / 3 + k * k * m + k * m * m;
+}
+
+// False when a supernode's parent does not follow it: not a tree this
+// factorisation can take.
+bool ReadTree(const cholmod_factor* L, Supernodes& tree) {
+    tree.count = static_cast<int>(L->nsuper);
+    tree.super = static_cast<const int*>(L->super);
+    tree.pi = static_cast<const int*>(L->pi);
+    tree.px = static_cast<const int*>(L->px);
+    tree.rows = static_cast<const int*>(L->s);
+    const int count = tree.count;
+    std::vector<int> superOf(L->n);
+    for (int s = 0; s < count; ++s)
+        for (int j = tree.super[s]; j < tree.super[s + 1]; ++j) superOf[j] = s;
+    tree.parent.assign(count, -1);
+    tree.work.assign(count, 0);
+    tree.childStart.assign(count + 1, 0);
+    for (int s = 0; s < count; ++s) {
+        const int k = tree.Columns(s), n = tree.Rows(s);
+        for (int i = 0; i < k; ++i)
+            if (tree.rows[tree.pi[s] + i] != tree.super[s] + i) return false;
+        if (n > k) {
+            int p = superOf[tree.rows[tree.pi[s] + k]];
+            if (p <= s) return false;
+            tree.parent[s] = p;
+            ++tree.childStart[p + 1];
+        }
+        tree.work[s] = FrontWork(n, k);
+        tree.totalWork += tree.work[s];
+    }
+    for (int s = 0; s < count; ++s) tree.childStart[s + 1] += tree.childStart[s];
+    tree.children.assign(tree.childStart[count], 0);
+    std::vector<int> next(tree.childStart.begin(), tree.childStart.end() - 1);
+    for (int s = 0; s < count; ++s)
+        if (tree.parent[s] >= 0) tree.children[next[tree.parent[s]]++] = s;
+    return true;
+}
+
+// ---- The matrix in the factor's order
+
+// The lower triangle of the permuted matrix by columns.
+struct LowerColumns {
+    std::vector<int64_t> start;
+    std::vector<int> row;
+    std::vector<double> value;
+};
+
+void PermutedLower(const cholmod_sparse* A, const int* perm, LowerColumns& lower) {
+    const int n = static_cast<int>(A->ncol);
+    const int* Ap = static_cast<const int*>(A->p);
+    const int* Ai = static_cast<const int*>(A->i);
+    const double* Ax = static_cast<const double*>(A->x);
+    std::vector<int> inverse(n);
+    for (int j = 0; j < n; ++j) inverse[perm[j]] = j;
+    lower.start.assign(static_cast<size_t>(n) + 1, 0);
+    for (int q = 0; q < n; ++q)
+        for (int a = Ap[q]; a < Ap[q + 1]; ++a)
+            ++lower.start[std::min(inverse[Ai[a]], inverse[q]) + 1];
+    for (int j = 0; j < n; ++j) lower.start[j + 1] += lower.start[j];
+    lower.row.resize(lower.start[n]);
+    lower.value.resize(lower.start[n]);
+    std::vector<int64_t> next(lower.start.begin(), lower.start.end() - 1);
+    for (int q = 0; q < n; ++q)
+        for (int a = Ap[q]; a < Ap[q + 1]; ++a) {
+            int r = inverse[Ai[a]], c = inverse[q];
+            int64_t at = next[std::min(r, c)]++;
+            lower.row[at] = std::max(r, c);
+            lower.value[at] = Ax[a];
+        }
+}
+
+// ---- A team of workers for the tasks of one step
+
+// The coordinator hands out count tasks; every worker takes them one by
+// one through the ticket (generation, count, next task in one word, so
+// that a worker late from the step before can take nothing of this one).
+struct Team {
+    std::atomic<uint64_t> ticket{0};
+    std::atomic<int> finished{0};
+    const std::function<void(int)>* task[2] = {nullptr, nullptr};  // by generation parity
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::atomic<int> sleeping{0};
+    std::atomic<bool> quit{false};
+    uint64_t generation = 0;  // the coordinator's
+};
+
+constexpr int kIndexBits = 20;
+constexpr uint64_t kIndexMask = (uint64_t{1} << kIndexBits) - 1;
+
+uint64_t GenerationOf(uint64_t ticket) { return ticket >> (2 * kIndexBits); }
+
+// Takes and runs tasks of the given generation until none is left.
+void TakeTasks(Team& team, uint64_t generation) {
+    for (;;) {
+        uint64_t t = team.ticket.load(std::memory_order_acquire);
+        if (GenerationOf(t) != generation) return;
+        uint64_t next = t & kIndexMask, count = (t >> kIndexBits) & kIndexMask;
+        if (next >= count) return;
+        if (!team.ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
+        (*team.task[generation & 1])(static_cast<int>(next));
+        team.finished.fetch_add(1, std::memory_order_release);
+    }
+}
+
+// A helper waits for each step, briefly spinning (steps follow each other
+// within a fraction of a millisecond), then asleep.
+void HelpTeam(Team& team) {
+    uint64_t seen = 0;
+    for (;;) {
+        auto since = std::chrono::steady_clock::now();
+        int spins = 0;
+        while (GenerationOf(team.ticket.load(std::memory_order_acquire)) == seen &&
+               !team.quit.load(std::memory_order_acquire)) {
+            if (++spins % 64 != 0 ||
+                std::chrono::steady_clock::now() - since < std::chrono::microseconds(200)) {
+                _mm_pause();
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(team.mutex);
+            team.sleeping.fetch_add(1);
+            team.wake.wait(
+                lock, [&] { return GenerationOf(team.ticket.load()) != seen || team.quit.load(); });
+            team.sleeping.fetch_sub(1);
+        }
+        if (team.quit.load()) return;
+        seen = GenerationOf(team.ticket.load(std::memory_order_acquire));
+        TakeTasks(team, seen);
+    }
+}
+
+void WakeTeam(Team& team) {
+    if (team.sleeping.load() > 0) {
+        std::lock_guard<std::mutex> lock(team.mutex);
+        team.wake.notify_all();
+    }
+}
+
+// Runs task(0 .. count - 1) on the team (nullptr: on this thread alone).
+void RunTasks(Team* team, int count, const std::function<void(int)>& task) {
+    if (!team || count <= 1) {
+        for (int i = 0; i < count; ++i) task(i);
+        return;
+    }
+    const uint64_t generation = ++team->generation;
+    team->task[generation & 1] = &task;
+    team->finished.store(0, std::memory_order_relaxed);
+    team->ticket.store(generation << (2 * kIndexBits) | static_cast<uint64_t>(count) << kIndexBits,
+                       std::memory_order_seq_cst);
+    WakeTeam(*team);
+    TakeTasks(*team, generation);
+    for (int spins = 0; team->finished.load(std::memory_order_acquire) < count; ++spins) {
+        if (spins < 4096)
+            _mm_pause();
+        else
+            std::this_thread::yield();
+    }
+}
+
+// ---- One front
+
+struct Shared {
+    const Supernodes* tree = nullptr;
+    const LowerColumns* lower = nullptr;
+    double* Lx = nullptr;
+    std::vector<double*> update;  // contribution block of each supernode until its parent takes it
+    std::atomic<int> failedColumn{INT_MAX};
+    std::atomic<bool> stop{false}, outOfMemory{false};
+    std::atomic<int64_t> workDone{0};  // operations, for the progress
+};
+
+struct Workspace {
+    std::vector<int> where;     // row of the factor -> row of the front being factorised
+    std::vector<int> relative;  // rows of a child's update in the front
+    bool reports = false;       // the calling thread's: it reports the progress
+};
+
+// On the calling thread: the progress so far, and a stop passed on.
+void ReportProgress(Shared& shared, const Workspace& space) {
+    if (!space.reports) return;
+    double done = static_cast<double>(shared.workDone.load(std::memory_order_relaxed));
+    if (Progressing(done / std::max(shared.tree->totalWork, 1.0))) shared.stop = true;
+}
+
+// The front of supernode s: n rows, its k columns in the factor (leading
+// dimension n), the update's m = n - k in a block of its own (leading
+// dimension m).
+struct Front {
+    int n = 0, k = 0, m = 0;
+    double* panel = nullptr;
+    double* update = nullptr;
+
+    double* At(int row, int column) const {
+        return column < k ? panel + static_cast<int64_t>(column) * n + row
+                          : update + static_cast<int64_t>(column - k) * m + (row - k);
+    }
+    int Lead(int column) const { return column < k ? n : m; }
+};
+
+// The blocks of columns of a front: the panel's, then the update's.
+std::vector<int> ColumnBlocks(const Front& f) {
+    std::vector<int> edges;
+    for (int c = 0; c < f.k; c += kBlock) edges.push_back(c);
+    for (int c = f.k; c < f.n; c += kBlock) edges.push_back(c);
+    edges.push_back(f.n);
+    return edges;
+}
+
+// The front's entries to zero, then the matrix's columns of the panel.
+void ClearAndAssemble(Shared& shared, int s, const Front& f, const std::vector<int>& edges,
+                      const Workspace& space, Team* team) {
+    const int first = shared.tree->super[s];
+    const LowerColumns& lower = *shared.lower;
+    RunTasks(team, static_cast<int>(edges.size()) - 1, [&](int b) {
+        for (int c = edges[b]; c < edges[b + 1]; ++c) {
+            if (c < f.k) {
+                double* column = f.panel + static_cast<int64_t>(c) * f.n;
+                std::memset(column, 0, sizeof(double) * f.n);
+                for (int64_t a = lower.start[first + c]; a < lower.start[first + c + 1]; ++a)
+                    column[space.where[lower.row[a]]] += lower.value[a];
+            } else {
+                std::memset(f.At(c, c), 0, sizeof(double) * (f.n - c));
+            }
+        }
+    });
+}
+
+// Adds the updates of the children, in their order, and frees them.
+void AddChildren(Shared& shared, int s, const Front& f, Workspace& space, Team* team) {
+    const Supernodes& tree = *shared.tree;
+    for (int a = tree.childStart[s]; a < tree.childStart[s + 1]; ++a) {
+        const int child = tree.children[a];
+        const int mc = tree.Rows(child) - tree.Columns(child);
+        const int* childRows = tree.rows + tree.pi[child] + tree.Columns(child);
+        space.relative.resize(mc);
+        for (int i = 0; i < mc; ++i) space.relative[i] = space.where[childRows[i]];
+        const double* block = shared.update[child];
+        const int* relative = space.relative.data();
+        const int tasks = (mc + kColumnChunk - 1) / kColumnChunk;
+        auto add = [&](int t) {
+            for (int j = t * kColumnChunk; j < std::min(mc, (t + 1) * kColumnChunk); ++j) {
+                const int column = relative[j], shift = column < f.k ? 0 : f.k;
+                double* target = f.At(shift, column);
+                const double* source = block + static_cast<int64_t>(j) * mc;
+                for (int i = j; i < mc; ++i) target[relative[i] - shift] += source[i];
+            }
+        };
+        if (static_cast<double>(mc) * mc < kSmallFront)
+            RunTasks(nullptr, tasks, add);
+        else
+            RunTasks(team, tasks, add);
+        delete[] shared.update[child];
+        shared.update[child] = nullptr;
+    }
+}
+
+// The product of the panel's block [c0, c1) taken from the columns to its
+// right: one task for each block of columns and rows of the rest.
+void UpdateRight(const Front& f, const std::vector<int>& edges, int c0, int c1, Team* team) {
+    struct Piece {
+        int d0, d1, r0, r1;
+    };
+    std::vector<Piece> pieces;
+    for (size_t b = 0; b + 1 < edges.size(); ++b) {
+        int d0 = edges[b], d1 = edges[b + 1];
+        if (d0 < c1) continue;
+        for (int r0 = d0; r0 < f.n; r0 += kRowChunk)
+            pieces.push_back(Piece{d0, d1, r0, std::min(f.n, r0 + kRowChunk)});
+    }
+    const int w = c1 - c0;
+    const double minusOne = -1, one = 1;
+    const double* block = f.panel + static_cast<int64_t>(c0) * f.n;
+    RunTasks(team, static_cast<int>(pieces.size()), [&](int t) {
+        const Piece& p = pieces[t];
+        const int width = p.d1 - p.d0, lead = f.Lead(p.d0);
+        int r0 = p.r0;
+        if (r0 == p.d0) {
+            dsyrk_("L", "N", &width, &w, &minusOne, block + p.d0, &f.n, &one, f.At(p.d0, p.d0),
+                   &lead);
+            r0 = p.d1;
+        }
+        const int height = p.r1 - r0;
+        if (height > 0)
+            dgemm_("N", "T", &height, &width, &w, &minusOne, block + r0, &f.n, block + p.d0, &f.n,
+                   &one, f.At(r0, p.d0), &lead);
+    });
+}
+
+// Factorises the panel and forms the update; false when a pivot failed
+// (recorded) or the factorisation is to stop.
+bool FactorPanel(Shared& shared, int s, const Front& f, const std::vector<int>& edges,
+                 const Workspace& space, Team* team) {
+    const double one = 1;
+    for (int c0 = 0; c0 < f.k; c0 += kBlock) {
+        if (c0 > 0) ReportProgress(shared, space);
+        if (shared.stop.load(std::memory_order_relaxed)) return false;
+        const int c1 = std::min(f.k, c0 + kBlock), w = c1 - c0;
+        double* diagonal = f.panel + static_cast<int64_t>(c0) * f.n + c0;
+        int info = 0;
+        dpotrf_("L", &w, diagonal, &f.n, &info);
+        if (info > 0) {
+            int column = shared.tree->super[s] + c0 + info - 1, was = shared.failedColumn.load();
+            while (column < was && !shared.failedColumn.compare_exchange_weak(was, column)) {
+            }
+            return false;
+        }
+        const int below = f.n - c1;
+        if (below == 0) break;
+        const int tasks = (below + kRowChunk - 1) / kRowChunk;
+        RunTasks(team, tasks, [&](int t) {
+            int r0 = c1 + t * kRowChunk, rows = std::min(f.n, r0 + kRowChunk) - r0;
+            dtrsm_("R", "L", "T", "N", &rows, &w, &one, diagonal, &f.n, diagonal + (r0 - c0), &f.n);
+        });
+        UpdateRight(f, edges, c0, c1, team);
+    }
+    return true;
+}
+
+// Factorises the front of supernode s, the small ones on this thread
+// alone, the others on the team.
+void FactoriseFront(Shared& shared, int s, Workspace& space, Team* team) {
+    const Supernodes& tree = *shared.tree;
+    if (shared.stop.load(std::memory_order_relaxed) ||
+        tree.super[s] > shared.failedColumn.load(std::memory_order_relaxed))
+        return;
+    // A child that failed or was skipped leaves no update: nothing to build on.
+    for (int a = tree.childStart[s]; a < tree.childStart[s + 1]; ++a) {
+        int child = tree.children[a];
+        if (tree.Rows(child) > tree.Columns(child) && !shared.update[child]) return;
+    }
+    if (tree.work[s] < kSmallFront) team = nullptr;
+    Front f;
+    f.n = tree.Rows(s);
+    f.k = tree.Columns(s);
+    f.m = f.n - f.k;
+    f.panel = shared.Lx + tree.px[s];
+    if (f.m > 0) {
+        f.update = new (std::nothrow) double[static_cast<size_t>(f.m) * f.m];
+        if (!f.update) {
+            shared.outOfMemory = true;
+            shared.stop = true;
+            return;
+        }
+    }
+    const int* rows = tree.rows + tree.pi[s];
+    for (int i = 0; i < f.n; ++i) space.where[rows[i]] = i;
+    const std::vector<int> edges = ColumnBlocks(f);
+    ClearAndAssemble(shared, s, f, edges, space, team);
+    AddChildren(shared, s, f, space, team);
+    if (FactorPanel(shared, s, f, edges, space, team)) {
+        shared.update[s] = f.update;
+        shared.workDone.fetch_add(static_cast<int64_t>(tree.work[s]), std::memory_order_relaxed);
+    } else {
+        delete[] f.update;
+    }
+}
+
+// The same; memory that a front's bookkeeping cannot have stops them all.
+void FactoriseGuarded(Shared& shared, int s, Workspace& space, Team* team) {
+    try {
+        FactoriseFront(shared, s, space, team);
+    } catch (const std::bad_alloc&) {
+        shared.outOfMemory = true;
+        shared.stop = true;
+    }
+}
+
+// ---- The schedule
+
+// The subtrees the workers take in turn (their roots, largest first) and
+// the top supernodes above them, ascending.
+struct Schedule {
+    std::vector<int> subtreeRoots;
+    std::vector<std::vector<int>> subtreeMembers;  // ascending
+    std::vector<int> top;
+};
+
+// Splits the largest subtree at its root until every one holds at most a
+// share of what is left below the top that keeps the workers even.
+Schedule MakeSchedule(const Supernodes& tree, int workers) {
+    const int count = tree.count;
+    std::vector<double> below(tree.work);  // work of each subtree
+    for (int s = 0; s < count; ++s)
+        if (tree.parent[s] >= 0) below[tree.parent[s]] += below[s];
+    auto lighter = [&](int a, int b) {
+        return below[a] < below[b] || (below[a] == below[b] && a > b);
+    };
+    std::priority_queue<int, std::vector<int>, decltype(lighter)> heap(lighter);
+    double left = 0;
+    for (int s = 0; s < count; ++s)
+        if (tree.parent[s] < 0) {
+            heap.push(s);
+            left += below[s];
+        }
+    std::vector<char> isTop(count, 0);
+    while (workers > 1 && !heap.empty()) {
+        int s = heap.top();
+        if (below[s] <= left / (2.0 * workers)) break;
+        int children = tree.childStart[s + 1] - tree.childStart[s];
+        if (children == 0) break;
+        heap.pop();
+        isTop[s] = 1;
+        left -= tree.work[s];
+        for (int a = tree.childStart[s]; a < tree.childStart[s + 1]; ++a)
+            heap.push(tree.children[a]);
+    }
+    Schedule plan;
+    while (!heap.empty()) {
+        plan.subtreeRoots.push_back(heap.top());
+        heap.pop();
+    }
+    std::vector<int> owner(count, -1);
+    for (size_t r = 0; r < plan.subtreeRoots.size(); ++r) owner[plan.subtreeRoots[r]] = r;
+    for (int s = count - 1; s >= 0; --s)
+        if (!isTop[s] && owner[s] < 0 && tree.parent[s] >= 0) owner[s] = owner[tree.parent[s]];
+    plan.subtreeMembers.resize(plan.subtreeRoots.size());
+    for (int s = 0; s < count; ++s) {
+        if (isTop[s])
+            plan.top.push_back(s);
+        else
+            plan.subtreeMembers[owner[s]].push_back(s);
+    }
+    return plan;
+}
+
+struct Run {
+    Shared shared;
+    Schedule plan;
+    Team team;
+    std::atomic<int> nextSubtree{0}, subtreesDone{0};
+    int workers = 1;
+    int n = 0;
+};
+
+// Worker 0 is the calling thread: it reports the progress, waits for the
+// subtrees and then leads the team through the top fronts.
+void Worker(Run& run, int index) {
+    Workspace space;
+    space.reports = index == 0;
+    try {
+        space.where.assign(run.n, 0);
+    } catch (const std::bad_alloc&) {
+        run.shared.outOfMemory = true;
+        run.shared.stop = true;
+    }
+    const int subtrees = static_cast<int>(run.plan.subtreeRoots.size());
+    for (;;) {
+        int t = run.nextSubtree.fetch_add(1);
+        if (t >= subtrees) break;
+        for (int s : run.plan.subtreeMembers[t]) {
+            FactoriseGuarded(run.shared, s, space, nullptr);
+            ReportProgress(run.shared, space);
+        }
+        run.subtreesDone.fetch_add(1, std::memory_order_release);
+    }
+    if (index != 0) {
+        HelpTeam(run.team);
+        return;
+    }
+    while (run.subtreesDone.load(std::memory_order_acquire) < subtrees) {
+        ReportProgress(run.shared, space);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    for (int s : run.plan.top) {
+        FactoriseGuarded(run.shared, s, space, &run.team);
+        ReportProgress(run.shared, space);
+    }
+    run.team.quit = true;
+    std::lock_guard<std::mutex> lock(run.team.mutex);
+    run.team.wake.notify_all();
+}
+
+void Factorise(Run& run) {
+    std::vector<std::thread> helpers;
+    for (int w = 1; w < run.workers; ++w) helpers.emplace_back(Worker, std::ref(run), w);
+    Worker(run, 0);
+    for (std::thread& t : helpers) t.join();
+}
+
+int ProcessorsAvailable() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+int FactorWorkers(double factorFlops, int asked) {
+    if (asked > 0) return asked;
+    constexpr double kFlopsPerWorker = 5e7;  // below it a worker costs more than it saves
+    double worth = std::max(1.0, factorFlops / kFlopsPerWorker);
+    return static_cast<int>(std::min<double>(ProcessorsAvailable(), worth));
+}
+
+FactorResult FactoriseSupernodes(const cholmod_sparse* A, cholmod_factor* L, FactorRun& factor,
+                                 cholmod_common* c) {
+    factor.failedColumn = -1;
+    if (!L->is_super) return FactorResult::OutOfMemory;
+    Run run;
+    run.n = static_cast<int>(L->n);
+    run.workers = std::max(1, factor.workers);
+    Supernodes tree;
+    LowerColumns lower;
+    try {
+        if (!ReadTree(L, tree)) return FactorResult::OutOfMemory;
+        PermutedLower(A, static_cast<const int*>(L->Perm), lower);
+        run.plan = MakeSchedule(tree, run.workers);
+        run.shared.update.assign(tree.count, nullptr);
+    } catch (const std::bad_alloc&) {
+        return FactorResult::OutOfMemory;
+    }
+    if (L->xtype == CHOLMOD_PATTERN && !cholmod_change_factor(CHOLMOD_REAL, 1, 1, 1, 1, L, c))
+        return FactorResult::OutOfMemory;
+    L->is_ll = 1;
+    run.shared.tree = &tree;
+    run.shared.lower = &lower;
+    run.shared.Lx = static_cast<double*>(L->x);
+
+    Factorise(run);
+    for (double* block : run.shared.update) delete[] block;
+
+    if (run.shared.outOfMemory) return FactorResult::OutOfMemory;
+    if (run.shared.stop) return FactorResult::Stopped;
+    const int failed = run.shared.failedColumn.load();
+    if (failed != INT_MAX) {
+        factor.failedColumn = failed;
+        L->minor = failed;
+        return FactorResult::NotPositiveDefinite;
+    }
+    L->minor = L->n;
+    return FactorResult::Factorised;
+}
+
+}  // namespace analysis
