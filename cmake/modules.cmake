@@ -63,6 +63,8 @@ pelora_tests(console console)
 pelora_tests(menu menu)
 pelora_tests(model model)
 pelora_tests(analysis analysis)
+# The factorisation's tests set it against CHOLMOD's own.
+target_include_directories(test_analysis PRIVATE ${CHOLMOD_INCLUDE_DIR})
 pelora_tests(files files files_commands)
 pelora_tests(picture picture)
 pelora_tests(drawing drawing)

@@ -80,19 +80,20 @@ enum class SparseOrdering {
     Automatic
 };
 constexpr int kSmallSystem = 50000;
-// Threads of the sparse path's factorisation and solution. CHOLMOD's own
-// OpenMP loops ask for four threads whatever the machine; on one they cost
-// a few per cent on fifteen cores and save much on two, or wherever other
-// work holds the cores (bench/RESULTS.md). The user's OPENBLAS_NUM_THREADS,
-// and OMP_NUM_THREADS, OMP_THREAD_LIMIT or OMP_MAX_ACTIVE_LEVELS, are
-// obeyed over these.
+// Threads of the sparse path's factorisation and solution. Both share the
+// processors out among workers of their own, each calling the BLAS on one
+// thread: OpenBLAS's threads would split every call again and spin while
+// they wait. CHOLMOD's own OpenMP loops ask for four threads whatever the
+// machine; on one they cost a few per cent on fifteen cores and save much
+// on two, or wherever other work holds the cores (bench/RESULTS.md). The
+// user's OPENBLAS_NUM_THREADS, and OMP_NUM_THREADS, OMP_THREAD_LIMIT or
+// OMP_MAX_ACTIVE_LEVELS, are obeyed over these.
 struct ThreadSettings {
-    int blas =
-        0;  // most OpenBLAS threads of the solution; 0: one below 2e9 operations, eight above
+    int blas = 0;                  // most OpenBLAS threads in each BLAS call; 0: one
     bool loopsOnOneThread = true;  // false: the four CHOLMOD's loops ask for
-    // Threads of the factorisation, each calling the BLAS on one thread;
-    // 0: the processors the process may use, fewer for a small factor.
-    // The factor is the same on any number.
+    // Workers of the factorisation and the solution; 0: the processors the
+    // process may use, fewer for a small factor. The factor and the
+    // solution are the same on any number.
     int workers = 0;
 };
 

@@ -83,13 +83,12 @@ bool StopRequested();
 void RunReporting(void (*work)(void*), void* context, double fraction);
 
 // threads.cpp: while one lives, in the thread that made it, OpenBLAS runs
-// on the number of threads the benchmarks found fastest for a
-// factorisation of that many operations (never more than it had), or on
-// the settings' count, and CHOLMOD's OpenMP loops on one thread where the
-// settings say so (ThreadSettings); what the user set in the environment
-// stays. Made around the calls into CHOLMOD that factorise and solve.
+// each call on one thread, or on the settings' count (never more than it
+// had), and CHOLMOD's OpenMP loops on one thread where the settings say so
+// (ThreadSettings); what the user set in the environment stays. Made
+// around the factorisation and the solution.
 struct ThreadLimit {
-    ThreadLimit(double factorFlops, const ThreadSettings& settings);
+    explicit ThreadLimit(const ThreadSettings& settings);
     ~ThreadLimit();
     ThreadLimit(const ThreadLimit&) = delete;
     ThreadLimit& operator=(const ThreadLimit&) = delete;

@@ -518,19 +518,13 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     state.figures.factorWorkers = run.workers;
     FactorResult result;
     {
-        // Every BLAS call of the factorisation on one thread: the workers
-        // share the processors out among themselves.
-        ThreadSettings oneBlasThread = RunOptions().threads;
-        oneBlasThread.blas = 1;
-        ThreadLimit threads(state.figures.factorFlops, oneBlasThread);
-        result = FactoriseSupernodes(state.A, state.L, run, c);
+        ThreadLimit threads(RunOptions().threads);
+        result = FactoriseSupernodes(&state.A, state.L, run, c);
     }
     if (result == FactorResult::Stopped || StopRequested())
         return Fail(outcome, AnalysisOutcome::Stopped);
     if (result == FactorResult::OutOfMemory) return OutOfMemory(outcome);
     state.figures.factorEntries = static_cast<double>(state.L->xsize);
-    // The matrix is in the factor now; the solution needs only the factor.
-    cholmod_free_sparse(&state.A, c);
 
     // The first column where the factorisation broke down or passed a
     // pivot of no weight against the diagonal of its equation (L(j,j)^2 is
@@ -571,25 +565,14 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     return true;
 }
 
-// x := A^-1 b over the free equations; false when CHOLMOD has no memory.
+// x := A^-1 b over the free equations (b and x may be one vector); false
+// when there is no memory for it.
 static bool SolveReduced(const std::vector<double>& b, std::vector<double>& x) {
     const int nfree = static_cast<int>(state.freeEquation.size());
-    cholmod_common* c = &state.common;
-    cholmod_dense* rhs = cholmod_allocate_dense(nfree, 1, nfree, CHOLMOD_REAL, c);
-    if (!rhs) return false;
-    std::copy(b.begin(), b.end(), static_cast<double*>(rhs->x));
-    cholmod_dense* solution;
-    {
-        // In this thread: the solution runs on a second one (SolveReporting).
-        ThreadLimit threads(state.figures.factorFlops, RunOptions().threads);
-        solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
-    }
-    cholmod_free_dense(&rhs, c);
-    if (!solution) return false;
-    const double* xv = static_cast<const double*>(solution->x);
-    x.assign(xv, xv + nfree);
-    cholmod_free_dense(&solution, c);
-    return true;
+    x.resize(nfree);
+    // In this thread: the solution runs on a second one (SolveReporting).
+    ThreadLimit threads(RunOptions().threads);
+    return SolveSupernodes(state.L, b.data(), x.data(), state.figures.factorWorkers);
 }
 
 // SolveReduced on a second thread, the progress shown at fraction.
@@ -670,6 +653,31 @@ bool SparseRecover(AnalysisOutcome* outcome) {
         *outcome = state.figures.loadedWithoutStiffness > 0 ? AnalysisOutcome::Singular
                                                             : AnalysisOutcome::Solved;
     return true;
+}
+
+bool CopyReducedSystem(ReducedSystem& system) {
+    AnalysisOptions quiet;
+    quiet.solver = SolverChoice::Sparse;
+    ReportingTo reporting(quiet);
+    StartPhases();
+    AnalysisOutcome outcome = AnalysisOutcome::Solved;
+    bool ok = SparseAssemble(&outcome) && SparseOrder(&outcome) && state.A && state.L;
+    if (ok) {
+        const cholmod_sparse* A = state.A;
+        const int n = static_cast<int>(A->ncol);
+        const int* Ap = static_cast<const int*>(A->p);
+        system.n = n;
+        system.start.assign(Ap, Ap + n + 1);
+        system.row.assign(static_cast<const int*>(A->i), static_cast<const int*>(A->i) + Ap[n]);
+        system.value.assign(static_cast<const double*>(A->x),
+                            static_cast<const double*>(A->x) + Ap[n]);
+        system.rhs = state.rhs;
+        const int* perm = static_cast<const int*>(state.L->Perm);
+        system.order.assign(perm, perm + n);
+    }
+    EndPhases();
+    SparseRelease();
+    return ok;
 }
 
 }  // namespace analysis

@@ -34,6 +34,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -55,6 +56,11 @@ void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, con
 void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
             const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
             const double* beta, double* c, const int* ldc);
+void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
+            const int* lda, double* x, const int* incx);
+void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a,
+            const int* lda, const double* x, const int* incx, const double* beta, double* y,
+            const int* incy);
 }
 
 namespace analysis {
@@ -62,9 +68,10 @@ namespace analysis {
 namespace {
 
 constexpr int kBlock = 256;          // columns of one step of a front
-constexpr int kRowChunk = 512;       // rows of one task of a step
+constexpr int kRowChunk = 256;       // rows of one task of a step
 constexpr int kColumnChunk = 64;     // columns of one task that adds a child's update
 constexpr double kSmallFront = 4e6;  // operations below which a front is not split
+constexpr int kSmallRows = 64;       // rows up to which a front is factorised without the BLAS
 
 // ---- The tree of supernodes
 
@@ -271,9 +278,25 @@ void ReportProgress(Shared& shared, const Workspace& space) {
     if (Progressing(done / std::max(shared.tree->totalWork, 1.0))) shared.stop = true;
 }
 
+// An update of m rows and columns keeps its lower triangle in blocks of
+// kBlock columns, each block from its first column's diagonal down (its
+// leading dimension the rows from there): half a square, and every block
+// a plain matrix for the BLAS.
+int64_t UpdateSize(int m) {
+    int64_t blocks = (m + kBlock - 1) / kBlock, last = m - (blocks - 1) * kBlock;
+    if (m == 0) return 0;
+    return kBlock * ((blocks - 1) * m - kBlock * (blocks - 1) * (blocks - 2) / 2) + last * last;
+}
+// Where the diagonal entry of a column of the update is; the column's rows
+// below it follow.
+int64_t UpdateDiagonal(int m, int column) {
+    int64_t block = column / kBlock, first = block * kBlock, inside = column - first;
+    return kBlock * (block * m - kBlock * block * (block - 1) / 2) + inside * (m - first) + inside;
+}
+int UpdateLead(int m, int column) { return m - column / kBlock * kBlock; }
+
 // The front of supernode s: n rows, its k columns in the factor (leading
-// dimension n), the update's m = n - k in a block of its own (leading
-// dimension m).
+// dimension n), the update's m = n - k in a block of its own.
 struct Front {
     int n = 0, k = 0, m = 0;
     double* panel = nullptr;
@@ -281,9 +304,9 @@ struct Front {
 
     double* At(int row, int column) const {
         return column < k ? panel + static_cast<int64_t>(column) * n + row
-                          : update + static_cast<int64_t>(column - k) * m + (row - k);
+                          : update + UpdateDiagonal(m, column - k) + (row - column);
     }
-    int Lead(int column) const { return column < k ? n : m; }
+    int Lead(int column) const { return column < k ? n : UpdateLead(m, column - k); }
 };
 
 // The blocks of columns of a front: the panel's, then the update's.
@@ -328,10 +351,10 @@ void AddChildren(Shared& shared, int s, const Front& f, Workspace& space, Team* 
         const int tasks = (mc + kColumnChunk - 1) / kColumnChunk;
         auto add = [&](int t) {
             for (int j = t * kColumnChunk; j < std::min(mc, (t + 1) * kColumnChunk); ++j) {
-                const int column = relative[j], shift = column < f.k ? 0 : f.k;
-                double* target = f.At(shift, column);
-                const double* source = block + static_cast<int64_t>(j) * mc;
-                for (int i = j; i < mc; ++i) target[relative[i] - shift] += source[i];
+                const int column = relative[j];
+                double* target = f.At(column, column);
+                const double* source = block + UpdateDiagonal(mc, j);
+                for (int i = j; i < mc; ++i) target[relative[i] - column] += source[i - j];
             }
         };
         if (static_cast<double>(mc) * mc < kSmallFront)
@@ -353,8 +376,11 @@ void UpdateRight(const Front& f, const std::vector<int>& edges, int c0, int c1, 
     for (size_t b = 0; b + 1 < edges.size(); ++b) {
         int d0 = edges[b], d1 = edges[b + 1];
         if (d0 < c1) continue;
-        for (int r0 = d0; r0 < f.n; r0 += kRowChunk)
-            pieces.push_back(Piece{d0, d1, r0, std::min(f.n, r0 + kRowChunk)});
+        // The first piece holds the diagonal block, whatever its size.
+        for (int r0 = d0, r1; r0 < f.n; r0 = r1) {
+            r1 = std::min(f.n, std::max(r0 + kRowChunk, r0 == d0 ? d1 : 0));
+            pieces.push_back(Piece{d0, d1, r0, r1});
+        }
     }
     const int w = c1 - c0;
     const double minusOne = -1, one = 1;
@@ -375,6 +401,13 @@ void UpdateRight(const Front& f, const std::vector<int>& edges, int c0, int c1, 
     });
 }
 
+// The first column that failed is the one reported.
+void RecordFailure(Shared& shared, int column) {
+    int was = shared.failedColumn.load();
+    while (column < was && !shared.failedColumn.compare_exchange_weak(was, column)) {
+    }
+}
+
 // Factorises the panel and forms the update; false when a pivot failed
 // (recorded) or the factorisation is to stop.
 bool FactorPanel(Shared& shared, int s, const Front& f, const std::vector<int>& edges,
@@ -388,9 +421,7 @@ bool FactorPanel(Shared& shared, int s, const Front& f, const std::vector<int>& 
         int info = 0;
         dpotrf_("L", &w, diagonal, &f.n, &info);
         if (info > 0) {
-            int column = shared.tree->super[s] + c0 + info - 1, was = shared.failedColumn.load();
-            while (column < was && !shared.failedColumn.compare_exchange_weak(was, column)) {
-            }
+            RecordFailure(shared, shared.tree->super[s] + c0 + info - 1);
             return false;
         }
         const int below = f.n - c1;
@@ -401,6 +432,31 @@ bool FactorPanel(Shared& shared, int s, const Front& f, const std::vector<int>& 
             dtrsm_("R", "L", "T", "N", &rows, &w, &one, diagonal, &f.n, diagonal + (r0 - c0), &f.n);
         });
         UpdateRight(f, edges, c0, c1, team);
+    }
+    return true;
+}
+
+// The same for a front of a few dozen rows, column by column without the
+// BLAS: most supernodes are that small, and OpenBLAS takes a lock shared
+// by all threads for the buffer of every call.
+bool FactorSmallFront(Shared& shared, int s, const Front& f) {
+    for (int j = 0; j < f.k; ++j) {
+        double* pivotColumn = f.At(j, j);
+        const double pivot = pivotColumn[0];
+        if (!(pivot > 0)) {  // as dpotrf: not positive, or not a number
+            RecordFailure(shared, shared.tree->super[s] + j);
+            return false;
+        }
+        const double diagonal = std::sqrt(pivot), scale = 1 / diagonal;
+        pivotColumn[0] = diagonal;
+        for (int i = 1; i < f.n - j; ++i) pivotColumn[i] *= scale;
+        for (int c = j + 1; c < f.n; ++c) {
+            const double factor = pivotColumn[c - j];
+            if (factor == 0) continue;
+            double* column = f.At(c, c);
+            const double* source = pivotColumn + (c - j);
+            for (int i = 0; i < f.n - c; ++i) column[i] -= source[i] * factor;
+        }
     }
     return true;
 }
@@ -424,7 +480,7 @@ void FactoriseFront(Shared& shared, int s, Workspace& space, Team* team) {
     f.m = f.n - f.k;
     f.panel = shared.Lx + tree.px[s];
     if (f.m > 0) {
-        f.update = new (std::nothrow) double[static_cast<size_t>(f.m) * f.m];
+        f.update = new (std::nothrow) double[UpdateSize(f.m)];
         if (!f.update) {
             shared.outOfMemory = true;
             shared.stop = true;
@@ -436,7 +492,9 @@ void FactoriseFront(Shared& shared, int s, Workspace& space, Team* team) {
     const std::vector<int> edges = ColumnBlocks(f);
     ClearAndAssemble(shared, s, f, edges, space, team);
     AddChildren(shared, s, f, space, team);
-    if (FactorPanel(shared, s, f, edges, space, team)) {
+    const bool factorised = f.n <= kSmallRows ? FactorSmallFront(shared, s, f)
+                                              : FactorPanel(shared, s, f, edges, space, team);
+    if (factorised) {
         shared.update[s] = f.update;
         shared.workDone.fetch_add(static_cast<int64_t>(tree.work[s]), std::memory_order_relaxed);
     } else {
@@ -466,9 +524,9 @@ struct Schedule {
 
 // Splits the largest subtree at its root until every one holds at most a
 // share of what is left below the top that keeps the workers even.
-Schedule MakeSchedule(const Supernodes& tree, int workers) {
+Schedule MakeSchedule(const Supernodes& tree, const std::vector<double>& work, int workers) {
     const int count = tree.count;
-    std::vector<double> below(tree.work);  // work of each subtree
+    std::vector<double> below(work);  // work of each subtree
     for (int s = 0; s < count; ++s)
         if (tree.parent[s] >= 0) below[tree.parent[s]] += below[s];
     auto lighter = [&](int a, int b) {
@@ -489,7 +547,7 @@ Schedule MakeSchedule(const Supernodes& tree, int workers) {
         if (children == 0) break;
         heap.pop();
         isTop[s] = 1;
-        left -= tree.work[s];
+        left -= work[s];
         for (int a = tree.childStart[s]; a < tree.childStart[s + 1]; ++a)
             heap.push(tree.children[a]);
     }
@@ -581,7 +639,7 @@ int FactorWorkers(double factorFlops, int asked) {
     return static_cast<int>(std::min<double>(ProcessorsAvailable(), worth));
 }
 
-FactorResult FactoriseSupernodes(const cholmod_sparse* A, cholmod_factor* L, FactorRun& factor,
+FactorResult FactoriseSupernodes(cholmod_sparse** A, cholmod_factor* L, FactorRun& factor,
                                  cholmod_common* c) {
     factor.failedColumn = -1;
     if (!L->is_super) return FactorResult::OutOfMemory;
@@ -592,12 +650,13 @@ FactorResult FactoriseSupernodes(const cholmod_sparse* A, cholmod_factor* L, Fac
     LowerColumns lower;
     try {
         if (!ReadTree(L, tree)) return FactorResult::OutOfMemory;
-        PermutedLower(A, static_cast<const int*>(L->Perm), lower);
-        run.plan = MakeSchedule(tree, run.workers);
+        PermutedLower(*A, static_cast<const int*>(L->Perm), lower);
+        run.plan = MakeSchedule(tree, tree.work, run.workers);
         run.shared.update.assign(tree.count, nullptr);
     } catch (const std::bad_alloc&) {
         return FactorResult::OutOfMemory;
     }
+    cholmod_free_sparse(A, c);  // its copy in the factor's order is all that is needed
     if (L->xtype == CHOLMOD_PATTERN && !cholmod_change_factor(CHOLMOD_REAL, 1, 1, 1, 1, L, c))
         return FactorResult::OutOfMemory;
     L->is_ll = 1;
@@ -618,6 +677,125 @@ FactorResult FactoriseSupernodes(const cholmod_sparse* A, cholmod_factor* L, Fac
     }
     L->minor = L->n;
     return FactorResult::Factorised;
+}
+
+// ---- The solution
+
+namespace {
+
+void dtrsv(const char* trans, int n, const double* a, int lda, double* x) {
+    const int one = 1;
+    dtrsv_("L", trans, "N", &n, a, &lda, x, &one);
+}
+
+void dgemv(const char* trans, int m, int n, const double* a, int lda, const double* x, double* y) {
+    const int one = 1;
+    const double minusOne = -1, plusOne = 1;
+    dgemv_(trans, &m, &n, &minusOne, a, &lda, x, &one, &plusOne, y, &one);
+}
+
+struct SolveRun {
+    const Supernodes* tree = nullptr;
+    const double* Lx = nullptr;
+    Schedule plan;
+    std::vector<double> z;                  // by the factor's columns
+    std::vector<std::vector<double>> sums;  // what each supernode adds to its parent's rows
+    std::atomic<int> nextSubtree{0};
+    int n = 0;
+};
+
+// Forward: the supernode's columns of L z = P b, with its children's sums
+// added in their order; what it adds to the rows below goes to its parent.
+void Forward(SolveRun& run, int s, std::vector<double>& front, std::vector<int>& where) {
+    const Supernodes& tree = *run.tree;
+    const int n = tree.Rows(s), k = tree.Columns(s), first = tree.super[s];
+    const int* rows = tree.rows + tree.pi[s];
+    const double* panel = run.Lx + tree.px[s];
+    front.assign(n, 0.0);
+    for (int i = 0; i < k; ++i) front[i] = run.z[first + i];
+    for (int i = 0; i < n; ++i) where[rows[i]] = i;
+    for (int a = tree.childStart[s]; a < tree.childStart[s + 1]; ++a) {
+        const int child = tree.children[a], kc = tree.Columns(child);
+        const int* childRows = tree.rows + tree.pi[child] + kc;
+        std::vector<double>& sum = run.sums[child];
+        for (size_t i = 0; i < sum.size(); ++i) front[where[childRows[i]]] += sum[i];
+        std::vector<double>().swap(sum);
+    }
+    dtrsv("N", k, panel, n, front.data());
+    if (n > k) dgemv("N", n - k, k, panel + k, n, front.data(), front.data() + k);
+    for (int i = 0; i < k; ++i) run.z[first + i] = front[i];
+    run.sums[s].assign(front.begin() + k, front.end());
+}
+
+// Backward: the supernode's columns of L' x = z, the rows below already
+// solved.
+void Backward(SolveRun& run, int s, std::vector<double>& front) {
+    const Supernodes& tree = *run.tree;
+    const int n = tree.Rows(s), k = tree.Columns(s), first = tree.super[s];
+    const int* rows = tree.rows + tree.pi[s];
+    const double* panel = run.Lx + tree.px[s];
+    front.resize(n);
+    for (int i = k; i < n; ++i) front[i] = run.z[rows[i]];
+    if (n > k) dgemv("T", n - k, k, panel + k, n, front.data() + k, run.z.data() + first);
+    dtrsv("T", k, panel, n, run.z.data() + first);
+}
+
+void SolveWorker(SolveRun& run, bool forward) {
+    std::vector<double> front;
+    std::vector<int> where(forward ? run.n : 0);
+    const int subtrees = static_cast<int>(run.plan.subtreeMembers.size());
+    for (int t = run.nextSubtree.fetch_add(1); t < subtrees; t = run.nextSubtree.fetch_add(1)) {
+        const std::vector<int>& members = run.plan.subtreeMembers[t];
+        if (forward)
+            for (int s : members) Forward(run, s, front, where);
+        else
+            for (auto s = members.rbegin(); s != members.rend(); ++s) Backward(run, *s, front);
+    }
+}
+
+// The subtrees on the workers; this thread takes part.
+void SolveSubtrees(SolveRun& run, int workers, bool forward) {
+    run.nextSubtree = 0;
+    std::vector<std::thread> helpers;
+    for (int w = 1; w < workers; ++w) helpers.emplace_back(SolveWorker, std::ref(run), forward);
+    SolveWorker(run, forward);
+    for (std::thread& t : helpers) t.join();
+}
+
+}  // namespace
+
+bool SolveSupernodes(const cholmod_factor* L, const double* b, double* x, int workers) {
+    if (!L->is_super || L->xtype != CHOLMOD_REAL || !L->is_ll) return false;
+    try {
+        SolveRun run;
+        Supernodes tree;
+        if (!ReadTree(L, tree)) return false;
+        run.tree = &tree;
+        run.Lx = static_cast<const double*>(L->x);
+        run.n = static_cast<int>(L->n);
+        // Each supernode's share: the numbers of its panel, read twice.
+        std::vector<double> entries(tree.count);
+        for (int s = 0; s < tree.count; ++s)
+            entries[s] = static_cast<double>(tree.Rows(s)) * tree.Columns(s);
+        workers = std::max(1, workers);
+        run.plan = MakeSchedule(tree, entries, workers);
+        run.sums.resize(tree.count);
+        const int* perm = static_cast<const int*>(L->Perm);
+        run.z.resize(run.n);
+        for (int j = 0; j < run.n; ++j) run.z[j] = b[perm[j]];
+
+        SolveSubtrees(run, workers, true);
+        std::vector<double> front;
+        std::vector<int> where(run.n);
+        for (int s : run.plan.top) Forward(run, s, front, where);
+        for (auto s = run.plan.top.rbegin(); s != run.plan.top.rend(); ++s)
+            Backward(run, *s, front);
+        SolveSubtrees(run, workers, false);
+        for (int j = 0; j < run.n; ++j) x[perm[j]] = run.z[j];
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace analysis
