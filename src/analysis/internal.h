@@ -87,6 +87,8 @@ void RunReporting(void (*work)(void*), void* context, double fraction);
 // had), and CHOLMOD's OpenMP loops on one thread where the settings say so
 // (ThreadSettings); what the user set in the environment stays. Made
 // around the factorisation and the solution.
+// The threads OpenBLAS splits a call among now (1 for another BLAS).
+int BlasThreadsNow();
 struct ThreadLimit {
     explicit ThreadLimit(const ThreadSettings& settings);
     ~ThreadLimit();

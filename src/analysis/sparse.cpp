@@ -514,11 +514,15 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     BeginPhase(Phase::Factorisation);
     Say(0, " Разложение ");
     FactorRun run;
-    run.workers = FactorWorkers(state.figures.factorFlops, RunOptions().threads.workers);
-    state.figures.factorWorkers = run.workers;
     FactorResult result;
     {
         ThreadLimit threads(RunOptions().threads);
+        // A BLAS that splits its calls itself (the user's or the settings'
+        // choice) gets them one at a time, unless the workers were asked for.
+        run.workers = BlasThreadsNow() > 1 && RunOptions().threads.workers == 0
+                          ? 1
+                          : FactorWorkers(state.figures.factorFlops, RunOptions().threads.workers);
+        state.figures.factorWorkers = run.workers;
         result = FactoriseSupernodes(&state.A, state.L, run, c);
     }
     if (result == FactorResult::Stopped || StopRequested())

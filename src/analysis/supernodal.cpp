@@ -56,11 +56,6 @@ void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, con
 void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
             const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
             const double* beta, double* c, const int* ldc);
-void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
-            const int* lda, double* x, const int* incx);
-void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a,
-            const int* lda, const double* x, const int* incx, const double* beta, double* y,
-            const int* incy);
 }
 
 namespace analysis {
@@ -230,6 +225,13 @@ void WakeTeam(Team& team) {
         std::lock_guard<std::mutex> lock(team.mutex);
         team.wake.notify_all();
     }
+}
+
+// Sends the helpers home.
+void StopTeam(Team& team) {
+    team.quit = true;
+    std::lock_guard<std::mutex> lock(team.mutex);
+    team.wake.notify_all();
 }
 
 // Runs task(0 .. count - 1) on the team (nullptr: on this thread alone).
@@ -612,9 +614,7 @@ void Worker(Run& run, int index) {
         FactoriseGuarded(run.shared, s, space, &run.team);
         ReportProgress(run.shared, space);
     }
-    run.team.quit = true;
-    std::lock_guard<std::mutex> lock(run.team.mutex);
-    run.team.wake.notify_all();
+    StopTeam(run.team);
 }
 
 void Factorise(Run& run) {
@@ -683,30 +683,86 @@ FactorResult FactoriseSupernodes(cholmod_sparse** A, cholmod_factor* L, FactorRu
 
 namespace {
 
-void dtrsv(const char* trans, int n, const double* a, int lda, double* x) {
-    const int one = 1;
-    dtrsv_("L", trans, "N", &n, a, &lda, x, &one);
-}
-
-void dgemv(const char* trans, int m, int n, const double* a, int lda, const double* x, double* y) {
-    const int one = 1;
-    const double minusOne = -1, plusOne = 1;
-    dgemv_(trans, &m, &n, &minusOne, a, &lda, x, &one, &plusOne, y, &one);
-}
-
 struct SolveRun {
     const Supernodes* tree = nullptr;
     const double* Lx = nullptr;
     Schedule plan;
-    std::vector<double> z;                  // by the factor's columns
-    std::vector<std::vector<double>> sums;  // what each supernode adds to its parent's rows
+    std::vector<double> z;           // by the factor's columns
+    std::vector<double> sums;        // what each supernode adds to its parent's rows
+    std::vector<int64_t> sumsStart;  // where each supernode's sums are
     std::atomic<int> nextSubtree{0};
     int n = 0;
 };
 
+// The panel's part of L t = front (forward) and L' t = front (backward),
+// a column at a time: the panel is read once, and most are small.
+void ForwardColumns(const double* panel, int lead, int n, int k, double* front) {
+    for (int j = 0; j < k; ++j) {
+        const double* column = panel + static_cast<int64_t>(j) * lead;
+        const double value = front[j] / column[j];
+        front[j] = value;
+        for (int i = j + 1; i < n; ++i) front[i] -= column[i] * value;
+    }
+}
+
+// The sum of a[i] b[i] over four running sums, always in this order.
+double Dot(const double* a, const double* b, int count) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
+    }
+    for (; i < count; ++i) s0 += a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
+void BackwardColumns(const double* panel, int n, int k, double* front) {
+    for (int j = k - 1; j >= 0; --j) {
+        const double* column = panel + static_cast<int64_t>(j) * n;
+        front[j] = (front[j] - Dot(column + j + 1, front + j + 1, n - j - 1)) / column[j];
+    }
+}
+
+// A large panel of the top, shared by the team: forward, the diagonal
+// block on this thread, then the rows below in parts; backward, the
+// columns in parts, then the diagonal block.
+constexpr int kSolveChunk = 512;  // rows or columns of one task
+
+void ForwardShared(const double* panel, int n, int k, double* front, Team* team) {
+    ForwardColumns(panel, n, k, k, front);  // the diagonal block
+    RunTasks(team, (n - k + kSolveChunk - 1) / kSolveChunk, [&](int t) {
+        const int first = k + t * kSolveChunk, last = std::min(n, first + kSolveChunk);
+        for (int j = 0; j < k; ++j) {
+            const double* column = panel + static_cast<int64_t>(j) * n;
+            const double value = front[j];
+            for (int i = first; i < last; ++i) front[i] -= column[i] * value;
+        }
+    });
+}
+
+void BackwardShared(const double* panel, int n, int k, double* front, Team* team) {
+    RunTasks(team, (k + kSolveChunk - 1) / kSolveChunk, [&](int t) {
+        const int first = t * kSolveChunk, last = std::min(k, first + kSolveChunk);
+        for (int j = first; j < last; ++j) {
+            const double* column = panel + static_cast<int64_t>(j) * n;
+            front[j] -= Dot(column + k, front + k, n - k);
+        }
+    });
+    for (int j = k - 1; j >= 0; --j) {
+        const double* column = panel + static_cast<int64_t>(j) * n;
+        front[j] = (front[j] - Dot(column + j + 1, front + j + 1, k - j - 1)) / column[j];
+    }
+}
+
+constexpr int64_t kSharedPanel = 1 << 18;  // entries from which the team shares a panel
+
 // Forward: the supernode's columns of L z = P b, with its children's sums
 // added in their order; what it adds to the rows below goes to its parent.
-void Forward(SolveRun& run, int s, std::vector<double>& front, std::vector<int>& where) {
+void Forward(SolveRun& run, int s, std::vector<double>& front, std::vector<int>& where,
+             Team* team) {
     const Supernodes& tree = *run.tree;
     const int n = tree.Rows(s), k = tree.Columns(s), first = tree.super[s];
     const int* rows = tree.rows + tree.pi[s];
@@ -717,27 +773,33 @@ void Forward(SolveRun& run, int s, std::vector<double>& front, std::vector<int>&
     for (int a = tree.childStart[s]; a < tree.childStart[s + 1]; ++a) {
         const int child = tree.children[a], kc = tree.Columns(child);
         const int* childRows = tree.rows + tree.pi[child] + kc;
-        std::vector<double>& sum = run.sums[child];
-        for (size_t i = 0; i < sum.size(); ++i) front[where[childRows[i]]] += sum[i];
-        std::vector<double>().swap(sum);
+        const double* sum = run.sums.data() + run.sumsStart[child];
+        const int mc = tree.Rows(child) - kc;
+        for (int i = 0; i < mc; ++i) front[where[childRows[i]]] += sum[i];
     }
-    dtrsv("N", k, panel, n, front.data());
-    if (n > k) dgemv("N", n - k, k, panel + k, n, front.data(), front.data() + k);
+    if (team && static_cast<int64_t>(n) * k >= kSharedPanel)
+        ForwardShared(panel, n, k, front.data(), team);
+    else
+        ForwardColumns(panel, n, n, k, front.data());
     for (int i = 0; i < k; ++i) run.z[first + i] = front[i];
-    run.sums[s].assign(front.begin() + k, front.end());
+    std::copy(front.begin() + k, front.end(), run.sums.begin() + run.sumsStart[s]);
 }
 
 // Backward: the supernode's columns of L' x = z, the rows below already
 // solved.
-void Backward(SolveRun& run, int s, std::vector<double>& front) {
+void Backward(SolveRun& run, int s, std::vector<double>& front, Team* team) {
     const Supernodes& tree = *run.tree;
     const int n = tree.Rows(s), k = tree.Columns(s), first = tree.super[s];
     const int* rows = tree.rows + tree.pi[s];
     const double* panel = run.Lx + tree.px[s];
     front.resize(n);
+    for (int i = 0; i < k; ++i) front[i] = run.z[first + i];
     for (int i = k; i < n; ++i) front[i] = run.z[rows[i]];
-    if (n > k) dgemv("T", n - k, k, panel + k, n, front.data() + k, run.z.data() + first);
-    dtrsv("T", k, panel, n, run.z.data() + first);
+    if (team && static_cast<int64_t>(n) * k >= kSharedPanel)
+        BackwardShared(panel, n, k, front.data(), team);
+    else
+        BackwardColumns(panel, n, k, front.data());
+    for (int i = 0; i < k; ++i) run.z[first + i] = front[i];
 }
 
 void SolveWorker(SolveRun& run, bool forward) {
@@ -747,9 +809,10 @@ void SolveWorker(SolveRun& run, bool forward) {
     for (int t = run.nextSubtree.fetch_add(1); t < subtrees; t = run.nextSubtree.fetch_add(1)) {
         const std::vector<int>& members = run.plan.subtreeMembers[t];
         if (forward)
-            for (int s : members) Forward(run, s, front, where);
+            for (int s : members) Forward(run, s, front, where, nullptr);
         else
-            for (auto s = members.rbegin(); s != members.rend(); ++s) Backward(run, *s, front);
+            for (auto s = members.rbegin(); s != members.rend(); ++s)
+                Backward(run, *s, front, nullptr);
     }
 }
 
@@ -779,17 +842,28 @@ bool SolveSupernodes(const cholmod_factor* L, const double* b, double* x, int wo
             entries[s] = static_cast<double>(tree.Rows(s)) * tree.Columns(s);
         workers = std::max(1, workers);
         run.plan = MakeSchedule(tree, entries, workers);
-        run.sums.resize(tree.count);
+        run.sumsStart.assign(tree.count + 1, 0);
+        for (int s = 0; s < tree.count; ++s)
+            run.sumsStart[s + 1] = run.sumsStart[s] + tree.Rows(s) - tree.Columns(s);
+        run.sums.resize(run.sumsStart[tree.count]);
         const int* perm = static_cast<const int*>(L->Perm);
         run.z.resize(run.n);
         for (int j = 0; j < run.n; ++j) run.z[j] = b[perm[j]];
 
         SolveSubtrees(run, workers, true);
-        std::vector<double> front;
-        std::vector<int> where(run.n);
-        for (int s : run.plan.top) Forward(run, s, front, where);
-        for (auto s = run.plan.top.rbegin(); s != run.plan.top.rend(); ++s)
-            Backward(run, *s, front);
+        {
+            // The top: one supernode after another, the large panels shared.
+            Team team;
+            std::vector<std::thread> helpers;
+            for (int w = 1; w < workers; ++w) helpers.emplace_back(HelpTeam, std::ref(team));
+            std::vector<double> front;
+            std::vector<int> where(run.n);
+            for (int s : run.plan.top) Forward(run, s, front, where, &team);
+            for (auto s = run.plan.top.rbegin(); s != run.plan.top.rend(); ++s)
+                Backward(run, *s, front, &team);
+            StopTeam(team);
+            for (std::thread& t : helpers) t.join();
+        }
         SolveSubtrees(run, workers, false);
         for (int j = 0; j < run.n; ++j) x[perm[j]] = run.z[j];
     } catch (const std::bad_alloc&) {

@@ -87,6 +87,11 @@ ThreadLimit::ThreadLimit(const ThreadSettings& settings) {
     }
 }
 
+int BlasThreadsNow() {
+    auto get = reinterpret_cast<GetCount>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+    return get ? get() : 1;
+}
+
 ThreadLimit::~ThreadLimit() {
     if (levelsRestore >= 0) OpenMp().set(levelsRestore);
     if (blasRestore > 0) OpenBlas().set(blasRestore);

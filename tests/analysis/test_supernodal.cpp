@@ -3,6 +3,7 @@
 // (several steps of columns, shared by the workers), the same bits on any
 // number of workers, and the same first column where a matrix that is not
 // positive definite fails, in a subtree or in the top separator.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,16 +85,24 @@ cholmod_sparse View(Matrix& m) {
     return A;
 }
 
+// OpenBLAS on one thread, as the analysis runs it: its threads would
+// only wait for each other on these small blocks.
+void OneBlasThread() {
+    auto set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+    if (set) set(1);
+}
+
 struct Cholmod {
     cholmod_common common;
     Cholmod() {
+        OneBlasThread();
         cholmod_start(&common);
         common.print = 0;
         common.supernodal = CHOLMOD_SUPERNODAL;
         common.quick_return_if_not_posdef = 1;
         // Nested dissection: a tree of subtrees under large separators.
         common.nmethods = 1;
-        common.method[0].ordering = CHOLMOD_NESDIS;
+        common.method[0].ordering = CHOLMOD_METIS;
         common.postorder = 1;
     }
     ~Cholmod() { cholmod_finish(&common); }
@@ -179,6 +188,7 @@ std::vector<double> RightHandSide(int n) {
 struct Columns {
     int firstSupernode = -1, lastSupernode = -1;  // equations
     int lastSupernodeColumn = -1;                 // its column in the order
+    int laterInLastSupernode = -1;  // the equation 300 columns on, or at its last column
 };
 
 Columns PlacesInTheOrder(Matrix& m) {
@@ -191,6 +201,8 @@ Columns PlacesInTheOrder(Matrix& m) {
     places.firstSupernode = perm[0];
     places.lastSupernodeColumn = super[L->nsuper - 1];
     places.lastSupernode = perm[places.lastSupernodeColumn];
+    places.laterInLastSupernode =
+        perm[std::min(places.lastSupernodeColumn + 300, static_cast<int>(L->n) - 1)];
     cholmod_free_factor(&L, &c.common);
     return places;
 }
@@ -207,7 +219,7 @@ struct Case {
 // many subtrees.
 const Case kCases[] = {
     {"small 3D", 5, 4, 3, 2},
-    {"3D block", 13, 13, 12, 2},
+    {"3D block", 17, 17, 12, 2},
     {"plane", 70, 60, 1, 1},
 };
 
@@ -252,6 +264,7 @@ TEST(SupernodalFactorisation, FailsAtTheColumnCholmodFailsAt) {
             {"in a subtree", {places.firstSupernode}},
             {"in the top separator", {places.lastSupernode}},
             {"in both", {places.lastSupernode, places.firstSupernode}},
+            {"in a later step of the top separator", {places.laterInLastSupernode}},
         };
         for (const Broken& k : broken) {
             SCOPED_TRACE(k.where);
