@@ -38,6 +38,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <queue>
@@ -129,35 +130,62 @@ bool ReadTree(const cholmod_factor* L, Supernodes& tree) {
 
 // ---- The matrix in the factor's order
 
-// The lower triangle of the permuted matrix by columns.
+// The lower triangle of the permuted matrix by columns. Within a column
+// the entries come in no set order: each goes to a place of its own in
+// the front, onto a zero, so the front is the same in any order.
 struct LowerColumns {
     std::vector<int64_t> start;
-    std::vector<int> row;
-    std::vector<double> value;
+    std::unique_ptr<int[]> row;
+    std::unique_ptr<double[]> value;
 };
 
-void PermutedLower(const cholmod_sparse* A, const int* perm, LowerColumns& lower) {
+// Runs part(t, parts) on parts threads, this one among them.
+void OnThreads(int parts, const std::function<void(int, int)>& part) {
+    std::vector<std::thread> threads;
+    for (int t = 1; t < parts; ++t) threads.emplace_back(part, t, parts);
+    part(0, parts);
+    for (std::thread& t : threads) t.join();
+}
+
+void PermutedLower(const cholmod_sparse* A, const int* perm, int workers, LowerColumns& lower) {
     const int n = static_cast<int>(A->ncol);
     const int* Ap = static_cast<const int*>(A->p);
     const int* Ai = static_cast<const int*>(A->i);
     const double* Ax = static_cast<const double*>(A->x);
     std::vector<int> inverse(n);
     for (int j = 0; j < n; ++j) inverse[perm[j]] = j;
+    std::unique_ptr<std::atomic<int64_t>[]> next(new std::atomic<int64_t>[n + 1]);
+    for (int j = 0; j <= n; ++j) next[j].store(0, std::memory_order_relaxed);
+    const int parts = n > 100000 ? workers : 1;
+    auto columnsOf = [n](int t, int parts, int& from, int& to) {
+        from = static_cast<int>(static_cast<int64_t>(n) * t / parts);
+        to = static_cast<int>(static_cast<int64_t>(n) * (t + 1) / parts);
+    };
+    OnThreads(parts, [&](int t, int parts) {
+        int from, to;
+        columnsOf(t, parts, from, to);
+        for (int q = from; q < to; ++q)
+            for (int a = Ap[q]; a < Ap[q + 1]; ++a)
+                next[std::min(inverse[Ai[a]], inverse[q])].fetch_add(1, std::memory_order_relaxed);
+    });
     lower.start.assign(static_cast<size_t>(n) + 1, 0);
-    for (int q = 0; q < n; ++q)
-        for (int a = Ap[q]; a < Ap[q + 1]; ++a)
-            ++lower.start[std::min(inverse[Ai[a]], inverse[q]) + 1];
-    for (int j = 0; j < n; ++j) lower.start[j + 1] += lower.start[j];
-    lower.row.resize(lower.start[n]);
-    lower.value.resize(lower.start[n]);
-    std::vector<int64_t> next(lower.start.begin(), lower.start.end() - 1);
-    for (int q = 0; q < n; ++q)
-        for (int a = Ap[q]; a < Ap[q + 1]; ++a) {
-            int r = inverse[Ai[a]], c = inverse[q];
-            int64_t at = next[std::min(r, c)]++;
-            lower.row[at] = std::max(r, c);
-            lower.value[at] = Ax[a];
-        }
+    for (int j = 0; j < n; ++j) {
+        lower.start[j + 1] = lower.start[j] + next[j].load(std::memory_order_relaxed);
+        next[j].store(lower.start[j], std::memory_order_relaxed);
+    }
+    lower.row.reset(new int[lower.start[n]]);
+    lower.value.reset(new double[lower.start[n]]);
+    OnThreads(parts, [&](int t, int parts) {
+        int from, to;
+        columnsOf(t, parts, from, to);
+        for (int q = from; q < to; ++q)
+            for (int a = Ap[q]; a < Ap[q + 1]; ++a) {
+                const int r = inverse[Ai[a]], c = inverse[q];
+                const int64_t at = next[std::min(r, c)].fetch_add(1, std::memory_order_relaxed);
+                lower.row[at] = std::max(r, c);
+                lower.value[at] = Ax[a];
+            }
+    });
 }
 
 // ---- A team of workers for the tasks of one step
@@ -650,7 +678,7 @@ FactorResult FactoriseSupernodes(cholmod_sparse** A, cholmod_factor* L, FactorRu
     LowerColumns lower;
     try {
         if (!ReadTree(L, tree)) return FactorResult::OutOfMemory;
-        PermutedLower(*A, static_cast<const int*>(L->Perm), lower);
+        PermutedLower(*A, static_cast<const int*>(L->Perm), run.workers, lower);
         run.plan = MakeSchedule(tree, tree.work, run.workers);
         run.shared.update.assign(tree.count, nullptr);
     } catch (const std::bad_alloc&) {
