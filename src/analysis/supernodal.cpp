@@ -37,6 +37,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -188,102 +189,7 @@ void PermutedLower(const cholmod_sparse* A, const int* perm, int workers, LowerC
     });
 }
 
-// ---- A team of workers for the tasks of one step
-
-// The coordinator hands out count tasks; every worker takes them one by
-// one through the ticket (generation, count, next task in one word, so
-// that a worker late from the step before can take nothing of this one).
-struct Team {
-    std::atomic<uint64_t> ticket{0};
-    std::atomic<int> finished{0};
-    const std::function<void(int)>* task[2] = {nullptr, nullptr};  // by generation parity
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::atomic<int> sleeping{0};
-    std::atomic<bool> quit{false};
-    uint64_t generation = 0;  // the coordinator's
-};
-
-constexpr int kIndexBits = 20;
-constexpr uint64_t kIndexMask = (uint64_t{1} << kIndexBits) - 1;
-
-uint64_t GenerationOf(uint64_t ticket) { return ticket >> (2 * kIndexBits); }
-
-// Takes and runs tasks of the given generation until none is left.
-void TakeTasks(Team& team, uint64_t generation) {
-    for (;;) {
-        uint64_t t = team.ticket.load(std::memory_order_acquire);
-        if (GenerationOf(t) != generation) return;
-        uint64_t next = t & kIndexMask, count = (t >> kIndexBits) & kIndexMask;
-        if (next >= count) return;
-        if (!team.ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
-        (*team.task[generation & 1])(static_cast<int>(next));
-        team.finished.fetch_add(1, std::memory_order_release);
-    }
-}
-
-// A helper waits for each step, briefly spinning (steps follow each other
-// within a fraction of a millisecond), then asleep.
-void HelpTeam(Team& team) {
-    uint64_t seen = 0;
-    for (;;) {
-        auto since = std::chrono::steady_clock::now();
-        int spins = 0;
-        while (GenerationOf(team.ticket.load(std::memory_order_acquire)) == seen &&
-               !team.quit.load(std::memory_order_acquire)) {
-            if (++spins % 64 != 0 ||
-                std::chrono::steady_clock::now() - since < std::chrono::microseconds(200)) {
-                _mm_pause();
-                continue;
-            }
-            std::unique_lock<std::mutex> lock(team.mutex);
-            team.sleeping.fetch_add(1);
-            team.wake.wait(
-                lock, [&] { return GenerationOf(team.ticket.load()) != seen || team.quit.load(); });
-            team.sleeping.fetch_sub(1);
-        }
-        if (team.quit.load()) return;
-        seen = GenerationOf(team.ticket.load(std::memory_order_acquire));
-        TakeTasks(team, seen);
-    }
-}
-
-void WakeTeam(Team& team) {
-    if (team.sleeping.load() > 0) {
-        std::lock_guard<std::mutex> lock(team.mutex);
-        team.wake.notify_all();
-    }
-}
-
-// Sends the helpers home.
-void StopTeam(Team& team) {
-    team.quit = true;
-    std::lock_guard<std::mutex> lock(team.mutex);
-    team.wake.notify_all();
-}
-
-// Runs task(0 .. count - 1) on the team (nullptr: on this thread alone).
-void RunTasks(Team* team, int count, const std::function<void(int)>& task) {
-    if (!team || count <= 1) {
-        for (int i = 0; i < count; ++i) task(i);
-        return;
-    }
-    const uint64_t generation = ++team->generation;
-    team->task[generation & 1] = &task;
-    team->finished.store(0, std::memory_order_relaxed);
-    team->ticket.store(generation << (2 * kIndexBits) | static_cast<uint64_t>(count) << kIndexBits,
-                       std::memory_order_seq_cst);
-    WakeTeam(*team);
-    TakeTasks(*team, generation);
-    for (int spins = 0; team->finished.load(std::memory_order_acquire) < count; ++spins) {
-        if (spins < 4096)
-            _mm_pause();
-        else
-            std::this_thread::yield();
-    }
-}
-
-// ---- One front
+// ---- What the workers share
 
 struct Shared {
     const Supernodes* tree = nullptr;
@@ -293,19 +199,140 @@ struct Shared {
     std::atomic<int> failedColumn{INT_MAX};
     std::atomic<bool> stop{false}, outOfMemory{false};
     std::atomic<int64_t> workDone{0};  // operations, for the progress
+    std::thread::id reporter;          // the calling thread
 };
 
+// What a worker has of its own.
 struct Workspace {
     std::vector<int> where;     // row of the factor -> row of the front being factorised
     std::vector<int> relative;  // rows of a child's update in the front
-    bool reports = false;       // the calling thread's: it reports the progress
 };
 
 // On the calling thread: the progress so far, and a stop passed on.
-void ReportProgress(Shared& shared, const Workspace& space) {
-    if (!space.reports) return;
+void ReportProgress(Shared& shared) {
+    if (std::this_thread::get_id() != shared.reporter) return;
     double done = static_cast<double>(shared.workDone.load(std::memory_order_relaxed));
     if (Progressing(done / std::max(shared.tree->totalWork, 1.0))) shared.stop = true;
+}
+
+// ---- The workers' pool of tasks
+
+// A task runs on whichever worker takes it, with that worker's workspace
+// (none for the steps of a front, which use their front's).
+using Task = std::function<void(Workspace*)>;
+
+// The most urgent first: the steps of fronts under way, then fronts whose
+// children are done, then whole subtrees.
+enum Urgency { kStep, kFront, kSubtree, kUrgencies };
+
+struct Pool {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Task> tasks[kUrgencies];
+    std::atomic<int> queued{0};
+    int sleeping = 0;     // under the mutex
+    bool closed = false;  // under the mutex; no task is left to come
+};
+
+void Push(Pool& pool, Urgency urgency, std::vector<Task>& tasks) {
+    bool sleepers;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        for (Task& task : tasks) pool.tasks[urgency].push_back(std::move(task));
+        pool.queued.fetch_add(static_cast<int>(tasks.size()));
+        sleepers = pool.sleeping > 0;
+    }
+    if (sleepers) pool.wake.notify_all();
+}
+
+void Push(Pool& pool, Urgency urgency, Task task) {
+    std::vector<Task> one;
+    one.push_back(std::move(task));
+    Push(pool, urgency, one);
+}
+
+// Takes the most urgent task up to the given urgency; false when none.
+bool Take(Pool& pool, Urgency upTo, Task& task) {
+    if (pool.queued.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (int u = 0; u <= upTo; ++u)
+        if (!pool.tasks[u].empty()) {
+            task = std::move(pool.tasks[u].front());
+            pool.tasks[u].pop_front();
+            pool.queued.fetch_sub(1);
+            return true;
+        }
+    return false;
+}
+
+void Close(Pool& pool) {
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.closed = true;
+    }
+    pool.wake.notify_all();
+}
+
+// The loop of every worker until the pool is closed and empty. Out of
+// work it spins a little (the steps of a front follow each other within a
+// fraction of a millisecond), then sleeps; the calling thread wakes now
+// and then to report the progress (idle).
+void WorkInPool(Pool& pool, Workspace* space, const std::function<void()>& idle) {
+    Task task;
+    for (;;) {
+        if (Take(pool, kSubtree, task)) {
+            task(space);
+            task = nullptr;
+            if (idle) idle();
+            continue;
+        }
+        const auto since = std::chrono::steady_clock::now();
+        bool waited = false;
+        while (pool.queued.load(std::memory_order_acquire) == 0 && !waited) {
+            for (int spin = 0; spin < 64; ++spin) _mm_pause();
+            if (std::chrono::steady_clock::now() - since < std::chrono::microseconds(200)) continue;
+            std::unique_lock<std::mutex> lock(pool.mutex);
+            if (pool.closed && pool.queued.load() == 0) return;
+            ++pool.sleeping;
+            auto ready = [&] { return pool.queued.load() > 0 || pool.closed; };
+            if (idle)
+                pool.wake.wait_for(lock, std::chrono::milliseconds(5), ready);
+            else
+                pool.wake.wait(lock, ready);
+            --pool.sleeping;
+            waited = true;
+        }
+        if (idle) idle();
+    }
+}
+
+// Runs task(0 .. count - 1) on the pool (nullptr: on this thread alone);
+// this thread takes part, in steps of any front, until all are done.
+void RunTasks(Pool* pool, int count, const std::function<void(int)>& task) {
+    if (!pool || count <= 1) {
+        for (int i = 0; i < count; ++i) task(i);
+        return;
+    }
+    std::atomic<int> left{count};
+    std::vector<Task> steps;
+    steps.reserve(count);
+    for (int i = 0; i < count; ++i)
+        steps.push_back([&task, &left, i](Workspace*) {
+            task(i);
+            left.fetch_sub(1, std::memory_order_release);
+        });
+    Push(*pool, kStep, steps);
+    Task step;
+    for (int spins = 0; left.load(std::memory_order_acquire) > 0;) {
+        if (Take(*pool, kStep, step)) {
+            step(nullptr);
+            step = nullptr;
+        } else if (++spins < 4096) {
+            _mm_pause();
+        } else {
+            std::this_thread::yield();
+        }
+    }
 }
 
 // An update of m rows and columns keeps its lower triangle in blocks of
@@ -350,7 +377,7 @@ std::vector<int> ColumnBlocks(const Front& f) {
 
 // The front's entries to zero, then the matrix's columns of the panel.
 void ClearAndAssemble(Shared& shared, int s, const Front& f, const std::vector<int>& edges,
-                      const Workspace& space, Team* team) {
+                      const Workspace& space, Pool* team) {
     const int first = shared.tree->super[s];
     const LowerColumns& lower = *shared.lower;
     RunTasks(team, static_cast<int>(edges.size()) - 1, [&](int b) {
@@ -368,7 +395,7 @@ void ClearAndAssemble(Shared& shared, int s, const Front& f, const std::vector<i
 }
 
 // Adds the updates of the children, in their order, and frees them.
-void AddChildren(Shared& shared, int s, const Front& f, Workspace& space, Team* team) {
+void AddChildren(Shared& shared, int s, const Front& f, Workspace& space, Pool* team) {
     const Supernodes& tree = *shared.tree;
     for (int a = tree.childStart[s]; a < tree.childStart[s + 1]; ++a) {
         const int child = tree.children[a];
@@ -398,7 +425,7 @@ void AddChildren(Shared& shared, int s, const Front& f, Workspace& space, Team* 
 
 // The product of the panel's block [c0, c1) taken from the columns to its
 // right: one task for each block of columns and rows of the rest.
-void UpdateRight(const Front& f, const std::vector<int>& edges, int c0, int c1, Team* team) {
+void UpdateRight(const Front& f, const std::vector<int>& edges, int c0, int c1, Pool* team) {
     struct Piece {
         int d0, d1, r0, r1;
     };
@@ -440,11 +467,10 @@ void RecordFailure(Shared& shared, int column) {
 
 // Factorises the panel and forms the update; false when a pivot failed
 // (recorded) or the factorisation is to stop.
-bool FactorPanel(Shared& shared, int s, const Front& f, const std::vector<int>& edges,
-                 const Workspace& space, Team* team) {
+bool FactorPanel(Shared& shared, int s, const Front& f, const std::vector<int>& edges, Pool* team) {
     const double one = 1;
     for (int c0 = 0; c0 < f.k; c0 += kBlock) {
-        if (c0 > 0) ReportProgress(shared, space);
+        if (c0 > 0) ReportProgress(shared);
         if (shared.stop.load(std::memory_order_relaxed)) return false;
         const int c1 = std::min(f.k, c0 + kBlock), w = c1 - c0;
         double* diagonal = f.panel + static_cast<int64_t>(c0) * f.n + c0;
@@ -493,7 +519,7 @@ bool FactorSmallFront(Shared& shared, int s, const Front& f) {
 
 // Factorises the front of supernode s, the small ones on this thread
 // alone, the others on the team.
-void FactoriseFront(Shared& shared, int s, Workspace& space, Team* team) {
+void FactoriseFront(Shared& shared, int s, Workspace& space, Pool* team) {
     const Supernodes& tree = *shared.tree;
     if (shared.stop.load(std::memory_order_relaxed) ||
         tree.super[s] > shared.failedColumn.load(std::memory_order_relaxed))
@@ -522,8 +548,8 @@ void FactoriseFront(Shared& shared, int s, Workspace& space, Team* team) {
     const std::vector<int> edges = ColumnBlocks(f);
     ClearAndAssemble(shared, s, f, edges, space, team);
     AddChildren(shared, s, f, space, team);
-    const bool factorised = f.n <= kSmallRows ? FactorSmallFront(shared, s, f)
-                                              : FactorPanel(shared, s, f, edges, space, team);
+    const bool factorised =
+        f.n <= kSmallRows ? FactorSmallFront(shared, s, f) : FactorPanel(shared, s, f, edges, team);
     if (factorised) {
         shared.update[s] = f.update;
         shared.workDone.fetch_add(static_cast<int64_t>(tree.work[s]), std::memory_order_relaxed);
@@ -533,7 +559,7 @@ void FactoriseFront(Shared& shared, int s, Workspace& space, Team* team) {
 }
 
 // The same; memory that a front's bookkeeping cannot have stops them all.
-void FactoriseGuarded(Shared& shared, int s, Workspace& space, Team* team) {
+void FactoriseGuarded(Shared& shared, int s, Workspace& space, Pool* team) {
     try {
         FactoriseFront(shared, s, space, team);
     } catch (const std::bad_alloc&) {
@@ -603,52 +629,69 @@ Schedule MakeSchedule(const Supernodes& tree, const std::vector<double>& work, i
 struct Run {
     Shared shared;
     Schedule plan;
-    Team team;
-    std::atomic<int> nextSubtree{0}, subtreesDone{0};
+    Pool pool;
+    std::unique_ptr<std::atomic<int>[]> pending;  // children of each top front not yet done
+    std::atomic<int> unfinished{0};               // subtrees and top fronts
     int workers = 1;
     int n = 0;
 };
 
-// Worker 0 is the calling thread: it reports the progress, waits for the
-// subtrees and then leads the team through the top fronts.
-void Worker(Run& run, int index) {
+void TopFront(Run& run, int s, Workspace* space);
+
+// A subtree or a top front is done: its parent may be ready.
+void Finished(Run& run, int s) {
+    const int parent = run.shared.tree->parent[s];
+    if (parent >= 0 && run.pending[parent].fetch_sub(1) == 1)
+        Push(run.pool, kFront, [&run, parent](Workspace* space) { TopFront(run, parent, space); });
+    if (run.unfinished.fetch_sub(1) == 1) Close(run.pool);
+}
+
+void TopFront(Run& run, int s, Workspace* space) {
+    FactoriseGuarded(run.shared, s, *space, &run.pool);
+    ReportProgress(run.shared);
+    Finished(run, s);
+}
+
+void Subtree(Run& run, int t, Workspace* space) {
+    for (int s : run.plan.subtreeMembers[t]) {
+        FactoriseGuarded(run.shared, s, *space, nullptr);
+        ReportProgress(run.shared);
+    }
+    Finished(run, run.plan.subtreeRoots[t]);
+}
+
+void Worker(Run& run, bool reports) {
     Workspace space;
-    space.reports = index == 0;
     try {
         space.where.assign(run.n, 0);
     } catch (const std::bad_alloc&) {
         run.shared.outOfMemory = true;
         run.shared.stop = true;
     }
-    const int subtrees = static_cast<int>(run.plan.subtreeRoots.size());
-    for (;;) {
-        int t = run.nextSubtree.fetch_add(1);
-        if (t >= subtrees) break;
-        for (int s : run.plan.subtreeMembers[t]) {
-            FactoriseGuarded(run.shared, s, space, nullptr);
-            ReportProgress(run.shared, space);
-        }
-        run.subtreesDone.fetch_add(1, std::memory_order_release);
-    }
-    if (index != 0) {
-        HelpTeam(run.team);
-        return;
-    }
-    while (run.subtreesDone.load(std::memory_order_acquire) < subtrees) {
-        ReportProgress(run.shared, space);
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    for (int s : run.plan.top) {
-        FactoriseGuarded(run.shared, s, space, &run.team);
-        ReportProgress(run.shared, space);
-    }
-    StopTeam(run.team);
+    std::function<void()> idle;
+    if (reports) idle = [&run] { ReportProgress(run.shared); };
+    WorkInPool(run.pool, &space, idle);
 }
 
+// The subtrees go into the pool, largest first; a top front follows as
+// soon as its children are done. The calling thread works and reports.
 void Factorise(Run& run) {
+    const Supernodes& tree = *run.shared.tree;
+    run.pending.reset(new std::atomic<int>[tree.count]);
+    for (int s = 0; s < tree.count; ++s)
+        run.pending[s].store(tree.childStart[s + 1] - tree.childStart[s]);
+    const int subtrees = static_cast<int>(run.plan.subtreeRoots.size());
+    run.unfinished = subtrees + static_cast<int>(run.plan.top.size());
+    std::vector<Task> tasks;
+    for (int t = 0; t < subtrees; ++t)
+        tasks.push_back([&run, t](Workspace* space) { Subtree(run, t, space); });
+    if (tasks.empty())
+        Close(run.pool);
+    else
+        Push(run.pool, kSubtree, tasks);
     std::vector<std::thread> helpers;
-    for (int w = 1; w < run.workers; ++w) helpers.emplace_back(Worker, std::ref(run), w);
-    Worker(run, 0);
+    for (int w = 1; w < run.workers; ++w) helpers.emplace_back(Worker, std::ref(run), false);
+    Worker(run, true);
     for (std::thread& t : helpers) t.join();
 }
 
@@ -690,6 +733,7 @@ FactorResult FactoriseSupernodes(cholmod_sparse** A, cholmod_factor* L, FactorRu
     L->is_ll = 1;
     run.shared.tree = &tree;
     run.shared.lower = &lower;
+    run.shared.reporter = std::this_thread::get_id();
     run.shared.Lx = static_cast<double*>(L->x);
 
     Factorise(run);
@@ -759,7 +803,7 @@ void BackwardColumns(const double* panel, int n, int k, double* front) {
 // columns in parts, then the diagonal block.
 constexpr int kSolveChunk = 512;  // rows or columns of one task
 
-void ForwardShared(const double* panel, int n, int k, double* front, Team* team) {
+void ForwardShared(const double* panel, int n, int k, double* front, Pool* team) {
     ForwardColumns(panel, n, k, k, front);  // the diagonal block
     RunTasks(team, (n - k + kSolveChunk - 1) / kSolveChunk, [&](int t) {
         const int first = k + t * kSolveChunk, last = std::min(n, first + kSolveChunk);
@@ -771,7 +815,7 @@ void ForwardShared(const double* panel, int n, int k, double* front, Team* team)
     });
 }
 
-void BackwardShared(const double* panel, int n, int k, double* front, Team* team) {
+void BackwardShared(const double* panel, int n, int k, double* front, Pool* team) {
     RunTasks(team, (k + kSolveChunk - 1) / kSolveChunk, [&](int t) {
         const int first = t * kSolveChunk, last = std::min(k, first + kSolveChunk);
         for (int j = first; j < last; ++j) {
@@ -790,7 +834,7 @@ constexpr int64_t kSharedPanel = 1 << 18;  // entries from which the team shares
 // Forward: the supernode's columns of L z = P b, with its children's sums
 // added in their order; what it adds to the rows below goes to its parent.
 void Forward(SolveRun& run, int s, std::vector<double>& front, std::vector<int>& where,
-             Team* team) {
+             Pool* team) {
     const Supernodes& tree = *run.tree;
     const int n = tree.Rows(s), k = tree.Columns(s), first = tree.super[s];
     const int* rows = tree.rows + tree.pi[s];
@@ -815,7 +859,7 @@ void Forward(SolveRun& run, int s, std::vector<double>& front, std::vector<int>&
 
 // Backward: the supernode's columns of L' x = z, the rows below already
 // solved.
-void Backward(SolveRun& run, int s, std::vector<double>& front, Team* team) {
+void Backward(SolveRun& run, int s, std::vector<double>& front, Pool* team) {
     const Supernodes& tree = *run.tree;
     const int n = tree.Rows(s), k = tree.Columns(s), first = tree.super[s];
     const int* rows = tree.rows + tree.pi[s];
@@ -881,15 +925,16 @@ bool SolveSupernodes(const cholmod_factor* L, const double* b, double* x, int wo
         SolveSubtrees(run, workers, true);
         {
             // The top: one supernode after another, the large panels shared.
-            Team team;
+            Pool pool;
             std::vector<std::thread> helpers;
-            for (int w = 1; w < workers; ++w) helpers.emplace_back(HelpTeam, std::ref(team));
+            for (int w = 1; w < workers; ++w)
+                helpers.emplace_back(WorkInPool, std::ref(pool), nullptr, std::function<void()>());
             std::vector<double> front;
             std::vector<int> where(run.n);
-            for (int s : run.plan.top) Forward(run, s, front, where, &team);
+            for (int s : run.plan.top) Forward(run, s, front, where, &pool);
             for (auto s = run.plan.top.rbegin(); s != run.plan.top.rend(); ++s)
-                Backward(run, *s, front, &team);
-            StopTeam(team);
+                Backward(run, *s, front, &pool);
+            Close(pool);
             for (std::thread& t : helpers) t.join();
         }
         SolveSubtrees(run, workers, false);
