@@ -766,14 +766,14 @@ struct SolveRun {
     int n = 0;
 };
 
-// The panel's part of L t = front (forward) and L' t = front (backward),
-// a column at a time: the panel is read once, and most are small.
-void ForwardColumns(const double* panel, int lead, int n, int k, double* front) {
+// The triangle of a panel's diagonal block: L11 t = front forward, a
+// column at a time (the panel is read once).
+void ForwardDiagonal(const double* panel, int lead, int k, double* front) {
     for (int j = 0; j < k; ++j) {
         const double* column = panel + static_cast<int64_t>(j) * lead;
         const double value = front[j] / column[j];
         front[j] = value;
-        for (int i = j + 1; i < n; ++i) front[i] -= column[i] * value;
+        for (int i = j + 1; i < k; ++i) front[i] -= column[i] * value;
     }
 }
 
@@ -791,20 +791,14 @@ double Dot(const double* a, const double* b, int count) {
     return (s0 + s1) + (s2 + s3);
 }
 
-void BackwardColumns(const double* panel, int n, int k, double* front) {
-    for (int j = k - 1; j >= 0; --j) {
-        const double* column = panel + static_cast<int64_t>(j) * n;
-        front[j] = (front[j] - Dot(column + j + 1, front + j + 1, n - j - 1)) / column[j];
-    }
-}
+// A panel's part of L z = b forward and of L' x = z backward: the diagonal
+// block, and the rows below it in parts of kSolveChunk rows (forward) or
+// columns (backward), shared by the team when there is one. The parts are
+// the same with or without it, and so are the numbers.
+constexpr int kSolveChunk = 512;
 
-// A large panel of the top, shared by the team: forward, the diagonal
-// block on this thread, then the rows below in parts; backward, the
-// columns in parts, then the diagonal block.
-constexpr int kSolveChunk = 512;  // rows or columns of one task
-
-void ForwardShared(const double* panel, int n, int k, double* front, Pool* team) {
-    ForwardColumns(panel, n, k, k, front);  // the diagonal block
+void ForwardPanel(const double* panel, int n, int k, double* front, Pool* team) {
+    ForwardDiagonal(panel, n, k, front);
     RunTasks(team, (n - k + kSolveChunk - 1) / kSolveChunk, [&](int t) {
         const int first = k + t * kSolveChunk, last = std::min(n, first + kSolveChunk);
         for (int j = 0; j < k; ++j) {
@@ -815,21 +809,22 @@ void ForwardShared(const double* panel, int n, int k, double* front, Pool* team)
     });
 }
 
-void BackwardShared(const double* panel, int n, int k, double* front, Pool* team) {
-    RunTasks(team, (k + kSolveChunk - 1) / kSolveChunk, [&](int t) {
-        const int first = t * kSolveChunk, last = std::min(k, first + kSolveChunk);
-        for (int j = first; j < last; ++j) {
-            const double* column = panel + static_cast<int64_t>(j) * n;
-            front[j] -= Dot(column + k, front + k, n - k);
-        }
-    });
+void BackwardPanel(const double* panel, int n, int k, double* front, Pool* team) {
+    if (n > k)
+        RunTasks(team, (k + kSolveChunk - 1) / kSolveChunk, [&](int t) {
+            const int first = t * kSolveChunk, last = std::min(k, first + kSolveChunk);
+            for (int j = first; j < last; ++j) {
+                const double* column = panel + static_cast<int64_t>(j) * n;
+                front[j] -= Dot(column + k, front + k, n - k);
+            }
+        });
     for (int j = k - 1; j >= 0; --j) {
         const double* column = panel + static_cast<int64_t>(j) * n;
         front[j] = (front[j] - Dot(column + j + 1, front + j + 1, k - j - 1)) / column[j];
     }
 }
 
-constexpr int64_t kSharedPanel = 1 << 18;  // entries from which the team shares a panel
+constexpr int64_t kSharedPanel = 1 << 16;  // entries from which the team shares a panel
 
 // Forward: the supernode's columns of L z = P b, with its children's sums
 // added in their order; what it adds to the rows below goes to its parent.
@@ -849,10 +844,8 @@ void Forward(SolveRun& run, int s, std::vector<double>& front, std::vector<int>&
         const int mc = tree.Rows(child) - kc;
         for (int i = 0; i < mc; ++i) front[where[childRows[i]]] += sum[i];
     }
-    if (team && static_cast<int64_t>(n) * k >= kSharedPanel)
-        ForwardShared(panel, n, k, front.data(), team);
-    else
-        ForwardColumns(panel, n, n, k, front.data());
+    ForwardPanel(panel, n, k, front.data(),
+                 static_cast<int64_t>(n) * k >= kSharedPanel ? team : nullptr);
     for (int i = 0; i < k; ++i) run.z[first + i] = front[i];
     std::copy(front.begin() + k, front.end(), run.sums.begin() + run.sumsStart[s]);
 }
@@ -867,10 +860,8 @@ void Backward(SolveRun& run, int s, std::vector<double>& front, Pool* team) {
     front.resize(n);
     for (int i = 0; i < k; ++i) front[i] = run.z[first + i];
     for (int i = k; i < n; ++i) front[i] = run.z[rows[i]];
-    if (team && static_cast<int64_t>(n) * k >= kSharedPanel)
-        BackwardShared(panel, n, k, front.data(), team);
-    else
-        BackwardColumns(panel, n, k, front.data());
+    BackwardPanel(panel, n, k, front.data(),
+                  static_cast<int64_t>(n) * k >= kSharedPanel ? team : nullptr);
     for (int i = 0; i < k; ++i) run.z[first + i] = front[i];
 }
 
