@@ -29,6 +29,7 @@
 
 #include <immintrin.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -352,6 +353,28 @@ int64_t UpdateDiagonal(int m, int column) {
 }
 int UpdateLead(int m, int column) { return m - column / kBlock * kBlock; }
 
+// A large update gets pages of its own, given back when its parent has
+// taken it: the allocator would keep them for later, and a worker's later
+// fronts are smaller. (They are zeroed by writing all the same: a first
+// read would map the zero page and fault again on the write.)
+constexpr size_t kOwnPages = size_t{4} << 20;  // bytes
+
+double* NewUpdate(int m) {
+    const size_t bytes = sizeof(double) * UpdateSize(m);
+    if (bytes < kOwnPages) return new (std::nothrow) double[UpdateSize(m)];
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<double*>(pages);
+}
+
+void FreeUpdate(double* block, int m) {
+    if (!block) return;
+    const size_t bytes = sizeof(double) * UpdateSize(m);
+    if (bytes >= kOwnPages)
+        munmap(block, bytes);
+    else
+        delete[] block;
+}
+
 // The front of supernode s: n rows, its k columns in the factor (leading
 // dimension n), the update's m = n - k in a block of its own.
 struct Front {
@@ -418,7 +441,7 @@ void AddChildren(Shared& shared, int s, const Front& f, Workspace& space, Pool* 
             RunTasks(nullptr, tasks, add);
         else
             RunTasks(team, tasks, add);
-        delete[] shared.update[child];
+        FreeUpdate(shared.update[child], mc);
         shared.update[child] = nullptr;
     }
 }
@@ -536,7 +559,7 @@ void FactoriseFront(Shared& shared, int s, Workspace& space, Pool* team) {
     f.m = f.n - f.k;
     f.panel = shared.Lx + tree.px[s];
     if (f.m > 0) {
-        f.update = new (std::nothrow) double[UpdateSize(f.m)];
+        f.update = NewUpdate(f.m);
         if (!f.update) {
             shared.outOfMemory = true;
             shared.stop = true;
@@ -554,7 +577,7 @@ void FactoriseFront(Shared& shared, int s, Workspace& space, Pool* team) {
         shared.update[s] = f.update;
         shared.workDone.fetch_add(static_cast<int64_t>(tree.work[s]), std::memory_order_relaxed);
     } else {
-        delete[] f.update;
+        FreeUpdate(f.update, f.m);
     }
 }
 
@@ -737,7 +760,8 @@ FactorResult FactoriseSupernodes(cholmod_sparse** A, cholmod_factor* L, FactorRu
     run.shared.Lx = static_cast<double*>(L->x);
 
     Factorise(run);
-    for (double* block : run.shared.update) delete[] block;
+    for (int s = 0; s < tree.count; ++s)
+        FreeUpdate(run.shared.update[s], tree.Rows(s) - tree.Columns(s));
 
     if (run.shared.outOfMemory) return FactorResult::OutOfMemory;
     if (run.shared.stop) return FactorResult::Stopped;
