@@ -2,7 +2,7 @@
 // scheme, the way a user with CHOLMOD and a script would solve it
 // (cholmod_analyze with its default orderings, cholmod_factorize,
 // cholmod_solve), on every thread setting worth trying; and beside it the
-// program's own factorisation on the program's ordering.
+// program's own factorisation and solution on the program's ordering.
 //
 //   pelora_bench --solver-alone FILE.RMK [--blas N|all] [--omp 1|all]
 //                [--order default|program] [--factor cholmod|program]
@@ -146,13 +146,20 @@ Times RunOnce(analysis::ReducedSystem& system, const Setting& setting) {
     start = std::chrono::steady_clock::now();
     cholmod_dense* b = cholmod_allocate_dense(system.n, 1, system.n, CHOLMOD_REAL, &common);
     cholmod_dense* x = nullptr;
-    if (factorised && b) {
+    if (factorised && b && setting.programFactor) {
+        // The program's solution, on as many workers as its factorisation.
+        std::vector<double> solution(system.n);
+        SetBlasThreads(1);
+        t.ok = analysis::SolveSupernodes(L, system.rhs.data(), solution.data(),
+                                         analysis::FactorWorkers(t.flops, setting.workers));
+        SetBlasThreads(setting.blas);
+    } else if (factorised && b) {
         std::copy(system.rhs.begin(), system.rhs.end(), static_cast<double*>(b->x));
         x = cholmod_solve(CHOLMOD_A, L, b, &common);
+        t.ok = x != nullptr;
     }
     t.solve = Since(start);
     t.cpu = CpuSeconds() - cpu;
-    t.ok = x != nullptr;
     cholmod_free_dense(&x, &common);
     cholmod_free_dense(&b, &common);
     cholmod_free_factor(&L, &common);

@@ -1,6 +1,7 @@
 // The numeric factorisation of the sparse path: multifrontal, over the
 // supernodes that CHOLMOD's symbolic analysis found, into CHOLMOD's own
-// factor, so that cholmod_solve substitutes with it.
+// factor, so that CHOLMOD's own routines take it as well (the benchmarks
+// and the tests solve with cholmod_solve beside our own solution).
 //
 // The front of a supernode is the dense lower triangle over its rows: its
 // own columns (the factor's panel, kept where CHOLMOD keeps it) and the
@@ -11,12 +12,19 @@
 // its right (dsyrk, dgemm), every step a set of independent tasks.
 //
 // The subtrees below the top of the tree are independent of each other:
-// the workers take them one at a time, the largest first, each
-// factorising its subtree alone. The top fronts, the large separators of
-// a nested dissection, follow one after another, the tasks of every step
-// shared by all the workers. Every BLAS call runs on one thread: OpenBLAS's
-// own threads split each call again and spin while they wait, which on
-// the many small supernodes costs more than it gains.
+// the workers take them from a pool of tasks, the largest first, each
+// factorising its subtree alone. A top front, one of the large separators
+// of a nested dissection, goes into the pool as soon as its children are
+// done, and the tasks of its steps too, which the idle workers take before
+// anything else; so the top fronts of different branches run side by side.
+// Every BLAS call runs on one thread: OpenBLAS's own threads split each
+// call again and spin while they wait, and on the many small supernodes
+// that cost more than it gained. The smallest fronts do without the BLAS
+// altogether (OpenBLAS takes a lock shared by all threads for the buffer
+// of every call).
+//
+// The solution runs the same tree: forward, the subtrees side by side,
+// then the top; backward, the top, then the subtrees.
 //
 // A front is factorised the same way whichever worker takes it and
 // however many workers there are: its blocks and tasks follow from its
@@ -27,7 +35,6 @@
 
 #include "analysis/supernodal.h"
 
-#include <immintrin.h>
 #include <sched.h>
 #include <sys/mman.h>
 
@@ -48,6 +55,10 @@
 #include <vector>
 
 #include "analysis/internal.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 extern "C" {
 void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info);
@@ -218,6 +229,15 @@ void ReportProgress(Shared& shared) {
 
 // ---- The workers' pool of tasks
 
+// A moment's wait in a spinning loop.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 // A task runs on whichever worker takes it, with that worker's workspace
 // (none for the steps of a front, which use their front's).
 using Task = std::function<void(Workspace*)>;
@@ -290,7 +310,7 @@ void WorkInPool(Pool& pool, Workspace* space, const std::function<void()>& idle)
         const auto since = std::chrono::steady_clock::now();
         bool waited = false;
         while (pool.queued.load(std::memory_order_acquire) == 0 && !waited) {
-            for (int spin = 0; spin < 64; ++spin) _mm_pause();
+            for (int spin = 0; spin < 64; ++spin) Pause();
             if (std::chrono::steady_clock::now() - since < std::chrono::microseconds(200)) continue;
             std::unique_lock<std::mutex> lock(pool.mutex);
             if (pool.closed && pool.queued.load() == 0) return;
@@ -329,7 +349,7 @@ void RunTasks(Pool* pool, int count, const std::function<void(int)>& task) {
             step(nullptr);
             step = nullptr;
         } else if (++spins < 4096) {
-            _mm_pause();
+            Pause();
         } else {
             std::this_thread::yield();
         }
