@@ -211,8 +211,9 @@ const PreciseResults& LastResults();
 // ---- Sparse path
 // The element matrices go into a sparse symmetric matrix (compressed
 // columns, upper triangle); supported equations are eliminated with their
-// imposed displacements moved to the right-hand side; CHOLMOD factorises
-// the rest (supernodal LL' after a fill-reducing ordering, SparseOrdering).
+// imposed displacements moved to the right-hand side; the rest is
+// factorised (supernodal LL' after a fill-reducing ordering, SparseOrdering:
+// CHOLMOD's symbolic analysis, the program's own numeric factorisation).
 // Displacements, reactions and element forces land in the same records as
 // from the dense path.
 struct SparseFigures {

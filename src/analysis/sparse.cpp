@@ -1,9 +1,10 @@
 // The sparse path of the analysis: the element matrices go into a sparse
 // symmetric matrix (compressed columns, upper triangle, built once), the
 // supported equations are eliminated symmetrically with their imposed
-// displacements moved to the right-hand side, and CHOLMOD factorises what
-// is left (supernodal LL'). The saved rows of the supported equations give
-// the reactions as on the dense path.
+// displacements moved to the right-hand side, and what is left is
+// factorised (supernodal LL': CHOLMOD's symbolic analysis, the numbers our
+// own, supernodal.cpp). The saved rows of the supported equations give the
+// reactions as on the dense path.
 //
 // The fill-reducing ordering of a large system is found on the graph of
 // the nodes: every degree of freedom of a node has the same neighbours, so
@@ -66,7 +67,8 @@ struct SparseState {
     cholmod_common common;
     cholmod_sparse* A = nullptr;
     cholmod_factor* L = nullptr;
-    SparseFigures figures;  // kept after the release
+    SparseFigures figures;        // kept after the release
+    int64_t factorWorkBytes = 0;  // what the factorisation held beside the factor
 };
 
 SparseState state;
@@ -399,7 +401,8 @@ void ShowFigures() {
                    Bytes(state.imposed) + Bytes(state.savedRow) + Bytes(state.rows.start) +
                    Bytes(state.rows.column) + Bytes(state.rows.value) + Bytes(state.rhs) +
                    Bytes(state.diagonal);
-    state.figures.memoryBytes = static_cast<int64_t>(state.common.memory_usage) + held;
+    state.figures.memoryBytes =
+        static_cast<int64_t>(state.common.memory_usage) + state.factorWorkBytes + held;
     Say(0, " Разреженная матрица. Уравнений " + Width(state.neq, 8) + " Ненулевых в множителе " +
                Width(static_cast<long>(state.figures.factorNonZeros), 10));
     Say(1, " Память " + Width(static_cast<long>(state.figures.memoryBytes), 10) + " байт");
@@ -418,6 +421,7 @@ void SparseRelease() {
     state.L = nullptr;
     state.A = nullptr;
     state.started = false;
+    state.factorWorkBytes = 0;
     Drop(state.nodes);
     Drop(state.reduced);
     Drop(state.freeEquation);
@@ -525,6 +529,7 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
         state.figures.factorWorkers = run.workers;
         result = FactoriseSupernodes(&state.A, state.L, run, c);
     }
+    state.factorWorkBytes = run.workBytes;
     if (result == FactorResult::Stopped || StopRequested())
         return Fail(outcome, AnalysisOutcome::Stopped);
     if (result == FactorResult::OutOfMemory) return OutOfMemory(outcome);

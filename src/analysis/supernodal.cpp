@@ -738,6 +738,21 @@ void Factorise(Run& run) {
     for (std::thread& t : helpers) t.join();
 }
 
+// The most the updates hold at once on one worker (more workers hold
+// more, as the runs allow): a figure that is the same on any machine.
+int64_t UpdatesHeldAtMost(const Supernodes& tree) {
+    int64_t held = 0, most = 0;
+    for (int s = 0; s < tree.count; ++s) {
+        held += sizeof(double) * UpdateSize(tree.Rows(s) - tree.Columns(s));
+        most = std::max(most, held);
+        for (int a = tree.childStart[s]; a < tree.childStart[s + 1]; ++a) {
+            const int child = tree.children[a];
+            held -= sizeof(double) * UpdateSize(tree.Rows(child) - tree.Columns(child));
+        }
+    }
+    return most;
+}
+
 int ProcessorsAvailable() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
@@ -782,6 +797,9 @@ FactorResult FactoriseSupernodes(cholmod_sparse** A, cholmod_factor* L, FactorRu
     Factorise(run);
     for (int s = 0; s < tree.count; ++s)
         FreeUpdate(run.shared.update[s], tree.Rows(s) - tree.Columns(s));
+    factor.workBytes = UpdatesHeldAtMost(tree) +
+                       static_cast<int64_t>(lower.start.size()) * sizeof(int64_t) +
+                       lower.start.back() * static_cast<int64_t>(sizeof(int) + sizeof(double));
 
     if (run.shared.outOfMemory) return FactorResult::OutOfMemory;
     if (run.shared.stop) return FactorResult::Stopped;

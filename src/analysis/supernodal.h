@@ -21,6 +21,7 @@ enum class FactorResult {
 struct FactorRun {
     int workers = 1;        // threads that factorise
     int failedColumn = -1;  // NotPositiveDefinite: the first column that failed
+    int64_t workBytes = 0;  // held beside the factor: the matrix, the updates (on one worker)
 };
 
 // Factorises the symmetric matrix *A (upper triangle stored, the symbolic
