@@ -51,6 +51,7 @@
 #include <mutex>
 #include <new>
 #include <queue>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -152,10 +153,26 @@ struct LowerColumns {
     std::unique_ptr<double[]> value;
 };
 
-// Runs part(t, parts) on parts threads, this one among them.
+// Starts up to count threads running work; fewer when the system has no
+// more to give (the work is shared out all the same).
+void StartHelpers(std::vector<std::thread>& helpers, int count, const std::function<void()>& work) {
+    try {
+        for (int w = 0; w < count; ++w) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+}
+
+// Runs part(t, parts) on parts threads, this one among them (on fewer
+// when the system gives no more threads: a part is then this one's).
 void OnThreads(int parts, const std::function<void(int, int)>& part) {
     std::vector<std::thread> threads;
-    for (int t = 1; t < parts; ++t) threads.emplace_back(part, t, parts);
+    for (int t = 1; t < parts; ++t) {
+        try {
+            threads.emplace_back(part, t, parts);
+        } catch (const std::system_error&) {
+            part(t, parts);
+        }
+    }
     part(0, parts);
     for (std::thread& t : threads) t.join();
 }
@@ -255,21 +272,23 @@ struct Pool {
     bool closed = false;  // under the mutex; no task is left to come
 };
 
-void Push(Pool& pool, Urgency urgency, std::vector<Task>& tasks) {
+// Queues the tasks; returns how many went in (all but when memory ran
+// out: the caller runs the others itself).
+size_t Push(Pool& pool, Urgency urgency, std::vector<Task>& tasks) {
     bool sleepers;
+    size_t pushed = 0;
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
-        for (Task& task : tasks) pool.tasks[urgency].push_back(std::move(task));
-        pool.queued.fetch_add(static_cast<int>(tasks.size()));
+        try {
+            for (; pushed < tasks.size(); ++pushed)
+                pool.tasks[urgency].push_back(std::move(tasks[pushed]));
+        } catch (const std::bad_alloc&) {
+        }
+        pool.queued.fetch_add(static_cast<int>(pushed));
         sleepers = pool.sleeping > 0;
     }
     if (sleepers) pool.wake.notify_all();
-}
-
-void Push(Pool& pool, Urgency urgency, Task task) {
-    std::vector<Task> one;
-    one.push_back(std::move(task));
-    Push(pool, urgency, one);
+    return pushed;
 }
 
 // Takes the most urgent task up to the given urgency; false when none.
@@ -336,13 +355,21 @@ void RunTasks(Pool* pool, int count, const std::function<void(int)>& task) {
     }
     std::atomic<int> left{count};
     std::vector<Task> steps;
-    steps.reserve(count);
-    for (int i = 0; i < count; ++i)
-        steps.push_back([&task, &left, i](Workspace*) {
-            task(i);
-            left.fetch_sub(1, std::memory_order_release);
-        });
-    Push(*pool, kStep, steps);
+    try {
+        steps.reserve(count);
+        for (int i = 0; i < count; ++i)
+            steps.push_back([&task, &left, i](Workspace*) {
+                task(i);
+                left.fetch_sub(1, std::memory_order_release);
+            });
+    } catch (const std::bad_alloc&) {
+        steps.clear();
+    }
+    // What could not be queued runs here.
+    for (int i = static_cast<int>(Push(*pool, kStep, steps)); i < count; ++i) {
+        task(i);
+        left.fetch_sub(1, std::memory_order_release);
+    }
     Task step;
     for (int spins = 0; left.load(std::memory_order_acquire) > 0;) {
         if (Take(*pool, kStep, step)) {
@@ -681,18 +708,25 @@ struct Run {
 
 void TopFront(Run& run, int s, Workspace* space);
 
-// A subtree or a top front is done: its parent may be ready.
-void Finished(Run& run, int s) {
+// A subtree or a top front is done: its parent may be ready. Without the
+// memory to queue it, this worker takes it on at once.
+void Finished(Run& run, int s, Workspace* space) {
     const int parent = run.shared.tree->parent[s];
-    if (parent >= 0 && run.pending[parent].fetch_sub(1) == 1)
-        Push(run.pool, kFront, [&run, parent](Workspace* space) { TopFront(run, parent, space); });
+    if (parent >= 0 && run.pending[parent].fetch_sub(1) == 1) {
+        std::vector<Task> next;
+        try {
+            next.push_back([&run, parent](Workspace* space) { TopFront(run, parent, space); });
+        } catch (const std::bad_alloc&) {
+        }
+        if (Push(run.pool, kFront, next) == 0) TopFront(run, parent, space);
+    }
     if (run.unfinished.fetch_sub(1) == 1) Close(run.pool);
 }
 
 void TopFront(Run& run, int s, Workspace* space) {
     FactoriseGuarded(run.shared, s, *space, &run.pool);
     ReportProgress(run.shared);
-    Finished(run, s);
+    Finished(run, s, space);
 }
 
 void Subtree(Run& run, int t, Workspace* space) {
@@ -700,7 +734,7 @@ void Subtree(Run& run, int t, Workspace* space) {
         FactoriseGuarded(run.shared, s, *space, nullptr);
         ReportProgress(run.shared);
     }
-    Finished(run, run.plan.subtreeRoots[t]);
+    Finished(run, run.plan.subtreeRoots[t], space);
 }
 
 void Worker(Run& run, bool reports) {
@@ -728,12 +762,10 @@ void Factorise(Run& run) {
     std::vector<Task> tasks;
     for (int t = 0; t < subtrees; ++t)
         tasks.push_back([&run, t](Workspace* space) { Subtree(run, t, space); });
-    if (tasks.empty())
-        Close(run.pool);
-    else
-        Push(run.pool, kSubtree, tasks);
+    if (tasks.empty()) Close(run.pool);
+    if (Push(run.pool, kSubtree, tasks) < tasks.size()) throw std::bad_alloc();
     std::vector<std::thread> helpers;
-    for (int w = 1; w < run.workers; ++w) helpers.emplace_back(Worker, std::ref(run), false);
+    StartHelpers(helpers, run.workers - 1, [&run] { Worker(run, false); });
     Worker(run, true);
     for (std::thread& t : helpers) t.join();
 }
@@ -794,7 +826,11 @@ FactorResult FactoriseSupernodes(cholmod_sparse** A, cholmod_factor* L, FactorRu
     run.shared.reporter = std::this_thread::get_id();
     run.shared.Lx = static_cast<double*>(L->x);
 
-    Factorise(run);
+    try {
+        Factorise(run);
+    } catch (const std::bad_alloc&) {  // before any worker started
+        run.shared.outOfMemory = true;
+    }
     for (int s = 0; s < tree.count; ++s)
         FreeUpdate(run.shared.update[s], tree.Rows(s) - tree.Columns(s));
     factor.workBytes = UpdatesHeldAtMost(tree) +
@@ -825,6 +861,7 @@ struct SolveRun {
     std::vector<double> sums;        // what each supernode adds to its parent's rows
     std::vector<int64_t> sumsStart;  // where each supernode's sums are
     std::atomic<int> nextSubtree{0};
+    std::atomic<bool> failed{false};  // no memory for a worker's part
     int n = 0;
 };
 
@@ -928,16 +965,20 @@ void Backward(SolveRun& run, int s, std::vector<double>& front, Pool* team) {
 }
 
 void SolveWorker(SolveRun& run, bool forward) {
-    std::vector<double> front;
-    std::vector<int> where(forward ? run.n : 0);
-    const int subtrees = static_cast<int>(run.plan.subtreeMembers.size());
-    for (int t = run.nextSubtree.fetch_add(1); t < subtrees; t = run.nextSubtree.fetch_add(1)) {
-        const std::vector<int>& members = run.plan.subtreeMembers[t];
-        if (forward)
-            for (int s : members) Forward(run, s, front, where, nullptr);
-        else
-            for (auto s = members.rbegin(); s != members.rend(); ++s)
-                Backward(run, *s, front, nullptr);
+    try {
+        std::vector<double> front;
+        std::vector<int> where(forward ? run.n : 0);
+        const int subtrees = static_cast<int>(run.plan.subtreeMembers.size());
+        for (int t = run.nextSubtree.fetch_add(1); t < subtrees; t = run.nextSubtree.fetch_add(1)) {
+            const std::vector<int>& members = run.plan.subtreeMembers[t];
+            if (forward)
+                for (int s : members) Forward(run, s, front, where, nullptr);
+            else
+                for (auto s = members.rbegin(); s != members.rend(); ++s)
+                    Backward(run, *s, front, nullptr);
+        }
+    } catch (const std::bad_alloc&) {
+        run.failed = true;  // a subtree left half done
     }
 }
 
@@ -945,7 +986,7 @@ void SolveWorker(SolveRun& run, bool forward) {
 void SolveSubtrees(SolveRun& run, int workers, bool forward) {
     run.nextSubtree = 0;
     std::vector<std::thread> helpers;
-    for (int w = 1; w < workers; ++w) helpers.emplace_back(SolveWorker, std::ref(run), forward);
+    StartHelpers(helpers, workers - 1, [&run, forward] { SolveWorker(run, forward); });
     SolveWorker(run, forward);
     for (std::thread& t : helpers) t.join();
 }
@@ -976,12 +1017,13 @@ bool SolveSupernodes(const cholmod_factor* L, const double* b, double* x, int wo
         for (int j = 0; j < run.n; ++j) run.z[j] = b[perm[j]];
 
         SolveSubtrees(run, workers, true);
+        if (run.failed) return false;
         {
             // The top: one supernode after another, the large panels shared.
             Pool pool;
             std::vector<std::thread> helpers;
-            for (int w = 1; w < workers; ++w)
-                helpers.emplace_back(WorkInPool, std::ref(pool), nullptr, std::function<void()>());
+            StartHelpers(helpers, workers - 1,
+                         [&pool] { WorkInPool(pool, nullptr, std::function<void()>()); });
             std::vector<double> front;
             std::vector<int> where(run.n);
             for (int s : run.plan.top) Forward(run, s, front, where, &pool);
@@ -991,6 +1033,7 @@ bool SolveSupernodes(const cholmod_factor* L, const double* b, double* x, int wo
             for (std::thread& t : helpers) t.join();
         }
         SolveSubtrees(run, workers, false);
+        if (run.failed) return false;
         for (int j = 0; j < run.n; ++j) x[perm[j]] = run.z[j];
     } catch (const std::bad_alloc&) {
         return false;
