@@ -67,8 +67,9 @@ struct SparseState {
     cholmod_common common;
     cholmod_sparse* A = nullptr;
     cholmod_factor* L = nullptr;
-    SparseFigures figures;        // kept after the release
-    int64_t factorWorkBytes = 0;  // what the factorisation held beside the factor
+    SparseFigures figures;             // kept after the release
+    int64_t factorWorkBytes = 0;       // what the factorisation held beside the factor
+    bool factorisedByCholmod = false;  // supernodes our own does not take (FactoriseWithCholmod)
 };
 
 SparseState state;
@@ -422,6 +423,7 @@ void SparseRelease() {
     state.A = nullptr;
     state.started = false;
     state.factorWorkBytes = 0;
+    state.factorisedByCholmod = false;
     Drop(state.nodes);
     Drop(state.reduced);
     Drop(state.freeEquation);
@@ -506,6 +508,26 @@ bool SparseOrder(AnalysisOutcome* outcome) {
     return true;
 }
 
+// CHOLMOD's own factorisation, for a symbolic factor whose supernodes the
+// program's does not take (none of CHOLMOD's analyses gives one), without
+// progress reports.
+static FactorResult FactoriseWithCholmod(FactorRun& run) {
+    cholmod_common* c = &state.common;
+    run.workers = 1;
+    {
+        ThreadSettings eight = RunOptions().threads;
+        if (eight.blas == 0) eight.blas = 8;
+        ThreadLimit threads(eight);
+        cholmod_factorize(state.A, state.L, c);
+    }
+    cholmod_free_sparse(&state.A, c);
+    if (c->status == CHOLMOD_NOT_POSDEF) {
+        run.failedColumn = static_cast<int>(state.L->minor);
+        return FactorResult::NotPositiveDefinite;
+    }
+    return c->status < CHOLMOD_OK ? FactorResult::OutOfMemory : FactorResult::Factorised;
+}
+
 bool SparseFactorise(AnalysisOutcome* outcome) {
     if (!state.started) return Fail(outcome, AnalysisOutcome::NoNodes);  // nothing assembled
     const int neq = state.neq;
@@ -529,6 +551,8 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
         state.figures.factorWorkers = run.workers;
         result = FactoriseSupernodes(&state.A, state.L, run, c);
     }
+    state.factorisedByCholmod = result == FactorResult::NotATree;
+    if (state.factorisedByCholmod) result = FactoriseWithCholmod(run);
     state.factorWorkBytes = run.workBytes;
     if (result == FactorResult::Stopped || StopRequested())
         return Fail(outcome, AnalysisOutcome::Stopped);
@@ -581,7 +605,19 @@ static bool SolveReduced(const std::vector<double>& b, std::vector<double>& x) {
     x.resize(nfree);
     // In this thread: the solution runs on a second one (SolveReporting).
     ThreadLimit threads(RunOptions().threads);
-    return SolveSupernodes(state.L, b.data(), x.data(), state.figures.factorWorkers);
+    if (!state.factorisedByCholmod)
+        return SolveSupernodes(state.L, b.data(), x.data(), state.figures.factorWorkers);
+    cholmod_common* c = &state.common;
+    cholmod_dense* rhs = cholmod_allocate_dense(nfree, 1, nfree, CHOLMOD_REAL, c);
+    if (!rhs) return false;
+    std::copy(b.begin(), b.end(), static_cast<double*>(rhs->x));
+    cholmod_dense* solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
+    cholmod_free_dense(&rhs, c);
+    if (!solution) return false;
+    const double* xv = static_cast<const double*>(solution->x);
+    std::copy(xv, xv + nfree, x.begin());
+    cholmod_free_dense(&solution, c);
+    return true;
 }
 
 // SolveReduced on a second thread, the progress shown at fraction.

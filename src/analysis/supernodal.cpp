@@ -106,8 +106,23 @@ double FrontWork(double n, double k) {
     return k * k * k / 3 + k * k * m + k * m * m;
 }
 
-// False when a supernode's parent does not follow it: not a tree this
-// factorisation can take.
+// Whether the rows a supernode hands on are all rows of its parent, as
+// the fronts take them for granted.
+bool ChildrenFitTheirParents(const Supernodes& tree, int n) {
+    std::vector<int> mark(n, -1);
+    for (int p = 0; p < tree.count; ++p) {
+        for (int i = tree.pi[p]; i < tree.pi[p + 1]; ++i) mark[tree.rows[i]] = p;
+        for (int a = tree.childStart[p]; a < tree.childStart[p + 1]; ++a) {
+            const int child = tree.children[a];
+            for (int i = tree.pi[child] + tree.Columns(child); i < tree.pi[child + 1]; ++i)
+                if (mark[tree.rows[i]] != p) return false;
+        }
+    }
+    return true;
+}
+
+// False when a supernode's parent does not follow it or does not hold the
+// rows it hands on: not a tree this factorisation can take.
 bool ReadTree(const cholmod_factor* L, Supernodes& tree) {
     tree.count = static_cast<int>(L->nsuper);
     tree.super = static_cast<const int*>(L->super);
@@ -139,7 +154,7 @@ bool ReadTree(const cholmod_factor* L, Supernodes& tree) {
     std::vector<int> next(tree.childStart.begin(), tree.childStart.end() - 1);
     for (int s = 0; s < count; ++s)
         if (tree.parent[s] >= 0) tree.children[next[tree.parent[s]]++] = s;
-    return true;
+    return ChildrenFitTheirParents(tree, static_cast<int>(L->n));
 }
 
 // ---- The matrix in the factor's order
@@ -810,7 +825,7 @@ FactorResult FactoriseSupernodes(cholmod_sparse** A, cholmod_factor* L, FactorRu
     Supernodes tree;
     LowerColumns lower;
     try {
-        if (!ReadTree(L, tree)) return FactorResult::OutOfMemory;
+        if (!ReadTree(L, tree)) return FactorResult::NotATree;
         PermutedLower(*A, static_cast<const int*>(L->Perm), run.workers, lower);
         run.plan = MakeSchedule(tree, tree.work, run.workers);
         run.shared.update.assign(tree.count, nullptr);

@@ -16,6 +16,7 @@ enum class FactorResult {
     NotPositiveDefinite,  // at failedColumn, in the factor's order
     Stopped,              // the user stopped it
     OutOfMemory,
+    NotATree,  // supernodes it cannot take (nothing done, the matrix kept): CHOLMOD's then
 };
 
 struct FactorRun {
