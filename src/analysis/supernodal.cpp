@@ -818,7 +818,7 @@ int FactorWorkers(double factorFlops, int asked) {
 FactorResult FactoriseSupernodes(cholmod_sparse** A, cholmod_factor* L, FactorRun& factor,
                                  cholmod_common* c) {
     factor.failedColumn = -1;
-    if (!L->is_super) return FactorResult::OutOfMemory;
+    if (!L->is_super) return FactorResult::NotATree;
     Run run;
     run.n = static_cast<int>(L->n);
     run.workers = std::max(1, factor.workers);
