@@ -3,7 +3,7 @@
 // plane walls of 1,000 to 100,000 nodes, each written to a scheme file,
 // read back and analysed by RunAnalysis on the path the automatic choice
 // takes; then the orderings side by side, and the factorisation on one
-// to eight OpenBLAS threads. Counters per scheme (seconds unless named
+// to fifteen workers. Counters per scheme (seconds unless named
 // otherwise), the analysis's phases as it times them (LastPhaseTimes):
 //   read_s      reading the scheme file
 //   check_s     the scheme check
@@ -15,6 +15,8 @@
 //   write_s     writing the scheme file with its results
 //   factor_nnz  non-zeros of the Cholesky factor (sparse path); factor_held
 //               the numbers its supernodes hold, factor_flops its operations
+//               (of the symbolic factor), factor_GFLOPs those over factor_s,
+//               workers the threads it ran on
 //   peak_MB     peak resident memory of the process during the scheme (the
 //               high-water mark is reset before each scheme; it covers the
 //               whole process, the generated scheme's stores included)
@@ -23,7 +25,6 @@
 //   sparse      1 for the sparse path, 0 for the dense one (also the label)
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -159,6 +160,13 @@ void RunLarge(benchmark::State& state, void (*generate)(benchmark::State&),
     state.counters["factor_nnz"] = p.sparse ? analysis::LastSparseFigures().factorNonZeros : 0;
     state.counters["factor_held"] = p.sparse ? analysis::LastSparseFigures().factorEntries : 0;
     state.counters["factor_flops"] = p.sparse ? analysis::LastSparseFigures().factorFlops : 0;
+    const double factorSeconds =
+        p.analysis.seconds[static_cast<int>(analysis::Phase::Factorisation)];
+    state.counters["factor_GFLOPs"] =
+        p.sparse && factorSeconds > 0
+            ? analysis::LastSparseFigures().factorFlops / factorSeconds / 1e9
+            : 0;
+    state.counters["workers"] = p.sparse ? analysis::LastSparseFigures().factorWorkers : 0;
     model::InitScheme();
 }
 
@@ -187,19 +195,16 @@ void WithOrdering(benchmark::State& state, int which, void (*generate)(benchmark
 void OrderingGrid(benchmark::State& state) { WithOrdering(state, 1, GridOf); }
 void OrderingWall(benchmark::State& state) { WithOrdering(state, 2, WallOf); }
 void OrderingPlate(benchmark::State& state) { WithOrdering(state, 2, PlateOf); }
-// The factorisation of the grid of 100,000 nodes on one to eight OpenBLAS
-// threads (the argument; the analysis itself takes no more than eight).
-void BlasThreads(benchmark::State& state) {
-    if (!dlsym(RTLD_DEFAULT, "openblas_set_num_threads")) {
-        state.SkipWithError("the BLAS is not OpenBLAS");
-        return;
-    }
+// The factorisation and solution of the grids of 100,000 and 320,000 nodes
+// on one to fifteen workers (the argument; the analysis itself takes the
+// processors it may use).
+void FactorWorkers(benchmark::State& state) {
     analysis::AnalysisOptions options;
-    options.threads.blas = static_cast<int>(state.range(1));
+    options.threads.workers = static_cast<int>(state.range(1));
     RunLarge(state, GridOf, options);
 }
-BENCHMARK(BlasThreads)
-    ->ArgsProduct({{224}, {1, 2, 4, 8}})
+BENCHMARK(FactorWorkers)
+    ->ArgsProduct({{224, 400}, {1, 2, 4, 8, 15}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

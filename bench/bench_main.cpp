@@ -1,7 +1,7 @@
 // The benchmarks' one main: a scratch directory for the overflow files and
 // MAT.TMP, the matrix blocks, then every registered benchmark. Also the
 // --write-scheme command that writes a generated large scheme for a batch
-// run of the program.
+// run of the program, and --solver-alone, CHOLMOD alone on its system.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     // analyses run without messages.
     console::SetBatchMode(false);
     int status = bench::WriteSchemeCommand(argc, argv);
+    if (status >= 0) return status;
+    status = bench::SolverAloneCommand(argc, argv);
     if (status >= 0) return status;
 
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "pelora-bench";

@@ -28,4 +28,9 @@ void PlatePanel(int columns, int rows);
 // or -1 when the arguments are not this command.
 int WriteSchemeCommand(int argc, char** argv);
 
+// pelora_bench --solver-alone FILE.RMK ...: CHOLMOD alone on the system the
+// program assembles for the scheme (bench_anchor.cpp). Returns the exit
+// status, or -1 when the arguments are not this command.
+int SolverAloneCommand(int argc, char** argv);
+
 }  // namespace bench

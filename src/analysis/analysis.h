@@ -82,15 +82,21 @@ enum class SparseOrdering {
     Automatic
 };
 constexpr int kSmallSystem = 50000;
-// Threads of the sparse path's factorisation and solution. CHOLMOD's own
-// OpenMP loops ask for four threads whatever the machine; on one they cost
-// a few per cent on fifteen cores and save much on two, or wherever other
-// work holds the cores (bench/RESULTS.md). The user's OPENBLAS_NUM_THREADS,
-// and OMP_NUM_THREADS, OMP_THREAD_LIMIT or OMP_MAX_ACTIVE_LEVELS, are
-// obeyed over these.
+// Threads of the sparse path's factorisation and solution. Both share the
+// processors out among workers of their own, each calling the BLAS on one
+// thread: OpenBLAS's threads would split every call again and spin while
+// they wait. CHOLMOD's own OpenMP loops ask for four threads whatever the
+// machine; on one they cost a few per cent on fifteen cores and save much
+// on two, or wherever other work holds the cores (bench/RESULTS.md). The
+// user's OPENBLAS_NUM_THREADS, and OMP_NUM_THREADS, OMP_THREAD_LIMIT or
+// OMP_MAX_ACTIVE_LEVELS, are obeyed over these.
 struct ThreadSettings {
-    int blas = 0;  // most OpenBLAS threads; 0: one below 2e9 operations, eight above
+    int blas = 0;                  // most OpenBLAS threads in each BLAS call; 0: one
     bool loopsOnOneThread = true;  // false: the four CHOLMOD's loops ask for
+    // Workers of the factorisation and the solution; 0: the processors the
+    // process may use, fewer for a small factor. The factor and the
+    // solution are the same on any number.
+    int workers = 0;
 };
 
 // Everything an analysis is told, as CHOLMOD is told everything in its
@@ -203,8 +209,9 @@ const PreciseResults& LastResults();
 // ---- Sparse path
 // The element matrices go into a sparse symmetric matrix (compressed
 // columns, upper triangle); supported equations are eliminated with their
-// imposed displacements moved to the right-hand side; CHOLMOD factorises
-// the rest (supernodal LL' after a fill-reducing ordering, SparseOrdering).
+// imposed displacements moved to the right-hand side; the rest is
+// factorised (supernodal LL' after a fill-reducing ordering, SparseOrdering:
+// CHOLMOD's symbolic analysis, the program's own numeric factorisation).
 // Displacements, reactions and element forces land in the same records as
 // from the dense path.
 struct SparseFigures {
@@ -218,6 +225,7 @@ struct SparseFigures {
     int zeroStiffness = 0;           // equations without stiffness, given 1.0E-5
     int loadedWithoutStiffness = 0;  // of those, the ones with a load: singular
     int mechanismEquation = 0;       // equation the factorisation stopped at, 0 none
+    int factorWorkers = 0;           // threads the factorisation ran on
 };
 const SparseFigures& LastSparseFigures();
 

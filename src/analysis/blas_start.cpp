@@ -7,14 +7,13 @@
 // function, which runs before any library is initialised, gives OpenBLAS
 // the two counts its initialiser would have set from OPENBLAS_NUM_THREADS=1
 // (blas_num_threads and blas_cpu_number; it computes them only while they
-// are 0). The threads a factorisation wants are asked for when it starts,
-// as far as the memory allows (blas_threads.cpp). A count the user gave in
-// the environment is left to OpenBLAS, and another BLAS is not touched.
+// are 0). The factorisation's parallel work is its own workers' (each on
+// one BLAS thread, threads.cpp). A count the user gave in the environment
+// is left to OpenBLAS, and another BLAS is not touched.
 //
 // CHOLMOD's OpenMP loops run on one thread (no active parallel levels): a
 // team thread that cannot be made ends the program, and on few cores the
-// team of four spends the factorisation waking itself; the parallel work
-// is OpenBLAS's.
+// team of four spends the factorisation waking itself.
 #include <dlfcn.h>
 
 #include <cstdlib>

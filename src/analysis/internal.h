@@ -82,21 +82,15 @@ bool StopRequested();
 // calls into CHOLMOD that run for seconds without coming back.
 void RunReporting(void (*work)(void*), void* context, double fraction);
 
-// factor_progress.cpp: progress and stop of CHOLMOD's supernodal
-// factorisation, reported between supernodes (the work of each, in the
-// order CHOLMOD factorises them) until EndWatch.
-void WatchFactorisation(const std::vector<double>& supernodeWork);
-void EndWatch();
-
 // threads.cpp: while one lives, in the thread that made it, OpenBLAS runs
-// on the number of threads the benchmarks found fastest for a
-// factorisation of that many operations, or on the settings' count (no
-// more than the cores, nor than the memory holds beside factorBytes), and
-// CHOLMOD's OpenMP loops on one thread where the settings say so
-// (ThreadSettings); what the user set in the environment stays. Made
-// around the calls into CHOLMOD that factorise and solve.
+// each call on one thread, or on the settings' count, and CHOLMOD's OpenMP
+// loops on one thread where the settings say so (ThreadSettings); what the
+// user set in the environment stays. Made around the factorisation and the
+// solution.
+// The threads OpenBLAS splits a call among now (1 for another BLAS).
+int BlasThreadsNow();
 struct ThreadLimit {
-    ThreadLimit(double factorFlops, int64_t factorBytes, const ThreadSettings& settings);
+    explicit ThreadLimit(const ThreadSettings& settings);
     ~ThreadLimit();
     ThreadLimit(const ThreadLimit&) = delete;
     ThreadLimit& operator=(const ThreadLimit&) = delete;

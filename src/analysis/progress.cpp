@@ -12,7 +12,7 @@
 // Calls into CHOLMOD and METIS that run for seconds without returning
 // (the ordering, the solution) run on a second thread while this one keeps
 // reporting (RunReporting); the factorisation reports between its
-// supernodes (factor_progress.cpp).
+// supernodes (supernodal.cpp).
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,10 @@
 // The sparse path of the analysis: the element matrices go into a sparse
 // symmetric matrix (compressed columns, upper triangle, built once), the
 // supported equations are eliminated symmetrically with their imposed
-// displacements moved to the right-hand side, and CHOLMOD factorises what
-// is left (supernodal LL'). The saved rows of the supported equations give
-// the reactions as on the dense path.
+// displacements moved to the right-hand side, and what is left is
+// factorised (supernodal LL': CHOLMOD's symbolic analysis, the numbers our
+// own, supernodal.cpp). The saved rows of the supported equations give the
+// reactions as on the dense path.
 //
 // The fill-reducing ordering of a large system is found on the graph of
 // the nodes: every degree of freedom of a node has the same neighbours, so
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "analysis/internal.h"
+#include "analysis/supernodal.h"
 #include "base/memory_limit.h"
 #include "model/scheme.h"
 
@@ -67,7 +69,9 @@ struct SparseState {
     cholmod_common common;
     cholmod_sparse* A = nullptr;
     cholmod_factor* L = nullptr;
-    SparseFigures figures;  // kept after the release
+    SparseFigures figures;             // kept after the release
+    int64_t factorWorkBytes = 0;       // what the factorisation held beside the factor
+    bool factorisedByCholmod = false;  // supernodes our own does not take (FactoriseWithCholmod)
 };
 
 SparseState state;
@@ -428,21 +432,6 @@ void Analyse() {
     state.L = cholmod_analyze_p(state.A, perm.data(), nullptr, 0, c);
 }
 
-// The work of each supernode of the symbolic factor, in CHOLMOD's order:
-// its columns times its rows squared.
-std::vector<double> SupernodeWork(const cholmod_factor* L) {
-    std::vector<double> work;
-    if (!L->is_super) return work;
-    const int* super = static_cast<const int*>(L->super);
-    const int* pi = static_cast<const int*>(L->pi);
-    work.reserve(L->nsuper);
-    for (size_t s = 0; s < L->nsuper; ++s) {
-        double columns = super[s + 1] - super[s], rows = pi[s + 1] - pi[s];
-        work.push_back(columns * rows * rows);
-    }
-    return work;
-}
-
 // The path's figures on the message line: equations, non-zeros of the
 // factor, memory (the factorisation's peak and the arrays kept beside it).
 void ShowFigures() {
@@ -450,7 +439,8 @@ void ShowFigures() {
                    Bytes(state.imposed) + Bytes(state.savedRow) + Bytes(state.rows.start) +
                    Bytes(state.rows.column) + Bytes(state.rows.value) + Bytes(state.rhs) +
                    Bytes(state.diagonal);
-    state.figures.memoryBytes = static_cast<int64_t>(state.common.memory_usage) + held;
+    state.figures.memoryBytes =
+        static_cast<int64_t>(state.common.memory_usage) + state.factorWorkBytes + held;
     Say(0, " Разреженная матрица. Уравнений " + Width(state.neq, 8) + " Ненулевых в множителе " +
                Width(static_cast<long>(state.figures.factorNonZeros), 10));
     Say(1, " Память " + Width(static_cast<long>(state.figures.memoryBytes), 10) + " байт");
@@ -469,6 +459,8 @@ void SparseRelease() {
     state.L = nullptr;
     state.A = nullptr;
     state.started = false;
+    state.factorWorkBytes = 0;
+    state.factorisedByCholmod = false;
     Drop(state.nodes);
     Drop(state.reduced);
     Drop(state.freeEquation);
@@ -553,6 +545,26 @@ bool SparseOrder(AnalysisOutcome* outcome) {
     return true;
 }
 
+// CHOLMOD's own factorisation, for a symbolic factor whose supernodes the
+// program's does not take (none of CHOLMOD's analyses gives one), without
+// progress reports.
+static FactorResult FactoriseWithCholmod(FactorRun& run) {
+    cholmod_common* c = &state.common;
+    run.workers = 1;
+    {
+        ThreadSettings eight = RunOptions().threads;
+        if (eight.blas == 0) eight.blas = 8;
+        ThreadLimit threads(eight);
+        cholmod_factorize(state.A, state.L, c);
+    }
+    cholmod_free_sparse(&state.A, c);
+    if (c->status == CHOLMOD_NOT_POSDEF) {
+        run.failedColumn = static_cast<int>(state.L->minor);
+        return FactorResult::NotPositiveDefinite;
+    }
+    return c->status < CHOLMOD_OK ? FactorResult::OutOfMemory : FactorResult::Factorised;
+}
+
 bool SparseFactorise(AnalysisOutcome* outcome) {
     if (!state.started) return Fail(outcome, AnalysisOutcome::NoNodes);  // nothing assembled
     const int neq = state.neq;
@@ -565,17 +577,25 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     cholmod_common* c = &state.common;
     BeginPhase(Phase::Factorisation);
     Say(0, " Разложение ");
-    WatchFactorisation(SupernodeWork(state.L));
+    FactorRun run;
+    FactorResult result;
     {
-        ThreadLimit threads(state.figures.factorFlops,
-                            FactorBytes(state.L, static_cast<int64_t>(state.freeEquation.size())),
-                            RunOptions().threads);
-        cholmod_factorize(state.A, state.L, c);
+        ThreadLimit threads(RunOptions().threads);
+        // A BLAS that splits its calls itself (the user's or the settings'
+        // choice) gets them one at a time, unless the workers were asked for.
+        run.workers = BlasThreadsNow() > 1 && RunOptions().threads.workers == 0
+                          ? 1
+                          : FactorWorkers(state.figures.factorFlops, RunOptions().threads.workers);
+        state.figures.factorWorkers = run.workers;
+        result = FactoriseSupernodes(&state.A, state.L, run, c);
     }
-    EndWatch();
-    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
-    if (c->status < CHOLMOD_OK) return OutOfMemory(outcome);
-    state.figures.factorEntries = static_cast<double>(state.L->is_super ? state.L->xsize : c->lnz);
+    state.factorisedByCholmod = result == FactorResult::NotATree;
+    if (state.factorisedByCholmod) result = FactoriseWithCholmod(run);
+    state.factorWorkBytes = run.workBytes;
+    if (result == FactorResult::Stopped || StopRequested())
+        return Fail(outcome, AnalysisOutcome::Stopped);
+    if (result == FactorResult::OutOfMemory) return OutOfMemory(outcome);
+    state.figures.factorEntries = static_cast<double>(state.L->xsize);
 
     // The first column where the factorisation broke down or passed a
     // pivot of no weight against the diagonal of its equation (L(j,j)^2 is
@@ -584,9 +604,9 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     int stopped = -1;
     const cholmod_factor* L = state.L;
     const int* perm = static_cast<const int*>(L->Perm);
-    if (c->status == CHOLMOD_NOT_POSDEF) {
-        stopped = static_cast<int>(L->minor);
-    } else if (L->is_super) {
+    if (result == FactorResult::NotPositiveDefinite) {
+        stopped = run.failedColumn;
+    } else {
         const int* super = static_cast<const int*>(L->super);
         const int* pi = static_cast<const int*>(L->pi);
         const int* px = static_cast<const int*>(L->px);
@@ -616,23 +636,24 @@ bool SparseFactorise(AnalysisOutcome* outcome) {
     return true;
 }
 
-// x := A^-1 b over the free equations; false when CHOLMOD has no memory.
+// x := A^-1 b over the free equations (b and x may be one vector); false
+// when there is no memory for it.
 static bool SolveReduced(const std::vector<double>& b, std::vector<double>& x) {
     const int nfree = static_cast<int>(state.freeEquation.size());
+    x.resize(nfree);
+    // In this thread: the solution runs on a second one (SolveReporting).
+    ThreadLimit threads(RunOptions().threads);
+    if (!state.factorisedByCholmod)
+        return SolveSupernodes(state.L, b.data(), x.data(), state.figures.factorWorkers);
     cholmod_common* c = &state.common;
     cholmod_dense* rhs = cholmod_allocate_dense(nfree, 1, nfree, CHOLMOD_REAL, c);
     if (!rhs) return false;
     std::copy(b.begin(), b.end(), static_cast<double*>(rhs->x));
-    cholmod_dense* solution;
-    {
-        // In this thread: the solution runs on a second one (SolveReporting).
-        ThreadLimit threads(state.figures.factorFlops, 0, RunOptions().threads);
-        solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
-    }
+    cholmod_dense* solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
     cholmod_free_dense(&rhs, c);
     if (!solution) return false;
     const double* xv = static_cast<const double*>(solution->x);
-    x.assign(xv, xv + nfree);
+    std::copy(xv, xv + nfree, x.begin());
     cholmod_free_dense(&solution, c);
     return true;
 }
@@ -719,21 +740,50 @@ bool SparseRecover(AnalysisOutcome* outcome) {
     return true;
 }
 
+bool CopyReducedSystem(ReducedSystem& system) {
+    AnalysisOptions quiet;
+    quiet.solver = SolverChoice::Sparse;
+    ReportingTo reporting(quiet);
+    StartPhases();
+    AnalysisOutcome outcome = AnalysisOutcome::Solved;
+    bool ok = SparseAssemble(&outcome) && SparseOrder(&outcome) && state.A && state.L;
+    if (ok) {
+        const cholmod_sparse* A = state.A;
+        const int n = static_cast<int>(A->ncol);
+        const int* Ap = static_cast<const int*>(A->p);
+        system.n = n;
+        system.start.assign(Ap, Ap + n + 1);
+        system.row.assign(static_cast<const int*>(A->i), static_cast<const int*>(A->i) + Ap[n]);
+        system.value.assign(static_cast<const double*>(A->x),
+                            static_cast<const double*>(A->x) + Ap[n]);
+        system.rhs = state.rhs;
+        const int* perm = static_cast<const int*>(state.L->Perm);
+        system.order.assign(perm, perm + n);
+    }
+    EndPhases();
+    SparseRelease();
+    return ok;
+}
+
 // ---- Load cases: the right-hand sides of every case solved together with
 // the one factor (cases.cpp).
 
 bool SparseSolveColumns(const double* b, int k, double* x) {
     const int nfree = static_cast<int>(state.freeEquation.size());
     if (!state.L || k < 1) return false;
+    ThreadLimit threads(RunOptions().threads);
+    if (!state.factorisedByCholmod && !getenv("COLUMNS_BY_CHOLMOD")) {
+        for (int c = 0; c < k; ++c)
+            if (!SolveSupernodes(state.L, b + static_cast<int64_t>(c) * nfree,
+                                 x + static_cast<int64_t>(c) * nfree, state.figures.factorWorkers))
+                return false;
+        return true;
+    }
     cholmod_common* c = &state.common;
     cholmod_dense* rhs = cholmod_allocate_dense(nfree, k, nfree, CHOLMOD_REAL, c);
     if (!rhs) return false;
     std::copy(b, b + static_cast<int64_t>(nfree) * k, static_cast<double*>(rhs->x));
-    cholmod_dense* solution;
-    {
-        ThreadLimit threads(state.figures.factorFlops, 0, RunOptions().threads);
-        solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
-    }
+    cholmod_dense* solution = cholmod_solve(CHOLMOD_A, state.L, rhs, c);
     cholmod_free_dense(&rhs, c);
     if (!solution) return false;
     const double* xv = static_cast<const double*>(solution->x);

@@ -1,19 +1,15 @@
 // Threads of the sparse factorisation and solution: OpenBLAS's and those of
-// CHOLMOD's own OpenMP loops, limited inside the process around the calls
-// into CHOLMOD and given back afterwards.
+// CHOLMOD's own OpenMP loops, limited inside the process around the
+// factorisation and the solution and given back afterwards.
 //
-// OpenBLAS starts one thread per core and splits every call among them.
-// CHOLMOD calls it once per supernode, and on small supernodes the threads
-// spend each call waking and waiting for one another, all the more when
-// CHOLMOD's own OpenMP threads or other programs hold cores. Measured on a
-// machine of 15 cores (bench/RESULTS.md): the 1,013-node grid factorised in
-// 0.097 s on 15 threads and 0.013 s on one; the 957,603-equation grid in
-// 9.3 s on one thread, 5.6 s on eight and 28 s on fifteen while other
-// programs kept nine cores busy. So a factorisation of a few billion
-// operations runs on one thread, a larger one on at most eight, and no more
-// than the cores, or than the memory left beside the factor holds (each
-// thread takes about 200 MB of address space). OpenBLAS starts with one
-// (blas_start.cpp), and the count is raised for the factorisation.
+// The factorisation and the solution share the processors out among
+// workers of their own (supernodal.cpp), each calling the BLAS on its own
+// dense blocks. OpenBLAS would split every call again among one thread per
+// core, whose threads spin while they wait: on the 957,603-equation grid
+// they burnt 16 of 29 s of processor time, and the solution on eight of
+// them was no faster than on one (bench/RESULTS.md). So the BLAS runs on
+// one thread unless the settings ask for more; it starts on one as well
+// (blas_start.cpp), so that a program under a memory limit can start.
 //
 // CHOLMOD's scatter loops ask for four OpenMP threads (a num_threads clause
 // compiled in) whatever the machine. On two cores they only wait for the
@@ -21,9 +17,10 @@
 // with them, 8.5 s without); on fifteen it took 7.45 s with them and
 // 7.59 s without, for 16 % more processor time, and once in nine runs,
 // while other programs filled the cores, 52 s instead of 8. So they run on
-// one thread unless the settings say otherwise. A num_threads clause overrides omp_set_num_threads,
-// but no region is parallel while the active levels are 0 (omp_set_max_active_levels), which
-// libgomp keeps per thread: the limit is set in the thread that calls CHOLMOD.
+// one thread unless the settings say otherwise. A num_threads clause
+// overrides omp_set_num_threads, but no region is parallel while the
+// active levels are 0 (omp_set_max_active_levels), which libgomp keeps per
+// thread: the limit is set in the thread that calls CHOLMOD.
 //
 // Counts the user gave in OPENBLAS_NUM_THREADS, OMP_NUM_THREADS,
 // OMP_THREAD_LIMIT or OMP_MAX_ACTIVE_LEVELS stay, and a BLAS or an OpenMP
@@ -31,14 +28,10 @@
 // are looked up by name, so nothing links either for them.
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <climits>
 #include <cstdlib>
 
 #include "analysis/internal.h"
-#include "base/memory_limit.h"
 
 namespace analysis {
 
@@ -76,29 +69,12 @@ const Runtime& OpenMp() {
     return runtime;
 }
 
-// A stack, an allocation arena and a work buffer, measured on OpenBLAS 0.3.
-constexpr int64_t kBytesPerThread = int64_t{224} << 20;
-
-// Threads (at least one) whose address space fits beside what the factor
-// needs.
-int ThreadsTheMemoryHolds(int64_t factorBytes) {
-    int64_t room = base::UsableMemory().addressSpace;
-    if (room < 0) return INT_MAX;
-    int64_t extra = (room - factorBytes) / kBytesPerThread;
-    return static_cast<int>(std::clamp<int64_t>(extra, 0, 1024) + 1);
-}
-
 }  // namespace
 
-ThreadLimit::ThreadLimit(double factorFlops, int64_t factorBytes, const ThreadSettings& settings) {
-    constexpr double kOneThreadFlops = 2e9;  // below it more threads do not pay
-    constexpr int kMostThreads = 8;          // beyond it they wait more than they work
+ThreadLimit::ThreadLimit(const ThreadSettings& settings) {
     const Runtime& blas = OpenBlas();
     if (blas.set) {
-        const int cores = static_cast<int>(std::max(::sysconf(_SC_NPROCESSORS_ONLN), 1L));
-        int threads = factorFlops < kOneThreadFlops ? 1 : std::min(kMostThreads, cores);
-        if (settings.blas > 0) threads = settings.blas;
-        threads = std::min(threads, ThreadsTheMemoryHolds(factorBytes));
+        const int threads = settings.blas > 0 ? settings.blas : 1;
         const int before = blas.get();
         if (before != threads) {
             blasRestore = before;
@@ -110,6 +86,11 @@ ThreadLimit::ThreadLimit(double factorFlops, int64_t factorBytes, const ThreadSe
         levelsRestore = openMp.get();
         openMp.set(0);
     }
+}
+
+int BlasThreadsNow() {
+    auto get = reinterpret_cast<GetCount>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+    return get ? get() : 1;
 }
 
 ThreadLimit::~ThreadLimit() {

@@ -42,6 +42,7 @@ struct Seen {
     int leastBlasThreads = INT_MAX, leastActiveLevels = INT_MAX;
     Phase stopIn = Phase::Check;
     bool stop = false;
+    int stopAtReport = 1;  // the report of the phase that answers the stop
 } seen;
 
 bool Watch(Phase phase, int percent) {
@@ -55,7 +56,8 @@ bool Watch(Phase phase, int percent) {
         }
         seen.factorisationPercent = std::max(seen.factorisationPercent, percent);
     }
-    return seen.stop && phase == seen.stopIn;
+    return seen.stop && phase == seen.stopIn &&
+           (phase != Phase::Factorisation || seen.factorisationReports >= seen.stopAtReport);
 }
 
 class Progress : public InTempDir {
@@ -118,8 +120,8 @@ TEST_F(Progress, EveryPhaseIsReportedAndTimed) {
     }
 }
 
-// CHOLMOD has no callback of its own: the reports come from between its
-// supernodes (factor_progress.cpp).
+// The factorisation reports between its supernodes, from the calling
+// thread.
 TEST_F(Progress, TheFactorisationReportsBetweenSupernodes) {
     Options().solver = SolverChoice::Sparse;
     Options().progressInterval = 1e-9;
@@ -165,6 +167,38 @@ TEST_F(Progress, TheThreadLimitsHoldInsideTheFactorisationOnly) {
         EXPECT_EQ(ActiveLevels(), levelsBefore);
     }
     SetActiveLevels(levelsAtStart);
+}
+
+// Stopped while the workers are inside the factorisation: it ends in order
+// and the records keep their values.
+TEST_F(Progress, StoppedInsideTheFactorisationOnSeveralWorkers) {
+    Options().solver = SolverChoice::Sparse;
+    Options().ordering = analysis::SparseOrdering::NodeNestedDissection;
+    Options().progressInterval = 1e-9;
+    Options().threads.workers = 3;
+    Grid();
+    ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+    const int reports = seen.factorisationReports;
+    ASSERT_GT(reports, 4);
+    const ResultSet before = TakeResults();
+    model::NodeRecord node = model::Node(60);
+    node.PZ = -50;
+    model::PutNode(60, node);
+
+    seen = Seen{};
+    seen.stop = true;
+    seen.stopIn = Phase::Factorisation;
+    seen.stopAtReport = 3;
+    std::string messages;
+    EXPECT_EQ(Analyse(&messages), AnalysisOutcome::Stopped);
+    EXPECT_TRUE(Has(messages, " Расчет прерван")) << messages;
+    EXPECT_LT(seen.factorisationReports, reports);
+    EXPECT_EQ(std::find(seen.phases.begin(), seen.phases.end(), Phase::Solution),
+              seen.phases.end());
+    const ResultSet after = TakeResults();
+    EXPECT_EQ(after.displacements, before.displacements);
+    EXPECT_EQ(after.forces, before.forces);
+    EXPECT_EQ(after.reactions, before.reactions);
 }
 
 TEST_F(Progress, StoppedInAnyPhaseTheRecordsKeepTheirValues) {

@@ -241,6 +241,102 @@ TEST_F(Sparse, AgreesWithTheDensePath) {
     }
 }
 
+// A space lattice of 6 x 6 x 6 nodes with mechanisms: nodes held only by
+// two rods in one inclined line, one in the middle of the block, one on a
+// face (the nested dissection puts them in different places of its tree).
+void LatticeWithMechanisms(bool inside, bool onFace) {
+    NewScheme(0, 3);
+    const int m = 6;
+    auto id = [&](int i, int j, int k) { return (i * m + j) * m + k + 1; };
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            for (int k = 0; k < m; ++k) AddNode(i, j, k, 0, 0, k == m - 1 ? -1 - (i + j) % 3 : 0);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            for (int k = 0; k < m; ++k) {
+                int n = id(i, j, k);
+                bool x = i + 1 < m, y = j + 1 < m, z = k + 1 < m;
+                if (x) AddElement(2, {n, id(i + 1, j, k)}, 4);
+                if (y) AddElement(2, {n, id(i, j + 1, k)}, 3);
+                if (z) AddElement(2, {n, id(i, j, k + 1)}, 3);
+                if (x && y) AddElement(2, {n, id(i + 1, j + 1, k)}, 2);
+                if (x && z) AddElement(2, {n, id(i + 1, j, k + 1)}, 2);
+                if (y && z) AddElement(2, {n, id(i, j + 1, k + 1)}, 1.5);
+            }
+    const int last = m * m * m;
+    if (inside) {
+        AddNode(2.5, 2.5, 2.5);
+        AddElement(2, {id(2, 2, 2), last + 1}, 1);
+        AddElement(2, {last + 1, id(3, 3, 3)}, 1);
+    }
+    if (onFace) {
+        AddNode(2.5, 0, 4.5);
+        AddElement(2, {id(2, 0, 4), model::Scheme.NodeCount}, 1);
+        AddElement(2, {model::Scheme.NodeCount, id(3, 0, 5)}, 1.2);
+    }
+    for (int j = 0; j < m; ++j)
+        for (int k = 0; k < m; ++k) Fix(id(0, j, k), {1, 2, 3});
+}
+
+// The factorisation and the solution share the work out among workers
+// forced here onto small schemes: the results and the messages are the
+// same on any number of them, to the last bit.
+TEST_F(Sparse, AnyNumberOfWorkersGivesTheSameResults) {
+    struct Case {
+        const char* what;
+        void (*make)();
+        AnalysisOutcome outcome;
+        int freeNodes;  // the last nodes of the scheme, one of which moves freely
+    } cases[] = {
+        {"space lattice", SpaceLattice, AnalysisOutcome::Solved, 0},
+        {"tetrahedra", TetrahedronBlock, AnalysisOutcome::Solved, 0},
+        {"lattice", [] { LatticeWithMechanisms(false, false); }, AnalysisOutcome::Solved, 0},
+        {"without stiffness", FlatSheetInSpace, AnalysisOutcome::Singular, 0},
+        {"mechanism inside", [] { LatticeWithMechanisms(true, false); }, AnalysisOutcome::Singular,
+         1},
+        {"mechanism on a face", [] { LatticeWithMechanisms(false, true); },
+         AnalysisOutcome::Singular, 1},
+        {"two mechanisms", [] { LatticeWithMechanisms(true, true); }, AnalysisOutcome::Singular, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        Options().ordering = analysis::SparseOrdering::NodeNestedDissection;
+        std::string first;
+        ResultSet one;
+        int mechanism = 0;
+        for (int workers : {1, 2, 3, 7}) {
+            SCOPED_TRACE(workers);
+            Options().threads.workers = workers;
+            std::string messages;
+            ASSERT_EQ(Run(SolverChoice::Sparse, &messages), c.outcome) << messages;
+            EXPECT_EQ(analysis::LastSparseFigures().factorWorkers, workers);
+            const bool written = analysis::LastResults().written;
+            ResultSet results = written ? TakePreciseResults() : TakeResults();
+            if (workers == 1) {
+                first = messages;
+                one = results;
+                mechanism = analysis::LastSparseFigures().mechanismEquation;
+                continue;
+            }
+            EXPECT_EQ(messages, first);
+            EXPECT_EQ(analysis::LastSparseFigures().mechanismEquation, mechanism);
+            EXPECT_EQ(results.displacements, one.displacements);
+            EXPECT_EQ(results.reactions, one.reactions);
+            EXPECT_EQ(results.forces, one.forces);
+        }
+        if (c.outcome == AnalysisOutcome::Solved) {
+            ASSERT_EQ(Run(SolverChoice::Dense), AnalysisOutcome::Solved);
+            ExpectAgree(TakePreciseResults(), one, c.what);
+        }
+        // A mechanism is named by an equation of a node that moves freely.
+        const int dof = model::Scheme.DofPerNode, nodes = model::Scheme.NodeCount;
+        if (c.freeNodes > 0) {
+            EXPECT_GT(mechanism, (nodes - c.freeNodes) * dof) << first;
+        }
+    }
+}
+
 TEST_F(Sparse, EquationsWithoutStiffnessAreReportedAndTheRestSolved) {
     FlatSheetInSpace();
     std::string denseMessages, sparseMessages;
