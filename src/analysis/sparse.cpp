@@ -772,13 +772,8 @@ bool SparseSolveColumns(const double* b, int k, double* x) {
     const int nfree = static_cast<int>(state.freeEquation.size());
     if (!state.L || k < 1) return false;
     ThreadLimit threads(RunOptions().threads);
-    if (!state.factorisedByCholmod && !getenv("COLUMNS_BY_CHOLMOD")) {
-        for (int c = 0; c < k; ++c)
-            if (!SolveSupernodes(state.L, b + static_cast<int64_t>(c) * nfree,
-                                 x + static_cast<int64_t>(c) * nfree, state.figures.factorWorkers))
-                return false;
-        return true;
-    }
+    if (!state.factorisedByCholmod)
+        return SolveSupernodesColumns(state.L, b, x, k, state.figures.factorWorkers);
     cholmod_common* c = &state.common;
     cholmod_dense* rhs = cholmod_allocate_dense(nfree, k, nfree, CHOLMOD_REAL, c);
     if (!rhs) return false;

@@ -1056,4 +1056,240 @@ bool SolveSupernodes(const cholmod_factor* L, const double* b, double* x, int wo
     return true;
 }
 
+// ---- The solution for several right-hand sides at once
+
+// As the solution above, for k right-hand sides together: every panel is
+// read once for all of them, each row of the fronts and of z holding the k
+// values of its equation side by side.
+
+namespace {
+
+struct ColumnsRun {
+    const Supernodes* tree = nullptr;
+    const double* Lx = nullptr;
+    Schedule plan;
+    int k = 1;              // right-hand sides
+    std::vector<double> z;  // by the factor's columns, k values each
+    // What each supernode adds to its parent's rows, held until the parent
+    // has taken it: k times the rows would not all fit.
+    std::vector<std::vector<double>> sums;
+    std::atomic<int> nextSubtree{0};
+    std::atomic<bool> failed{false};
+    int n = 0;
+};
+
+// Panels from this many entries on go to the BLAS: the fronts' rows are
+// then the columns of a k-row matrix (front[i * k + c] its entry (c, i)).
+constexpr int64_t kBlasColumnsPanel = 4096;
+
+void ForwardPanelBlas(const double* panel, int n, int ks, int k, double* front, Pool* team) {
+    const double one = 1, minusOne = -1;
+    dtrsm_("R", "L", "T", "N", &k, &ks, &one, panel, &n, front, &k);
+    RunTasks(team, (n - ks + kSolveChunk - 1) / kSolveChunk, [&](int t) {
+        const int first = ks + t * kSolveChunk, count = std::min(n, first + kSolveChunk) - first;
+        dgemm_("N", "T", &k, &count, &ks, &minusOne, front, &k, panel + first, &n, &one,
+               front + static_cast<int64_t>(first) * k, &k);
+    });
+}
+
+void BackwardPanelBlas(const double* panel, int n, int ks, int k, double* front, Pool* team) {
+    const double one = 1, minusOne = -1;
+    const int below = n - ks;
+    if (below > 0)
+        RunTasks(team, (ks + kSolveChunk - 1) / kSolveChunk, [&](int t) {
+            const int first = t * kSolveChunk, count = std::min(ks, first + kSolveChunk) - first;
+            dgemm_("N", "N", &k, &count, &below, &minusOne, front + static_cast<int64_t>(ks) * k,
+                   &k, panel + static_cast<int64_t>(first) * n + ks, &n, &one,
+                   front + static_cast<int64_t>(first) * k, &k);
+        });
+    dtrsm_("R", "L", "N", "N", &k, &ks, &one, panel, &n, front, &k);
+}
+
+void ForwardPanelColumns(const double* panel, int n, int ks, int k, double* front, Pool* team) {
+    if (static_cast<int64_t>(n) * ks >= kBlasColumnsPanel) {
+        ForwardPanelBlas(panel, n, ks, k, front, team);
+        return;
+    }
+    for (int j = 0; j < ks; ++j) {
+        const double* column = panel + static_cast<int64_t>(j) * n;
+        double* value = front + static_cast<int64_t>(j) * k;
+        const double d = column[j];
+        for (int c = 0; c < k; ++c) value[c] /= d;
+        for (int i = j + 1; i < ks; ++i) {
+            double* row = front + static_cast<int64_t>(i) * k;
+            const double l = column[i];
+            for (int c = 0; c < k; ++c) row[c] -= l * value[c];
+        }
+    }
+    RunTasks(team, (n - ks + kSolveChunk - 1) / kSolveChunk, [&](int t) {
+        const int first = ks + t * kSolveChunk, last = std::min(n, first + kSolveChunk);
+        for (int j = 0; j < ks; ++j) {
+            const double* column = panel + static_cast<int64_t>(j) * n;
+            const double* value = front + static_cast<int64_t>(j) * k;
+            for (int i = first; i < last; ++i) {
+                double* row = front + static_cast<int64_t>(i) * k;
+                const double l = column[i];
+                for (int c = 0; c < k; ++c) row[c] -= l * value[c];
+            }
+        }
+    });
+}
+
+void BackwardPanelColumns(const double* panel, int n, int ks, int k, double* front, Pool* team) {
+    if (static_cast<int64_t>(n) * ks >= kBlasColumnsPanel) {
+        BackwardPanelBlas(panel, n, ks, k, front, team);
+        return;
+    }
+    if (n > ks)
+        RunTasks(team, (ks + kSolveChunk - 1) / kSolveChunk, [&](int t) {
+            const int first = t * kSolveChunk, last = std::min(ks, first + kSolveChunk);
+            std::vector<double> sum(k);
+            for (int j = first; j < last; ++j) {
+                const double* column = panel + static_cast<int64_t>(j) * n;
+                std::fill(sum.begin(), sum.end(), 0.0);
+                for (int i = ks; i < n; ++i) {
+                    const double* row = front + static_cast<int64_t>(i) * k;
+                    const double l = column[i];
+                    for (int c = 0; c < k; ++c) sum[c] += l * row[c];
+                }
+                double* value = front + static_cast<int64_t>(j) * k;
+                for (int c = 0; c < k; ++c) value[c] -= sum[c];
+            }
+        });
+    std::vector<double> sum(k);
+    for (int j = ks - 1; j >= 0; --j) {
+        const double* column = panel + static_cast<int64_t>(j) * n;
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (int i = j + 1; i < ks; ++i) {
+            const double* row = front + static_cast<int64_t>(i) * k;
+            const double l = column[i];
+            for (int c = 0; c < k; ++c) sum[c] += l * row[c];
+        }
+        double* value = front + static_cast<int64_t>(j) * k;
+        for (int c = 0; c < k; ++c) value[c] = (value[c] - sum[c]) / column[j];
+    }
+}
+
+void ForwardColumns(ColumnsRun& run, int s, std::vector<double>& front, std::vector<int>& where,
+                    Pool* team) {
+    const Supernodes& tree = *run.tree;
+    const int n = tree.Rows(s), ks = tree.Columns(s), first = tree.super[s], k = run.k;
+    const int* rows = tree.rows + tree.pi[s];
+    const double* panel = run.Lx + tree.px[s];
+    front.assign(static_cast<size_t>(n) * k, 0.0);
+    std::copy(run.z.begin() + static_cast<int64_t>(first) * k,
+              run.z.begin() + static_cast<int64_t>(first + ks) * k, front.begin());
+    for (int i = 0; i < n; ++i) where[rows[i]] = i;
+    for (int a = tree.childStart[s]; a < tree.childStart[s + 1]; ++a) {
+        const int child = tree.children[a], kc = tree.Columns(child);
+        const int* childRows = tree.rows + tree.pi[child] + kc;
+        const double* sum = run.sums[child].data();
+        const int mc = tree.Rows(child) - kc;
+        for (int i = 0; i < mc; ++i) {
+            double* row = front.data() + static_cast<int64_t>(where[childRows[i]]) * k;
+            for (int c = 0; c < k; ++c) row[c] += sum[static_cast<int64_t>(i) * k + c];
+        }
+        std::vector<double>().swap(run.sums[child]);
+    }
+    ForwardPanelColumns(panel, n, ks, k, front.data(),
+                        static_cast<int64_t>(n) * ks >= kSharedPanel ? team : nullptr);
+    std::copy(front.begin(), front.begin() + static_cast<int64_t>(ks) * k,
+              run.z.begin() + static_cast<int64_t>(first) * k);
+    run.sums[s].assign(front.begin() + static_cast<int64_t>(ks) * k, front.end());
+}
+
+void BackwardColumns(ColumnsRun& run, int s, std::vector<double>& front, Pool* team) {
+    const Supernodes& tree = *run.tree;
+    const int n = tree.Rows(s), ks = tree.Columns(s), first = tree.super[s], k = run.k;
+    const int* rows = tree.rows + tree.pi[s];
+    const double* panel = run.Lx + tree.px[s];
+    front.resize(static_cast<size_t>(n) * k);
+    std::copy(run.z.begin() + static_cast<int64_t>(first) * k,
+              run.z.begin() + static_cast<int64_t>(first + ks) * k, front.begin());
+    for (int i = ks; i < n; ++i)
+        std::copy(run.z.begin() + static_cast<int64_t>(rows[i]) * k,
+                  run.z.begin() + static_cast<int64_t>(rows[i] + 1) * k,
+                  front.begin() + static_cast<int64_t>(i) * k);
+    BackwardPanelColumns(panel, n, ks, k, front.data(),
+                         static_cast<int64_t>(n) * ks >= kSharedPanel ? team : nullptr);
+    std::copy(front.begin(), front.begin() + static_cast<int64_t>(ks) * k,
+              run.z.begin() + static_cast<int64_t>(first) * k);
+}
+
+void ColumnsWorker(ColumnsRun& run, bool forward) {
+    try {
+        std::vector<double> front;
+        std::vector<int> where(forward ? run.n : 0);
+        const int subtrees = static_cast<int>(run.plan.subtreeMembers.size());
+        for (int t = run.nextSubtree.fetch_add(1); t < subtrees; t = run.nextSubtree.fetch_add(1)) {
+            const std::vector<int>& members = run.plan.subtreeMembers[t];
+            if (forward)
+                for (int s : members) ForwardColumns(run, s, front, where, nullptr);
+            else
+                for (auto s = members.rbegin(); s != members.rend(); ++s)
+                    BackwardColumns(run, *s, front, nullptr);
+        }
+    } catch (const std::bad_alloc&) {
+        run.failed = true;
+    }
+}
+
+void ColumnsSubtrees(ColumnsRun& run, int workers, bool forward) {
+    run.nextSubtree = 0;
+    std::vector<std::thread> helpers;
+    StartHelpers(helpers, workers - 1, [&run, forward] { ColumnsWorker(run, forward); });
+    ColumnsWorker(run, forward);
+    for (std::thread& t : helpers) t.join();
+}
+
+}  // namespace
+
+bool SolveSupernodesColumns(const cholmod_factor* L, const double* b, double* x, int k,
+                            int workers) {
+    if (!L->is_super || L->xtype != CHOLMOD_REAL || !L->is_ll || k < 1) return false;
+    try {
+        ColumnsRun run;
+        Supernodes tree;
+        if (!ReadTree(L, tree)) return false;
+        run.tree = &tree;
+        run.Lx = static_cast<const double*>(L->x);
+        run.n = static_cast<int>(L->n);
+        run.k = k;
+        std::vector<double> entries(tree.count);
+        for (int s = 0; s < tree.count; ++s)
+            entries[s] = static_cast<double>(tree.Rows(s)) * tree.Columns(s);
+        workers = std::max(1, workers);
+        run.plan = MakeSchedule(tree, entries, workers);
+        run.sums.resize(tree.count);
+        const int* perm = static_cast<const int*>(L->Perm);
+        const int64_t n = run.n;
+        run.z.resize(n * k);
+        for (int64_t j = 0; j < n; ++j)
+            for (int c = 0; c < k; ++c) run.z[j * k + c] = b[c * n + perm[j]];
+
+        ColumnsSubtrees(run, workers, true);
+        if (run.failed) return false;
+        {
+            Pool pool;
+            std::vector<std::thread> helpers;
+            StartHelpers(helpers, workers - 1,
+                         [&pool] { WorkInPool(pool, nullptr, std::function<void()>()); });
+            std::vector<double> front;
+            std::vector<int> where(run.n);
+            for (int s : run.plan.top) ForwardColumns(run, s, front, where, &pool);
+            for (auto s = run.plan.top.rbegin(); s != run.plan.top.rend(); ++s)
+                BackwardColumns(run, *s, front, &pool);
+            Close(pool);
+            for (std::thread& t : helpers) t.join();
+        }
+        ColumnsSubtrees(run, workers, false);
+        if (run.failed) return false;
+        for (int64_t j = 0; j < n; ++j)
+            for (int c = 0; c < k; ++c) x[c * n + perm[j]] = run.z[j * k + c];
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace analysis

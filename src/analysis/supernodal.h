@@ -39,6 +39,10 @@ FactorResult FactoriseSupernodes(cholmod_sparse** A, cholmod_factor* L, FactorRu
 // the subtrees on the workers. False when there is no memory for it.
 // The numbers do not depend on workers.
 bool SolveSupernodes(const cholmod_factor* L, const double* b, double* x, int workers);
+// The same for k right-hand sides at once (b and x: k columns of n, one
+// after the other), every panel read once for all of them.
+bool SolveSupernodesColumns(const cholmod_factor* L, const double* b, double* x, int k,
+                            int workers);
 
 // The threads a factorisation of so many operations takes: the processors
 // this process may run on, fewer for a small one.

@@ -204,6 +204,17 @@ void MakeBlock(int i, std::string& t) {
 
 }  // namespace
 
+// A megabyte at a time: the system takes much larger writes far more
+// slowly (a block of tens of megabytes at a tenth of the speed).
+static bool WriteInPieces(std::FILE* file, const std::string& text) {
+    constexpr size_t kPiece = size_t{1} << 20;
+    for (size_t at = 0; at < text.size(); at += kPiece) {
+        size_t count = std::min(kPiece, text.size() - at);
+        if (std::fwrite(text.data() + at, 1, count, file) != count) return false;
+    }
+    return true;
+}
+
 void StartCaseSections(CaseSectionsText& text) {
     const int cases = static_cast<int>(model::Scheme.LoadCases.cases.size());
     const int count = 2 + 2 * cases;
@@ -247,7 +258,7 @@ bool WriteCaseSections(std::FILE* file, CaseSectionsText& text) {
             text.changed.wait(hold, [&] { return text.made[i] != 0; });
             block = std::move(text.blocks[i]);
         }
-        ok = std::fwrite(block.data(), 1, block.size(), file) == block.size();
+        ok = WriteInPieces(file, block);
     }
     EndCaseSections(text);
     return ok;
