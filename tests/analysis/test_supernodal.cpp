@@ -287,3 +287,39 @@ TEST(SupernodalFactorisation, FailsAtTheColumnCholmodFailsAt) {
 }
 
 }  // namespace
+
+// Several right-hand sides at once: each column as the solution of it
+// alone, and the same bits on any number of workers.
+TEST(SupernodalSolution, SeveralRightHandSidesAtOnceAsEachAlone) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Matrix m = GridMatrix(c.nx, c.ny, c.nz, c.dof);
+        Cholmod ch;
+        cholmod_sparse view = View(m);
+        cholmod_factor* L = cholmod_analyze(&view, &ch.common);
+        ASSERT_NE(L, nullptr);
+        cholmod_sparse* A = cholmod_copy_sparse(&view, &ch.common);
+        analysis::FactorRun run;
+        run.workers = 3;
+        ASSERT_EQ(analysis::FactoriseSupernodes(&A, L, run, &ch.common),
+                  analysis::FactorResult::Factorised);
+        const int k = 3;
+        std::vector<double> b(static_cast<size_t>(m.n) * k);
+        for (int i = 0; i < m.n; ++i) {
+            b[i] = std::sin(0.37 * i);
+            b[m.n + i] = i % 4 == 0 ? -3.0 : 0.0;
+            b[2 * m.n + i] = std::cos(0.11 * i) * (i % 3);
+        }
+        std::vector<double> one(b.size()), many(b.size());
+        EXPECT_TRUE(analysis::SolveSupernodesColumns(L, b.data(), one.data(), k, 1));
+        EXPECT_TRUE(analysis::SolveSupernodesColumns(L, b.data(), many.data(), k, 8));
+        EXPECT_EQ(std::memcmp(one.data(), many.data(), sizeof(double) * one.size()), 0);
+        for (int col = 0; col < k; ++col) {
+            std::vector<double> alone(m.n),
+                part(one.begin() + col * m.n, one.begin() + (col + 1) * m.n);
+            EXPECT_TRUE(analysis::SolveSupernodes(L, b.data() + col * m.n, alone.data(), 2));
+            EXPECT_LE(WorstDifference(part, alone), 1e-13 * Largest(alone)) << col;
+        }
+        cholmod_free_factor(&L, &ch.common);
+    }
+}
