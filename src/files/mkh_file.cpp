@@ -1,8 +1,10 @@
 #include "files/mkh_file.h"
 
+#include <memory>
 #include <vector>
 
 #include "files/exchange_reader.h"
+#include "model/load_cases.h"
 #include "model/scheme.h"
 
 namespace files {
@@ -16,7 +18,49 @@ struct MkhData {
     std::vector<model::NodeRecord> nodes;
     std::vector<model::ElementRecord> elements;
     std::vector<int> elementLines;
+    // A file of several load cases: every block's nodes (loads and
+    // displacements) and elements (forces), and the cases made of them.
+    std::vector<std::vector<model::NodeRecord>> blockNodes;
+    std::vector<std::vector<model::ElementRecord>> blockElements;
+    model::LoadCaseTable cases;
 };
+
+// Every block a case without a title, the last current (the records hold
+// it, as they always held the last block), the others' loads as lists;
+// the results of every case: the displacements the file gives (none of
+// rotations) and every element's force.
+void MakeCases(MkhData& d) {
+    const int count = static_cast<int>(d.blockNodes.size());
+    model::LoadCaseTable& t = d.cases;
+    t.cases.assign(static_cast<size_t>(count), model::LoadCase{});
+    t.current = count;
+    t.shown = model::ResultSelection{model::ShownKind::Case, count};
+    auto results = std::make_shared<model::CaseResults>();
+    results->dofPerNode = d.dof;
+    results->nodeCount = d.nodeCount;
+    results->elementCount = d.elementCount;
+    results->forcesPerElement = 1;
+    results->computed.assign(static_cast<size_t>(d.elementCount), 1);
+    for (int c = 0; c < count; ++c) {
+        const std::vector<model::NodeRecord>& nodes = d.blockNodes[static_cast<size_t>(c)];
+        const std::vector<model::ElementRecord>& elements = d.blockElements[static_cast<size_t>(c)];
+        model::CaseResult r;
+        for (int i = 1; i <= d.nodeCount; ++i) {
+            const model::NodeRecord n = i < static_cast<int>(nodes.size())
+                                            ? nodes[static_cast<size_t>(i)]
+                                            : model::NodeRecord{};
+            const float u[3] = {n.UX, n.UY, n.UZ};
+            for (int k = 0; k < d.dof; ++k) r.displacements.push_back(k < 3 ? u[k] : 0.0f);
+            if (c + 1 < count && (n.PX != 0 || n.PY != 0 || n.PZ != 0))
+                t.cases[c].nodeLoads.push_back({i, {n.PX, n.PY, n.PZ}});
+        }
+        for (int i = 1; i <= d.elementCount; ++i)
+            r.forces.push_back(
+                i < static_cast<int>(elements.size()) ? elements[static_cast<size_t>(i)].N : 0.0f);
+        results->cases.push_back(std::move(r));
+    }
+    t.results = std::move(results);
+}
 
 bool ReadNodeLines(ExchangeReader& r, MkhData& d) {
     for (int i = 1; i <= d.nodeCount; i++) {
@@ -71,6 +115,10 @@ bool ParseMkh(ExchangeReader& r, MkhData& d) {
         ReaderFail(r, r.lineNumber, "недопустимое число записей");
         return false;
     }
+    if (d.loadCases > model::kMaxLoadCases) {
+        ReaderFail(r, r.lineNumber, "более 99 нагружений");
+        return false;
+    }
     // Elements refer to material 1 at least, so the table lists it.
     if (d.materialCount < 1) d.materialCount = 1;
     int cases = d.loadCases < 1 ? 1 : d.loadCases;
@@ -78,6 +126,10 @@ bool ParseMkh(ExchangeReader& r, MkhData& d) {
         if (!NextLine(r) || !ReadNodeLines(r, d)) return false;
         if (!NextLine(r) || !ReadElementLines(r, d)) return false;
         if (!NextLine(r)) return false;
+        if (cases > 1) {
+            d.blockNodes.push_back(d.nodes);
+            d.blockElements.push_back(d.elements);
+        }
     }
     for (int i = 1; i <= d.elementCount; i++) {
         if (!NodesExist(d.elements[static_cast<size_t>(i)], d.nodeCount)) {
@@ -86,6 +138,7 @@ bool ParseMkh(ExchangeReader& r, MkhData& d) {
             return false;
         }
     }
+    if (cases > 1) MakeCases(d);
     // The support lines after the blocks carry nothing this program takes;
     // a file that ends before them is complete.
     return true;
@@ -105,6 +158,10 @@ void ApplyMkh(const MkhData& d) {
     s.ElementCount = d.elementCount;
     s.SupportCount = 0;
     s.MaterialCount = d.materialCount;
+    if (d.blockNodes.size() > 1)
+        model::ReplaceLoadCases(d.cases);
+    else
+        model::ResetLoadCases();
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 namespace files {
 
 // Reads an MKH file and replaces the scheme's nodes and elements by it
-// (the last load case stays) and makes it a truss; DofPerNode, the node,
+// (the records hold the last load case's loads and results; a file of
+// several keeps every one as a load case with its results, the last
+// current) and makes it a truss; DofPerNode, the node,
 // element and material counts become the file's, supports are cleared.
 // Section types, the material table, display settings and the title stay.
 // The file is parsed and checked first: a malformed number, an early end, a

@@ -1,6 +1,7 @@
 #include "files/rmp_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "base/text.h"
 #include "files/exchange_reader.h"
 #include "files/scheme_file.h"
+#include "model/case_results.h"
+#include "model/load_cases.h"
 #include "model/scheme.h"
 
 namespace files {
@@ -75,6 +78,101 @@ void RodInertias(const model::ElementRecord& e, float J[3]) {
     J[0] = J[1] = J[2] = square;
 }
 
+// The loads of a case by node and its imposed displacements and
+// reactions by support (index 0 unused): the records' for the current
+// case, the case's lists and results for another.
+struct CaseColumns {
+    std::vector<std::array<float, 3>> loads;
+    std::vector<float> displacements, reactions;
+};
+
+CaseColumns ColumnsOfCase(int k) {
+    const model::SchemeData& s = model::Scheme;
+    CaseColumns c;
+    c.loads.assign(static_cast<size_t>(s.NodeCount) + 1, {0, 0, 0});
+    c.displacements.assign(static_cast<size_t>(s.SupportCount) + 1, 0.0f);
+    c.reactions.assign(c.displacements.size(), 0.0f);
+    if (k == model::CurrentLoadCase()) {
+        for (int i = 1; i <= s.NodeCount; i++) {
+            const model::NodeRecord n = model::Node(i);
+            c.loads[i] = {n.PX, n.PY, n.PZ};
+        }
+        for (int i = 1; i <= s.SupportCount; i++) {
+            const model::SupportRecord sup = model::Support(i);
+            c.displacements[i] = sup.displacement;
+            c.reactions[i] = sup.reaction;
+        }
+    } else {
+        model::CaseLoads loads;
+        model::ReadCaseLoads(k, loads);
+        for (const model::NodeLoad& l : loads.nodeLoads)
+            if (l.node >= 1 && l.node <= s.NodeCount) c.loads[l.node] = {l.P[0], l.P[1], l.P[2]};
+        for (const model::ImposedDisplacement& d : loads.displacements)
+            if (d.support >= 1 && d.support <= s.SupportCount) c.displacements[d.support] = d.value;
+    }
+    // A case of results other than the records shows its own reactions.
+    const model::CaseResults* r = model::SchemeCaseResults();
+    if (r &&
+        !(k == model::CurrentLoadCase() && model::ShownResults().kind == model::ShownKind::Case &&
+          model::ShownResults().number == k))
+        for (int i = 1; i <= s.SupportCount; i++)
+            c.reactions[i] = static_cast<float>(r->cases[k - 1].reactions[i - 1]);
+    return c;
+}
+
+// Lines 4 to 15 of the layout: one load case's block.
+void WriteCaseBlock(std::FILE* file, int k, bool planeFrame) {
+    const model::SchemeData& s = model::Scheme;
+    const CaseColumns c = ColumnsOfCase(k);
+    PutLine(file, cp866(" Узел      X      Y      Z      PX    PY    PZ     MX      MY      MZ"));
+    for (int i = 1; i <= s.NodeCount; i++) {
+        const model::NodeRecord n = model::Node(i);
+        const std::array<float, 3>& P = c.loads[i];
+        float PZ = planeFrame ? 0.0f : P[2], MZ = planeFrame ? P[2] : 0.0f;
+        PutLine(file, Int(i, 5) + Apart(ExactField(n.X, 7, 1)) + Sp(n.Y, 6, 1) + Sp(n.Z, 6, 1) +
+                          Sp(P[0], 6, 1) + Sp(P[1], 6, 1) + Sp(PZ, 6, 1) + Sp(0, 8, 1) +
+                          Sp(0, 8, 1) + Sp(MZ, 8, 1));
+    }
+    PutLine(file, cp866(" Узел      UX      UY       UZ       AX       AY       AZ"));
+    for (int i = 1; i <= s.NodeCount; i++)
+        PutLine(file, Int(i, 5) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 5) +
+                          Sp(0, 8, 5) + Sp(0, 8, 5));
+
+    PutLine(file,
+            cp866(" Элемент     Узлы   Угол      F         JY        JZ        JK   Материал"));
+    for (int i = 1; i <= s.ElementCount; i++) {
+        const model::ElementRecord e = model::Element(i);
+        if (!IsRod(e)) continue;
+        float J[3];
+        RodInertias(e, J);
+        PutLine(file, Int(i, 6) + ApartInt(e.nodes[0], 6) + ApartInt(e.nodes[1], 6) + Sp(0, 6, 2) +
+                          Sp(e.F, 9, 2) + Sp(J[0], 9, 2) + Sp(J[1], 9, 2) + Sp(J[2], 9, 2) +
+                          ApartInt(e.material, 6));
+    }
+    PutLine(file, cp866(" Элемент      N          QY         QZ         MY          MZ        MK"));
+    for (int i = 1; i <= s.ElementCount; i++) {
+        if (!IsRod(model::Element(i))) continue;
+        std::string line = Int(i, 6);
+        for (int f = 0; f < 6; f++) line += Sp(0, 10, 2);
+        PutLine(file, line);
+    }
+    PutLine(file, cp866(" Панель     Узлы           Толщина  Материал"));
+    for (int i = 1; i <= s.ElementCount; i++) {
+        const model::ElementRecord e = model::Element(i);
+        if (!IsPanel(e)) continue;
+        std::string line = Int(i, 6);
+        for (int slot = 0; slot < 4; slot++) line += ApartInt(e.nodes[slot], 6);
+        PutLine(file, line + Sp(e.F, 6, 2) + ApartInt(e.material, 6));
+    }
+    PutLine(file, cp866(" Опора  Узел  Направление  Смещение  Реакция "));
+    for (int i = 1; i <= s.SupportCount; i++) {
+        const model::SupportRecord sup = model::Support(i);
+        int direction = planeFrame && sup.direction == 3 ? 6 : sup.direction;
+        PutLine(file, Int(i, 6) + ApartInt(sup.node, 6) + ApartInt(direction, 6) +
+                          Sp(c.displacements[i], 11, 2) + Sp(c.reactions[i], 12, 2));
+    }
+}
+
 }  // namespace
 
 bool WriteRmpFile(std::FILE* file, const std::string& title) {
@@ -103,58 +201,15 @@ bool WriteRmpFile(std::FILE* file, const std::string& title) {
     if (materials > model::kMaxMaterials) materials = model::kMaxMaterials;
     int sections = s.SectionTypeCount < 0 ? 0 : s.SectionTypeCount;
     if (sections > model::kMaxSectionTypes) sections = model::kMaxSectionTypes;
+    // Every load case is a block of its own, with its loads and reactions.
+    const int cases = model::LoadCaseCount();
 
     PutLine(file, title);
     PutLine(file, cp866(" Узлов Элементов Опор Р.сл.  Материалов"));
     PutLine(file, Int(s.NodeCount, 6) + ApartInt(rods, 6) + ApartInt(panels, 6) +
-                      ApartInt(s.SupportCount, 6) + ApartInt(1, 6) + ApartInt(materials, 6));
+                      ApartInt(s.SupportCount, 6) + ApartInt(cases, 6) + ApartInt(materials, 6));
 
-    PutLine(file, cp866(" Узел      X      Y      Z      PX    PY    PZ     MX      MY      MZ"));
-    for (int i = 1; i <= s.NodeCount; i++) {
-        const model::NodeRecord n = model::Node(i);
-        float PZ = planeFrame ? 0.0f : n.PZ, MZ = planeFrame ? n.PZ : 0.0f;
-        PutLine(file, Int(i, 5) + Apart(ExactField(n.X, 7, 1)) + Sp(n.Y, 6, 1) + Sp(n.Z, 6, 1) +
-                          Sp(n.PX, 6, 1) + Sp(n.PY, 6, 1) + Sp(PZ, 6, 1) + Sp(0, 8, 1) +
-                          Sp(0, 8, 1) + Sp(MZ, 8, 1));
-    }
-    PutLine(file, cp866(" Узел      UX      UY       UZ       AX       AY       AZ"));
-    for (int i = 1; i <= s.NodeCount; i++)
-        PutLine(file, Int(i, 5) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 4) + Sp(0, 8, 5) +
-                          Sp(0, 8, 5) + Sp(0, 8, 5));
-
-    PutLine(file,
-            cp866(" Элемент     Узлы   Угол      F         JY        JZ        JK   Материал"));
-    for (int i = 1; i <= s.ElementCount; i++) {
-        const model::ElementRecord e = model::Element(i);
-        if (!IsRod(e)) continue;
-        float J[3];
-        RodInertias(e, J);
-        PutLine(file, Int(i, 6) + ApartInt(e.nodes[0], 6) + ApartInt(e.nodes[1], 6) + Sp(0, 6, 2) +
-                          Sp(e.F, 9, 2) + Sp(J[0], 9, 2) + Sp(J[1], 9, 2) + Sp(J[2], 9, 2) +
-                          ApartInt(e.material, 6));
-    }
-    PutLine(file, cp866(" Элемент      N          QY         QZ         MY          MZ        MK"));
-    for (int i = 1; i <= s.ElementCount; i++) {
-        if (!IsRod(model::Element(i))) continue;
-        std::string line = Int(i, 6);
-        for (int k = 0; k < 6; k++) line += Sp(0, 10, 2);
-        PutLine(file, line);
-    }
-    PutLine(file, cp866(" Панель     Узлы           Толщина  Материал"));
-    for (int i = 1; i <= s.ElementCount; i++) {
-        const model::ElementRecord e = model::Element(i);
-        if (!IsPanel(e)) continue;
-        std::string line = Int(i, 6);
-        for (int k = 0; k < 4; k++) line += ApartInt(e.nodes[k], 6);
-        PutLine(file, line + Sp(e.F, 6, 2) + ApartInt(e.material, 6));
-    }
-    PutLine(file, cp866(" Опора  Узел  Направление  Смещение  Реакция "));
-    for (int i = 1; i <= s.SupportCount; i++) {
-        const model::SupportRecord sup = model::Support(i);
-        int direction = planeFrame && sup.direction == 3 ? 6 : sup.direction;
-        PutLine(file, Int(i, 6) + ApartInt(sup.node, 6) + ApartInt(direction, 6) +
-                          Sp(sup.displacement, 11, 2) + Sp(sup.reaction, 12, 2));
-    }
+    for (int k = 1; k <= cases; k++) WriteCaseBlock(file, k, planeFrame);
 
     PutLine(file, cp866(" Материал  Модуль упругости "));
     for (int k = 1; k <= materials; k++)
@@ -184,8 +239,22 @@ struct RmpSection {
     std::string text;  // the rest of the line: a blank and the name
 };
 
+// What one load-case block brought: its loads, displacements and
+// rotations, rod forces, imposed displacements and reactions (tables
+// indexed from 1).
+struct RmpBlock {
+    std::vector<model::NodeRecord> nodes;
+    std::vector<std::array<float, 3>> rotations;
+    std::vector<model::ElementRecord> rods;
+    std::vector<model::SupportRecord> supports;
+};
+
 struct RmpData {
     CountCorrection correctCount = nullptr;
+    // Of a file of several load cases: every block, and the cases made of them.
+    std::vector<RmpBlock> blocks;
+    std::vector<std::array<float, 3>> nodeRotations = std::vector<std::array<float, 3>>(1);
+    model::LoadCaseTable cases;
     // The layout this program writes: no integer line after the title and
     // no line between the section-type count and the section types.
     bool ownLayout = false;
@@ -229,6 +298,7 @@ bool ReadNodeResults(ExchangeReader& r, RmpData& d) {
         model::NodeRecord& n = TableAt(d.nodes, i);
         n.UX = v[0], n.UY = v[1], n.UZ = v[2];
         for (int k = 0; k < 3; k++) d.rotations[k] = v[3 + k];
+        TableAt(d.nodeRotations, i) = {v[3], v[4], v[5]};
         d.haveRotations = true;
     }
     return true;
@@ -307,7 +377,58 @@ bool ReadLoadCase(ExchangeReader& r, RmpData& d) {
     CountEntry(d, " NP", d.panelCount);
     if (!ReadSupports(r, d)) return false;
     CountEntry(d, " NG", d.supportCount);
+    if (d.loadCases > 1) d.blocks.push_back({d.nodes, d.nodeRotations, d.rods, d.supports});
     return true;
+}
+
+// A value of a block's table, the default where the block had none.
+template <typename T>
+T BlockAt(const std::vector<T>& table, int i) {
+    return i >= 0 && i < static_cast<int>(table.size()) ? table[static_cast<size_t>(i)] : T{};
+}
+
+// The load cases of a file of several: every block a case (without a
+// title), the last current (the records hold it, as they always held the
+// last block), the others' loads as lists; the results of every case,
+// six values per node and per rod.
+void MakeCases(RmpData& d) {
+    const int count = static_cast<int>(d.blocks.size());
+    model::LoadCaseTable& t = d.cases;
+    t.cases.assign(static_cast<size_t>(count), model::LoadCase{});
+    t.current = count;
+    t.shown = model::ResultSelection{model::ShownKind::Case, count};
+    auto results = std::make_shared<model::CaseResults>();
+    results->dofPerNode = 6;
+    results->nodeCount = d.nodeCount;
+    results->elementCount = d.rodCount;
+    results->supportCount = d.supportCount;
+    results->forcesPerElement = 6;
+    results->computed.assign(static_cast<size_t>(d.rodCount), 1);
+    for (int c = 0; c < count; ++c) {
+        const RmpBlock& b = d.blocks[static_cast<size_t>(c)];
+        model::CaseResult r;
+        for (int i = 1; i <= d.nodeCount; ++i) {
+            const model::NodeRecord n = BlockAt(b.nodes, i);
+            const std::array<float, 3> turn = BlockAt(b.rotations, i);
+            r.displacements.insert(r.displacements.end(),
+                                   {n.UX, n.UY, n.UZ, turn[0], turn[1], turn[2]});
+            model::NodeLoad load{i, {n.PX, n.PY, n.PZ}};
+            if (c + 1 < count && (n.PX != 0 || n.PY != 0 || n.PZ != 0))
+                t.cases[c].nodeLoads.push_back(load);
+        }
+        for (int i = 1; i <= d.supportCount; ++i) {
+            const model::SupportRecord sup = BlockAt(b.supports, i);
+            r.reactions.push_back(sup.reaction);
+            if (c + 1 < count && sup.displacement != 0)
+                t.cases[c].displacements.push_back({i, sup.displacement});
+        }
+        for (int i = 1; i <= d.rodCount; ++i) {
+            const model::ElementRecord e = BlockAt(b.rods, i);
+            r.forces.insert(r.forces.end(), {e.N, e.QX, e.MX, e.QY, e.MY, e.MK});
+        }
+        results->cases.push_back(std::move(r));
+    }
+    t.results = std::move(results);
 }
 
 bool ReadMaterialsAndSections(ExchangeReader& r, RmpData& d) {
@@ -368,6 +489,10 @@ bool ParseRmp(ExchangeReader& r, RmpData& d) {
         ReaderFail(r, r.lineNumber, "недопустимое число записей");
         return false;
     }
+    if (d.loadCases > model::kMaxLoadCases) {
+        ReaderFail(r, r.lineNumber, "более 99 нагружений");
+        return false;
+    }
     // A file always has at least the one block its sections stand in.
     int cases = d.loadCases < 1 ? 1 : d.loadCases;
     for (int c = 1; c <= cases; c++)
@@ -400,6 +525,7 @@ bool ParseRmp(ExchangeReader& r, RmpData& d) {
             return false;
         }
     }
+    if (d.blocks.size() > 1) MakeCases(d);
     return true;
 }
 
@@ -435,6 +561,10 @@ void ApplyRmp(const RmpData& d) {
     s.SupportCount = d.supportCount;
     s.MaterialCount = d.materialCount;
     s.SectionTypeCount = d.sectionCount;
+    if (d.blocks.size() > 1)
+        model::ReplaceLoadCases(d.cases);
+    else
+        model::ResetLoadCases();
 }
 
 }  // namespace

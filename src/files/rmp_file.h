@@ -11,7 +11,9 @@
 namespace files {
 
 // Writes the current scheme (rods, four-node plates as panels, supports,
-// materials, section types) with every result column zero; values keep
+// materials, section types) with every result column zero, every load case
+// a block of its own with its loads, imposed displacements and reactions,
+// and the count of cases in the header; values keep
 // every digit (ExactField). Rods without inertias of their own get those
 // of a square section of their area. In a plane frame the loads and
 // supports of the third degree of freedom go to the rotation about Z.
@@ -22,7 +24,10 @@ bool WriteRmpFile(std::FILE* file, const std::string& title);
 
 // Reads an RMP file with results and replaces the scheme by it: space frame,
 // the file's nodes, rods, supports and materials, section types 1..count
-// overwritten; panels of the file are dropped. The counts can be corrected
+// overwritten; panels of the file are dropped. The records take the last
+// load case's block; a file of several keeps every block as a load case
+// with its loads, displacements, rotations, rod forces and reactions, the
+// last current. More than 99 cases are refused. The counts can be corrected
 // in the number entries " NY", " NAMKE", " NP", " NG", " NM", " NTMKE"
 // between the sections. title (the scheme title) is not changed.
 // The file is parsed and checked before anything is taken over: a malformed
