@@ -47,7 +47,6 @@ model::ElementRecord Expand(const CaseElement& c) {
 
 struct CaseRun {
     bool active = false;   // every case solved together
-    bool keepOne = false;  // the one case's results kept all the same
     int count = 0, current = 0, neq = 0;
     std::vector<double> loads;                    // count columns of neq
     std::vector<std::vector<HeldValue>> imposed;  // by column
@@ -122,38 +121,11 @@ int ForcesPerElement() {
     return model::CurrentSchemeKind() == model::SchemeKind::PlaneFrame ? 3 : 1;
 }
 
-// One case from the records' results (an analysis of one case).
-std::shared_ptr<model::CaseResults> FromLastResults(bool singular) {
-    const PreciseResults& last = LastResults();
-    auto made = std::make_shared<model::CaseResults>();
-    made->dofPerNode = Scheme.DofPerNode;
-    made->nodeCount = Scheme.NodeCount;
-    made->elementCount = Scheme.ElementCount;
-    made->supportCount = Scheme.SupportCount;
-    made->forcesPerElement = ForcesPerElement();
-    const int width = made->forcesPerElement;
-    model::CaseResult c;
-    c.singular = singular;
-    c.displacements = last.displacements;
-    c.reactions = last.reactions;
-    c.forces.assign(last.forces.size() * width, 0.0);
-    made->computed.assign(last.forces.size(), 0);
-    for (size_t e = 0; e < last.forces.size(); ++e) {
-        const ElementForces& f = last.forces[e];
-        made->computed[e] = f.computed;
-        const double values[3] = {f.N, f.QX, f.MX};
-        for (int k = 0; k < width; ++k) c.forces[e * width + k] = f.computed ? values[k] : 0.0;
-    }
-    made->cases.push_back(std::move(c));
-    return made;
-}
-
 }  // namespace
 
 void StartCaseRun(const AnalysisOptions& options) {
     run = CaseRun{};
-    run.active = model::KeepsCaseResults();
-    run.keepOne = options.keepCaseResults;
+    run.active = model::KeepsCaseResults() || options.keepCaseResults;
 }
 
 bool SolvingCases() { return run.active; }
@@ -310,9 +282,7 @@ void FinishCaseRun(AnalysisOutcome& outcome) {
     bool recorded = LastResults().written &&
                     (outcome == AnalysisOutcome::Solved || outcome == AnalysisOutcome::Singular);
     if (recorded) {
-        std::shared_ptr<model::CaseResults> made = run.made;
-        if (!run.active)
-            made = run.keepOne ? FromLastResults(outcome == AnalysisOutcome::Singular) : nullptr;
+        std::shared_ptr<model::CaseResults> made = run.active ? run.made : nullptr;
         bool anySingular = false;
         if (made)
             for (const model::CaseResult& c : made->cases) anySingular = anySingular || c.singular;

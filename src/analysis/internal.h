@@ -260,8 +260,9 @@ bool CaseSingular(int column);
 bool RecordCaseResults(const std::vector<NodeData>& nodes, const std::vector<double>& rowTimesU,
                        AnalysisOutcome* outcome);
 // At the end of the analysis: the case results into the scheme (shown: the
-// current case) when the records took the results; for one case only when
-// the options asked for them. Singular when any case is.
+// current case) when the records took the results; a scheme of one case
+// solves its case so too when the options ask for them
+// (AnalysisOptions::keepCaseResults). Singular when any case is.
 void FinishCaseRun(AnalysisOutcome& outcome);
 
 // Vectors of three doubles. base/geometry.h has the same operations in

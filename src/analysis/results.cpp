@@ -19,8 +19,8 @@ static PreciseResults precise;
 const PreciseResults& LastResults() { return precise; }
 void ForgetResults() { precise = PreciseResults{}; }
 
-static void TrussRodForce(model::ElementRecord& el, double E, const double P[4][3],
-                          const double U[4][3]) {
+static void TrussRodForce(const model::ElementRecord& el, double E, const double P[4][3],
+                          const double U[4][3], ElementForces& f) {
     const double *P1 = P[0], *P2 = P[1], *U1 = U[0], *U2 = U[1];
     double d[3];
     Sub3(P2, P1, d);
@@ -31,11 +31,11 @@ static void TrussRodForce(model::ElementRecord& el, double E, const double P[4][
     for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(d[i] / length);
     double stretch = 0;
     for (int i = 0; i < 3; ++i) stretch += (U2[i] - U1[i]) * c[i];
-    el.N = static_cast<float>(stretch * E * el.F / L);
+    f.N = stretch * E * el.F / L;
 }
 
-static void TriangleShearFlow(model::ElementRecord& el, double E, const double P[4][3],
-                              const double U[4][3]) {
+static void TriangleShearFlow(const model::ElementRecord& el, double E, const double P[4][3],
+                              const double U[4][3], ElementForces& out) {
     TriangleFrame f;
     MakeTriangleFrame(P[0], P[1], P[2], f);
     if (f.determinant == 0) return;  // degenerate: the scheme check reports it
@@ -51,11 +51,11 @@ static void TriangleShearFlow(model::ElementRecord& el, double E, const double P
     double gamma = gammaDet / f.determinant;
     const double nu = 0.3f;
     double G = E / (1 - nu * nu) * (1 - nu) / 2;
-    el.N = static_cast<float>(gamma * G * el.F);
+    out.N = gamma * G * el.F;
 }
 
-static void QuadShearFlow(model::ElementRecord& el, double E, const double P[4][3],
-                          const double U[4][3]) {
+static void QuadShearFlow(const model::ElementRecord& el, double E, const double P[4][3],
+                          const double U[4][3], ElementForces& f) {
     double ea[3], eb[3], ua[3], ub[3];
     for (int i = 0; i < 3; ++i) {
         ea[i] = (P[2][i] + P[3][i]) - (P[0][i] + P[1][i]);
@@ -66,11 +66,11 @@ static void QuadShearFlow(model::ElementRecord& el, double E, const double P[4][
     double La = Unit3(ea), Lb = Unit3(eb);
     if (La == 0 || Lb == 0) return;  // degenerate: the scheme check reports it
     double gamma = Dot3(ua, eb) / La + Dot3(ub, ea) / Lb;
-    el.N = static_cast<float>(E / 2.6 * el.F * gamma);
+    f.N = E / 2.6 * el.F * gamma;
 }
 
-static void FrameRodForces(model::ElementRecord& el, double E, const double P[4][3],
-                           const double U[4][3]) {
+static void FrameRodForces(const model::ElementRecord& el, double E, const double P[4][3],
+                           const double U[4][3], ElementForces& f) {
     const double *P1 = P[0], *P2 = P[1], *U1 = U[0], *U2 = U[1];
     double d[3];
     Sub3(P2, P1, d);
@@ -80,18 +80,18 @@ static void FrameRodForces(model::ElementRecord& el, double E, const double P[4]
     double A = el.F, I = el.Jx;
     double du = U2[0] - U1[0], dv = U2[1] - U1[1];
     double theta1 = U1[2], theta2 = U2[2];
-    el.N = static_cast<float>((c * du + s * dv) * E * A / L);
+    f.N = (c * du + s * dv) * E * A / L;
     double w = -s * du + c * dv;
     bool hinge1 = el.nodes[0] < 0, hinge2 = el.nodes[1] < 0;
     if (hinge1 && hinge2) {
-        el.MX = 0;
-        el.QX = 0;
+        f.MX = 0;
+        f.QX = 0;
         return;
     }
     if (!hinge1 && hinge2) theta2 = -theta1 / 2 + 1.5 * w / L;
     if (hinge1 && !hinge2) theta1 = -theta2 / 2 + 1.5 * w / L;
-    el.MX = static_cast<float>((theta2 - theta1) * E * I / L);
-    el.QX = static_cast<float>((-2 * w / L + theta1 + theta2) * 6 * E * I / (L * L));
+    f.MX = (theta2 - theta1) * E * I / L;
+    f.QX = (-2 * w / L + theta1 + theta2) * 6 * E * I / (L * L);
 }
 
 // The force formula of an element in the current scheme kind.
@@ -110,27 +110,41 @@ static ForceKind ForceKindOf(const model::ElementRecord& el) {
 
 // The forces of one element from the points and displacements of its
 // nodes; an element whose formula leaves a force alone (a truss rod of zero
-// length) gives its former value.
-static ElementForces ForcesOf(model::ElementRecord el, ForceKind kind, const double P[4][3],
+// length) gives its former value. The records have always had them as
+// 32-bit floats (rounded), the load cases keep them as computed.
+static ElementForces ForcesOf(const model::ElementRecord& el, ForceKind kind, const double P[4][3],
                               const double U[4][3]) {
     double E = model::MaterialModulus(el.material);
+    ElementForces f{true, el.N, el.QX, el.MX};
     switch (kind) {
         case ForceKind::FrameRod:
-            FrameRodForces(el, E, P, U);
+            FrameRodForces(el, E, P, U, f);
             break;
         case ForceKind::TrussRod:
-            TrussRodForce(el, E, P, U);
+            TrussRodForce(el, E, P, U, f);
             break;
         case ForceKind::Triangle:
-            TriangleShearFlow(el, E, P, U);
+            TriangleShearFlow(el, E, P, U, f);
             break;
         case ForceKind::Quadrilateral:
-            QuadShearFlow(el, E, P, U);
+            QuadShearFlow(el, E, P, U, f);
             break;
         case ForceKind::None:
             return ElementForces{};
     }
-    return ElementForces{true, el.N, el.QX, el.MX};
+    return f;
+}
+
+// A value as a 32-bit record holds it. Out of line: GCC 12 vectorizes two
+// such conversions side by side into no conversion at all.
+[[gnu::noinline]] static double AsRecorded(double value) { return static_cast<float>(value); }
+
+// The forces as the records hold them.
+static ElementForces RoundedToRecords(ElementForces f) {
+    f.N = AsRecorded(f.N);
+    f.QX = AsRecorded(f.QX);
+    f.MX = AsRecorded(f.MX);
+    return f;
 }
 
 // The point and displacements of node |n| from the solution (a plane
@@ -229,7 +243,7 @@ bool RecordResults(const std::vector<double>& u, const std::vector<double>& rowT
         double P[4][3], U[4][3];
         int count = FormulationNodes(el);
         for (int i = 0; i < count; ++i) NodeMotion(u, nodes, el.nodes[i], P[i], U[i]);
-        r.forces[e - 1] = ForcesOf(el, kind, P, U);
+        r.forces[e - 1] = RoundedToRecords(ForcesOf(el, kind, P, U));
     }
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);

@@ -1,6 +1,7 @@
 // The loads menu: nodal forces that replace a node's load, a line load
-// spread over a chain of nodes, and the clearing of loads and results. The
-// values entered are kept for one visit of the menu.
+// spread over a chain of nodes, the clearing of loads and results (all of
+// the current load case), and the load cases. The values entered are kept
+// for one visit of the menu.
 #include "console/console.h"
 #include "display/display.h"
 #include "editor/internal.h"
@@ -72,17 +73,20 @@ void ClearLoads() {
 void DefineLoads(char& key) {
     LoadValues values;
     for (;;) {
-        menu::SetMenuItem(0, Text("Нагрузки"));
+        menu::SetMenuItem(0, LoadsMenuTitle());
         menu::SetMenuItem(1, Text("В узлах"));
         menu::SetMenuItem(2, Text("Распределенная"));
         menu::SetMenuItem(3, Text("Обнулить нагрузки"));
-        menu::RunMenu(3, key);
+        menu::SetMenuItem(4, Text("Нагружения"));
+        menu::RunMenu(4, key);
         if (key == '1')
             NodalLoads(values);
         else if (key == '2')
             LineLoad(values, key);
         else if (key == '3')
             ClearLoads();
+        else if (key == '4')
+            LoadCasesMenu();
         else
             return;
     }

@@ -55,4 +55,12 @@ void RedrawAfterEdit();
 // empty entry keeps the value and counts as given.
 bool EnterNumber(const std::string& prompt, float& value);
 
+// load_cases_menu.cpp: the loads menu's title ("Нагрузки", and the current
+// case of a scheme of several); the menu of the load cases (item 4 of the
+// loads menu) with the combinations; the choice of the case, combination
+// or envelope the results show (item 9 of the results menu).
+std::string LoadsMenuTitle();
+void LoadCasesMenu();
+void ShowResultsMenu();
+
 }  // namespace editor

@@ -9,6 +9,8 @@
 #include "display/display.h"
 #include "editor/internal.h"
 #include "menu/menu.h"
+#include "model/case_results.h"
+#include "model/load_cases.h"
 #include "model/scheme.h"
 #include "platform/device.h"
 #include "platform/keys.h"
@@ -43,6 +45,8 @@ void FillResultsMenu() {
     // Results that cannot be believed say so before the counts.
     std::string title =
         display::ResultsTrusted() ? Text("Результат.") : display::UntrustedResultsText() + ".";
+    // A scheme of several load cases says which the pictures show.
+    if (model::KeepsCaseResults()) title += model::SelectionText(model::ShownResults()) + ".";
     menu::SetMenuItem(0, title + Text("  Узлов ") + FormatInt(s.NodeCount, 3) +
                              Text(" Элементов ") + FormatInt(s.ElementCount, 3) + Text(" Опор ") +
                              FormatInt(s.SupportCount, 3));
@@ -59,6 +63,7 @@ void FillResultsMenu() {
     menu::SetMenuItemNumber(7, Text("Показывать напряжения"), d.stressLimit, 6, 3);
     menu::SetMenuItemNumber(8, Text("Показывать типоразмер"),
                             static_cast<float>(display::HighlightedSectionType()), 6, 0);
+    if (model::KeepsCaseResults()) menu::SetMenuItem(9, Text("Нагружение, сочетание"));
 }
 
 // The support blinks (drawn twice in exclusive-or), then its values are
@@ -135,6 +140,10 @@ bool ResultsCommand(char& key) {
         case '7':
             EnterNumber(Text(" Показывать напряжения"), d.stressLimit);
             return true;
+        case '9':
+            if (!model::KeepsCaseResults()) return false;
+            ShowResultsMenu();
+            return true;
         case '8': {
             int type = display::HighlightedSectionType();
             bool refused = console::IntegerEntry(Text(" Показывать типоразмер"), type) ==
@@ -152,7 +161,7 @@ bool ResultsCommand(char& key) {
 void ResultsMenu(char& key) {
     for (;;) {
         FillResultsMenu();
-        menu::RunMenu(8, key);
+        menu::RunMenu(model::KeepsCaseResults() ? 9 : 8, key);
         if (!ResultsCommand(key)) return;
         view::RedrawWindow();
     }

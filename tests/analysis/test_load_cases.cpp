@@ -142,14 +142,23 @@ ResultSet CaseSet(int loadCase) {
     return set;
 }
 
-// The precise results of an analysis of one case, forces of elements
-// without a formula as 0 and, in a truss, without shear and moment.
+// The precise results of an analysis of one case (the records' case),
+// forces of elements without a formula as 0 and, in a truss, without shear
+// and moment. The records keep forces as 32-bit floats.
 ResultSet AloneSet() {
     ResultSet set = TakePreciseResults();
     if (model::CurrentSchemeKind() != model::SchemeKind::PlaneFrame)
         for (size_t i = 0; i < set.forces.size(); ++i)
             if (i % 3 != 0) set.forces[i] = 0;
     return set;
+}
+
+// The records against an analysis of their case alone: displacements and
+// reactions as computed, forces as the records round them.
+void ExpectRecordsAgree(const ResultSet& a, const ResultSet& b) {
+    EXPECT_LE(RelativeDifference(a.displacements, b.displacements), 1e-12);
+    EXPECT_LE(RelativeDifference(a.reactions, b.reactions), 1e-12);
+    EXPECT_LE(RelativeDifference(a.forces, b.forces), 1e-6);
 }
 
 class LoadCases : public InTempDir {};
@@ -160,13 +169,18 @@ TEST_F(LoadCases, EveryCaseEqualsItsLoadsAnalysedAlone) {
             SCOPED_TRACE(std::string(maker.name) +
                          (path == SolverChoice::Dense ? ", dense" : ", sparse"));
             Options().solver = path;
-            std::vector<ResultSet> alone;
+            // Each pattern alone: the records of a scheme of one case, and its
+            // results in double precision (a combination of it alone keeps them).
+            std::vector<ResultSet> records, alone;
             for (int p = 1; p <= 3; ++p) {
                 maker.geometry();
                 PatternLoads(p);
                 ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
                 EXPECT_EQ(model::SchemeCaseResults(), nullptr);  // one case keeps none
-                alone.push_back(AloneSet());
+                records.push_back(AloneSet());
+                ASSERT_EQ(model::AddCombination({"alone", {{1, 1.0}}}), 1);
+                ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+                alone.push_back(CaseSet(1));
             }
             ThreeCases(maker);
             ASSERT_FALSE(HasFatalFailure());
@@ -175,8 +189,7 @@ TEST_F(LoadCases, EveryCaseEqualsItsLoadsAnalysedAlone) {
             EXPECT_EQ(analysis::LastPath(), path);
             for (int c = 1; c <= 3; ++c) ExpectAgree(CaseSet(c), alone[c - 1], "case", 1e-12);
             // The records hold the current case, as from an analysis of it alone.
-            ExpectAgree(TakePreciseResults(), TakePreciseResults(), "records");
-            ExpectAgree(AloneSet(), alone[1], "records", 1e-12);
+            ExpectRecordsAgree(AloneSet(), records[1]);
             EXPECT_EQ(model::ShownResults().number, 2);
         }
     }
@@ -204,8 +217,9 @@ TEST_F(LoadCases, ACaseLoadingAnEquationWithoutStiffnessIsSingularAlone) {
             model::SetNodeLoad(3, down);
         };
         geometry();
+        ASSERT_EQ(model::AddCombination({"alone", {{1, 1.0}}}), 1);
         ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
-        ResultSet alone = AloneSet();
+        ResultSet alone = CaseSet(1);
         geometry();
         ASSERT_EQ(model::AddLoadCase("across"), 2);
         ASSERT_TRUE(model::MakeLoadCaseCurrent(2));
@@ -230,7 +244,7 @@ TEST_F(LoadCases, OneCaseWithACombinationKeepsItsResults) {
     ASSERT_EQ(model::AddCombination(c), 1);
     ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
     ASSERT_NE(model::SchemeCaseResults(), nullptr);
-    ExpectAgree(CaseSet(1), AloneSet(), "the one case", 0);
+    ExpectRecordsAgree(CaseSet(1), AloneSet());
     model::ResultValues v;
     ASSERT_TRUE(model::ValuesOf({true, 1}, v));
     EXPECT_NEAR(v.displacements[7], 1.35 * CaseSet(1).displacements[7], 1e-15);
