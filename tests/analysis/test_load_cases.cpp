@@ -251,3 +251,29 @@ TEST_F(LoadCases, OneCaseWithACombinationKeepsItsResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records' forces are 32-bit floats as they always were, the cases'
+// as computed (a compiler that folds the rounding away breaks the first).
+TEST_F(LoadCases, TheRecordsRoundForcesAndTheCasesKeepThem) {
+    for (const SchemeMaker& maker : kSchemes) {
+        SCOPED_TRACE(maker.name);
+        maker.geometry();
+        PatternLoads(1);
+        ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+        for (const analysis::ElementForces& f : analysis::LastResults().forces) {
+            EXPECT_EQ(f.N, static_cast<float>(f.N));
+            EXPECT_EQ(f.QX, static_cast<float>(f.QX));
+            EXPECT_EQ(f.MX, static_cast<float>(f.MX));
+        }
+        ASSERT_EQ(model::AddCombination({"alone", {{1, 1.0}}}), 1);
+        ASSERT_EQ(Analyse(), AnalysisOutcome::Solved);
+        int unrounded = 0;
+        for (double v : model::SchemeCaseResults()->cases[0].forces)
+            unrounded += v != static_cast<float>(v);
+        EXPECT_GT(unrounded, 0);
+    }
+}
+
+}  // namespace
