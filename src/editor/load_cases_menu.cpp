@@ -113,24 +113,29 @@ bool EnterName(std::string& name, int except) {
     return true;
 }
 
-void FillCombinationPage(int j, const model::Combination& c, int page, bool paged) {
+// The cases of a page of the combination editor: kCasesPerPage at most.
+int CasesOnPage(int page) {
+    return std::clamp(model::LoadCaseCount() - page * kCasesPerPage, 0, kCasesPerPage);
+}
+
+// Items 1..n the cases of the page with their factors, then "Имя" and,
+// with more than one page, "Дальше".
+int FillCombinationPage(int j, const model::Combination& c, int page, bool paged) {
     SetMenuItem(0, Text("Сочетание ") + FormatInt(j, 1) + ": " + c.name +
                        (paged ? Text("  Стр. ") + FormatInt(page + 1, 1) : ""));
-    for (int i = 1; i <= kCasesPerPage; ++i) {
+    const int n = CasesOnPage(page);
+    for (int i = 1; i <= n; ++i) {
         const int k = page * kCasesPerPage + i;
-        if (k > model::LoadCaseCount()) {
-            SetMenuItem(i, "");
-            continue;
-        }
         menu::SetMenuItemNumber(i, CaseLabel(k, 14) + " x",
                                 static_cast<float>(model::CombinationFactor(c, k)), 7, 3);
     }
-    SetMenuItem(8, Text("Имя"));
-    SetMenuItem(9, Text("Дальше"));
+    SetMenuItem(n + 1, Text("Имя"));
+    if (paged) SetMenuItem(n + 2, Text("Дальше"));
+    return paged ? n + 2 : n + 1;
 }
 
-// The editor of combination j: a digit 1..7 asks the factor of the case
-// on that line (0 leaves it out), 8 renames, 9 turns the page.
+// The editor of combination j: the digit of a case asks its factor (0
+// leaves it out); the next item renames; the last turns the page.
 void EditCombination(int j) {
     int page = 0;
     for (;;) {
@@ -138,22 +143,22 @@ void EditCombination(int j) {
         if (!at) return;
         model::Combination c = *at;
         const int pages = (model::LoadCaseCount() + kCasesPerPage - 1) / kCasesPerPage;
-        FillCombinationPage(j, c, page, pages > 1);
+        const int n = CasesOnPage(page);
+        const int items = FillCombinationPage(j, c, page, pages > 1);
         char key = 0;
-        menu::RunMenu(pages > 1 ? 9 : 8, key);
+        menu::RunMenu(items, key);
         const int item = key - '0';
-        if (item >= 1 && item <= kCasesPerPage) {
+        if (item >= 1 && item <= n) {
             const int k = page * kCasesPerPage + item;
-            if (k > model::LoadCaseCount()) continue;
             float factor = static_cast<float>(model::CombinationFactor(c, k));
             if (console::NumberEntry(CaseLabel(k, 14) + Text(". Коэффициент ="), factor) !=
                 console::Entry::Accepted)
                 continue;
             model::SetCombinationFactor(c, k, model::FactorFromEntry(factor));
             model::SetCombination(j, c);
-        } else if (item == 8) {
+        } else if (item == n + 1) {
             if (EnterName(c.name, j)) model::SetCombination(j, c);
-        } else if (item == 9 && pages > 1) {
+        } else if (item == n + 2 && pages > 1) {
             page = (page + 1) % pages;
         } else {
             return;
