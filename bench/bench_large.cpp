@@ -221,6 +221,19 @@ BENCHMARK(OrderingPlate)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The grid of range(0) with range(1) load cases (MoreLoadCases), read,
+// analysed with one factorisation and written: ten cases against one.
+void LoadCasesGrid(benchmark::State& state) {
+    RunLarge(state, [](benchmark::State& s) {
+        DoubleLayerGrid(static_cast<int>(s.range(0)));
+        if (s.range(1) > 1) MoreLoadCases(static_cast<int>(s.range(1)));
+    });
+}
+BENCHMARK(LoadCasesGrid)
+    ->ArgsProduct({{120, 400}, {1, 10}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // About 1,000, 7,000, 28,500, 100,000, 320,000 and 1,000,000 nodes (4
 // rods per node; 3,039 to 2,994,855 equations).
 BENCHMARK(LargeSpaceGrid)

@@ -21,6 +21,10 @@ void PlaneWall(int columns, int rows);
 // triangles), held along the bottom, loaded along the top.
 void PlatePanel(int columns, int rows);
 
+// Load cases 2..cases beside the generated loads (case 1), each loading the
+// same nodes in a pattern of its own; case 1 current.
+void MoreLoadCases(int cases);
+
 // pelora_bench --write-scheme grid N FILE.RMK | wall|plate COLUMNS ROWS FILE.RMK
 // [--cases K]: writes a generated scheme for a batch run of the program,
 // with K load cases when asked (the generated loads the first; the others

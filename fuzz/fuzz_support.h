@@ -11,6 +11,8 @@
 
 #include "base/report.h"
 #include "model/builder.h"
+#include "model/load_cases.h"
+#include "model/loads.h"
 #include "model/scheme.h"
 
 namespace fuzzing {
@@ -61,6 +63,13 @@ inline void SmallScheme() {
     model::AddSupport(1, 1);
     model::AddSupport(1, 2);
     model::AddSupport(3, 2, 0.5);
+    // A second load case and a combination, which a file's cases join.
+    model::AddLoadCase("wind");
+    model::MakeLoadCaseCurrent(2);
+    const float wind[3] = {5, 0, 0};
+    model::SetNodeLoad(3, wind);
+    model::MakeLoadCaseCurrent(1);
+    model::AddCombination({"D+W", {{1, 1.0}, {2, 1.5}}});
 }
 
 template <typename T>
@@ -91,6 +100,29 @@ inline std::string SchemeDigest() {
     for (int i = 1; i <= s.NodeCount; ++i) Append(d, model::Node(i));
     for (int i = 1; i <= s.ElementCount; ++i) Append(d, model::Element(i));
     for (int i = 1; i <= s.SupportCount; ++i) Append(d, model::Support(i));
+    // The load cases, their loads, the combinations and what is shown.
+    const model::LoadCaseTable& t = s.LoadCases;
+    Append(d, t.current);
+    Append(d, t.shown);
+    for (const model::LoadCase& c : t.cases) {
+        d += c.title + '\0';
+        for (const model::NodeLoad& l : c.nodeLoads) Append(d, l);
+        for (const model::ImposedDisplacement& l : c.displacements) Append(d, l);
+    }
+    for (const model::Combination& c : t.combinations) {
+        d += c.name + '\0';
+        for (const model::CombinationTerm& term : c.terms) {
+            Append(d, term.loadCase);
+            Append(d, term.factor);
+        }
+    }
+    if (t.results)
+        for (const model::CaseResult& r : t.results->cases) {
+            Append(d, r.singular);
+            for (double v : r.displacements) Append(d, v);
+            for (double v : r.reactions) Append(d, v);
+            for (double v : r.forces) Append(d, v);
+        }
     return d;
 }
 

@@ -130,6 +130,9 @@ TEST(LoadCasesScreen, TheRoofBuiltWithCasesShowsItsEnvelopeAsTheReport) {
     EXPECT_EQ(s.counts[2], "12");
     EXPECT_EQ(s.counts[3], "21");
     EXPECT_NE(saved.find("\r\n     4\r\n"), std::string::npos);
+    // The factors as typed, not as a 32-bit entry holds them (1.35000002).
+    EXPECT_NE(saved.find("\r\n     1         1.35\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\n     2          1.5\r\n"), std::string::npos);
     auto batch =
         e2e::RunPelora(dir.path, "--analyse OUT.RMK -o AGAIN.RMK --envelope --report env.csv");
     ASSERT_EQ(batch.status, 0) << batch.err;
