@@ -1,15 +1,18 @@
 #include "files/scheme_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/parallel.h"
 #include "base/parse.h"
 #include "base/report.h"
 #include "base/text.h"
@@ -102,15 +105,72 @@ void PutInt(std::string& out, long value, int width) {
     PutField(out, text, static_cast<size_t>(end - text), width);
 }
 
+constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+
+// The fixed form of value with up to six decimals as std::to_chars gives
+// it (the exact binary value rounded half to even), for |value| below 2^30,
+// in integers: value is m 2^e, so value 10^d rounded is m 10^d shifted by e.
+// back is the double the text reads back as (an integer below 2^53 over a
+// power of ten is rounded once, as the reading rounds). False beyond that
+// range.
+bool IntegerFixed(float value, int decimals, char* text, size_t& length, double& back) {
+    if (decimals < 0 || decimals > 6) return false;
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    const int biased = static_cast<int>((bits >> 23) & 0xff);
+    uint64_t m = bits & 0x7fffff;
+    const int e = biased == 0 ? -149 : biased - 150;
+    if (biased != 0) m |= 0x800000;
+    if (biased == 0xff || e > 6) return false;
+    const uint64_t n = m * static_cast<uint64_t>(kPowersOfTen[decimals]);  // below 2^44
+    uint64_t q = 0;
+    if (e >= 0) {
+        q = n << e;
+    } else if (-e < 64) {
+        const int s = -e;
+        q = n >> s;
+        const uint64_t rest = n & ((uint64_t{1} << s) - 1), half = uint64_t{1} << (s - 1);
+        if (rest > half || (rest == half && (q & 1))) ++q;
+    }
+    char digits[24];
+    const int count =
+        static_cast<int>(std::to_chars(digits, digits + sizeof digits, q).ptr - digits);
+    char* at = text;
+    if (bits >> 31) *at++ = '-';
+    const int whole = count - decimals;
+    if (decimals == 0) {
+        at = std::copy(digits, digits + count, at);
+    } else if (whole <= 0) {
+        *at++ = '0';
+        *at++ = '.';
+        at = std::fill_n(at, -whole, '0');
+        at = std::copy(digits, digits + count, at);
+    } else {
+        at = std::copy(digits, digits + whole, at);
+        *at++ = '.';
+        at = std::copy(digits + whole, digits + count, at);
+    }
+    length = static_cast<size_t>(at - text);
+    back = static_cast<double>(q) / kPowersOfTen[decimals];
+    if (bits >> 31) back = -back;
+    return true;
+}
+
 // As ExactField, the usual case without building strings.
 void PutFix(std::string& out, float value, int width, int decimals) {
     char text[80];
-    if (std::isfinite(value)) {
+    size_t length = 0;
+    double back = 0;
+    if (IntegerFixed(value, decimals, text, length, back)) {
+        if (static_cast<float>(back) == value) {
+            PutField(out, text, length, width);
+            return;
+        }
+    } else if (std::isfinite(value)) {
         auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value),
                                        std::chars_format::fixed, decimals);
-        double back = 0;
-        if (ec == std::errc() && std::from_chars(text, end, back).ptr == end &&
-            std::fabs(back) <= FLT_MAX && static_cast<float>(back) == value) {
+        double read = 0;
+        if (ec == std::errc() && std::from_chars(text, end, read).ptr == end &&
+            std::fabs(read) <= FLT_MAX && static_cast<float>(read) == value) {
             PutField(out, text, static_cast<size_t>(end - text), width);
             return;
         }
@@ -160,76 +220,133 @@ void WriteHead(Output& out, const std::string& title, int materialCount, int sec
     EndLine(out);
 }
 
+// The large sections are formatted in parts on several threads, each part
+// into its own text, and written in order as the parts are done
+// (base::RunPartsInOrder). A part formats the lines of records
+// [first, last) of its section; the records were read from the store in one
+// pass before.
+constexpr int64_t kLinesPerPart = 16384;
+
+template <typename FormatLines>
+void WriteInParts(Output& out, int count, FormatLines formatLines) {
+    Flush(out);
+    if (out.failed || count <= 0) return;
+    const int parts = base::PartCount(count, base::PartSize(kLinesPerPart));
+    std::vector<std::string> texts(static_cast<size_t>(parts));
+    // Texts once written are used again: fresh memory costs a page fault
+    // per page, and the faults of many threads queue for the same lock.
+    std::vector<std::string> spare;
+    std::mutex spareLock;
+    base::RunPartsInOrder(
+        parts,
+        [&](int p) {
+            std::string& text = texts[p];
+            {
+                std::lock_guard<std::mutex> hold(spareLock);
+                if (!spare.empty()) {
+                    text.swap(spare.back());
+                    spare.pop_back();
+                }
+            }
+            text.clear();
+            int64_t first = 0, last = 0;
+            base::PartRange(count, parts, p, first, last);
+            formatLines(text, static_cast<int>(first), static_cast<int>(last));
+        },
+        [&](int p) {
+            out.text.swap(texts[p]);
+            Flush(out);
+            std::lock_guard<std::mutex> hold(spareLock);
+            spare.push_back(std::move(out.text));
+            out.text = std::move(texts[p]);
+        });
+}
+
 // Coordinates and loads, then displacements; the scheme-wide moments and
-// rotations on every line.
-void WriteNodes(Output& out) {
+// rotations on every line. nodes[i] is node i + 1.
+void WriteNodes(Output& out, const std::vector<model::NodeRecord>& nodes) {
     PutLine(out,
             base::cp866(
                 " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ"));
-    std::string& t = out.text;
-    for (int i = 1; i <= Scheme.NodeCount; ++i) {
-        const model::NodeRecord n = model::Node(i);
-        PutInt(t, i, 4);
-        SpFix(t, n.X, 7, 1);
-        SpFix(t, n.Y, 7, 1);
-        SpFix(t, n.Z, 7, 1);
-        SpFix(t, n.PX, 8, 1);
-        SpFix(t, n.PY, 8, 1);
-        SpFix(t, n.PZ, 8, 1);
-        for (float m : Scheme.MomentLoad) SpFix(t, m, 8, 1);
-        EndLine(out);
-    }
+    const int count = static_cast<int>(nodes.size());
+    // The scheme-wide values end every line alike: formatted once.
+    std::string moments;
+    for (float m : Scheme.MomentLoad) SpFix(moments, m, 8, 1);
+    moments += "\r\n";
+    WriteInParts(out, count, [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::NodeRecord& n = nodes[i];
+            PutInt(t, i + 1, 4);
+            SpFix(t, n.X, 7, 1);
+            SpFix(t, n.Y, 7, 1);
+            SpFix(t, n.Z, 7, 1);
+            SpFix(t, n.PX, 8, 1);
+            SpFix(t, n.PY, 8, 1);
+            SpFix(t, n.PZ, 8, 1);
+            t += moments;
+        }
+    });
     PutLine(out,
             base::cp866(" Узел    UX       UY       UZ       AX       AY       AZ    M0     MM"));
     // A plane truss has no UZ (older analyses left the load PZ there).
     const bool planeTruss = model::CurrentSchemeKind() == model::SchemeKind::PlaneTruss;
-    for (int i = 1; i <= Scheme.NodeCount; ++i) {
-        const model::NodeRecord n = model::Node(i);
-        PutInt(t, i, 4);
-        SpFix(t, n.UX, 8, 4);
-        SpFix(t, n.UY, 8, 4);
-        SpFix(t, planeTruss ? 0.0f : n.UZ, 8, 5);
-        SpFix(t, Scheme.Rotation[0], 8, 4);
-        SpFix(t, Scheme.Rotation[1], 8, 4);
-        SpFix(t, Scheme.Rotation[2], 8, 5);
-        ApartFix(t, n.M0, 8, 3);
-        SpFix(t, n.MM, 8, 3);
-        EndLine(out);
-    }
+    std::string rotations;
+    SpFix(rotations, Scheme.Rotation[0], 8, 4);
+    SpFix(rotations, Scheme.Rotation[1], 8, 4);
+    SpFix(rotations, Scheme.Rotation[2], 8, 5);
+    WriteInParts(out, count, [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::NodeRecord& n = nodes[i];
+            PutInt(t, i + 1, 4);
+            SpFix(t, n.UX, 8, 4);
+            SpFix(t, n.UY, 8, 4);
+            SpFix(t, planeTruss ? 0.0f : n.UZ, 8, 5);
+            t += rotations;
+            ApartFix(t, n.M0, 8, 3);
+            SpFix(t, n.MM, 8, 3);
+            t += "\r\n";
+        }
+    });
 }
 
-// Three element sections, filled in one pass over the elements.
-void WriteElements(Output& out) {
-    std::string properties, forces;
+// The three element sections: types and nodes, section values, forces.
+// elements[i] is element i + 1 as fetched.
+void WriteElements(Output& out, const std::vector<model::ElementRecord>& elements) {
+    const int count = static_cast<int>(elements.size());
     PutLine(out,
             base::cp866(" Элемент  Тип           Узлы           Тип сечения   Материал   Цвет"));
-    std::string& t = out.text;
-    for (int i = 1; i <= Scheme.ElementCount; ++i) {
-        const model::ElementRecord e = model::Element(i);
-        PutInt(t, i, 4);
-        SpInt(t, e.type, 3);
-        SpInt(t, e.nodeCount, 2);
-        for (int slot = 0; slot < 4; ++slot) SpInt(t, e.nodes[slot], 4);
-        SpInt(t, e.aux, 3);
-        SpInt(t, e.sectionType, 3);
-        SpInt(t, e.material, 3);
-        SpInt(t, e.colour, 3);
-        EndLine(out);
-        PutInt(properties, i, 6);
-        for (float v : {e.F, e.Jx, e.Jy, e.Jk}) SpFix(properties, v, 9, 2);
-        properties += "\r\n";
-        PutInt(forces, i, 6);
-        for (float v : {e.N, e.QX, e.QY, e.MX, e.MY, e.MK}) SpFix(forces, v, 10, 2);
-        forces += "\r\n";
-    }
+    WriteInParts(out, count, [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::ElementRecord& e = elements[i];
+            PutInt(t, i + 1, 4);
+            SpInt(t, e.type, 3);
+            SpInt(t, e.nodeCount, 2);
+            for (int slot = 0; slot < 4; ++slot) SpInt(t, e.nodes[slot], 4);
+            SpInt(t, e.aux, 3);
+            SpInt(t, e.sectionType, 3);
+            SpInt(t, e.material, 3);
+            SpInt(t, e.colour, 3);
+            t += "\r\n";
+        }
+    });
     PutLine(out, base::cp866(" Элемент    F          Jx       Jy       Jk"));
-    Flush(out);
-    out.text = std::move(properties);
-    Flush(out);
+    WriteInParts(out, count, [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::ElementRecord& e = elements[i];
+            PutInt(t, i + 1, 6);
+            for (float v : {e.F, e.Jx, e.Jy, e.Jk}) SpFix(t, v, 9, 2);
+            t += "\r\n";
+        }
+    });
     PutLine(out, base::cp866(" Элемент  N        QX       QY        MX         MY        MK"));
-    Flush(out);
-    out.text = std::move(forces);
-    Flush(out);
+    WriteInParts(out, count, [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::ElementRecord& e = elements[i];
+            PutInt(t, i + 1, 6);
+            for (float v : {e.N, e.QX, e.QY, e.MX, e.MY, e.MK}) SpFix(t, v, 10, 2);
+            t += "\r\n";
+        }
+    });
 }
 
 void WriteSectionTypes(Output& out, int sectionCount) {
@@ -251,18 +368,19 @@ void WriteSectionTypes(Output& out, int sectionCount) {
     }
 }
 
-void WriteSupports(Output& out) {
+void WriteSupports(Output& out, const std::vector<model::SupportRecord>& supports) {
     PutLine(out, base::cp866(" Опора  Узел  Направление  Смещение  Реакция "));
-    std::string& t = out.text;
-    for (int i = 1; i <= Scheme.SupportCount; ++i) {
-        const model::SupportRecord s = model::Support(i);
-        PutInt(t, i, 6);
-        ApartInt(t, s.node, 6);
-        ApartInt(t, s.direction, 6);
-        SpFix(t, s.displacement, 11, 2);
-        SpFix(t, s.reaction, 12, 2);
-        EndLine(out);
-    }
+    WriteInParts(out, static_cast<int>(supports.size()), [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::SupportRecord& s = supports[i];
+            PutInt(t, i + 1, 6);
+            ApartInt(t, s.node, 6);
+            ApartInt(t, s.direction, 6);
+            SpFix(t, s.displacement, 11, 2);
+            SpFix(t, s.reaction, 12, 2);
+            t += "\r\n";
+        }
+    });
 }
 
 // Materials, the closing rule and the display settings.
@@ -294,15 +412,26 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     if (sectionCount < 0) sectionCount = 0;
     if (sectionCount > model::kMaxSectionTypes) sectionCount = model::kMaxSectionTypes;
 
+    // The records in one pass over each store, before anything is written.
+    model::ClearStoreError();
+    std::vector<model::NodeRecord> nodes(static_cast<size_t>(std::max(Scheme.NodeCount, 0)));
+    std::vector<model::ElementRecord> elements(
+        static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
+    std::vector<model::SupportRecord> supports(
+        static_cast<size_t>(std::max(Scheme.SupportCount, 0)));
+    if (!model::ReadNodes(1, static_cast<int>(nodes.size()), nodes.data()) ||
+        !model::ReadElements(1, static_cast<int>(elements.size()), elements.data()) ||
+        !model::ReadSupports(1, static_cast<int>(supports.size()), supports.data()))
+        return false;
+
     Output out;
     out.file = file;
     out.text.reserve((1 << 20) + 4096);
-    model::ClearStoreError();
     WriteHead(out, title, materialCount, sectionCount);
-    WriteNodes(out);
-    WriteElements(out);
+    WriteNodes(out, nodes);
+    WriteElements(out, elements);
     WriteSectionTypes(out, sectionCount);
-    WriteSupports(out);
+    WriteSupports(out, supports);
     WriteTail(out, materialCount);
     Flush(out);
     if (!out.failed && std::fflush(file) != 0) out.failed = true;

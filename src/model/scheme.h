@@ -117,6 +117,18 @@ void PutElement(int i, const ElementRecord& element);
 SupportRecord Support(int i);
 void PutSupport(int i, const SupportRecord& support);  // the equation is recomputed
 
+// Records first .. first + count - 1 in one pass over their store, as
+// Node, Element (the fetch rules applied; shapes, when given, receives
+// d1..d4 of each) and Support give them one by one; false when the store
+// failed (reported). The put operations apply the rules of PutNode,
+// PutElement and PutSupport.
+bool ReadNodes(int first, int count, NodeRecord* nodes);
+bool ReadElements(int first, int count, ElementRecord* elements, float (*shapes)[4] = nullptr);
+bool ReadSupports(int first, int count, SupportRecord* supports);
+void PutNodes(int first, int count, const NodeRecord* nodes);
+void PutElements(int first, int count, const ElementRecord* elements);
+void PutSupports(int first, int count, const SupportRecord* supports);
+
 // Current records: the idiom of the interactive commands, XXX_GET(i)
 // copies record i into the current record and XXX_PUT(i) back.
 extern NodeRecord CurNode;
