@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "base/numbers.h"
 #include "base/parallel.h"
 #include "base/parse.h"
@@ -548,45 +550,40 @@ void Reserve(const TextReader& r, std::vector<T>& records, int count) {
     records.reserve(std::min<size_t>(static_cast<size_t>(count), (r.text.size() - r.pos) / 16));
 }
 
-// Node lines; from version 2 on a second section with the results.
-void ReadNodes(TextReader& r, FileScheme& f) {
-    bool newLayout = f.version >= 2;
-    Reserve(r, f.nodes, f.nodeCount);
-    ReadSection(r, f.nodeCount, [&](int) {
-        model::NodeRecord n;
-        ReadFloat(r, n.X);
-        ReadFloat(r, n.Y);
-        ReadFloat(r, n.Z);
-        ReadFloat(r, n.PX);
-        ReadFloat(r, n.PY);
-        ReadFloat(r, n.PZ);
-        if (newLayout) {
-            ReadFloats(r, f.moment, 3);
-        } else {
-            ReadFloat(r, n.UX);
-            ReadFloat(r, n.UY);
-            ReadFloat(r, n.UZ);
-        }
-        f.nodes.push_back(n);
-    });
-    if (!newLayout) return;
-    ReadSection(r, f.nodeCount, [&](int i) {
-        model::NodeRecord& n = f.nodes[i];
+// The values of one record line after its running number, one function
+// per section. Each writes only the fields its own section carries, so
+// that the sections of one record can be read at the same time.
+void ReadNodeFields(TextReader& r, const FileScheme& f, model::NodeRecord& n, float moment[3]) {
+    ReadFloat(r, n.X);
+    ReadFloat(r, n.Y);
+    ReadFloat(r, n.Z);
+    ReadFloat(r, n.PX);
+    ReadFloat(r, n.PY);
+    ReadFloat(r, n.PZ);
+    if (f.version >= 2) {
+        ReadFloats(r, moment, 3);
+    } else {
         ReadFloat(r, n.UX);
         ReadFloat(r, n.UY);
         ReadFloat(r, n.UZ);
-        ReadFloats(r, f.rotation, 3);
-        if (f.version >= 3) {
-            ReadFloat(r, n.M0);
-            ReadFloat(r, n.MM);
-        }
-    });
+    }
 }
 
-// One element line: type, nodes and, by layout, the section and material
-// (new) or the area, force and material (old).
-model::ElementRecord ReadElementLine(TextReader& r, const FileScheme& f) {
-    model::ElementRecord e;
+void ReadNodeResultFields(TextReader& r, const FileScheme& f, model::NodeRecord& n,
+                          float rotation[3]) {
+    ReadFloat(r, n.UX);
+    ReadFloat(r, n.UY);
+    ReadFloat(r, n.UZ);
+    ReadFloats(r, rotation, 3);
+    if (f.version >= 3) {
+        ReadFloat(r, n.M0);
+        ReadFloat(r, n.MM);
+    }
+}
+
+// Type, nodes and, by layout, the section and material (new) or the area,
+// force and material (old).
+void ReadElementFields(TextReader& r, const FileScheme& f, model::ElementRecord& e) {
     if (f.version == 0) {
         ReadInt(r, e.nodeCount);
         e.type = e.nodeCount;
@@ -616,31 +613,48 @@ model::ElementRecord ReadElementLine(TextReader& r, const FileScheme& f) {
         InRange(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
         e.colour = 15;
     }
-    return e;
+}
+
+void ReadPropertyFields(TextReader& r, model::ElementRecord& e) {
+    ReadFloat(r, e.F);
+    ReadFloat(r, e.Jx);
+    ReadFloat(r, e.Jy);
+    ReadFloat(r, e.Jk);
+}
+
+void ReadForceFields(TextReader& r, model::ElementRecord& e) {
+    ReadFloat(r, e.N);
+    ReadFloat(r, e.QX);
+    ReadFloat(r, e.QY);
+    ReadFloat(r, e.MX);
+    ReadFloat(r, e.MY);
+    ReadFloat(r, e.MK);
+}
+
+// Node lines; from version 2 on a second section with the results.
+void ReadNodes(TextReader& r, FileScheme& f) {
+    Reserve(r, f.nodes, f.nodeCount);
+    ReadSection(r, f.nodeCount, [&](int) {
+        model::NodeRecord n;
+        ReadNodeFields(r, f, n, f.moment);
+        f.nodes.push_back(n);
+    });
+    if (f.version < 2) return;
+    ReadSection(r, f.nodeCount, [&](int i) { ReadNodeResultFields(r, f, f.nodes[i], f.rotation); });
 }
 
 // Element lines; from version 2 on two more sections with the section
 // values and the forces.
 void ReadElements(TextReader& r, FileScheme& f) {
     Reserve(r, f.elements, f.elementCount);
-    ReadSection(r, f.elementCount, [&](int) { f.elements.push_back(ReadElementLine(r, f)); });
+    ReadSection(r, f.elementCount, [&](int) {
+        model::ElementRecord e;
+        ReadElementFields(r, f, e);
+        f.elements.push_back(e);
+    });
     if (f.version < 2) return;
-    ReadSection(r, f.elementCount, [&](int i) {
-        model::ElementRecord& e = f.elements[i];
-        ReadFloat(r, e.F);
-        ReadFloat(r, e.Jx);
-        ReadFloat(r, e.Jy);
-        ReadFloat(r, e.Jk);
-    });
-    ReadSection(r, f.elementCount, [&](int i) {
-        model::ElementRecord& e = f.elements[i];
-        ReadFloat(r, e.N);
-        ReadFloat(r, e.QX);
-        ReadFloat(r, e.QY);
-        ReadFloat(r, e.MX);
-        ReadFloat(r, e.MY);
-        ReadFloat(r, e.MK);
-    });
+    ReadSection(r, f.elementCount, [&](int i) { ReadPropertyFields(r, f.elements[i]); });
+    ReadSection(r, f.elementCount, [&](int i) { ReadForceFields(r, f.elements[i]); });
 }
 
 // A section type line ends in its name: the rest of the line is kept.
@@ -685,12 +699,11 @@ void ReadDisplaySettings(TextReader& r, FileScheme& f) {
     ReadFloat(r, d.supportSize);
 }
 
-// The sections in file order; the old layout has no section types and no
-// display settings, and its closing line carries nothing (it may be missing).
-bool ReadBody(TextReader& r, FileScheme& f) {
+// The sections after the element forces (the old layout: after the
+// elements); the old layout has no section types and no display settings,
+// and its closing line carries nothing (it may be missing).
+bool ReadTail(TextReader& r, FileScheme& f) {
     bool newLayout = f.version >= 2;
-    ReadNodes(r, f);
-    ReadElements(r, f);
     if (newLayout) ReadSectionTypes(r, f);
     ReadSupports(r, f);
     ReadSection(r, f.materialCount, [&](int) {
@@ -700,6 +713,172 @@ bool ReadBody(TextReader& r, FileScheme& f) {
     });
     if (newLayout) ReadDisplaySettings(r, f);
     return !r.failed;
+}
+
+// The sections in file order.
+bool ReadBody(TextReader& r, FileScheme& f) {
+    ReadNodes(r, f);
+    ReadElements(r, f);
+    return ReadTail(r, f);
+}
+
+// ---- A large file on several threads
+// The program writes one record a line, so a file's counts line says on
+// which line every record of the node and element sections stands. Such a
+// file is read in blocks of whole lines (base::ReadLineBlocks), parsed on
+// several threads: each record line by the functions the serial reader
+// uses, with its values all on its own line. The rest (section types,
+// supports, materials, settings) is read serially from where the forces
+// end. Should a record not keep to its line, or anything fail, the serial
+// reader reads the whole text again, so that the scheme, and every fault
+// with its line, is the one it finds.
+
+enum class LineKind { Nodes, NodeResults, Elements, Properties, Forces };
+
+// count records of a kind on lines first .. first + count - 1.
+struct RecordLines {
+    LineKind kind;
+    int64_t first;
+    int count;
+};
+
+struct BlockReading {
+    bool never = false;     // tests: always the serial reader
+    size_t blockBytes = 0;  // tests: blocks of this size for any file; 0 the usual
+};
+BlockReading blockReading;
+
+constexpr size_t kBlockBytes = size_t{1} << 20;
+// Below this a file is read whole: the threads would cost more than they save.
+constexpr size_t kSmallestBlockRead = size_t{4} << 20;
+
+// The record lines of the file as written after its head, and the line the
+// rest starts on.
+std::vector<RecordLines> RecordLayout(const FileScheme& f, int64_t& restLine) {
+    std::vector<RecordLines> layout;
+    int64_t line = 6;  // after the title, version, heading, counts, node heading
+    auto add = [&](LineKind kind, int count) {
+        layout.push_back(RecordLines{kind, line, count});
+        line += count + 1;  // the records, then the next heading
+    };
+    add(LineKind::Nodes, f.nodeCount);
+    if (f.version >= 2) add(LineKind::NodeResults, f.nodeCount);
+    add(LineKind::Elements, f.elementCount);
+    if (f.version >= 2) {
+        add(LineKind::Properties, f.elementCount);
+        add(LineKind::Forces, f.elementCount);
+    }
+    restLine = line - 1;
+    return layout;
+}
+
+// One record line of a kind at the reader's position (the start of the
+// line): true when it was read without a fault and ended on its own line.
+bool ReadRecordLine(TextReader& r, FileScheme& f, LineKind kind, int i, float last[3]) {
+    const int line = r.line;
+    SkipRunningNumber(r);
+    switch (kind) {
+        case LineKind::Nodes:
+            ReadNodeFields(r, f, f.nodes[i], last);
+            break;
+        case LineKind::NodeResults:
+            ReadNodeResultFields(r, f, f.nodes[i], last);
+            break;
+        case LineKind::Elements:
+            ReadElementFields(r, f, f.elements[i]);
+            break;
+        case LineKind::Properties:
+            ReadPropertyFields(r, f.elements[i]);
+            break;
+        case LineKind::Forces:
+            ReadForceFields(r, f.elements[i]);
+            break;
+    }
+    if (r.failed || r.tokenLine != line) return false;
+    SkipLine(r);
+    return true;
+}
+
+// The record lines of block b; false when one did not read as it should.
+bool ReadBlock(const base::LineBlocks& blocks, size_t b, const std::vector<RecordLines>& layout,
+               FileScheme& f) {
+    const int64_t blockEnd = blocks.firstLine[b + 1];
+    if (blockEnd <= layout.front().first ||
+        blocks.firstLine[b] >= layout.back().first + layout.back().count)
+        return true;
+    thread_local TextReader r;
+    base::StartReader(r,
+                      blocks.Text().substr(blocks.start[b], blocks.start[b + 1] - blocks.start[b]),
+                      static_cast<int>(blocks.firstLine[b]));
+    for (const RecordLines& section : layout) {
+        const int64_t first = std::max(section.first, blocks.firstLine[b]);
+        const int64_t last = std::min(section.first + section.count, blockEnd);
+        if (first >= last) continue;
+        while (r.line < first && !AtEnd(r)) SkipLine(r);
+        if (r.line != first) return false;
+        // The scheme-wide values of the section's last line are the file's.
+        float values[3] = {0, 0, 0};
+        for (int64_t line = first; line < last; ++line)
+            if (!ReadRecordLine(r, f, section.kind, static_cast<int>(line - section.first), values))
+                return false;
+        if (last == section.first + section.count) {
+            if (section.kind == LineKind::Nodes && f.version >= 2)
+                std::copy(values, values + 3, f.moment);
+            if (section.kind == LineKind::NodeResults) std::copy(values, values + 3, f.rotation);
+        }
+    }
+    return true;
+}
+
+// The file read from its blocks; false when it must be read serially (not
+// laid out as written, a fault anywhere). f is then to be thrown away.
+bool ReadFromBlocks(const base::LineBlocks& blocks, FileScheme& f) {
+    TextReader head;
+    base::StartReader(head, blocks.Text().substr(0, base::LineStart(blocks, 5)), 1);
+    if (!ReadHead(head, f) || head.line != 5 || !AtEnd(head)) return false;
+    int64_t restLine = 0;
+    std::vector<RecordLines> layout = RecordLayout(f, restLine);
+    // Every record line is there, ends, and is long enough for its values
+    // (so that counts the text cannot hold allocate nothing).
+    if (blocks.firstLine.back() < restLine) return false;  // a line end after every record
+    for (const RecordLines& section : layout)
+        if (base::LineStart(blocks, section.first + section.count) -
+                base::LineStart(blocks, section.first) <
+            static_cast<size_t>(section.count) * 16)
+            return false;
+    f.nodes.resize(static_cast<size_t>(f.nodeCount));
+    f.elements.resize(static_cast<size_t>(f.elementCount));
+    const int blockCount = static_cast<int>(blocks.start.size()) - 1;
+    std::vector<char> read(static_cast<size_t>(blockCount), 0);
+    base::RunParts(blockCount, [&](int b) { read[b] = ReadBlock(blocks, b, layout, f) ? 1 : 0; });
+    if (std::find(read.begin(), read.end(), 0) != read.end()) return false;
+    TextReader rest;
+    base::StartReader(rest, blocks.Text().substr(base::LineStart(blocks, restLine)),
+                      static_cast<int>(restLine));
+    return ReadTail(rest, f);
+}
+
+// Reads the whole file into f: in blocks on several threads when it is
+// large, serially otherwise or when the blocks will not do. False with the
+// fault kept in r (the serial reader) or, for a read error, r.what empty.
+bool ReadFileScheme(std::FILE* file, TextReader& r, FileScheme& f) {
+    base::LineBlocks blocks;
+    const size_t blockBytes = blockReading.blockBytes > 0 ? blockReading.blockBytes : kBlockBytes;
+    long from = std::ftell(file);
+    struct stat status;
+    bool large =
+        fstat(fileno(file), &status) == 0 && from >= 0 &&
+        static_cast<uint64_t>(status.st_size) >= static_cast<uint64_t>(from) + kSmallestBlockRead;
+    if (!blockReading.never && (large || blockReading.blockBytes > 0) &&
+        base::ReadLineBlocks(file, blockBytes, blocks)) {
+        if (ReadFromBlocks(blocks, f)) return true;
+        f = FileScheme{};
+        r.text.assign(blocks.Text());
+        blocks = base::LineBlocks{};
+    } else if (!base::ReadWholeFile(file, r.text)) {
+        return false;
+    }
+    return ReadHead(r, f) && ReadBody(r, f);
 }
 
 // A node reference shifted behind the scheme's nodes; a hinge keeps its sign.
@@ -825,22 +1004,25 @@ bool Merge(const FileScheme& f, const TablePlan& plan, int frameFlag, int dimens
 
     model::ClearStoreError();
     Scheme.DofPerNode = dimension;  // support equations are numbered with it
-    for (int i = 0; i < f.nodeCount && !model::StoreFailed(); ++i)
-        model::PutNode(oldNodes + 1 + i, f.nodes[i]);
-    for (int i = 0; i < f.elementCount && !model::StoreFailed(); ++i) {
-        model::ElementRecord e = f.elements[i];
-        for (int k = 0; k < e.nodeCount; ++k) e.nodes[k] = Shift(e.nodes[k], oldNodes);
-        if (e.material >= 1 && e.material <= model::kMaxMaterials)
-            e.material = plan.materialOf[e.material];
-        if (e.sectionType >= 1 && e.sectionType <= model::kMaxSectionTypes)
-            e.sectionType = plan.sectionOf[e.sectionType];
-        model::PutElement(oldElements + 1 + i, e);
+    model::PutNodes(oldNodes + 1, f.nodeCount, f.nodes.data());
+    // Elements and supports in batches, each changed on its way.
+    constexpr int kBatch = 8192;
+    std::vector<model::ElementRecord> elements;
+    for (int done = 0; done < f.elementCount && !model::StoreFailed(); done += kBatch) {
+        int n = std::min(kBatch, f.elementCount - done);
+        elements.assign(f.elements.begin() + done, f.elements.begin() + done + n);
+        for (model::ElementRecord& e : elements) {
+            for (int k = 0; k < e.nodeCount; ++k) e.nodes[k] = Shift(e.nodes[k], oldNodes);
+            if (e.material >= 1 && e.material <= model::kMaxMaterials)
+                e.material = plan.materialOf[e.material];
+            if (e.sectionType >= 1 && e.sectionType <= model::kMaxSectionTypes)
+                e.sectionType = plan.sectionOf[e.sectionType];
+        }
+        model::PutElements(oldElements + 1 + done, n, elements.data());
     }
-    for (int i = 0; i < f.supportCount && !model::StoreFailed(); ++i) {
-        model::SupportRecord s = f.supports[i];
-        s.node += oldNodes;
-        model::PutSupport(oldSupports + 1 + i, s);
-    }
+    std::vector<model::SupportRecord> supports(f.supports);
+    for (model::SupportRecord& s : supports) s.node += oldNodes;
+    if (!model::StoreFailed()) model::PutSupports(oldSupports + 1, f.supportCount, supports.data());
     if (model::StoreFailed()) {
         Scheme.DofPerNode = oldDimension;
         return false;
@@ -881,6 +1063,11 @@ bool MaterialsInUse(std::vector<char>& used) {
 
 }  // namespace
 
+void SetBlockReadingForTests(bool never, size_t blockBytes) {
+    blockReading.never = never;
+    blockReading.blockBytes = blockBytes;
+}
+
 int KeepFileKind(int fileFrameFlag) { return fileFrameFlag; }
 
 bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& title,
@@ -890,13 +1077,12 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
         return false;
     }
     TextReader r;
-    if (!base::ReadWholeFile(file, r.text)) {
-        base::ReportReadError(fileName, 0, "ошибка чтения");
-        return false;
-    }
     FileScheme f;
-    if (!ReadHead(r, f) || !ReadBody(r, f)) {
-        base::ReportReadError(fileName, r.errorLine, r.what);
+    if (!ReadFileScheme(file, r, f)) {
+        if (r.failed)
+            base::ReportReadError(fileName, r.errorLine, r.what);
+        else
+            base::ReportReadError(fileName, 0, "ошибка чтения");
         return false;
     }
 
