@@ -804,6 +804,12 @@ TEST_F(SchemeFileTest, BlockReadingReadsWhatTheSerialReaderReads) {
     const std::vector<std::string>& v = kVersion3;
     std::string split = Join(Damaged(v, 7, "   2  1500.5     0.0     0.0      0.0   -250.5"));
     split.insert(split.find("   -250.5\r\n") + 11, "   0.0      0.0      0.0      3.5\r\n");
+    // The same with the heading after the nodes left out: every later line
+    // stands where the layout as written puts it.
+    std::string splitNoHeading = split;
+    splitNoHeading.erase(
+        splitNoHeading.find(base::cp866(" Узел    UX")),
+        splitNoHeading.find("   1   0.0000") - splitNoHeading.find(base::cp866(" Узел    UX")));
     std::string noLastEnd = Join(v);
     noLastEnd.resize(noLastEnd.size() - 2);
     struct Case {
@@ -828,6 +834,7 @@ TEST_F(SchemeFileTest, BlockReadingReadsWhatTheSerialReaderReads) {
         {"more values than a record takes",
          Join(Damaged(v, 14, "   1   2  2    1    2    0    0   0   1   2  14  99  98"))},
         {"a record over two lines", split},
+        {"a record over two lines, a heading less", splitNoHeading},
         {"a blank line in the nodes",
          [&] {
              std::vector<std::string> lines = v;
