@@ -745,6 +745,7 @@ struct RecordLines {
 struct BlockReading {
     bool never = false;     // tests: always the serial reader
     size_t blockBytes = 0;  // tests: blocks of this size for any file; 0 the usual
+    int completed = 0;      // reads that the blocks completed
 };
 BlockReading blockReading;
 
@@ -871,7 +872,10 @@ bool ReadFileScheme(std::FILE* file, TextReader& r, FileScheme& f) {
         static_cast<uint64_t>(status.st_size) >= static_cast<uint64_t>(from) + kSmallestBlockRead;
     if (!blockReading.never && (large || blockReading.blockBytes > 0) &&
         base::ReadLineBlocks(file, blockBytes, blocks)) {
-        if (ReadFromBlocks(blocks, f)) return true;
+        if (ReadFromBlocks(blocks, f)) {
+            ++blockReading.completed;
+            return true;
+        }
         f = FileScheme{};
         r.text.assign(blocks.Text());
         blocks = base::LineBlocks{};
@@ -1067,6 +1071,8 @@ void SetBlockReadingForTests(bool never, size_t blockBytes) {
     blockReading.never = never;
     blockReading.blockBytes = blockBytes;
 }
+
+int BlockReadsForTests() { return blockReading.completed; }
 
 int KeepFileKind(int fileFrameFlag) { return fileFrameFlag; }
 

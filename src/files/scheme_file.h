@@ -37,6 +37,9 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
 // reads any file in blocks of that many bytes on several threads (0: only
 // large files, in blocks of a megabyte).
 void SetBlockReadingForTests(bool never, size_t blockBytes);
+// Tests only: how many reads the blocks have completed (without falling
+// back to the serial reader).
+int BlockReadsForTests();
 
 // Empties the scheme before another file is loaded in its place: three
 // degrees of freedom per node, no nodes, elements, supports or materials.

@@ -815,24 +815,26 @@ TEST_F(SchemeFileTest, BlockReadingReadsWhatTheSerialReaderReads) {
     struct Case {
         const char* name;
         std::string bytes;
+        bool asWritten = false;  // one record a line: the blocks read it all
     };
     const Case cases[] = {
-        {"version 3", Join(v)},
-        {"version 3, LF", Join(v, "\n")},
-        {"version 3, no line end at the end", noLastEnd},
-        {"version 2", base::Cp866FromUtf8(kVersion2)},
-        {"version 1", base::Cp866FromUtf8(kVersion1)},
-        {"version 0", base::Cp866FromUtf8(kVersion0)},
-        {"written rows", row},
-        {"written rows, LF", WithLineEnds(row, "\n")},
+        {"version 3", Join(v), true},
+        {"version 3, LF", Join(v, "\n"), true},
+        {"version 3, no line end at the end", noLastEnd, true},
+        {"version 2", base::Cp866FromUtf8(kVersion2), true},
+        {"version 1", base::Cp866FromUtf8(kVersion1), true},
+        {"version 0", base::Cp866FromUtf8(kVersion0), true},
+        {"written rows", row, true},
+        {"written rows, LF", WithLineEnds(row, "\n"), true},
         {"written rows, tabs",
          [&] {
              std::string t = row;
              std::replace(t.begin(), t.end(), ' ', '\t');
              return t;
-         }()},
+         }(),
+         true},
         {"more values than a record takes",
-         Join(Damaged(v, 14, "   1   2  2    1    2    0    0   0   1   2  14  99  98"))},
+         Join(Damaged(v, 14, "   1   2  2    1    2    0    0   0   1   2  14  99  98")), true},
         {"a record over two lines", split},
         {"a record over two lines, a heading less", splitNoHeading},
         {"a blank line in the nodes",
@@ -877,7 +879,9 @@ TEST_F(SchemeFileTest, BlockReadingReadsWhatTheSerialReaderReads) {
             files::SetBlockReadingForTests(false, blockBytes);
             model::InitScheme();
             errors.clear();
+            const int blockReads = files::BlockReadsForTests();
             EXPECT_EQ(Read(c.bytes), serialOk);
+            EXPECT_EQ(files::BlockReadsForTests() - blockReads, c.asWritten ? 1 : 0);
             EXPECT_EQ(Snapshot(), serial);
             EXPECT_EQ(errors.reports(), serialMessages);
         }
