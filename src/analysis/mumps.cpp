@@ -240,29 +240,26 @@ bool ShareSupports(Job& job) {
     return Agree(ok);
 }
 
-// Rank 0 reads the elements once, range by range, and sends each range to
-// its rank; it holds one range at a time besides its own.
+// Rank 0 sends each rank its range of the elements the check read; it
+// holds one range at a time besides its own.
 bool ShareElements(Job& job) {
     if (job.rank != 0) {
         ReceiveElements(job.elements);
         return Agree(true);
     }
-    bool ok = true;
+    const std::vector<model::ElementRecord>& elements = AnalysisElements();
     for (int r = 0; r < job.processes; ++r) {
         int first = 0, last = 0;
         ElementRange(Scheme.ElementCount, r, job.processes, first, last);
         std::vector<ShareElement> share;
         share.reserve(static_cast<size_t>(std::max(last - first + 1, 0)));
-        for (int e = first; e <= last && ok; ++e) {
-            share.push_back(Compact(model::Element(e)));
-            ok = !model::StoreFailed();
-        }
+        for (int e = first; e <= last; ++e) share.push_back(Compact(elements[e - 1]));
         if (r == 0)
             job.elements.swap(share);
         else
             SendElements(share, r);
     }
-    return Agree(ok);
+    return Agree(true);
 }
 
 // The upper triangle of this rank's element matrices over the free

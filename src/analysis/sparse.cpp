@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "analysis/internal.h"
+#include "base/parallel.h"
 #include "model/scheme.h"
 
 namespace analysis {
@@ -99,15 +100,31 @@ bool OutOfMemory(AnalysisOutcome* outcome) {
     return Fail(outcome, AnalysisOutcome::StorageFailed);
 }
 
-// The element matrices of every element, upper triangle, as triplets. The
-// equation list is the one the dense assembly uses.
-bool CollectTriplets(std::vector<Triplet>& triplets) {
+// The triplets of one part of the elements, ordered by the block of
+// columns they fall in (in element order within a block): block b's are
+// triplets[blockStart[b] .. blockStart[b + 1]). And the part's edges of the
+// node graph.
+struct PartTriplets {
+    std::vector<Triplet> triplets;
+    std::vector<int64_t> blockStart;
+    std::vector<int64_t> edges;
+};
+
+// Columns of the matrix in blocks of this many, each block compressed on
+// its own thread.
+int ColumnBlockWidth(int n) { return std::max(4096, (n + 63) / 64); }
+
+// The element matrices of elements [first, last), upper triangle, as
+// triplets in element order. The equation list is the one the dense
+// assembly uses.
+void CollectPart(int first, int last, int blockWidth, int blocks, bool nodeGraph,
+                 PartTriplets& part) {
+    const std::vector<model::ElementRecord>& elements = AnalysisElements();
+    std::vector<Triplet> triplets;
+    triplets.reserve(static_cast<size_t>(last - first) * 21);
     ElementMatrix k;
-    const double elementCount = std::max(Scheme.ElementCount, 1);
-    const bool nodeGraph = OrdersNodes();
-    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        if (e % 4096 == 0 && Progressing(e / elementCount)) return true;
-        const model::ElementRecord el = model::Element(e);
+    for (int e = first; e < last; ++e) {
+        const model::ElementRecord& el = elements[e];
         if (FormulationNodes(el) == 0) continue;  // no formulation: an all-zero matrix
         TableElementStiffness(el, state.nodes, k);
         int list[13];
@@ -127,62 +144,149 @@ bool CollectTriplets(std::vector<Triplet>& triplets) {
                 if (list[t] == 0) continue;
                 int64_t a = (list[r] - 1) / dof, b = (list[t] - 1) / dof;
                 if (a == b) continue;
-                state.edges.push_back(std::min(a, b) << 32 | std::max(a, b));
+                part.edges.push_back(std::min(a, b) << 32 | std::max(a, b));
             }
         }
     }
-    return !model::StoreFailed();
+    // Into their blocks, keeping their order within each.
+    part.blockStart.assign(static_cast<size_t>(blocks) + 1, 0);
+    for (const Triplet& t : triplets) ++part.blockStart[t.col / blockWidth + 1];
+    for (int b = 0; b < blocks; ++b) part.blockStart[b + 1] += part.blockStart[b];
+    part.triplets.resize(triplets.size());
+    std::vector<int64_t> next(part.blockStart.begin(), part.blockStart.end() - 1);
+    for (const Triplet& t : triplets) part.triplets[next[t.col / blockWidth]++] = t;
+}
+
+// Every element's triplets, in parts on several threads; the edges of the
+// node graph into state.edges in element order. False when the user
+// stopped it.
+bool CollectTriplets(int blockWidth, std::vector<PartTriplets>& parts) {
+    const std::vector<model::ElementRecord>& elements = AnalysisElements();
+    const int partCount = ElementParts(elements);
+    const int blocks = (state.neq + blockWidth - 1) / blockWidth;
+    const bool nodeGraph = OrdersNodes();
+    parts.assign(static_cast<size_t>(partCount), PartTriplets{});
+    bool collected = RunPartsReporting(
+        partCount,
+        [&](int p) {
+            int first = 0, last = 0;
+            ElementsOfPart(elements, partCount, p, first, last);
+            CollectPart(first, last, blockWidth, blocks, nodeGraph, parts[p]);
+        },
+        0, 0.7);
+    if (!collected) return false;
+    size_t edges = 0;
+    for (const PartTriplets& part : parts) edges += part.edges.size();
+    state.edges.reserve(edges);
+    for (PartTriplets& part : parts) {
+        state.edges.insert(state.edges.end(), part.edges.begin(), part.edges.end());
+        Drop(part.edges);
+    }
+    return true;
+}
+
+// Sorts the rows of one column (a few dozen entries: insertion sort, which
+// keeps equal rows in element order) and sums the repeats; returns the
+// entries left, at begin.
+int64_t MergeColumn(int* Ki, double* Kx, int64_t begin, int64_t end) {
+    for (int64_t a = begin + 1; a < end; ++a) {
+        int row = Ki[a];
+        double value = Kx[a];
+        int64_t b = a;
+        for (; b > begin && Ki[b - 1] > row; --b) {
+            Ki[b] = Ki[b - 1];
+            Kx[b] = Kx[b - 1];
+        }
+        Ki[b] = row;
+        Kx[b] = value;
+    }
+    int64_t out = begin;
+    for (int64_t a = begin; a < end; ++a) {
+        if (out > begin && Ki[out - 1] == Ki[a]) {
+            Kx[out - 1] += Kx[a];
+        } else {
+            Ki[out] = Ki[a];
+            Kx[out] = Kx[a];
+            ++out;
+        }
+    }
+    return out - begin;
+}
+
+// One block of columns compressed: its entries taken from the parts in
+// part order (so that every column holds them in element order), rows
+// sorted within a column, repeats summed.
+struct ColumnBlock {
+    std::vector<int64_t> count;  // entries of each column of the block
+    std::vector<int> row;
+    std::vector<double> value;
+};
+
+void CompressBlock(const std::vector<PartTriplets>& parts, int b, int firstColumn, int columns,
+                   ColumnBlock& block) {
+    // The part's triplets of block b.
+    auto each = [&](auto visit) {
+        for (const PartTriplets& part : parts)
+            for (int64_t a = part.blockStart[b]; a < part.blockStart[b + 1]; ++a)
+                visit(part.triplets[a]);
+    };
+    std::vector<int64_t> start(static_cast<size_t>(columns) + 1, 0);
+    each([&](const Triplet& t) { ++start[t.col - firstColumn + 1]; });
+    for (int j = 0; j < columns; ++j) start[j + 1] += start[j];
+    block.row.resize(static_cast<size_t>(start[columns]));
+    block.value.resize(static_cast<size_t>(start[columns]));
+    {
+        std::vector<int64_t> next(start.begin(), start.end() - 1);
+        each([&](const Triplet& t) {
+            int64_t at = next[t.col - firstColumn]++;
+            block.row[at] = t.row;
+            block.value[at] = t.value;
+        });
+    }
+    block.count.resize(static_cast<size_t>(columns));
+    int64_t out = 0;
+    for (int j = 0; j < columns; ++j) {
+        int64_t kept = MergeColumn(block.row.data(), block.value.data(), start[j], start[j + 1]);
+        // Move the column's entries down behind those of the columns before.
+        std::copy(block.row.begin() + start[j], block.row.begin() + start[j] + kept,
+                  block.row.begin() + out);
+        std::copy(block.value.begin() + start[j], block.value.begin() + start[j] + kept,
+                  block.value.begin() + out);
+        block.count[j] = kept;
+        out += kept;
+    }
+    block.row.resize(static_cast<size_t>(out));
+    block.value.resize(static_cast<size_t>(out));
 }
 
 // Compressed columns of the upper triangle: rows sorted within a column,
-// duplicates summed.
-void CompressColumns(std::vector<Triplet>& triplets, int n, std::vector<int64_t>& Kp,
-                     std::vector<int>& Ki, std::vector<double>& Kx) {
+// repeats summed in element order. The blocks of columns are compressed on
+// several threads, then put one behind the other.
+void CompressColumns(std::vector<PartTriplets>& parts, int n, int blockWidth,
+                     std::vector<int64_t>& Kp, std::vector<int>& Ki, std::vector<double>& Kx) {
+    const int blockCount = (n + blockWidth - 1) / blockWidth;
+    std::vector<ColumnBlock> blocks(static_cast<size_t>(blockCount));
+    base::RunParts(blockCount, [&](int b) {
+        int first = b * blockWidth;
+        CompressBlock(parts, b, first, std::min(blockWidth, n - first), blocks[b]);
+    });
+    parts.clear();
     Kp.assign(static_cast<size_t>(n) + 1, 0);
-    for (const Triplet& t : triplets) ++Kp[t.col + 1];
-    for (int j = 0; j < n; ++j) Kp[j + 1] += Kp[j];
-    Ki.resize(triplets.size());
-    Kx.resize(triplets.size());
-    {
-        std::vector<int64_t> next(Kp.begin(), Kp.end() - 1);
-        for (const Triplet& t : triplets) {
-            int64_t at = next[t.col]++;
-            Ki[at] = t.row;
-            Kx[at] = t.value;
-        }
+    std::vector<int64_t> blockStart(static_cast<size_t>(blockCount) + 1, 0);
+    for (int b = 0; b < blockCount; ++b) {
+        int first = b * blockWidth;
+        for (size_t j = 0; j < blocks[b].count.size(); ++j)
+            Kp[first + j + 1] = Kp[first + j] + blocks[b].count[j];
+        blockStart[b + 1] = Kp[first + blocks[b].count.size()];
     }
-    Drop(triplets);
-    // A column holds a few dozen entries: insertion sort, then merge.
-    int64_t out = 0;
-    for (int j = 0; j < n; ++j) {
-        int64_t begin = Kp[j], end = Kp[j + 1];
-        for (int64_t a = begin + 1; a < end; ++a) {
-            int row = Ki[a];
-            double value = Kx[a];
-            int64_t b = a;
-            for (; b > begin && Ki[b - 1] > row; --b) {
-                Ki[b] = Ki[b - 1];
-                Kx[b] = Kx[b - 1];
-            }
-            Ki[b] = row;
-            Kx[b] = value;
-        }
-        Kp[j] = out;
-        for (int64_t a = begin; a < end; ++a) {
-            if (out > Kp[j] && Ki[out - 1] == Ki[a]) {
-                Kx[out - 1] += Kx[a];
-            } else {
-                Ki[out] = Ki[a];
-                Kx[out] = Kx[a];
-                ++out;
-            }
-        }
-    }
-    Kp[n] = out;
-    Ki.resize(out);
-    Kx.resize(out);
-    Ki.shrink_to_fit();
-    Kx.shrink_to_fit();
+    Ki.resize(static_cast<size_t>(Kp[n]));
+    Kx.resize(static_cast<size_t>(Kp[n]));
+    base::RunParts(blockCount, [&](int b) {
+        std::copy(blocks[b].row.begin(), blocks[b].row.end(), Ki.begin() + blockStart[b]);
+        std::copy(blocks[b].value.begin(), blocks[b].value.end(), Kx.begin() + blockStart[b]);
+        ColumnBlock().row.swap(blocks[b].row);
+        ColumnBlock().value.swap(blocks[b].value);
+    });
 }
 
 // The supports in order: the boundary-condition messages for those that do
@@ -468,13 +572,11 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     std::vector<int> Ki;
     std::vector<double> Kx;
     {
-        std::vector<Triplet> triplets;
-        triplets.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)) * 21);
-        if (OrdersNodes())
-            state.edges.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
-        if (!CollectTriplets(triplets)) return Fail(outcome, AnalysisOutcome::StorageFailed);
-        if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
-        CompressColumns(triplets, neq, Kp, Ki, Kx);
+        const int blockWidth = ColumnBlockWidth(neq);
+        std::vector<PartTriplets> parts;
+        if (!CollectTriplets(blockWidth, parts) || StopRequested())
+            return Fail(outcome, AnalysisOutcome::Stopped);
+        CompressColumns(parts, neq, blockWidth, Kp, Ki, Kx);
     }
     std::vector<char> supported;
     if (!ReadSupports(supported)) return Fail(outcome, AnalysisOutcome::StorageFailed);
