@@ -184,6 +184,17 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes,
 // Fills neq and the node table; false with the reason in *outcome.
 bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes);
 
+// The graph of the nodes both ways: the neighbours of node v (0-based) are
+// adjacency[start[v] .. start[v + 1]), ascending.
+struct NodeAdjacency {
+    std::vector<int64_t> start;
+    std::vector<int> adjacency;
+};
+// ordering.cpp: order[k] is the node eliminated k-th by nested dissection
+// of the graph (METIS; a large graph split by separators and its parts
+// ordered on several threads). False when METIS failed (no memory).
+bool NestedDissectionOrder(const NodeAdjacency& graph, std::vector<int>& order);
+
 // The residual P - K u of every equation (equation k at k - 1) for the
 // solution u: K applied element by element in extended precision, so that
 // one correction with the factor of the rounded assembled matrix brings

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include "analysis/internal.h"
@@ -61,7 +62,10 @@ struct SparseState {
     std::vector<double> rhs;       // of the reduced system
     std::vector<double> diagonal;  // of the reduced matrix as assembled
     std::vector<double> u;         // solution of every equation
-    std::vector<int64_t> edges;    // node pairs joined by an element: lower << 32 | higher
+    // The nodes' nested dissection, started on a thread of its own with the
+    // assembly (it needs only the elements), and the order it finds.
+    std::future<bool> nodeOrdering;
+    std::vector<int> nodeOrder;
     bool started = false;
     cholmod_common common;
     cholmod_sparse* A = nullptr;
@@ -102,12 +106,10 @@ bool OutOfMemory(AnalysisOutcome* outcome) {
 
 // The triplets of one part of the elements, ordered by the block of
 // columns they fall in (in element order within a block): block b's are
-// triplets[blockStart[b] .. blockStart[b + 1]). And the part's edges of the
-// node graph.
+// triplets[blockStart[b] .. blockStart[b + 1]).
 struct PartTriplets {
     std::vector<Triplet> triplets;
     std::vector<int64_t> blockStart;
-    std::vector<int64_t> edges;
 };
 
 // Columns of the matrix in blocks of this many, each block compressed on
@@ -117,8 +119,7 @@ int ColumnBlockWidth(int n) { return std::max(4096, (n + 63) / 64); }
 // The element matrices of elements [first, last), upper triangle, as
 // triplets in element order. The equation list is the one the dense
 // assembly uses.
-void CollectPart(int first, int last, int blockWidth, int blocks, bool nodeGraph,
-                 PartTriplets& part) {
+void CollectPart(int first, int last, int blockWidth, int blocks, PartTriplets& part) {
     const std::vector<model::ElementRecord>& elements = AnalysisElements();
     std::vector<Triplet> triplets;
     triplets.reserve(static_cast<size_t>(last - first) * 21);
@@ -136,17 +137,6 @@ void CollectPart(int first, int last, int blockWidth, int blocks, bool nodeGraph
                 triplets.push_back(Triplet{list[r] - 1, list[t] - 1, k[r][t]});
             }
         }
-        // The element's nodes pairwise: edges of the node graph.
-        const int dof = state.dof;
-        for (int r = 1; r <= m && nodeGraph; r += dof) {
-            if (list[r] == 0) continue;
-            for (int t = r + dof; t <= m; t += dof) {
-                if (list[t] == 0) continue;
-                int64_t a = (list[r] - 1) / dof, b = (list[t] - 1) / dof;
-                if (a == b) continue;
-                part.edges.push_back(std::min(a, b) << 32 | std::max(a, b));
-            }
-        }
     }
     // Into their blocks, keeping their order within each.
     part.blockStart.assign(static_cast<size_t>(blocks) + 1, 0);
@@ -157,32 +147,21 @@ void CollectPart(int first, int last, int blockWidth, int blocks, bool nodeGraph
     for (const Triplet& t : triplets) part.triplets[next[t.col / blockWidth]++] = t;
 }
 
-// Every element's triplets, in parts on several threads; the edges of the
-// node graph into state.edges in element order. False when the user
-// stopped it.
+// Every element's triplets, in parts on several threads. False when the
+// user stopped it.
 bool CollectTriplets(int blockWidth, std::vector<PartTriplets>& parts) {
     const std::vector<model::ElementRecord>& elements = AnalysisElements();
     const int partCount = ElementParts(elements);
     const int blocks = (state.neq + blockWidth - 1) / blockWidth;
-    const bool nodeGraph = OrdersNodes();
     parts.assign(static_cast<size_t>(partCount), PartTriplets{});
-    bool collected = RunPartsReporting(
+    return RunPartsReporting(
         partCount,
         [&](int p) {
             int first = 0, last = 0;
             ElementsOfPart(elements, partCount, p, first, last);
-            CollectPart(first, last, blockWidth, blocks, nodeGraph, parts[p]);
+            CollectPart(first, last, blockWidth, blocks, parts[p]);
         },
         0, 0.7);
-    if (!collected) return false;
-    size_t edges = 0;
-    for (const PartTriplets& part : parts) edges += part.edges.size();
-    state.edges.reserve(edges);
-    for (PartTriplets& part : parts) {
-        state.edges.insert(state.edges.end(), part.edges.begin(), part.edges.end());
-        Drop(part.edges);
-    }
-    return true;
 }
 
 // Sorts the rows of one column (a few dozen entries: insertion sort, which
@@ -414,52 +393,133 @@ bool ReduceSystem(const std::vector<int64_t>& Kp, const std::vector<int>& Ki,
     return true;
 }
 
-// The node graph as a CHOLMOD pattern: the upper triangle, a column per
-// node, from the element edges (which it uses up).
-cholmod_sparse* NodeGraph(int nodes, cholmod_common* c) {
-    std::vector<int64_t>& edges = state.edges;
-    std::vector<int64_t> start(static_cast<size_t>(nodes) + 1, 0);
-    for (int64_t e : edges) ++start[(e & 0xffffffff) + 1];
-    for (int j = 0; j < nodes; ++j) start[j + 1] += start[j];
-    std::vector<int> row(edges.size());
+// The nodes an element joins, pairwise: edges of the node graph (lower <<
+// 32 | higher), for the elements of [first, last) with a formulation, over
+// the node slots the assembly gives equations.
+void NodeEdges(int first, int last, std::vector<int64_t>& edges) {
+    const std::vector<model::ElementRecord>& elements = AnalysisElements();
+    const int dof = Scheme.DofPerNode;
+    for (int e = first; e < last; ++e) {
+        const model::ElementRecord& el = elements[e];
+        if (FormulationNodes(el) == 0) continue;
+        int list[13];
+        int m = EquationList(el, list);
+        for (int r = 1; r <= m; r += dof) {
+            if (list[r] == 0) continue;
+            for (int t = r + dof; t <= m; t += dof) {
+                if (list[t] == 0) continue;
+                int64_t a = (list[r] - 1) / dof, b = (list[t] - 1) / dof;
+                if (a == b) continue;
+                edges.push_back(std::min(a, b) << 32 | std::max(a, b));
+            }
+        }
+    }
+}
+
+// The node graph both ways, from the elements: each node's neighbours
+// ascending, without repeats.
+void BuildNodeGraph(int nodes, NodeAdjacency& graph) {
+    const std::vector<model::ElementRecord>& elements = AnalysisElements();
+    const int parts = ElementParts(elements);
+    std::vector<std::vector<int64_t>> partEdges(static_cast<size_t>(parts));
+    base::RunParts(parts, [&](int p) {
+        int first = 0, last = 0;
+        ElementsOfPart(elements, parts, p, first, last);
+        NodeEdges(first, last, partEdges[p]);
+    });
+    std::vector<int64_t>& start = graph.start;
+    start.assign(static_cast<size_t>(nodes) + 1, 0);
+    for (const std::vector<int64_t>& edges : partEdges)
+        for (int64_t e : edges) {
+            ++start[(e >> 32) + 1];
+            ++start[(e & 0xffffffff) + 1];
+        }
+    for (int v = 0; v < nodes; ++v) start[v + 1] += start[v];
+    std::vector<int>& adjacency = graph.adjacency;
+    adjacency.resize(static_cast<size_t>(start[nodes]));
     {
         std::vector<int64_t> next(start.begin(), start.end() - 1);
-        for (int64_t e : edges) row[next[e & 0xffffffff]++] = static_cast<int>(e >> 32);
+        for (std::vector<int64_t>& edges : partEdges) {
+            for (int64_t e : edges) {
+                int a = static_cast<int>(e >> 32), b = static_cast<int>(e & 0xffffffff);
+                adjacency[next[a]++] = b;
+                adjacency[next[b]++] = a;
+            }
+            Drop(edges);
+        }
     }
-    Drop(edges);
-    // A node has a few neighbours: sort each column, drop repeats.
+    // A node has a few neighbours: sort each list, drop repeats.
     int64_t out = 0;
-    for (int j = 0; j < nodes; ++j) {
-        int64_t begin = start[j], end = start[j + 1];
-        std::sort(row.begin() + begin, row.begin() + end);
-        start[j] = out;
+    for (int v = 0; v < nodes; ++v) {
+        int64_t begin = start[v], end = start[v + 1];
+        std::sort(adjacency.begin() + begin, adjacency.begin() + end);
+        start[v] = out;
         for (int64_t a = begin; a < end; ++a)
-            if (a == begin || row[a] != row[a - 1]) row[out++] = row[a];
+            if (a == begin || adjacency[a] != adjacency[a - 1]) adjacency[out++] = adjacency[a];
     }
     start[nodes] = out;
-    cholmod_sparse* G = cholmod_allocate_sparse(nodes, nodes, std::max<int64_t>(out, 1), 1, 1, 1,
+    adjacency.resize(static_cast<size_t>(out));
+}
+
+// The minimum degree order of the node graph (AMD through CHOLMOD, on the
+// upper triangle of its pattern).
+bool MinimumDegreeOrder(const NodeAdjacency& graph, std::vector<int>& order, cholmod_common* c) {
+    const int nodes = static_cast<int>(graph.start.size()) - 1;
+    int64_t upper = 0;
+    for (int v = 0; v < nodes; ++v)
+        for (int64_t a = graph.start[v]; a < graph.start[v + 1]; ++a)
+            upper += graph.adjacency[a] < v;
+    cholmod_sparse* G = cholmod_allocate_sparse(nodes, nodes, std::max<int64_t>(upper, 1), 1, 1, 1,
                                                 CHOLMOD_PATTERN, c);
-    if (!G) return nullptr;
+    if (!G) return false;
     int* Gp = static_cast<int*>(G->p);
     int* Gi = static_cast<int*>(G->i);
-    for (int j = 0; j <= nodes; ++j) Gp[j] = static_cast<int>(start[j]);
-    std::copy(row.begin(), row.begin() + out, Gi);
-    return G;
+    int at = 0;
+    for (int v = 0; v < nodes; ++v) {
+        Gp[v] = at;
+        for (int64_t a = graph.start[v]; a < graph.start[v + 1] && graph.adjacency[a] < v; ++a)
+            Gi[at++] = graph.adjacency[a];
+    }
+    Gp[nodes] = at;
+    order.resize(static_cast<size_t>(nodes));
+    int ok = cholmod_amd(G, nullptr, 0, order.data(), c);
+    cholmod_free_sparse(&G, c);
+    return ok != 0;
+}
+
+// How this analysis orders: Automatic made one of the others.
+SparseOrdering OrderingOfThisAnalysis() {
+    SparseOrdering how = RunOptions().ordering;
+    if (how != SparseOrdering::Automatic) return how;
+    return OrdersNodes() ? SparseOrdering::NodeNestedDissection : SparseOrdering::EquationDefault;
+}
+
+// Starts the nested dissection of the node graph on a thread of its own:
+// METIS then runs while the matrix is assembled.
+void StartNodeOrdering() {
+    state.nodeOrdering = std::async(std::launch::async, [] {
+        NodeAdjacency graph;
+        BuildNodeGraph(state.neq / state.dof, graph);
+        return NestedDissectionOrder(graph, state.nodeOrder);
+    });
 }
 
 // The fill-reducing order of the free equations: the nodes ordered on
-// their graph, each node's free equations in turn. False when CHOLMOD has
-// no memory.
+// their graph, each node's free equations in turn. False when METIS or
+// CHOLMOD has no memory.
 bool OrderEquations(std::vector<int>& perm) {
-    cholmod_common* c = &state.common;
     const int dof = state.dof, nodes = state.neq / dof;
-    cholmod_sparse* G = NodeGraph(nodes, c);
-    if (!G) return false;
-    std::vector<int> nodeOrder(static_cast<size_t>(nodes));
-    int ok = RunOptions().ordering == SparseOrdering::NodeMinimumDegree
-                 ? cholmod_amd(G, nullptr, 0, nodeOrder.data(), c)
-                 : cholmod_metis(G, nullptr, 0, 0, nodeOrder.data(), c);
-    cholmod_free_sparse(&G, c);
+    std::vector<int>& nodeOrder = state.nodeOrder;
+    bool ok = false;
+    if (state.nodeOrdering.valid()) {
+        ok = state.nodeOrdering.get();
+    } else {
+        NodeAdjacency graph;
+        BuildNodeGraph(nodes, graph);
+        ok = RunOptions().ordering == SparseOrdering::NodeMinimumDegree
+                 ? MinimumDegreeOrder(graph, nodeOrder, &state.common)
+                 : NestedDissectionOrder(graph, nodeOrder);
+    }
     if (!ok) return false;
     perm.clear();
     perm.reserve(state.freeEquation.size());
@@ -473,12 +533,8 @@ bool OrderEquations(std::vector<int>& perm) {
 // has no memory.
 void Analyse() {
     cholmod_common* c = &state.common;
-    SparseOrdering how = RunOptions().ordering;
-    if (how == SparseOrdering::Automatic)
-        how =
-            OrdersNodes() ? SparseOrdering::NodeNestedDissection : SparseOrdering::EquationDefault;
+    const SparseOrdering how = OrderingOfThisAnalysis();
     if (how == SparseOrdering::EquationDefault || how == SparseOrdering::EquationNestedDissection) {
-        Drop(state.edges);
         if (how == SparseOrdering::EquationNestedDissection) {
             c->nmethods = 1;
             c->method[0].ordering = CHOLMOD_METIS;
@@ -488,7 +544,9 @@ void Analyse() {
         return;
     }
     std::vector<int> perm;
-    if (!OrderEquations(perm)) return;
+    bool ordered = OrderEquations(perm);
+    Drop(state.nodeOrder);
+    if (!ordered) return;
     c->nmethods = 1;
     c->method[0].ordering = CHOLMOD_GIVEN;
     c->postorder = 1;
@@ -547,7 +605,9 @@ void SparseRelease() {
     Drop(state.rhs);
     Drop(state.diagonal);
     Drop(state.u);
-    Drop(state.edges);
+    if (state.nodeOrdering.valid()) state.nodeOrdering.wait();
+    state.nodeOrdering = std::future<bool>();
+    Drop(state.nodeOrder);
 }
 
 bool SparseAssemble(AnalysisOutcome* outcome) {
@@ -571,6 +631,7 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     std::vector<int64_t> Kp;
     std::vector<int> Ki;
     std::vector<double> Kx;
+    if (OrderingOfThisAnalysis() == SparseOrdering::NodeNestedDissection) StartNodeOrdering();
     {
         const int blockWidth = ColumnBlockWidth(neq);
         std::vector<PartTriplets> parts;
