@@ -80,6 +80,10 @@ enum class SparseOrdering {
     Automatic
 };
 constexpr int kSmallSystem = 50000;
+// Tests only: nested dissection of the node graph splits a graph of more
+// than twice this many nodes by separators into parts of at most this many
+// (0: the usual 20,000), so that a small scheme takes the split path.
+void SetDissectionPartForTests(int nodes);
 // Threads of the sparse path's factorisation and solution. CHOLMOD's own
 // OpenMP loops ask for four threads whatever the machine; on one they cost
 // a few per cent on fifteen cores and save much on two, or wherever other

@@ -67,6 +67,7 @@ namespace {
 
 // Parts of the graph above this many nodes are split by a separator.
 constexpr int kLargestPart = 20000;
+int largestPart = kLargestPart;  // tests may make it smaller
 
 // A part of the graph: its nodes, ascending, and where its order begins.
 struct GraphPart {
@@ -163,6 +164,8 @@ bool SplitPart(const NodeAdjacency& graph, const GraphPart& part, int p, const P
 
 }  // namespace
 
+void SetDissectionPartForTests(int nodes) { largestPart = nodes > 0 ? nodes : kLargestPart; }
+
 bool NestedDissectionOrder(const NodeAdjacency& graph, std::vector<int>& order) {
     const int nodes = static_cast<int>(graph.start.size()) - 1;
     order.assign(static_cast<size_t>(std::max(nodes, 0)), 0);
@@ -172,7 +175,7 @@ bool NestedDissectionOrder(const NodeAdjacency& graph, std::vector<int>& order) 
     std::vector<GraphPart> level(1);
     level[0].nodes.resize(order.size());
     for (int v = 0; v < nodes; ++v) level[0].nodes[v] = v;
-    if (nodes <= 2 * kLargestPart) {
+    if (nodes <= 2 * largestPart) {
         NumberParts(level, places);
         return OrderPart(graph, level[0], 0, places, order);
     }
@@ -184,7 +187,7 @@ bool NestedDissectionOrder(const NodeAdjacency& graph, std::vector<int>& order) 
     while (!level.empty() && !failed) {
         std::vector<GraphPart> large;
         for (GraphPart& part : level) {
-            if (static_cast<int>(part.nodes.size()) > kLargestPart)
+            if (static_cast<int>(part.nodes.size()) > largestPart)
                 large.push_back(std::move(part));
             else
                 leaves.push_back(std::move(part));
