@@ -4,12 +4,14 @@
 // between the paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "base/parallel.h"
 #include "builder.h"
 #include "results_compare.h"
@@ -462,6 +464,22 @@ TEST_F(Sparse, PartsAndThreadsChangeNothing) {
                          (path == SolverChoice::Dense ? " dense" : " sparse"));
             c.make();
             const Everything whole = AnalyseAll(path);
+            if (whole.outcome == AnalysisOutcome::Solved) {
+                // The progress of the element forces, as one walk of the
+                // elements gives it: every element on the dense path, every
+                // hundredth on the sparse one.
+                const int elements = model::Scheme.ElementCount;
+                const int step = path == SolverChoice::Dense ? 1 : std::max(elements / 100, 1) + 1;
+                std::string expected;
+                for (int e = 1; e <= elements; e += step)
+                    expected += " Усилия в элементах " + base::FormatInt(e, 4) + "\n";
+                std::string found;
+                for (size_t at = whole.messages.find(" Усилия в элементах ");
+                     at != std::string::npos;
+                     at = whole.messages.find(" Усилия в элементах ", at + 1))
+                    found += whole.messages.substr(at, whole.messages.find('\n', at) - at + 1);
+                EXPECT_EQ(found, expected);
+            }
             for (int threads : {1, 4})
                 for (int64_t partSize : {1, 3, 50}) {
                     SCOPED_TRACE(std::to_string(threads) + " threads, parts of " +
