@@ -286,6 +286,7 @@ bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
               std::vector<double>& residual) {
     const int neq = static_cast<int>(u.size()), dof = Scheme.DofPerNode;
     std::vector<long double> force(static_cast<size_t>(neq), 0.0L);
+    if (!HoldAnalysisElements()) return false;
     const std::vector<model::ElementRecord>& elements = AnalysisElements();
     for (size_t e = 0; e < elements.size(); ++e) {
         if (e % 4096 == 0) Progressing(0.5);
@@ -367,12 +368,24 @@ struct DenseSystem {
 // under way, and the path the last analysis took.
 static struct {
     std::vector<model::ElementRecord> elements;
+    bool elementsLetGo = false;  // the factor has their room until they are read again
     DenseSystem dense;
     SolverChoice lastPath = SolverChoice::Dense;
 } driver;
 
 static std::vector<model::ElementRecord>& TheElements() { return driver.elements; }
 const std::vector<model::ElementRecord>& AnalysisElements() { return driver.elements; }
+
+void LetGoOfAnalysisElements() {
+    std::vector<model::ElementRecord>().swap(driver.elements);
+    driver.elementsLetGo = true;
+}
+
+bool HoldAnalysisElements() {
+    if (!driver.elementsLetGo) return true;
+    driver.elementsLetGo = false;
+    return ReadElementTable(driver.elements);
+}
 
 bool AssembleSystem(AnalysisOutcome* outcome) {
     DenseSystem& dense = driver.dense;
@@ -584,6 +597,7 @@ AnalysisOutcome RunAnalysis(const AnalysisOptions& options) {
         if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
     }
     std::vector<model::ElementRecord>().swap(driver.elements);
+    driver.elementsLetGo = false;
     EndPhases();
     if (outcome == AnalysisOutcome::StorageFailed || outcome == AnalysisOutcome::Stopped) {
         ForgetResults();

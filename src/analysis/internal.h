@@ -169,6 +169,11 @@ bool ReadElementTable(std::vector<model::ElementRecord>& elements);
 // The elements of the analysis under way, read once by PrepareAnalysis for
 // every later phase; empty between analyses.
 const std::vector<model::ElementRecord>& AnalysisElements();
+// While the sparse factor needs the room the elements are let go;
+// HoldAnalysisElements (on the analysis's own thread) reads them again
+// when they were, false when the store failed.
+void LetGoOfAnalysisElements();
+bool HoldAnalysisElements();
 // Loops over the elements in parts: how many parts, and the elements
 // [first, last) (0-based) of part p.
 int ElementParts(const std::vector<model::ElementRecord>& elements);

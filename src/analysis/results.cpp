@@ -235,6 +235,7 @@ bool RecordResults(const std::vector<double>& u, const std::vector<double>& rowT
 
     // The forces in parts on several threads, each element on its own; the
     // progress messages are those of one walk of the elements in turn.
+    if (!HoldAnalysisElements()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     const std::vector<model::ElementRecord>& elements = AnalysisElements();
     r.forces.resize(elements.size());
     const int parts = ElementParts(elements);

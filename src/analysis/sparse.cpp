@@ -21,6 +21,7 @@
 // + 31.2 s there (bench/RESULTS.md). It stays a choice for the benchmark.
 
 #include <cholmod.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <climits>
@@ -122,7 +123,7 @@ int ColumnBlockWidth(int n) { return std::max(4096, (n + 63) / 64); }
 void CollectPart(int first, int last, int blockWidth, int blocks, PartTriplets& part) {
     const std::vector<model::ElementRecord>& elements = AnalysisElements();
     std::vector<Triplet> triplets;
-    triplets.reserve(static_cast<size_t>(last - first) * 21);
+    triplets.reserve(part.triplets.capacity());
     ElementMatrix k;
     for (int e = first; e < last; ++e) {
         const model::ElementRecord& el = elements[e];
@@ -142,7 +143,7 @@ void CollectPart(int first, int last, int blockWidth, int blocks, PartTriplets& 
     part.blockStart.assign(static_cast<size_t>(blocks) + 1, 0);
     for (const Triplet& t : triplets) ++part.blockStart[t.col / blockWidth + 1];
     for (int b = 0; b < blocks; ++b) part.blockStart[b + 1] += part.blockStart[b];
-    part.triplets.resize(triplets.size());
+    part.triplets.resize(triplets.size());  // mostly within what the assembly reserved
     std::vector<int64_t> next(part.blockStart.begin(), part.blockStart.end() - 1);
     for (const Triplet& t : triplets) part.triplets[next[t.col / blockWidth]++] = t;
 }
@@ -154,6 +155,15 @@ bool CollectTriplets(int blockWidth, std::vector<PartTriplets>& parts) {
     const int partCount = ElementParts(elements);
     const int blocks = (state.neq + blockWidth - 1) / blockWidth;
     parts.assign(static_cast<size_t>(partCount), PartTriplets{});
+    // Room for every part's triplets (21 an element, as a rod of a space
+    // truss gives) taken by this thread: what the parts' threads take in
+    // their own heaps stays with the process when freed, what this one
+    // takes goes back before the factorisation.
+    for (int p = 0; p < partCount; ++p) {
+        int first = 0, last = 0;
+        ElementsOfPart(elements, partCount, p, first, last);
+        parts[p].triplets.reserve(static_cast<size_t>(last - first) * 21);
+    }
     return RunPartsReporting(
         partCount,
         [&](int p) {
@@ -676,6 +686,11 @@ bool SparseOrder(AnalysisOutcome* outcome) {
     if (!state.L || c->status < CHOLMOD_OK) return OutOfMemory(outcome);
     state.figures.factorNonZeros = c->lnz;
     state.figures.factorFlops = c->fl;
+    // The factor's room: the elements are read again for the residual and
+    // the forces (137 MB at 957,603 equations, read in 0.05 s), and the
+    // pages freed by the assembly and the ordering go back to the system.
+    LetGoOfAnalysisElements();
+    malloc_trim(0);
     return true;
 }
 
