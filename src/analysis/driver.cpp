@@ -318,7 +318,8 @@ bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
 
 static std::vector<model::ElementRecord>& TheElements();
 
-bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes) {
+bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes,
+                     void (*tablesRead)()) {
     int64_t neq64 = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
     if (neq64 <= 0) {
         Say(0, kEndMessage);
@@ -341,8 +342,11 @@ bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& 
     BeginPhase(Phase::Check);
     Say(0, " Контроль схемы ");
     std::vector<model::ElementRecord>& elements = TheElements();
-    int errors =
-        ReadNodeTable(nodes) && ReadElementTable(elements) ? CheckSchemeWith(nodes, elements) : 0;
+    // RunAnalysis read the elements with the former results.
+    bool read = ReadNodeTable(nodes) && (static_cast<int>(elements.size()) == Scheme.ElementCount ||
+                                         ReadElementTable(elements));
+    if (read && tablesRead) tablesRead();
+    int errors = read ? CheckSchemeWith(nodes, elements) : 0;
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     if (errors > 0) {
@@ -580,7 +584,8 @@ AnalysisOutcome RunAnalysis(const AnalysisOptions& options) {
     ForgetResults();
     StartPhases();
     model::ResultsSnapshot before;
-    if (!model::TakeResults(before)) {
+    // The elements as the analysis uses them come from the same pass.
+    if (!model::TakeResults(before, &driver.elements)) {
         EndPhases();
         return AnalysisOutcome::StorageFailed;
     }

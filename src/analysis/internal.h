@@ -187,7 +187,10 @@ int CheckSchemeWith(const std::vector<NodeData>& nodes,
                     const std::vector<model::ElementRecord>& elements);
 // Everything before the matrix: equation count, scheme kind, the check.
 // Fills neq and the node table; false with the reason in *outcome.
-bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes);
+// tablesRead, when given, runs once the node and element tables are read,
+// before the check (the sparse path starts its ordering there).
+bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes,
+                     void (*tablesRead)() = nullptr);
 
 // The graph of the nodes both ways: the neighbours of node v (0-based) are
 // adjacency[start[v] .. start[v + 1]), ascending.

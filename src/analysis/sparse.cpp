@@ -504,12 +504,14 @@ SparseOrdering OrderingOfThisAnalysis() {
     return OrdersNodes() ? SparseOrdering::NodeNestedDissection : SparseOrdering::EquationDefault;
 }
 
-// Starts the nested dissection of the node graph on a thread of its own:
-// METIS then runs while the matrix is assembled.
+// Starts the nested dissection of the node graph on a thread of its own
+// when this analysis orders so: METIS then runs while the scheme is checked
+// and the matrix assembled.
 void StartNodeOrdering() {
+    if (OrderingOfThisAnalysis() != SparseOrdering::NodeNestedDissection) return;
     state.nodeOrdering = std::async(std::launch::async, [] {
         NodeAdjacency graph;
-        BuildNodeGraph(state.neq / state.dof, graph);
+        BuildNodeGraph(Scheme.NodeCount, graph);
         return NestedDissectionOrder(graph, state.nodeOrder);
     });
 }
@@ -624,7 +626,7 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     SparseRelease();
     state.figures = SparseFigures{};
     int neq = 0;
-    if (!PrepareAnalysis(outcome, neq, state.nodes)) return false;
+    if (!PrepareAnalysis(outcome, neq, state.nodes, StartNodeOrdering)) return false;
     state.neq = neq;
     state.dof = Scheme.DofPerNode;
     state.figures.equations = neq;
@@ -641,7 +643,6 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     std::vector<int64_t> Kp;
     std::vector<int> Ki;
     std::vector<double> Kx;
-    if (OrderingOfThisAnalysis() == SparseOrdering::NodeNestedDissection) StartNodeOrdering();
     {
         const int blockWidth = ColumnBlockWidth(neq);
         std::vector<PartTriplets> parts;

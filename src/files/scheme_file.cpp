@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -414,7 +415,9 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     if (sectionCount < 0) sectionCount = 0;
     if (sectionCount > model::kMaxSectionTypes) sectionCount = model::kMaxSectionTypes;
 
-    // The records in one pass over each store, before anything is written.
+    // The records in one pass over each store. The nodes are written on a
+    // thread of their own while this one reads the elements (the stores are
+    // only ever read by this thread: their failures go to the message line).
     model::ClearStoreError();
     std::vector<model::NodeRecord> nodes(static_cast<size_t>(std::max(Scheme.NodeCount, 0)));
     std::vector<model::ElementRecord> elements(
@@ -422,15 +425,19 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     std::vector<model::SupportRecord> supports(
         static_cast<size_t>(std::max(Scheme.SupportCount, 0)));
     if (!model::ReadNodes(1, static_cast<int>(nodes.size()), nodes.data()) ||
-        !model::ReadElements(1, static_cast<int>(elements.size()), elements.data()) ||
         !model::ReadSupports(1, static_cast<int>(supports.size()), supports.data()))
         return false;
 
     Output out;
     out.file = file;
     out.text.reserve((1 << 20) + 4096);
-    WriteHead(out, title, materialCount, sectionCount);
-    WriteNodes(out, nodes);
+    std::future<void> nodesWritten = std::async(std::launch::async, [&] {
+        WriteHead(out, title, materialCount, sectionCount);
+        WriteNodes(out, nodes);
+    });
+    bool elementsRead = model::ReadElements(1, static_cast<int>(elements.size()), elements.data());
+    nodesWritten.get();
+    if (!elementsRead) return false;
     WriteElements(out, elements);
     WriteSectionTypes(out, sectionCount);
     WriteSupports(out, supports);

@@ -366,7 +366,7 @@ bool RestoreSnapshot(const SchemeSnapshot& snapshot) {
     return !StoreFailed();
 }
 
-bool TakeResults(ResultsSnapshot& snapshot) {
+bool TakeResults(ResultsSnapshot& snapshot, std::vector<ElementRecord>* fetched) {
     snapshot.nodes.clear();
     snapshot.elements.clear();
     snapshot.reactions.clear();
@@ -374,8 +374,14 @@ bool TakeResults(ResultsSnapshot& snapshot) {
     VisitAll<NodeRecord>(NodeStore(), Scheme.NodeCount, [&](int, const NodeRecord& n) {
         snapshot.nodes.push_back({n.mark, n.UX, n.UY, n.UZ});
     });
+    if (fetched) {
+        fetched->clear();
+        fetched->reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
+    }
+    float shape[4];
     VisitAll<ElementRecord>(ElementStore(), Scheme.ElementCount, [&](int, const ElementRecord& e) {
         snapshot.elements.push_back({e.N, e.QX, e.QY, e.MX, e.MY, e.MK});
+        if (fetched) fetched->push_back(Fetched(e, shape));
     });
     VisitAll<SupportRecord>(SupportStore(), Scheme.SupportCount, [&](int, const SupportRecord& s) {
         snapshot.reactions.push_back(s.reaction);

@@ -199,7 +199,9 @@ struct ResultsSnapshot {
     std::vector<ElementForces> elements;
     std::vector<float> reactions;
 };
-bool TakeResults(ResultsSnapshot& snapshot);
+// fetched, when given, receives every element as Element gives it, from
+// the same pass over the element store.
+bool TakeResults(ResultsSnapshot& snapshot, std::vector<ElementRecord>* fetched = nullptr);
 bool RestoreResults(const ResultsSnapshot& snapshot);
 
 // Material numbers 1..MaterialCount (at most kMaxMaterials) are valid.
