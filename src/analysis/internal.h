@@ -198,7 +198,12 @@ struct NodeAdjacency {
     std::vector<int64_t> start;
     std::vector<int> adjacency;
 };
-// ordering.cpp: order[k] is the node eliminated k-th by nested dissection
+// ordering.cpp: the node graph of the elements (e at e - 1): the nodes of
+// each element with a formulation pairwise, over the node slots the
+// assembly gives equations (EquationList).
+void BuildNodeGraph(int nodes, const std::vector<model::ElementRecord>& elements,
+                    NodeAdjacency& graph);
+// order[k] is the node eliminated k-th by nested dissection
 // of the graph (METIS; a large graph split by separators and its parts
 // ordered on several threads). False when METIS failed (no memory).
 bool NestedDissectionOrder(const NodeAdjacency& graph, std::vector<int>& order);

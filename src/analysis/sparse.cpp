@@ -403,74 +403,6 @@ bool ReduceSystem(const std::vector<int64_t>& Kp, const std::vector<int>& Ki,
     return true;
 }
 
-// The nodes an element joins, pairwise: edges of the node graph (lower <<
-// 32 | higher), for the elements of [first, last) with a formulation, over
-// the node slots the assembly gives equations.
-void NodeEdges(int first, int last, std::vector<int64_t>& edges) {
-    const std::vector<model::ElementRecord>& elements = AnalysisElements();
-    const int dof = Scheme.DofPerNode;
-    for (int e = first; e < last; ++e) {
-        const model::ElementRecord& el = elements[e];
-        if (FormulationNodes(el) == 0) continue;
-        int list[13];
-        int m = EquationList(el, list);
-        for (int r = 1; r <= m; r += dof) {
-            if (list[r] == 0) continue;
-            for (int t = r + dof; t <= m; t += dof) {
-                if (list[t] == 0) continue;
-                int64_t a = (list[r] - 1) / dof, b = (list[t] - 1) / dof;
-                if (a == b) continue;
-                edges.push_back(std::min(a, b) << 32 | std::max(a, b));
-            }
-        }
-    }
-}
-
-// The node graph both ways, from the elements: each node's neighbours
-// ascending, without repeats.
-void BuildNodeGraph(int nodes, NodeAdjacency& graph) {
-    const std::vector<model::ElementRecord>& elements = AnalysisElements();
-    const int parts = ElementParts(elements);
-    std::vector<std::vector<int64_t>> partEdges(static_cast<size_t>(parts));
-    base::RunParts(parts, [&](int p) {
-        int first = 0, last = 0;
-        ElementsOfPart(elements, parts, p, first, last);
-        NodeEdges(first, last, partEdges[p]);
-    });
-    std::vector<int64_t>& start = graph.start;
-    start.assign(static_cast<size_t>(nodes) + 1, 0);
-    for (const std::vector<int64_t>& edges : partEdges)
-        for (int64_t e : edges) {
-            ++start[(e >> 32) + 1];
-            ++start[(e & 0xffffffff) + 1];
-        }
-    for (int v = 0; v < nodes; ++v) start[v + 1] += start[v];
-    std::vector<int>& adjacency = graph.adjacency;
-    adjacency.resize(static_cast<size_t>(start[nodes]));
-    {
-        std::vector<int64_t> next(start.begin(), start.end() - 1);
-        for (std::vector<int64_t>& edges : partEdges) {
-            for (int64_t e : edges) {
-                int a = static_cast<int>(e >> 32), b = static_cast<int>(e & 0xffffffff);
-                adjacency[next[a]++] = b;
-                adjacency[next[b]++] = a;
-            }
-            Drop(edges);
-        }
-    }
-    // A node has a few neighbours: sort each list, drop repeats.
-    int64_t out = 0;
-    for (int v = 0; v < nodes; ++v) {
-        int64_t begin = start[v], end = start[v + 1];
-        std::sort(adjacency.begin() + begin, adjacency.begin() + end);
-        start[v] = out;
-        for (int64_t a = begin; a < end; ++a)
-            if (a == begin || adjacency[a] != adjacency[a - 1]) adjacency[out++] = adjacency[a];
-    }
-    start[nodes] = out;
-    adjacency.resize(static_cast<size_t>(out));
-}
-
 // The minimum degree order of the node graph (AMD through CHOLMOD, on the
 // upper triangle of its pattern).
 bool MinimumDegreeOrder(const NodeAdjacency& graph, std::vector<int>& order, cholmod_common* c) {
@@ -511,7 +443,7 @@ void StartNodeOrdering() {
     if (OrderingOfThisAnalysis() != SparseOrdering::NodeNestedDissection) return;
     state.nodeOrdering = std::async(std::launch::async, [] {
         NodeAdjacency graph;
-        BuildNodeGraph(Scheme.NodeCount, graph);
+        BuildNodeGraph(Scheme.NodeCount, AnalysisElements(), graph);
         return NestedDissectionOrder(graph, state.nodeOrder);
     });
 }
@@ -527,7 +459,7 @@ bool OrderEquations(std::vector<int>& perm) {
         ok = state.nodeOrdering.get();
     } else {
         NodeAdjacency graph;
-        BuildNodeGraph(nodes, graph);
+        BuildNodeGraph(nodes, AnalysisElements(), graph);
         ok = RunOptions().ordering == SparseOrdering::NodeMinimumDegree
                  ? MinimumDegreeOrder(graph, nodeOrder, &state.common)
                  : NestedDissectionOrder(graph, nodeOrder);

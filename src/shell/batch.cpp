@@ -232,6 +232,13 @@ static void PrintAnalysisPhases() {
     for (int p = 0; p < analysis::kPhaseCount; ++p)
         if (times.seconds[p] > 0)
             PrintPhase(analysis::PhaseName(static_cast<analysis::Phase>(p)), times.seconds[p]);
+    // The processes of a distributed analysis and the memory of the largest.
+    if (analysis::LastPath() == analysis::SolverChoice::Mumps &&
+        analysis::LastMumpsFigures().processes > 0) {
+        const analysis::MumpsFigures& f = analysis::LastMumpsFigures();
+        std::fprintf(stderr, "pelora: processes %8d, peak %ld MB in the largest\n",
+                     analysis::ProcessCount(), static_cast<long>(f.largestPeakKb / 1024));
+    }
 }
 
 // The analysis's messages on standard error in UTF-8, one line each; a
