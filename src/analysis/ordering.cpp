@@ -164,10 +164,6 @@ bool SplitPart(const NodeAdjacency& graph, const GraphPart& part, int p, const P
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The nodes an element joins, pairwise: edges of the node graph (lower <<
 // 32 | higher), for the elements of [first, last) with a formulation, over
 // the node slots the assembly gives equations.
@@ -191,10 +187,10 @@ void NodeEdges(const std::vector<model::ElementRecord>& elements, int first, int
     }
 }
 
-// The node graph both ways, from the elements: each node's neighbours
-// ascending, without repeats.
 }  // namespace
 
+// The node graph both ways, from the elements: each node's neighbours
+// ascending, without repeats.
 void BuildNodeGraph(int nodes, const std::vector<model::ElementRecord>& elements,
                     NodeAdjacency& graph) {
     const int parts = ElementParts(elements);
