@@ -85,17 +85,16 @@ bool ReadNodeTable(std::vector<NodeData>& nodes) {
     return !model::StoreFailed();
 }
 
-bool ReadElementTable(std::vector<model::ElementRecord>& elements) {
+bool ReadElementTable(model::ElementTable& elements) {
     elements.resize(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
     return model::ReadElements(1, static_cast<int>(elements.size()), elements.data());
 }
 
-int ElementParts(const std::vector<model::ElementRecord>& elements) {
+int ElementParts(const model::ElementTable& elements) {
     return base::PartCount(static_cast<int64_t>(elements.size()), base::PartSize(kElementsPerPart));
 }
 
-void ElementsOfPart(const std::vector<model::ElementRecord>& elements, int parts, int p, int& first,
-                    int& last) {
+void ElementsOfPart(const model::ElementTable& elements, int parts, int p, int& first, int& last) {
     int64_t begin = 0, end = 0;
     base::PartRange(static_cast<int64_t>(elements.size()), parts, p, begin, end);
     first = static_cast<int>(begin);
@@ -116,7 +115,7 @@ void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]) {
 
 int CheckScheme() {
     std::vector<NodeData> nodes;
-    std::vector<model::ElementRecord> elements;
+    model::ElementTable elements;
     if (!ReadNodeTable(nodes) || !ReadElementTable(elements)) return 0;
     return CheckSchemeWith(nodes, elements);
 }
@@ -197,8 +196,7 @@ static int CheckElement(int e, const model::ElementRecord& el, const std::vector
 // The elements are checked in parts on several threads; the marks are
 // gathered in memory and written in one pass over the nodes, so that a
 // large scheme costs one walk of UZEL.TMP, not a seek per element node.
-int CheckSchemeWith(const std::vector<NodeData>& nodes,
-                    const std::vector<model::ElementRecord>& elements) {
+int CheckSchemeWith(const std::vector<NodeData>& nodes, const model::ElementTable& elements) {
     std::vector<int> marks(static_cast<size_t>(std::max(Scheme.NodeCount, 0)) + 1, 0);
     const int parts = ElementParts(elements);
     std::vector<int> partErrors(static_cast<size_t>(parts), 0);
@@ -287,7 +285,7 @@ bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
     const int neq = static_cast<int>(u.size()), dof = Scheme.DofPerNode;
     std::vector<long double> force(static_cast<size_t>(neq), 0.0L);
     if (!HoldAnalysisElements()) return false;
-    const std::vector<model::ElementRecord>& elements = AnalysisElements();
+    const model::ElementTable& elements = AnalysisElements();
     for (size_t e = 0; e < elements.size(); ++e) {
         if (e % 4096 == 0) Progressing(0.5);
         AddElementTimesU(elements[e], nodes, u, force);
@@ -316,7 +314,7 @@ bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
     return false;
 }
 
-static std::vector<model::ElementRecord>& TheElements();
+static model::ElementTable& TheElements();
 
 bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes,
                      void (*tablesRead)()) {
@@ -341,7 +339,7 @@ bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& 
 
     BeginPhase(Phase::Check);
     Say(0, " Контроль схемы ");
-    std::vector<model::ElementRecord>& elements = TheElements();
+    model::ElementTable& elements = TheElements();
     // RunAnalysis read the elements with the former results.
     bool read = ReadNodeTable(nodes) && (static_cast<int>(elements.size()) == Scheme.ElementCount ||
                                          ReadElementTable(elements));
@@ -371,17 +369,17 @@ struct DenseSystem {
 // The driver's state: the elements and the dense system of the analysis
 // under way, and the path the last analysis took.
 static struct {
-    std::vector<model::ElementRecord> elements;
+    model::ElementTable elements;
     bool elementsLetGo = false;  // the factor has their room until they are read again
     DenseSystem dense;
     SolverChoice lastPath = SolverChoice::Dense;
 } driver;
 
-static std::vector<model::ElementRecord>& TheElements() { return driver.elements; }
-const std::vector<model::ElementRecord>& AnalysisElements() { return driver.elements; }
+static model::ElementTable& TheElements() { return driver.elements; }
+const model::ElementTable& AnalysisElements() { return driver.elements; }
 
 void LetGoOfAnalysisElements() {
-    std::vector<model::ElementRecord>().swap(driver.elements);
+    model::ElementTable().swap(driver.elements);
     driver.elementsLetGo = true;
 }
 
@@ -601,7 +599,7 @@ AnalysisOutcome RunAnalysis(const AnalysisOptions& options) {
         driver.lastPath = SolverChoice::Dense;
         if (AssembleSystem(&outcome)) outcome = SolveAndRecover();
     }
-    std::vector<model::ElementRecord>().swap(driver.elements);
+    model::ElementTable().swap(driver.elements);
     driver.elementsLetGo = false;
     EndPhases();
     if (outcome == AnalysisOutcome::StorageFailed || outcome == AnalysisOutcome::Stopped) {

@@ -165,10 +165,10 @@ struct NodeData {
 };
 bool ReadNodeTable(std::vector<NodeData>& nodes);
 // Every element as fetched (model::ReadElements), element e at e - 1.
-bool ReadElementTable(std::vector<model::ElementRecord>& elements);
+bool ReadElementTable(model::ElementTable& elements);
 // The elements of the analysis under way, read once by PrepareAnalysis for
 // every later phase; empty between analyses.
-const std::vector<model::ElementRecord>& AnalysisElements();
+const model::ElementTable& AnalysisElements();
 // While the sparse factor needs the room the elements are let go;
 // HoldAnalysisElements (on the analysis's own thread) reads them again
 // when they were, false when the store failed.
@@ -176,15 +176,13 @@ void LetGoOfAnalysisElements();
 bool HoldAnalysisElements();
 // Loops over the elements in parts: how many parts, and the elements
 // [first, last) (0-based) of part p.
-int ElementParts(const std::vector<model::ElementRecord>& elements);
-void ElementsOfPart(const std::vector<model::ElementRecord>& elements, int parts, int p, int& first,
-                    int& last);
+int ElementParts(const model::ElementTable& elements);
+void ElementsOfPart(const model::ElementTable& elements, int parts, int p, int& first, int& last);
 // The entry of node |n|, entry 0 when |n| is not in the table.
 const NodeData& TableEntry(const std::vector<NodeData>& nodes, int n);
 void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]);  // node |n|
 // The scheme check with the coordinates at hand.
-int CheckSchemeWith(const std::vector<NodeData>& nodes,
-                    const std::vector<model::ElementRecord>& elements);
+int CheckSchemeWith(const std::vector<NodeData>& nodes, const model::ElementTable& elements);
 // Everything before the matrix: equation count, scheme kind, the check.
 // Fills neq and the node table; false with the reason in *outcome.
 // tablesRead, when given, runs once the node and element tables are read,
@@ -201,8 +199,7 @@ struct NodeAdjacency {
 // ordering.cpp: the node graph of the elements (e at e - 1): the nodes of
 // each element with a formulation pairwise, over the node slots the
 // assembly gives equations (EquationList).
-void BuildNodeGraph(int nodes, const std::vector<model::ElementRecord>& elements,
-                    NodeAdjacency& graph);
+void BuildNodeGraph(int nodes, const model::ElementTable& elements, NodeAdjacency& graph);
 // order[k] is the node eliminated k-th by nested dissection
 // of the graph (METIS; a large graph split by separators and its parts
 // ordered on several threads). False when METIS failed (no memory).

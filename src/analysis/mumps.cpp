@@ -260,7 +260,7 @@ bool ShareElements(Job& job) {
         ReceiveElements(job.elements);
         return Agree(true);
     }
-    const std::vector<model::ElementRecord>& elements = AnalysisElements();
+    const model::ElementTable& elements = AnalysisElements();
     for (int r = 0; r < job.processes; ++r) {
         int first = 0, last = 0;
         ElementRange(Scheme.ElementCount, r, job.processes, first, last);

@@ -167,7 +167,7 @@ bool SplitPart(const NodeAdjacency& graph, const GraphPart& part, int p, const P
 // The nodes an element joins, pairwise: edges of the node graph (lower <<
 // 32 | higher), for the elements of [first, last) with a formulation, over
 // the node slots the assembly gives equations.
-void NodeEdges(const std::vector<model::ElementRecord>& elements, int first, int last,
+void NodeEdges(const model::ElementTable& elements, int first, int last,
                std::vector<int64_t>& edges) {
     const int dof = Scheme.DofPerNode;
     for (int e = first; e < last; ++e) {
@@ -191,8 +191,7 @@ void NodeEdges(const std::vector<model::ElementRecord>& elements, int first, int
 
 // The node graph both ways, from the elements: each node's neighbours
 // ascending, without repeats.
-void BuildNodeGraph(int nodes, const std::vector<model::ElementRecord>& elements,
-                    NodeAdjacency& graph) {
+void BuildNodeGraph(int nodes, const model::ElementTable& elements, NodeAdjacency& graph) {
     const int parts = ElementParts(elements);
     std::vector<std::vector<int64_t>> partEdges(static_cast<size_t>(parts));
     base::RunParts(parts, [&](int p) {

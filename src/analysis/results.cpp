@@ -158,8 +158,7 @@ static bool AllStorable(const PreciseResults& r) {
 }
 
 // The results into the records, one pass over each store, in batches.
-static bool StoreResults(const PreciseResults& r,
-                         const std::vector<model::ElementRecord>& elements) {
+static bool StoreResults(const PreciseResults& r, const model::ElementTable& elements) {
     constexpr int kBatch = 65536;
     const int dof = r.dofPerNode;
     std::vector<model::NodeRecord> nodes;
@@ -236,7 +235,7 @@ bool RecordResults(const std::vector<double>& u, const std::vector<double>& rowT
     // The forces in parts on several threads, each element on its own; the
     // progress messages are those of one walk of the elements in turn.
     if (!HoldAnalysisElements()) return Fail(outcome, AnalysisOutcome::StorageFailed);
-    const std::vector<model::ElementRecord>& elements = AnalysisElements();
+    const model::ElementTable& elements = AnalysisElements();
     r.forces.resize(elements.size());
     const int parts = ElementParts(elements);
     bool finished = RunPartsReporting(

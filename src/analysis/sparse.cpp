@@ -121,7 +121,7 @@ int ColumnBlockWidth(int n) { return std::max(4096, (n + 63) / 64); }
 // triplets in element order. The equation list is the one the dense
 // assembly uses.
 void CollectPart(int first, int last, int blockWidth, int blocks, PartTriplets& part) {
-    const std::vector<model::ElementRecord>& elements = AnalysisElements();
+    const model::ElementTable& elements = AnalysisElements();
     std::vector<Triplet> triplets;
     triplets.reserve(part.triplets.capacity());
     ElementMatrix k;
@@ -151,7 +151,7 @@ void CollectPart(int first, int last, int blockWidth, int blocks, PartTriplets& 
 // Every element's triplets, in parts on several threads. False when the
 // user stopped it.
 bool CollectTriplets(int blockWidth, std::vector<PartTriplets>& parts) {
-    const std::vector<model::ElementRecord>& elements = AnalysisElements();
+    const model::ElementTable& elements = AnalysisElements();
     const int partCount = ElementParts(elements);
     const int blocks = (state.neq + blockWidth - 1) / blockWidth;
     parts.assign(static_cast<size_t>(partCount), PartTriplets{});

@@ -116,6 +116,17 @@ void RunPartsInOrder(int parts, const std::function<void(int)>& make,
     if (failure) std::rethrow_exception(failure);
 }
 
+void TouchPages(void* storage, size_t bytes) {
+    constexpr size_t kPage = 4096;
+    unsigned char* memory = static_cast<unsigned char*>(storage);
+    const int parts = PartCount(static_cast<int64_t>(bytes), int64_t{4} << 20);
+    RunParts(parts, [&](int p) {
+        int64_t first = 0, last = 0;
+        PartRange(static_cast<int64_t>(bytes), parts, p, first, last);
+        for (int64_t at = first; at < last; at += kPage) memory[at] = 0;
+    });
+}
+
 int PartCount(int64_t count, int64_t partSize) {
     if (count <= 0 || partSize <= 0) return 1;
     int64_t parts = (count + partSize - 1) / partSize;

@@ -5,8 +5,11 @@
 // on one thread or many; only the time changes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace base {
 
@@ -38,6 +41,35 @@ void PartRange(int64_t count, int parts, int p, int64_t& first, int64_t& last);
 // The size of a part of a loop whose usual part holds usual items: usual,
 // or the size tests set, so that a small scheme runs in many parts.
 int64_t PartSize(int64_t usual);
+
+// Touches every page of [storage, storage + bytes) on several threads. The
+// first touch of a fresh page costs a fault (the kernel finds and zeroes
+// the page), and a thread takes one fault at a time: 40 ms of every 160 MB.
+void TouchPages(void* storage, size_t bytes);
+
+// The allocator of large arrays of records (the scheme's records as a file
+// is read and written, the elements of an analysis): storage of a
+// megabyte or more has its pages touched on several threads before the
+// records are put there.
+template <typename T>
+struct TouchedAllocator {
+    using value_type = T;
+    TouchedAllocator() = default;
+    template <typename U>
+    TouchedAllocator(const TouchedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        T* storage = std::allocator<T>{}.allocate(n);
+        if (n * sizeof(T) >= (size_t{1} << 20)) TouchPages(storage, n * sizeof(T));
+        return storage;
+    }
+    void deallocate(T* storage, size_t n) { std::allocator<T>{}.deallocate(storage, n); }
+    template <typename U>
+    bool operator==(const TouchedAllocator<U>&) const {
+        return true;
+    }
+};
+template <typename T>
+using LargeVector = std::vector<T, TouchedAllocator<T>>;
 
 // Tests only: the number of worker threads (0: the processors'), and the
 // size of every part (0: each loop's usual size).

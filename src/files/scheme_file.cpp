@@ -267,7 +267,7 @@ void WriteInParts(Output& out, int count, FormatLines formatLines) {
 
 // Coordinates and loads, then displacements; the scheme-wide moments and
 // rotations on every line. nodes[i] is node i + 1.
-void WriteNodes(Output& out, const std::vector<model::NodeRecord>& nodes) {
+void WriteNodes(Output& out, const base::LargeVector<model::NodeRecord>& nodes) {
     PutLine(out,
             base::cp866(
                 " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ"));
@@ -314,7 +314,7 @@ void WriteNodes(Output& out, const std::vector<model::NodeRecord>& nodes) {
 
 // The three element sections: types and nodes, section values, forces.
 // elements[i] is element i + 1 as fetched.
-void WriteElements(Output& out, const std::vector<model::ElementRecord>& elements) {
+void WriteElements(Output& out, const model::ElementTable& elements) {
     const int count = static_cast<int>(elements.size());
     PutLine(out,
             base::cp866(" Элемент  Тип           Узлы           Тип сечения   Материал   Цвет"));
@@ -419,9 +419,8 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     // thread of their own while this one reads the elements (the stores are
     // only ever read by this thread: their failures go to the message line).
     model::ClearStoreError();
-    std::vector<model::NodeRecord> nodes(static_cast<size_t>(std::max(Scheme.NodeCount, 0)));
-    std::vector<model::ElementRecord> elements(
-        static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
+    base::LargeVector<model::NodeRecord> nodes(static_cast<size_t>(std::max(Scheme.NodeCount, 0)));
+    model::ElementTable elements(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
     std::vector<model::SupportRecord> supports(
         static_cast<size_t>(std::max(Scheme.SupportCount, 0)));
     if (!model::ReadNodes(1, static_cast<int>(nodes.size()), nodes.data()) ||
@@ -490,10 +489,10 @@ struct FileScheme {
     int frameFlag = 0, dimension = 0;
     int nodeCount = 0, elementCount = 0, supportCount = 0, materialCount = 0;
     int sectionCount = 0, plateMode = 0;
-    std::vector<model::NodeRecord> nodes;
+    base::LargeVector<model::NodeRecord> nodes;
     float moment[3] = {0, 0, 0};    // of the last node line
     float rotation[3] = {0, 0, 0};  // of the last node result line
-    std::vector<model::ElementRecord> elements;
+    model::ElementTable elements;
     std::vector<SectionRead> sections;
     std::vector<model::SupportRecord> supports;
     std::vector<float> materials;
@@ -552,8 +551,8 @@ void ReadSection(TextReader& r, int count, ReadFields readFields) {
 // Room for count records of a section, as far as the text can hold them
 // (a record line takes more than 16 characters): a count that the file
 // cannot fill reserves nothing beyond it.
-template <typename T>
-void Reserve(const TextReader& r, std::vector<T>& records, int count) {
+template <typename Records>
+void Reserve(const TextReader& r, Records& records, int count) {
     records.reserve(std::min<size_t>(static_cast<size_t>(count), (r.text.size() - r.pos) / 16));
 }
 

@@ -366,7 +366,7 @@ bool RestoreSnapshot(const SchemeSnapshot& snapshot) {
     return !StoreFailed();
 }
 
-bool TakeResults(ResultsSnapshot& snapshot, std::vector<ElementRecord>* fetched) {
+bool TakeResults(ResultsSnapshot& snapshot, ElementTable* fetched) {
     snapshot.nodes.clear();
     snapshot.elements.clear();
     snapshot.reactions.clear();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/parallel.h"
+
 namespace model {
 
 struct NodeRecord {  // 80 bytes, also the record of UZEL.TMP
@@ -99,6 +101,11 @@ SchemeKind CurrentSchemeKind();  // of Scheme
 inline bool IsTrussKind(SchemeKind kind) {
     return kind == SchemeKind::PlaneTruss || kind == SchemeKind::SpaceTruss;
 }
+
+// Every element of a scheme in one array (element e at e - 1), as the
+// analysis and the files hold them: the array's pages are touched on
+// several threads when it is made.
+using ElementTable = base::LargeVector<ElementRecord>;
 
 // Records by value: what the analysis and the files use. A record that
 // cannot be read (the store failed, reported once) comes back as a default
@@ -201,7 +208,7 @@ struct ResultsSnapshot {
 };
 // fetched, when given, receives every element as Element gives it, from
 // the same pass over the element store.
-bool TakeResults(ResultsSnapshot& snapshot, std::vector<ElementRecord>* fetched = nullptr);
+bool TakeResults(ResultsSnapshot& snapshot, ElementTable* fetched = nullptr);
 bool RestoreResults(const ResultsSnapshot& snapshot);
 
 // Material numbers 1..MaterialCount (at most kMaxMaterials) are valid.

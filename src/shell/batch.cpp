@@ -108,11 +108,10 @@ bool WriteReport(std::FILE* file) {
     const int dof = Scheme.DofPerNode;
     // The records in one pass over each store.
     model::ClearStoreError();
-    std::vector<model::NodeRecord> nodes(static_cast<size_t>(std::max(Scheme.NodeCount, 0)));
+    base::LargeVector<model::NodeRecord> nodes(static_cast<size_t>(std::max(Scheme.NodeCount, 0)));
     std::vector<model::SupportRecord> supports(
         static_cast<size_t>(std::max(Scheme.SupportCount, 0)));
-    std::vector<model::ElementRecord> elements(
-        static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
+    model::ElementTable elements(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
     if (!model::ReadNodes(1, static_cast<int>(nodes.size()), nodes.data()) ||
         !model::ReadSupports(1, static_cast<int>(supports.size()), supports.data()) ||
         !model::ReadElements(1, static_cast<int>(elements.size()), elements.data()))
