@@ -202,18 +202,14 @@ int64_t MergeColumn(int* Ki, double* Kx, int64_t begin, int64_t end) {
     return out - begin;
 }
 
-// One block of columns compressed: its entries taken from the parts in
-// part order (so that every column holds them in element order), rows
-// sorted within a column, repeats summed.
-struct ColumnBlock {
-    std::vector<int64_t> count;  // entries of each column of the block
-    std::vector<int> row;
-    std::vector<double> value;
-};
-
+// One block of columns compressed in its region [at, at + its triplets)
+// of row and value: its entries taken from the parts in part order (so
+// that every column holds them in element order), rows sorted within a
+// column, repeats summed, the columns then one behind the other from at;
+// count receives each column's entries.
 void CompressBlock(const std::vector<PartTriplets>& parts, int b, int firstColumn, int columns,
-                   ColumnBlock& block) {
-    // The part's triplets of block b.
+                   int64_t at, int* row, double* value, int64_t* count) {
+    // The parts' triplets of block b.
     auto each = [&](auto visit) {
         for (const PartTriplets& part : parts)
             for (int64_t a = part.blockStart[b]; a < part.blockStart[b + 1]; ++a)
@@ -221,60 +217,65 @@ void CompressBlock(const std::vector<PartTriplets>& parts, int b, int firstColum
     };
     std::vector<int64_t> start(static_cast<size_t>(columns) + 1, 0);
     each([&](const Triplet& t) { ++start[t.col - firstColumn + 1]; });
+    start[0] = at;
     for (int j = 0; j < columns; ++j) start[j + 1] += start[j];
-    block.row.resize(static_cast<size_t>(start[columns]));
-    block.value.resize(static_cast<size_t>(start[columns]));
     {
         std::vector<int64_t> next(start.begin(), start.end() - 1);
         each([&](const Triplet& t) {
-            int64_t at = next[t.col - firstColumn]++;
-            block.row[at] = t.row;
-            block.value[at] = t.value;
+            int64_t to = next[t.col - firstColumn]++;
+            row[to] = t.row;
+            value[to] = t.value;
         });
     }
-    block.count.resize(static_cast<size_t>(columns));
-    int64_t out = 0;
+    int64_t out = at;
     for (int j = 0; j < columns; ++j) {
-        int64_t kept = MergeColumn(block.row.data(), block.value.data(), start[j], start[j + 1]);
-        // Move the column's entries down behind those of the columns before.
-        std::copy(block.row.begin() + start[j], block.row.begin() + start[j] + kept,
-                  block.row.begin() + out);
-        std::copy(block.value.begin() + start[j], block.value.begin() + start[j] + kept,
-                  block.value.begin() + out);
-        block.count[j] = kept;
+        int64_t kept = MergeColumn(row, value, start[j], start[j + 1]);
+        // The column's entries down behind those of the columns before.
+        std::copy(row + start[j], row + start[j] + kept, row + out);
+        std::copy(value + start[j], value + start[j] + kept, value + out);
+        count[j] = kept;
         out += kept;
     }
-    block.row.resize(static_cast<size_t>(out));
-    block.value.resize(static_cast<size_t>(out));
 }
 
 // Compressed columns of the upper triangle: rows sorted within a column,
 // repeats summed in element order. The blocks of columns are compressed on
-// several threads, then put one behind the other.
+// several threads, each in its own region of one array, then put one behind
+// the other. The arrays are this thread's: large arrays of the parts'
+// threads would stay with the process when freed.
 void CompressColumns(std::vector<PartTriplets>& parts, int n, int blockWidth,
                      std::vector<int64_t>& Kp, std::vector<int>& Ki, std::vector<double>& Kx) {
     const int blockCount = (n + blockWidth - 1) / blockWidth;
-    std::vector<ColumnBlock> blocks(static_cast<size_t>(blockCount));
+    std::vector<int64_t> region(static_cast<size_t>(blockCount) + 1, 0);
+    for (const PartTriplets& part : parts)
+        for (int b = 0; b < blockCount; ++b)
+            region[b + 1] += part.blockStart[b + 1] - part.blockStart[b];
+    for (int b = 0; b < blockCount; ++b) region[b + 1] += region[b];
+    base::LargeVector<int> row(static_cast<size_t>(region[blockCount]));
+    base::LargeVector<double> value(static_cast<size_t>(region[blockCount]));
+    Kp.assign(static_cast<size_t>(n) + 1, 0);
     base::RunParts(blockCount, [&](int b) {
         int first = b * blockWidth;
-        CompressBlock(parts, b, first, std::min(blockWidth, n - first), blocks[b]);
+        CompressBlock(parts, b, first, std::min(blockWidth, n - first), region[b], row.data(),
+                      value.data(), &Kp[first + 1]);
     });
     parts.clear();
-    Kp.assign(static_cast<size_t>(n) + 1, 0);
+    // The columns' counts become their starts; each block's merged columns
+    // go behind those of the blocks before.
     std::vector<int64_t> blockStart(static_cast<size_t>(blockCount) + 1, 0);
     for (int b = 0; b < blockCount; ++b) {
-        int first = b * blockWidth;
-        for (size_t j = 0; j < blocks[b].count.size(); ++j)
-            Kp[first + j + 1] = Kp[first + j] + blocks[b].count[j];
-        blockStart[b + 1] = Kp[first + blocks[b].count.size()];
+        int first = b * blockWidth, last = std::min(first + blockWidth, n);
+        for (int j = first; j < last; ++j) Kp[j + 1] += Kp[j];
+        blockStart[b + 1] = Kp[last];
     }
     Ki.resize(static_cast<size_t>(Kp[n]));
     Kx.resize(static_cast<size_t>(Kp[n]));
     base::RunParts(blockCount, [&](int b) {
-        std::copy(blocks[b].row.begin(), blocks[b].row.end(), Ki.begin() + blockStart[b]);
-        std::copy(blocks[b].value.begin(), blocks[b].value.end(), Kx.begin() + blockStart[b]);
-        ColumnBlock().row.swap(blocks[b].row);
-        ColumnBlock().value.swap(blocks[b].value);
+        int64_t kept = blockStart[b + 1] - blockStart[b];
+        std::copy(row.begin() + region[b], row.begin() + region[b] + kept,
+                  Ki.begin() + blockStart[b]);
+        std::copy(value.begin() + region[b], value.begin() + region[b] + kept,
+                  Kx.begin() + blockStart[b]);
     });
 }
 
