@@ -143,9 +143,11 @@ bool RunPartsReporting(int parts, const std::function<void(int)>& part, double f
     std::atomic<bool> stop{false};
     auto runPart = [&](int p) {
         if (stop) return;
-        keeping = &kept[p];
+        struct Keeping {  // till the part ends, however it ends
+            explicit Keeping(std::vector<KeptMessage>* messages) { keeping = messages; }
+            ~Keeping() { keeping = nullptr; }
+        } keepingThisPart(&kept[p]);
         part(p);
-        keeping = nullptr;
         ++done;
     };
     if (parts == 1) {

@@ -9,10 +9,17 @@
 // the nodes: every degree of freedom of a node has the same neighbours, so
 // that graph says almost the same with a third (space) or half (plane) of
 // the vertices and a ninth or a quarter of the edges. Nested dissection
-// (METIS, through CHOLMOD) orders it; the order of the nodes, each node's
-// free equations in turn, is the permutation CHOLMOD's analysis is given.
-// A small system takes CHOLMOD's own choice on the equations (minimum
-// degree first), found in a tenth of the time.
+// (METIS, on several threads for a large graph: ordering.cpp) orders it,
+// started as soon as the check has read the elements, so that it runs
+// while the scheme is checked and the matrix assembled; the order of the
+// nodes, each node's free equations in turn, is the permutation CHOLMOD's
+// analysis is given. A small system takes CHOLMOD's own choice on the
+// equations (minimum degree first), found in a tenth of the time.
+//
+// The element matrices are assembled in parts of the elements on several
+// threads, each part's entries sorted by blocks of columns, and the blocks
+// compressed on their threads: the entries of a column are summed in
+// element order, as one thread walking the elements sums them.
 //
 // The equations' own graph gives a smaller factor where rods couple single
 // displacements (a space grid of chords along the axes: 79 against 147
