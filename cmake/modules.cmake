@@ -12,10 +12,13 @@ find_path(MUMPS_INCLUDE_DIR dmumps_c.h REQUIRED)
 find_library(DMUMPS_LIBRARY dmumps_ptscotch REQUIRED)
 find_library(MUMPS_COMMON_LIBRARY mumps_common_ptscotch REQUIRED)
 # The factorisation's dense kernels: Debian's LAPACK and BLAS (OpenBLAS
-# through the alternatives of libopenblas-dev).
+# through the alternatives of libopenblas-dev); METIS directly, for nested
+# dissection on several threads (CHOLMOD links it too).
 find_package(LAPACK REQUIRED)
-pelora_module(analysis model base ${CHOLMOD_LIBRARY} ${LAPACK_LIBRARIES})
-target_include_directories(analysis PRIVATE ${CHOLMOD_INCLUDE_DIR})
+find_path(METIS_INCLUDE_DIR metis.h REQUIRED)
+find_library(METIS_LIBRARY metis REQUIRED)
+pelora_module(analysis model base ${CHOLMOD_LIBRARY} ${LAPACK_LIBRARIES} ${METIS_LIBRARY})
+target_include_directories(analysis PRIVATE ${CHOLMOD_INCLUDE_DIR} ${METIS_INCLUDE_DIR})
 pelora_module(files model base)
 pelora_module(picture console platform base)
 pelora_module(drawing picture platform base)

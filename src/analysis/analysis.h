@@ -82,6 +82,10 @@ enum class SparseOrdering {
     Automatic
 };
 constexpr int kSmallSystem = 50000;
+// Tests only: nested dissection of the node graph splits a graph of more
+// than twice this many nodes by separators into parts of at most this many
+// (0: the usual 20,000), so that a small scheme takes the split path.
+void SetDissectionPartForTests(int nodes);
 // Threads of the sparse path's factorisation and solution. Both share the
 // processors out among workers of their own, each calling the BLAS on one
 // thread: OpenBLAS's threads would split every call again and spin while

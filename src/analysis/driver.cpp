@@ -2,6 +2,7 @@
 // supports, then the solution and the results.
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "analysis/internal.h"
 #include "analysis/mumps.h"
+#include "base/parallel.h"
 #include "model/scheme.h"
 #include "model/store.h"
 
@@ -95,6 +97,11 @@ static const char* DegenerateShape(const model::ElementRecord& el,
     return nullptr;
 }
 
+// Records are read from the stores in batches of this many.
+constexpr int kBatch = 65536;
+// Elements a part of a parallel loop takes.
+constexpr int64_t kElementsPerPart = 32768;
+
 // Element data that no formulation can take: it would give plausible
 // forces of the wrong sign or size, or a singular system, depending on the
 // path the scheme's size chooses. The values are those the element has when
@@ -118,11 +125,33 @@ static int BadElementData(const model::ElementRecord& el, const std::vector<Node
 bool ReadNodeTable(std::vector<NodeData>& nodes) {
     int count = std::max(Scheme.NodeCount, 0);
     nodes.assign(static_cast<size_t>(count) + 1, NodeData{0, 0, 0, {0, 0, 0}});
-    for (int n = 1; n <= count && !model::StoreFailed(); ++n) {
-        const model::NodeRecord r = model::Node(n);
-        nodes[n] = NodeData{r.X, r.Y, r.Z, {r.PX, r.PY, r.PZ}};
+    std::vector<model::NodeRecord> batch;
+    for (int done = 0; done < count && !model::StoreFailed(); done += kBatch) {
+        int n = std::min(kBatch, count - done);
+        batch.resize(static_cast<size_t>(n));
+        if (!model::ReadNodes(done + 1, n, batch.data())) break;
+        for (int k = 0; k < n; ++k) {
+            const model::NodeRecord& r = batch[k];
+            nodes[done + 1 + k] = NodeData{r.X, r.Y, r.Z, {r.PX, r.PY, r.PZ}};
+        }
     }
     return !model::StoreFailed();
+}
+
+bool ReadElementTable(model::ElementTable& elements) {
+    elements.resize(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
+    return model::ReadElements(1, static_cast<int>(elements.size()), elements.data());
+}
+
+int ElementParts(const model::ElementTable& elements) {
+    return base::PartCount(static_cast<int64_t>(elements.size()), base::PartSize(kElementsPerPart));
+}
+
+void ElementsOfPart(const model::ElementTable& elements, int parts, int p, int& first, int& last) {
+    int64_t begin = 0, end = 0;
+    base::PartRange(static_cast<int64_t>(elements.size()), parts, p, begin, end);
+    first = static_cast<int>(begin);
+    last = static_cast<int>(end);
 }
 
 const NodeData& TableEntry(const std::vector<NodeData>& nodes, int n) {
@@ -161,71 +190,89 @@ static int RepeatedSupports() {
     return errors;
 }
 
-// The marks are gathered in memory and written in one pass over the nodes,
-// so that a large scheme costs one walk of UZEL.TMP, not a seek per element
-// node.
-int CheckSchemeWith(const std::vector<NodeData>& nodes) {
+// The checks of element e (record el); its nodes get their marks. Runs
+// in parts on several threads: a mark is the node's own number whoever
+// writes it, and the errors are kept in element order.
+static int CheckElement(int e, const model::ElementRecord& el, const std::vector<NodeData>& nodes,
+                        std::vector<int>& marks) {
     int errors = 0;
-    std::vector<int> marks(static_cast<size_t>(std::max(Scheme.NodeCount, 0)) + 1, 0);
-    const double elementCount = std::max(Scheme.ElementCount, 1);
-    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        if (e % 4096 == 0 && Progressing(e / elementCount)) return errors;
-        const model::ElementRecord el = model::Element(e);
-        std::string element = " Элемент" + Width(e, 5);
-        int slots = std::clamp(el.nodeCount, 0, 8);
-        bool nodesValid = true;
-        for (int slot = 0; slot < slots; ++slot) {
-            long n =
-                el.nodes[slot] == INT_MIN ? -static_cast<long>(INT_MIN) : std::abs(el.nodes[slot]);
-            if (n >= 1 && n <= Scheme.NodeCount) {
-                marks[n] = static_cast<int>(n);
-            } else {
-                ReportAnalysisError(element + "  Узел" + Width(n, 5) +
-                                    "  Номер узла выходит за границы");
-                ++errors;
-                nodesValid = false;
-            }
-        }
-        int needed = NodesNeeded(el.type);
-        if (needed == 0) {
-            // Not one of the element types: its matrix would be left out
-            // without a word.
-            ReportAnalysisError(element + "  Неизвестный тип элемента" + Width(el.type, 5));
+    auto element = [e] { return " Элемент" + Width(e, 5); };
+    int slots = std::clamp(el.nodeCount, 0, 8);
+    bool nodesValid = true;
+    for (int slot = 0; slot < slots; ++slot) {
+        long n = el.nodes[slot] == INT_MIN ? -static_cast<long>(INT_MIN) : std::abs(el.nodes[slot]);
+        if (n >= 1 && n <= Scheme.NodeCount) {
+            std::atomic_ref<int>(marks[n]).store(static_cast<int>(n), std::memory_order_relaxed);
+        } else {
+            ReportAnalysisError(element() + "  Узел" + Width(n, 5) +
+                                "  Номер узла выходит за границы");
             ++errors;
-            continue;
-        }
-        if (el.nodeCount < needed || el.nodeCount > 4) {
-            ReportAnalysisError(element + "  Неверное число узлов" + Width(el.nodeCount, 5));
-            ++errors;
-            continue;
-        }
-        if (!model::SectionTypeInRange(el.sectionType)) {
-            ReportAnalysisError(element + "  Сечение" + Width(el.sectionType, 5) +
-                                "  Номер сечения выходит за границы");
-            ++errors;
-        }
-        if (!model::MaterialInRange(el.material)) {
-            ReportAnalysisError(element + "  Материал" + Width(el.material, 5) +
-                                "  Номер материала выходит за границы");
-            ++errors;
-        }
-        if (!nodesValid) continue;
-        int dataErrors = BadElementData(el, nodes, element);
-        errors += dataErrors;
-        if (dataErrors > 0) continue;  // its shape says nothing more
-        if (const char* shape = DegenerateShape(el, nodes)) {
-            ReportAnalysisError(element + shape);
-            ++errors;
+            nodesValid = false;
         }
     }
-    for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
-        model::NodeRecord node;
-        if (!model::ReadNode(n, node)) break;
-        node.mark = marks[n];
-        model::PutNode(n, node);
-        if (marks[n] == 0) {
-            ReportAnalysisError(" Узел" + Width(n, 5) + " не связан с элементами");
-            ++errors;
+    int needed = NodesNeeded(el.type);
+    if (needed == 0) {
+        // Not one of the element types: its matrix would be left out
+        // without a word.
+        ReportAnalysisError(element() + "  Неизвестный тип элемента" + Width(el.type, 5));
+        return errors + 1;
+    }
+    if (el.nodeCount < needed || el.nodeCount > 4) {
+        ReportAnalysisError(element() + "  Неверное число узлов" + Width(el.nodeCount, 5));
+        return errors + 1;
+    }
+    if (!model::SectionTypeInRange(el.sectionType)) {
+        ReportAnalysisError(element() + "  Сечение" + Width(el.sectionType, 5) +
+                            "  Номер сечения выходит за границы");
+        ++errors;
+    }
+    if (!model::MaterialInRange(el.material)) {
+        ReportAnalysisError(element() + "  Материал" + Width(el.material, 5) +
+                            "  Номер материала выходит за границы");
+        ++errors;
+    }
+    if (!nodesValid) return errors;
+    int dataErrors = BadElementData(el, nodes, element());
+    errors += dataErrors;
+    if (dataErrors > 0) return errors;  // its shape says nothing more
+    if (const char* shape = DegenerateShape(el, nodes)) {
+        ReportAnalysisError(element() + shape);
+        ++errors;
+    }
+    return errors;
+}
+
+// The elements are checked in parts on several threads; the marks are
+// gathered in memory and written in one pass over the nodes, so that a
+// large scheme costs one walk of UZEL.TMP, not a seek per element node.
+int CheckSchemeWith(const std::vector<NodeData>& nodes, const model::ElementTable& elements) {
+    std::vector<int> marks(static_cast<size_t>(std::max(Scheme.NodeCount, 0)) + 1, 0);
+    const int parts = ElementParts(elements);
+    std::vector<int> partErrors(static_cast<size_t>(parts), 0);
+    bool checked = RunPartsReporting(
+        parts,
+        [&](int p) {
+            int first = 0, last = 0;
+            ElementsOfPart(elements, parts, p, first, last);
+            for (int e = first; e < last; ++e)
+                partErrors[p] += CheckElement(e + 1, elements[e], nodes, marks);
+        },
+        0, 1);
+    int errors = 0;
+    for (int partError : partErrors) errors += partError;
+    if (!checked) return errors;
+    std::vector<model::NodeRecord> batch;
+    for (int done = 0; done < Scheme.NodeCount && !model::StoreFailed(); done += kBatch) {
+        int count = std::min(kBatch, Scheme.NodeCount - done);
+        batch.resize(static_cast<size_t>(count));
+        if (!model::ReadNodes(done + 1, count, batch.data())) break;
+        for (int k = 0; k < count; ++k) batch[k].mark = marks[done + 1 + k];
+        model::PutNodes(done + 1, count, batch.data());
+        for (int n = done + 1; n <= done + count; ++n) {
+            if (marks[n] == 0) {
+                ReportAnalysisError(" Узел" + Width(n, 5) + " не связан с элементами");
+                ++errors;
+            }
         }
     }
     return errors + RepeatedSupports();
@@ -284,9 +331,11 @@ bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
               std::vector<double>& residual) {
     const int neq = static_cast<int>(u.size()), dof = Scheme.DofPerNode;
     std::vector<long double> force(static_cast<size_t>(neq), 0.0L);
-    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
+    if (!HoldAnalysisElements()) return false;
+    const model::ElementTable& elements = AnalysisElements();
+    for (size_t e = 0; e < elements.size(); ++e) {
         if (e % 4096 == 0) Progressing(0.5);
-        AddElementTimesU(model::Element(e), nodes, u, force);
+        AddElementTimesU(elements[e], nodes, u, force);
     }
     residual.assign(static_cast<size_t>(neq), 0.0);
     for (int q = 0; q < neq && dof >= 1; ++q) {
@@ -312,7 +361,10 @@ bool Fail(AnalysisOutcome* outcome, AnalysisOutcome why) {
     return false;
 }
 
-bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes) {
+static model::ElementTable& TheElements();
+
+bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes,
+                     void (*tablesRead)()) {
     int64_t neq64 = static_cast<int64_t>(Scheme.DofPerNode) * Scheme.NodeCount;
     if (neq64 <= 0) {
         Say(0, kEndMessage);
@@ -334,7 +386,12 @@ bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& 
 
     BeginPhase(Phase::Check);
     Say(0, " Контроль схемы ");
-    int errors = ReadNodeTable(nodes) ? CheckSchemeWith(nodes) : 0;
+    model::ElementTable& elements = TheElements();
+    // RunAnalysis read the elements with the former results.
+    bool read = ReadNodeTable(nodes) && (static_cast<int>(elements.size()) == Scheme.ElementCount ||
+                                         ReadElementTable(elements));
+    if (read && tablesRead) tablesRead();
+    int errors = read ? CheckSchemeWith(nodes, elements) : 0;
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     if (errors > 0) {
@@ -356,11 +413,28 @@ struct DenseSystem {
     bool assembled = false, solved = false;
 };
 
-// The driver's state: the dense system and the path the last analysis took.
+// The driver's state: the elements and the dense system of the analysis
+// under way, and the path the last analysis took.
 static struct {
+    model::ElementTable elements;
+    bool elementsLetGo = false;  // the factor has their room until they are read again
     DenseSystem dense;
     SolverChoice lastPath = SolverChoice::Dense;
 } driver;
+
+static model::ElementTable& TheElements() { return driver.elements; }
+const model::ElementTable& AnalysisElements() { return driver.elements; }
+
+void LetGoOfAnalysisElements() {
+    model::ElementTable().swap(driver.elements);
+    driver.elementsLetGo = true;
+}
+
+bool HoldAnalysisElements() {
+    if (!driver.elementsLetGo) return true;
+    driver.elementsLetGo = false;
+    return ReadElementTable(driver.elements);
+}
 
 bool AssembleSystem(AnalysisOutcome* outcome) {
     DenseSystem& dense = driver.dense;
@@ -386,7 +460,7 @@ bool AssembleSystem(AnalysisOutcome* outcome) {
     for (int e = 1; e <= Scheme.ElementCount; ++e) {
         if (e % 1024 == 0 && Progressing(e / elementCount))
             return Fail(outcome, AnalysisOutcome::Stopped);
-        const model::ElementRecord el = model::Element(e);
+        const model::ElementRecord& el = driver.elements[e - 1];
         TableElementStiffness(el, nodes, k);
         AddElementMatrix(el, k);
         if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
@@ -651,7 +725,8 @@ AnalysisOutcome RunAnalysis(const AnalysisOptions& options) {
     ForgetResults();
     StartPhases();
     model::ResultsSnapshot before;
-    if (!model::TakeResults(before)) {
+    // The elements as the analysis uses them come from the same pass.
+    if (!model::TakeResults(before, &driver.elements)) {
         EndPhases();
         return AnalysisOutcome::StorageFailed;
     }
@@ -668,6 +743,8 @@ AnalysisOutcome RunAnalysis(const AnalysisOptions& options) {
         driver.lastPath = SolverChoice::Dense;
         outcome = RunDense();
     }
+    model::ElementTable().swap(driver.elements);
+    driver.elementsLetGo = false;
     EndPhases();
     if (outcome == AnalysisOutcome::StorageFailed || outcome == AnalysisOutcome::Stopped ||
         outcome == AnalysisOutcome::OutOfMemory) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ struct Progress {
         }
         return false;
     }
+    // Whether the call-th call of Due (from 1) on this progress is due, as
+    // a loop run in parts asks it.
+    bool DueAt(int64_t call) const {
+        int64_t first = std::max<int64_t>(1, static_cast<int64_t>(step) - counter + 1);
+        return call >= first && (call - first) % (static_cast<int64_t>(step) + 1) == 0;
+    }
 };
 // Progress over n steps: about a hundred messages.
 inline Progress ProgressOver(int n) {
@@ -77,6 +84,17 @@ void BeginPhase(Phase phase);
 void EndPhases();
 bool Progressing(double fraction);
 bool StopRequested();
+// Runs part(p) for p in 0..parts-1 on several threads (base::RunParts)
+// while this one goes on reporting the current phase at fractions from
+// `from` to `to` as the parts end; the parts touch no record store and
+// report no progress themselves. What they say (Say) and the errors they
+// report (ReportAnalysisError) are kept and handed on in part order once
+// all have run, as one thread running them in turn would have. Once the
+// user asks to stop, parts not begun are left out and false is returned.
+bool RunPartsReporting(int parts, const std::function<void(int)>& part, double from, double to);
+// In a part of RunPartsReporting: keeps the message for later and returns
+// true; elsewhere false.
+bool KeepMessage(bool error, int row, const std::string& utf8, const std::string& secondUtf8);
 // Runs work(context) on a second thread while this one goes on reporting
 // the current phase at the given fraction; returns when work has. For the
 // calls into CHOLMOD that run for seconds without coming back.
@@ -155,18 +173,50 @@ struct NodeData {
     float values[3];  // PX, PY, PZ
 };
 bool ReadNodeTable(std::vector<NodeData>& nodes);
+// Every element as fetched (model::ReadElements), element e at e - 1.
+bool ReadElementTable(model::ElementTable& elements);
+// The elements of the analysis under way, read once by PrepareAnalysis for
+// every later phase; empty between analyses.
+const model::ElementTable& AnalysisElements();
+// While the sparse factor needs the room the elements are let go;
+// HoldAnalysisElements (on the analysis's own thread) reads them again
+// when they were, false when the store failed.
+void LetGoOfAnalysisElements();
+bool HoldAnalysisElements();
+// Loops over the elements in parts: how many parts, and the elements
+// [first, last) (0-based) of part p.
+int ElementParts(const model::ElementTable& elements);
+void ElementsOfPart(const model::ElementTable& elements, int parts, int p, int& first, int& last);
 // The entry of node |n|, entry 0 when |n| is not in the table.
 const NodeData& TableEntry(const std::vector<NodeData>& nodes, int n);
 void TablePoint(const std::vector<NodeData>& nodes, int n, double P[3]);  // node |n|
-// The scheme check with the coordinates at hand. Returns the number of
-// errors, each reported through the error channel: nodes out of range or
-// unused, unknown element types, wrong node counts, section and material
-// numbers out of range, degenerate shapes, bad element data, and a second
-// support of a node in the same direction.
-int CheckSchemeWith(const std::vector<NodeData>& nodes);
+// The scheme check with the coordinates and the elements at hand. Returns
+// the number of errors, each reported through the error channel: nodes out
+// of range or unused, unknown element types, wrong node counts, section and
+// material numbers out of range, degenerate shapes, bad element data, and a
+// second support of a node in the same direction.
+int CheckSchemeWith(const std::vector<NodeData>& nodes, const model::ElementTable& elements);
 // Everything before the matrix: equation count, scheme kind, the check.
 // Fills neq and the node table; false with the reason in *outcome.
-bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes);
+// tablesRead, when given, runs once the node and element tables are read,
+// before the check (the sparse path starts its ordering there).
+bool PrepareAnalysis(AnalysisOutcome* outcome, int& neq, std::vector<NodeData>& nodes,
+                     void (*tablesRead)() = nullptr);
+
+// The graph of the nodes both ways: the neighbours of node v (0-based) are
+// adjacency[start[v] .. start[v + 1]), ascending.
+struct NodeAdjacency {
+    std::vector<int64_t> start;
+    std::vector<int> adjacency;
+};
+// ordering.cpp: the node graph of the elements (e at e - 1): the nodes of
+// each element with a formulation pairwise, over the node slots the
+// assembly gives equations (EquationList).
+void BuildNodeGraph(int nodes, const model::ElementTable& elements, NodeAdjacency& graph);
+// order[k] is the node eliminated k-th by nested dissection
+// of the graph (METIS; a large graph split by separators and its parts
+// ordered on several threads). False when METIS failed (no memory).
+bool NestedDissectionOrder(const NodeAdjacency& graph, std::vector<int>& order);
 
 // The residual P - K u of every equation (equation k at k - 1) for the
 // solution u: K applied element by element in extended precision, so that

@@ -36,6 +36,7 @@ struct MatrixState {
 static MatrixState matrix;
 
 void ReportAnalysisError(const std::string& utf8, const std::string& secondUtf8) {
+    if (KeepMessage(true, 0, utf8, secondUtf8)) return;  // in a part of a parallel loop
     base::ReportError(base::cp866(utf8), base::cp866(secondUtf8));
 }
 

@@ -12,27 +12,39 @@
 //     null-pivot threshold is the rule of both other paths: a pivot is zero
 //     when it is at most kNegligiblePivot of the diagonal its equation had
 //     as assembled;
-//  4. MUMPS orders (Scotch; PT-Scotch across several ranks), factorises
-//     (symmetric L D L', with its null-pivot detection; a negative pivot is
-//     a mechanism as in the positive definite factorisation) and solves
-//     with the right-hand side on rank 0; one correction follows with the
-//     residual of the element matrices, summed over the ranks in extended
-//     precision;
+//  4. MUMPS factorises (symmetric L D L', with its null-pivot detection; a
+//     negative pivot is a mechanism as in the positive definite
+//     factorisation) and solves with the right-hand side on rank 0; one
+//     correction follows with the residual of the element matrices, summed
+//     over the ranks in extended precision;
 //  5. the same sums K u give rank 0 the rows of the supported equations for
 //     the reactions; rank 0 computes the element forces and writes the
 //     records.
+//
+// The ordering is found on rank 0 and given to MUMPS: the nested dissection
+// of the node graph that the sparse path uses (ordering.cpp), or AMD for a
+// small system. PT-Scotch, MUMPS's parallel ordering, calls MPI from threads
+// of its own; after a plain MPI_Init two runs in six on four processes
+// crashed or hung in it, and under MPI_THREAD_MULTIPLE it took 8 s at
+// 238,803 equations with two threads a process, 0.44 s with one, against
+// 0.28 s here; at 957,603 equations 2.2 s against 1.2 s, and its factor
+// took no less time (bench/RESULTS.md).
 
 #include "analysis/mumps.h"
 
+#include <dlfcn.h>
 #include <dmumps_c.h>
 #include <mpi.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "analysis/internal.h"
@@ -104,6 +116,7 @@ struct Job {
 struct MpiState {
     bool started = false;
     int rank = 0, processes = 1;
+    int threads = 1;  // BLAS threads of this process
     MumpsFigures figures;
 };
 MpiState mpi;
@@ -246,29 +259,26 @@ bool ShareSupports(Job& job) {
     return Agree(ok);
 }
 
-// Rank 0 reads the elements once, range by range, and sends each range to
-// its rank; it holds one range at a time besides its own.
+// Rank 0 sends each rank its range of the elements the check read; it
+// holds one range at a time besides its own.
 bool ShareElements(Job& job) {
     if (job.rank != 0) {
         ReceiveElements(job.elements);
         return Agree(true);
     }
-    bool ok = true;
+    const model::ElementTable& elements = AnalysisElements();
     for (int r = 0; r < job.processes; ++r) {
         int first = 0, last = 0;
         ElementRange(Scheme.ElementCount, r, job.processes, first, last);
         std::vector<ShareElement> share;
         share.reserve(static_cast<size_t>(std::max(last - first + 1, 0)));
-        for (int e = first; e <= last && ok; ++e) {
-            share.push_back(Compact(model::Element(e)));
-            ok = !model::StoreFailed();
-        }
+        for (int e = first; e <= last; ++e) share.push_back(Compact(elements[e - 1]));
         if (r == 0)
             job.elements.swap(share);
         else
             SendElements(share, r);
     }
-    return Agree(ok);
+    return Agree(true);
 }
 
 // The upper triangle of this rank's element matrices over the free
@@ -370,12 +380,13 @@ bool StartMumps(Job& job) {
     Control(job, 2) = -1;
     Control(job, 3) = -1;
     Control(job, 4) = 0;
-    Control(job, 5) = 0;                           // assembled matrix
-    Control(job, 18) = 3;                          // distributed by the user
-    Control(job, 8) = 0;                           // already scaled to a unit diagonal
-    Control(job, 7) = 3;                           // Scotch
-    Control(job, 28) = job.processes > 1 ? 2 : 1;  // PT-Scotch across several ranks
-    Control(job, 29) = 1;
+    Control(job, 5) = 0;   // assembled matrix
+    Control(job, 18) = 3;  // distributed by the user
+    Control(job, 8) = 0;   // already scaled to a unit diagonal
+    // The ordering on rank 0 (see Factorise): AMD, or for a large system the
+    // order of the nodes' nested dissection, given.
+    Control(job, 28) = 1;
+    Control(job, 7) = 0;
     Control(job, 24) = 1;  // null pivots: |pivot| <= -CNTL(3)
     job.mumps.cntl[2] = -kNegligiblePivot;
     Control(job, 20) = 0;  // right-hand side and solution on rank 0
@@ -508,6 +519,24 @@ bool AssembleTogether(Job& job) {
     return counted == job.nfree;
 }
 
+// The pivot order of the free equations (MUMPS's PERM_IN, rank 0): the
+// nodes in the order of the nested dissection of their graph (ordering.cpp),
+// each node's free equations in turn; perm[j] is the place (from 1) of
+// reduced column j. False when METIS had no memory.
+bool PivotOrder(const Job& job, std::vector<int>& perm) {
+    NodeAdjacency graph;
+    BuildNodeGraph(Scheme.NodeCount, AnalysisElements(), graph);
+    std::vector<int> nodeOrder;
+    if (!NestedDissectionOrder(graph, nodeOrder)) return false;
+    const int dof = Scheme.DofPerNode;
+    perm.assign(static_cast<size_t>(job.nfree), 0);
+    int place = 0;
+    for (int node : nodeOrder)
+        for (int q = node * dof; q < (node + 1) * dof; ++q)
+            if (job.reduced[q] >= 0) perm[job.reduced[q]] = ++place;
+    return place == job.nfree;
+}
+
 // Step 4 up to the factor; false with the reason in *outcome.
 bool Factorise(Job& job, AnalysisOutcome* outcome) {
     if (!StartMumps(job)) return MumpsFailed(job, outcome);
@@ -516,10 +545,25 @@ bool Factorise(Job& job, AnalysisOutcome* outcome) {
     job.mumps.irn_loc = job.rows.data();
     job.mumps.jcn_loc = job.cols.data();
     job.mumps.a_loc = job.values.data();
-    if (job.rank == 0) Say(0, " Упорядочение ");
+    if (job.rank == 0) {
+        BeginPhase(Phase::Ordering);
+        Say(0, " Упорядочение ");
+    }
+    std::vector<int> pivotOrder;
+    if (job.nfree > kSmallSystem) {
+        Control(job, 7) = 1;  // given in perm_in
+        if (job.rank == 0 && PivotOrder(job, pivotOrder)) job.mumps.perm_in = pivotOrder.data();
+        if (!Agree(job.rank != 0 || job.mumps.perm_in)) {
+            if (job.rank == 0) ReportAnalysisError(" Недостаточно памяти для разреженной матрицы");
+            return Fail(outcome, AnalysisOutcome::StorageFailed);
+        }
+    }
     CallMumps(job, 1);
     if (Global(job, 1) < 0) return MumpsFailed(job, outcome);
-    if (job.rank == 0) Say(0, " Разложение ");
+    if (job.rank == 0) {
+        BeginPhase(Phase::Factorisation);
+        Say(0, " Разложение ");
+    }
     CallMumps(job, 2);
     if (Mechanism(job)) return Fail(outcome, AnalysisOutcome::Singular);
     if (Global(job, 1) < 0) return MumpsFailed(job, outcome);
@@ -545,6 +589,7 @@ bool Factorise(Job& job, AnalysisOutcome* outcome) {
 // Step 4 from the factor, and step 5 up to the records: the solution of
 // every equation on rank 0 and the rows of the supported ones times it.
 bool SolveTogether(Job& job, std::vector<double>& rowTimesU, AnalysisOutcome* outcome) {
+    if (job.rank == 0) BeginPhase(Phase::Solution);
     std::vector<double> x;
     if (job.rank == 0) job.u = job.imposed;
     if (job.nfree > 0) {
@@ -746,6 +791,7 @@ void GatherPeakMemory(const Job& job) {
 // Steps 1 to 5 on every rank; the outcome on rank 0. Rank 0 has checked
 // the scheme and filled the node table.
 bool AnalyseTogether(Job& job, AnalysisOutcome* outcome) {
+    if (job.rank == 0) BeginPhase(Phase::Assembly);
     BroadcastVector(job.nodes, job.rank);
     if (!ShareSupports(job) || !ShareElements(job))
         return Fail(outcome, AnalysisOutcome::StorageFailed);
@@ -770,6 +816,7 @@ bool AnalyseTogether(Job& job, AnalysisOutcome* outcome) {
     GatherPeakMemory(job);
     if (!solved || job.rank != 0) return solved;
 
+    BeginPhase(Phase::Results);
     Say(0, " Усилия в элементах");
     if (!RecordResults(job.u, rowTimesU, job.nodes, ProgressOver(Scheme.ElementCount), outcome))
         return false;
@@ -783,16 +830,50 @@ bool AnalyseTogether(Job& job, AnalysisOutcome* outcome) {
 
 const MumpsFigures& Figures() { return mpi.figures; }
 
+// The processors this process may run on, and how many processes of this
+// machine have the same ones: mpirun binds each process to a core of its
+// own, or (beyond two processes) all of them to the same processors.
+int ThreadsOfThisProcess() {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    if (sched_getaffinity(0, sizeof mine, &mine) != 0) return 1;
+    MPI_Comm machine;
+    MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &machine);
+    int here = 1;
+    MPI_Comm_size(machine, &here);
+    std::vector<cpu_set_t> all(static_cast<size_t>(here));
+    MPI_Allgather(&mine, sizeof mine, MPI_BYTE, all.data(), sizeof mine, MPI_BYTE, machine);
+    MPI_Comm_free(&machine);
+    int sharing = 0;
+    for (const cpu_set_t& other : all) sharing += CPU_EQUAL(&other, &mine) ? 1 : 0;
+    return std::max(1, CPU_COUNT(&mine) / std::max(sharing, 1));
+}
+
+// OpenBLAS (MUMPS's dense kernels) on this many threads, not on every
+// processor of the machine in every process. A count the user set in
+// OPENBLAS_NUM_THREADS stays.
+void SetThreads(int threads) {
+    if (std::getenv("OPENBLAS_NUM_THREADS")) return;
+    using SetCount = void (*)(int);
+    if (auto set = reinterpret_cast<SetCount>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
+        set(threads);
+}
+
+// MPI is called by the main thread only, while others of the process work
+// (the ordering of the nodes, the element forces on rank 0).
 bool Start() {
     if (mpi.started) return true;
-    if (MPI_Init(nullptr, nullptr) != MPI_SUCCESS) return false;
+    int provided = MPI_THREAD_SINGLE;
+    if (MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided) != MPI_SUCCESS)
+        return false;
     mpi.started = true;
     MPI_Comm_rank(MPI_COMM_WORLD, &mpi.rank);
     MPI_Comm_size(MPI_COMM_WORLD, &mpi.processes);
+    mpi.threads = ThreadsOfThisProcess();
+    SetThreads(mpi.threads);
     return true;
 }
 
-bool Started() { return mpi.started; }
 int Rank() { return mpi.rank; }
 int Count() { return mpi.processes; }
 
@@ -852,6 +933,6 @@ AnalysisOutcome Run() {
 
 // The module's table (base/module.h), read by mumps_loader.cpp.
 extern "C" const analysis::MumpsModule pelora_mumps_module = {
-    analysis::Start, analysis::Started, analysis::Rank, analysis::Count,
-    analysis::Serve, analysis::Finish,  analysis::Run,  analysis::Figures,
+    analysis::Start,  analysis::Rank, analysis::Count,   analysis::Serve,
+    analysis::Finish, analysis::Run,  analysis::Figures,
 };

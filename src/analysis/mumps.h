@@ -16,7 +16,6 @@ namespace analysis {
 // Starts MPI (once; a process started without mpirun is a single rank).
 // False when MPI cannot start.
 bool StartProcesses();
-bool ProcessesStarted();
 int ProcessRank();   // 0 before StartProcesses
 int ProcessCount();  // 1 before StartProcesses
 
@@ -55,7 +54,6 @@ const MumpsFigures& LastMumpsFigures();
 // above load it when MPI is first started (mumps_loader.cpp).
 struct MumpsModule {
     bool (*startProcesses)();
-    bool (*processesStarted)();
     int (*processRank)();
     int (*processCount)();
     int (*serveAnalyses)();

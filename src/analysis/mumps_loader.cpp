@@ -29,7 +29,6 @@ bool StartProcesses() {
     return module->startProcesses();
 }
 
-bool ProcessesStarted() { return module && module->processesStarted(); }
 int ProcessRank() { return module ? module->processRank() : 0; }
 int ProcessCount() { return module ? module->processCount() : 1; }
 int ServeAnalyses() { return module ? module->serveAnalyses() : 0; }

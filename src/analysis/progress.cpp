@@ -15,10 +15,14 @@
 // supernodes (supernodal.cpp).
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <vector>
 
 #include "analysis/internal.h"
+#include "base/parallel.h"
 #include "base/text.h"
 
 namespace analysis {
@@ -71,7 +75,29 @@ ReportingTo::~ReportingTo() {
 
 const AnalysisOptions& RunOptions() { return *run.options; }
 
-void Say(int row, const std::string& utf8) { run.options->say(row, base::cp866(utf8)); }
+namespace {
+
+// What a part of RunPartsReporting said or reported, kept for later.
+struct KeptMessage {
+    bool error;
+    int row;
+    std::string text, second;  // UTF-8
+};
+// The messages of the part this thread runs, or none.
+thread_local std::vector<KeptMessage>* keeping = nullptr;
+
+}  // namespace
+
+bool KeepMessage(bool error, int row, const std::string& utf8, const std::string& secondUtf8) {
+    if (!keeping) return false;
+    keeping->push_back(KeptMessage{error, row, utf8, secondUtf8});
+    return true;
+}
+
+void Say(int row, const std::string& utf8) {
+    if (KeepMessage(false, row, utf8, "")) return;
+    run.options->say(row, base::cp866(utf8));
+}
 
 const char* PhaseName(Phase phase) {
     static const char* const names[kPhaseCount] = {"check",         "assembly", "ordering",
@@ -110,6 +136,38 @@ bool Progressing(double fraction) {
 }
 
 bool StopRequested() { return run.stopped; }
+
+bool RunPartsReporting(int parts, const std::function<void(int)>& part, double from, double to) {
+    std::vector<std::vector<KeptMessage>> kept(static_cast<size_t>(std::max(parts, 0)));
+    std::atomic<int> done{0};
+    std::atomic<bool> stop{false};
+    auto runPart = [&](int p) {
+        if (stop) return;
+        struct Keeping {  // till the part ends, however it ends
+            explicit Keeping(std::vector<KeptMessage>* messages) { keeping = messages; }
+            ~Keeping() { keeping = nullptr; }
+        } keepingThisPart(&kept[p]);
+        part(p);
+        ++done;
+    };
+    if (parts == 1) {
+        runPart(0);
+    } else if (parts > 1) {
+        std::future<void> work =
+            std::async(std::launch::async, [&] { base::RunParts(parts, runPart); });
+        while (work.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            if (Progressing(from + (to - from) * done / parts)) stop = true;
+        work.get();
+    }
+    for (const std::vector<KeptMessage>& messages : kept)
+        for (const KeptMessage& m : messages) {
+            if (m.error)
+                ReportAnalysisError(m.text, m.second);
+            else
+                Say(m.row, m.text);
+        }
+    return !stop && !StopRequested();
+}
 
 void RunReporting(void (*work)(void*), void* context, double fraction) {
     std::future<void> done = std::async(std::launch::async, work, context);

@@ -183,33 +183,59 @@ static bool AllStorable(const PreciseResults& r) {
     return true;
 }
 
-// The results into the records, one pass over each store.
-static bool StoreResults(const PreciseResults& r) {
+// The results into the records, one pass over each store, in batches.
+static bool StoreResults(const PreciseResults& r, const model::ElementTable& elements) {
+    constexpr int kBatch = 65536;
     const int dof = r.dofPerNode;
-    for (int n = 1; n <= Scheme.NodeCount && !model::StoreFailed(); ++n) {
-        model::NodeRecord node;
-        if (!model::ReadNode(n, node)) break;
-        const double* u = &r.displacements[static_cast<size_t>(n - 1) * dof];
-        node.UX = static_cast<float>(u[0]);
-        node.UY = static_cast<float>(u[1]);
-        node.UZ = dof >= 3 ? static_cast<float>(u[2]) : 0.0f;
-        model::PutNode(n, node);
+    std::vector<model::NodeRecord> nodes;
+    for (int done = 0; done < Scheme.NodeCount && !model::StoreFailed(); done += kBatch) {
+        int count = std::min(kBatch, Scheme.NodeCount - done);
+        nodes.resize(static_cast<size_t>(count));
+        if (!model::ReadNodes(done + 1, count, nodes.data())) break;
+        for (int k = 0; k < count; ++k) {
+            model::NodeRecord& node = nodes[k];
+            const double* u = &r.displacements[static_cast<size_t>(done + k) * dof];
+            node.UX = static_cast<float>(u[0]);
+            node.UY = static_cast<float>(u[1]);
+            node.UZ = dof >= 3 ? static_cast<float>(u[2]) : 0.0f;
+        }
+        model::PutNodes(done + 1, count, nodes.data());
     }
-    for (int s = 1; s <= Scheme.SupportCount && !model::StoreFailed(); ++s) {
-        model::SupportRecord sup;
-        if (!model::ReadSupport(s, sup)) break;
-        sup.reaction = static_cast<float>(r.reactions[s - 1]);
-        model::PutSupport(s, sup);
+    std::vector<model::SupportRecord> supports(
+        static_cast<size_t>(std::max(Scheme.SupportCount, 0)));
+    if (!model::StoreFailed() &&
+        model::ReadSupports(1, static_cast<int>(supports.size()), supports.data())) {
+        for (size_t s = 0; s < supports.size(); ++s)
+            supports[s].reaction = static_cast<float>(r.reactions[s]);
+        model::PutSupports(1, static_cast<int>(supports.size()), supports.data());
     }
-    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        const ElementForces& f = r.forces[e - 1];
-        if (!f.computed) continue;
-        model::ElementRecord el;
-        if (!model::ReadElement(e, el)) break;
-        el.N = static_cast<float>(f.N);
-        el.QX = static_cast<float>(f.QX);
-        el.MX = static_cast<float>(f.MX);
-        model::PutElement(e, el);
+    // The elements as fetched for the analysis, with their new forces; those
+    // without a formula are left as they are.
+    std::vector<model::ElementRecord> batch;
+    const int elementCount = static_cast<int>(elements.size());
+    for (int done = 0; done < elementCount && !model::StoreFailed(); done += kBatch) {
+        int count = std::min(kBatch, elementCount - done);
+        batch.clear();
+        int first = done;  // first element of the run in batch
+        auto put = [&] {
+            if (!batch.empty())
+                model::PutElements(first + 1, static_cast<int>(batch.size()), batch.data());
+            batch.clear();
+        };
+        for (int e = done; e < done + count; ++e) {
+            const ElementForces& f = r.forces[e];
+            if (!f.computed) {
+                put();
+                first = e + 1;
+                continue;
+            }
+            model::ElementRecord el = elements[e];
+            el.N = static_cast<float>(f.N);
+            el.QX = static_cast<float>(f.QX);
+            el.MX = static_cast<float>(f.MX);
+            batch.push_back(el);
+        }
+        put();
     }
     return !model::StoreFailed();
 }
@@ -232,27 +258,37 @@ bool RecordResults(const std::vector<double>& u, const std::vector<double>& rowT
         r.reactions[s - 1] -= TableEntry(nodes, sup.node).values[sup.direction - 1];
     }
 
-    r.forces.resize(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
-    const double elementCount = std::max(Scheme.ElementCount, 1);
-    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        if (progress.Due()) Say(0, " Усилия в элементах " + Width(e, 4));
-        if (e % 4096 == 0 && Progressing(e / elementCount)) break;
-        const model::ElementRecord el = model::Element(e);
-        ForceKind kind = ForceKindOf(el);
-        if (kind == ForceKind::None) continue;
-        double P[4][3], U[4][3];
-        int count = FormulationNodes(el);
-        for (int i = 0; i < count; ++i) NodeMotion(u, nodes, el.nodes[i], P[i], U[i]);
-        r.forces[e - 1] = RoundedToRecords(ForcesOf(el, kind, P, U));
-    }
+    // The forces in parts on several threads, each element on its own; the
+    // progress messages are those of one walk of the elements in turn.
+    if (!HoldAnalysisElements()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    const model::ElementTable& elements = AnalysisElements();
+    r.forces.resize(elements.size());
+    const int parts = ElementParts(elements);
+    bool finished = RunPartsReporting(
+        parts,
+        [&](int p) {
+            int first = 0, last = 0;
+            ElementsOfPart(elements, parts, p, first, last);
+            for (int e = first; e < last; ++e) {
+                if (progress.DueAt(e + 1)) Say(0, " Усилия в элементах " + Width(e + 1, 4));
+                const model::ElementRecord& el = elements[e];
+                ForceKind kind = ForceKindOf(el);
+                if (kind == ForceKind::None) continue;
+                double P[4][3], U[4][3];
+                int count = FormulationNodes(el);
+                for (int i = 0; i < count; ++i) NodeMotion(u, nodes, el.nodes[i], P[i], U[i]);
+                r.forces[e] = RoundedToRecords(ForcesOf(el, kind, P, U));
+            }
+        },
+        0, 1);
     if (model::StoreFailed()) return Fail(outcome, AnalysisOutcome::StorageFailed);
-    if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
+    if (!finished || StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
 
     if (!AllStorable(r)) {
         ReportAnalysisError(" Решение не конечно: система вырождена", " Результаты не записаны");
         return Fail(outcome, AnalysisOutcome::Singular);
     }
-    if (!StoreResults(r)) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    if (!StoreResults(r, elements)) return Fail(outcome, AnalysisOutcome::StorageFailed);
     r.written = true;
     precise = std::move(r);
     return true;

@@ -10,10 +10,17 @@
 // the nodes: every degree of freedom of a node has the same neighbours, so
 // that graph says almost the same with a third (space) or half (plane) of
 // the vertices and a ninth or a quarter of the edges. Nested dissection
-// (METIS, through CHOLMOD) orders it; the order of the nodes, each node's
-// free equations in turn, is the permutation CHOLMOD's analysis is given.
-// A small system takes CHOLMOD's own choice on the equations (minimum
-// degree first), found in a tenth of the time.
+// (METIS, on several threads for a large graph: ordering.cpp) orders it,
+// started as soon as the check has read the elements, so that it runs
+// while the scheme is checked and the matrix assembled; the order of the
+// nodes, each node's free equations in turn, is the permutation CHOLMOD's
+// analysis is given. A small system takes CHOLMOD's own choice on the
+// equations (minimum degree first), found in a tenth of the time.
+//
+// The element matrices are assembled in parts of the elements on several
+// threads, each part's entries sorted by blocks of columns, and the blocks
+// compressed on their threads: the entries of a column are summed in
+// element order, as one thread walking the elements sums them.
 //
 // The equations' own graph gives a smaller factor where rods couple single
 // displacements (a space grid of chords along the axes: 79 against 147
@@ -22,16 +29,19 @@
 // + 31.2 s there (bench/RESULTS.md). It stays a choice for the benchmark.
 
 #include <cholmod.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "analysis/internal.h"
 #include "analysis/supernodal.h"
 #include "base/memory_limit.h"
+#include "base/parallel.h"
 #include "model/scheme.h"
 
 namespace analysis {
@@ -64,7 +74,10 @@ struct SparseState {
     std::vector<double> rhs;       // of the reduced system
     std::vector<double> diagonal;  // of the reduced matrix as assembled
     std::vector<double> u;         // solution of every equation
-    std::vector<int64_t> edges;    // node pairs joined by an element: lower << 32 | higher
+    // The nodes' nested dissection, started on a thread of its own with the
+    // assembly (it needs only the elements), and the order it finds.
+    std::future<bool> nodeOrdering;
+    std::vector<int> nodeOrder;
     bool started = false;
     cholmod_common common;
     cholmod_sparse* A = nullptr;
@@ -140,15 +153,28 @@ bool FactorFits(AnalysisOutcome* outcome) {
     return Fail(outcome, AnalysisOutcome::OutOfMemory);
 }
 
-// The element matrices of every element, upper triangle, as triplets. The
-// equation list is the one the dense assembly uses.
-bool CollectTriplets(std::vector<Triplet>& triplets) {
+// The triplets of one part of the elements, ordered by the block of
+// columns they fall in (in element order within a block): block b's are
+// triplets[blockStart[b] .. blockStart[b + 1]).
+struct PartTriplets {
+    std::vector<Triplet> triplets;
+    std::vector<int64_t> blockStart;
+};
+
+// Columns of the matrix in blocks of this many, each block compressed on
+// its own thread.
+int ColumnBlockWidth(int n) { return std::max(4096, (n + 63) / 64); }
+
+// The element matrices of elements [first, last), upper triangle, as
+// triplets in element order. The equation list is the one the dense
+// assembly uses.
+void CollectPart(int first, int last, int blockWidth, int blocks, PartTriplets& part) {
+    const model::ElementTable& elements = AnalysisElements();
+    std::vector<Triplet> triplets;
+    triplets.reserve(part.triplets.capacity());
     ElementMatrix k;
-    const double elementCount = std::max(Scheme.ElementCount, 1);
-    const bool nodeGraph = OrdersNodes();
-    for (int e = 1; e <= Scheme.ElementCount && !model::StoreFailed(); ++e) {
-        if (e % 4096 == 0 && Progressing(e / elementCount)) return true;
-        const model::ElementRecord el = model::Element(e);
+    for (int e = first; e < last; ++e) {
+        const model::ElementRecord& el = elements[e];
         if (FormulationNodes(el) == 0) continue;  // no formulation: an all-zero matrix
         TableElementStiffness(el, state.nodes, k);
         int list[13];
@@ -160,70 +186,145 @@ bool CollectTriplets(std::vector<Triplet>& triplets) {
                 triplets.push_back(Triplet{list[r] - 1, list[t] - 1, k[r][t]});
             }
         }
-        // The element's nodes pairwise: edges of the node graph.
-        const int dof = state.dof;
-        for (int r = 1; r <= m && nodeGraph; r += dof) {
-            if (list[r] == 0) continue;
-            for (int t = r + dof; t <= m; t += dof) {
-                if (list[t] == 0) continue;
-                int64_t a = (list[r] - 1) / dof, b = (list[t] - 1) / dof;
-                if (a == b) continue;
-                state.edges.push_back(std::min(a, b) << 32 | std::max(a, b));
-            }
+    }
+    // Into their blocks, keeping their order within each.
+    part.blockStart.assign(static_cast<size_t>(blocks) + 1, 0);
+    for (const Triplet& t : triplets) ++part.blockStart[t.col / blockWidth + 1];
+    for (int b = 0; b < blocks; ++b) part.blockStart[b + 1] += part.blockStart[b];
+    part.triplets.resize(triplets.size());  // mostly within what the assembly reserved
+    std::vector<int64_t> next(part.blockStart.begin(), part.blockStart.end() - 1);
+    for (const Triplet& t : triplets) part.triplets[next[t.col / blockWidth]++] = t;
+}
+
+// Every element's triplets, in parts on several threads. False when the
+// user stopped it.
+bool CollectTriplets(int blockWidth, std::vector<PartTriplets>& parts) {
+    const model::ElementTable& elements = AnalysisElements();
+    const int partCount = ElementParts(elements);
+    const int blocks = (state.neq + blockWidth - 1) / blockWidth;
+    parts.assign(static_cast<size_t>(partCount), PartTriplets{});
+    // Room for every part's triplets (21 an element, as a rod of a space
+    // truss gives) taken by this thread: what the parts' threads take in
+    // their own heaps stays with the process when freed, what this one
+    // takes goes back before the factorisation.
+    for (int p = 0; p < partCount; ++p) {
+        int first = 0, last = 0;
+        ElementsOfPart(elements, partCount, p, first, last);
+        parts[p].triplets.reserve(static_cast<size_t>(last - first) * 21);
+    }
+    return RunPartsReporting(
+        partCount,
+        [&](int p) {
+            int first = 0, last = 0;
+            ElementsOfPart(elements, partCount, p, first, last);
+            CollectPart(first, last, blockWidth, blocks, parts[p]);
+        },
+        0, 0.7);
+}
+
+// Sorts the rows of one column (a few dozen entries: insertion sort, which
+// keeps equal rows in element order) and sums the repeats; returns the
+// entries left, at begin.
+int64_t MergeColumn(int* Ki, double* Kx, int64_t begin, int64_t end) {
+    for (int64_t a = begin + 1; a < end; ++a) {
+        int row = Ki[a];
+        double value = Kx[a];
+        int64_t b = a;
+        for (; b > begin && Ki[b - 1] > row; --b) {
+            Ki[b] = Ki[b - 1];
+            Kx[b] = Kx[b - 1];
+        }
+        Ki[b] = row;
+        Kx[b] = value;
+    }
+    int64_t out = begin;
+    for (int64_t a = begin; a < end; ++a) {
+        if (out > begin && Ki[out - 1] == Ki[a]) {
+            Kx[out - 1] += Kx[a];
+        } else {
+            Ki[out] = Ki[a];
+            Kx[out] = Kx[a];
+            ++out;
         }
     }
-    return !model::StoreFailed();
+    return out - begin;
+}
+
+// One block of columns compressed in its region [at, at + its triplets)
+// of row and value: its entries taken from the parts in part order (so
+// that every column holds them in element order), rows sorted within a
+// column, repeats summed, the columns then one behind the other from at;
+// count receives each column's entries.
+void CompressBlock(const std::vector<PartTriplets>& parts, int b, int firstColumn, int columns,
+                   int64_t at, int* row, double* value, int64_t* count) {
+    // The parts' triplets of block b.
+    auto each = [&](auto visit) {
+        for (const PartTriplets& part : parts)
+            for (int64_t a = part.blockStart[b]; a < part.blockStart[b + 1]; ++a)
+                visit(part.triplets[a]);
+    };
+    std::vector<int64_t> start(static_cast<size_t>(columns) + 1, 0);
+    each([&](const Triplet& t) { ++start[t.col - firstColumn + 1]; });
+    start[0] = at;
+    for (int j = 0; j < columns; ++j) start[j + 1] += start[j];
+    {
+        std::vector<int64_t> next(start.begin(), start.end() - 1);
+        each([&](const Triplet& t) {
+            int64_t to = next[t.col - firstColumn]++;
+            row[to] = t.row;
+            value[to] = t.value;
+        });
+    }
+    int64_t out = at;
+    for (int j = 0; j < columns; ++j) {
+        int64_t kept = MergeColumn(row, value, start[j], start[j + 1]);
+        // The column's entries down behind those of the columns before.
+        std::copy(row + start[j], row + start[j] + kept, row + out);
+        std::copy(value + start[j], value + start[j] + kept, value + out);
+        count[j] = kept;
+        out += kept;
+    }
 }
 
 // Compressed columns of the upper triangle: rows sorted within a column,
-// duplicates summed.
-void CompressColumns(std::vector<Triplet>& triplets, int n, std::vector<int64_t>& Kp,
-                     std::vector<int>& Ki, std::vector<double>& Kx) {
+// repeats summed in element order. The blocks of columns are compressed on
+// several threads, each in its own region of one array, then put one behind
+// the other. The arrays are this thread's: large arrays of the parts'
+// threads would stay with the process when freed.
+void CompressColumns(std::vector<PartTriplets>& parts, int n, int blockWidth,
+                     std::vector<int64_t>& Kp, std::vector<int>& Ki, std::vector<double>& Kx) {
+    const int blockCount = (n + blockWidth - 1) / blockWidth;
+    std::vector<int64_t> region(static_cast<size_t>(blockCount) + 1, 0);
+    for (const PartTriplets& part : parts)
+        for (int b = 0; b < blockCount; ++b)
+            region[b + 1] += part.blockStart[b + 1] - part.blockStart[b];
+    for (int b = 0; b < blockCount; ++b) region[b + 1] += region[b];
+    base::LargeVector<int> row(static_cast<size_t>(region[blockCount]));
+    base::LargeVector<double> value(static_cast<size_t>(region[blockCount]));
     Kp.assign(static_cast<size_t>(n) + 1, 0);
-    for (const Triplet& t : triplets) ++Kp[t.col + 1];
-    for (int j = 0; j < n; ++j) Kp[j + 1] += Kp[j];
-    Ki.resize(triplets.size());
-    Kx.resize(triplets.size());
-    {
-        std::vector<int64_t> next(Kp.begin(), Kp.end() - 1);
-        for (const Triplet& t : triplets) {
-            int64_t at = next[t.col]++;
-            Ki[at] = t.row;
-            Kx[at] = t.value;
-        }
+    base::RunParts(blockCount, [&](int b) {
+        int first = b * blockWidth;
+        CompressBlock(parts, b, first, std::min(blockWidth, n - first), region[b], row.data(),
+                      value.data(), &Kp[first + 1]);
+    });
+    parts.clear();
+    // The columns' counts become their starts; each block's merged columns
+    // go behind those of the blocks before.
+    std::vector<int64_t> blockStart(static_cast<size_t>(blockCount) + 1, 0);
+    for (int b = 0; b < blockCount; ++b) {
+        int first = b * blockWidth, last = std::min(first + blockWidth, n);
+        for (int j = first; j < last; ++j) Kp[j + 1] += Kp[j];
+        blockStart[b + 1] = Kp[last];
     }
-    Drop(triplets);
-    // A column holds a few dozen entries: insertion sort, then merge.
-    int64_t out = 0;
-    for (int j = 0; j < n; ++j) {
-        int64_t begin = Kp[j], end = Kp[j + 1];
-        for (int64_t a = begin + 1; a < end; ++a) {
-            int row = Ki[a];
-            double value = Kx[a];
-            int64_t b = a;
-            for (; b > begin && Ki[b - 1] > row; --b) {
-                Ki[b] = Ki[b - 1];
-                Kx[b] = Kx[b - 1];
-            }
-            Ki[b] = row;
-            Kx[b] = value;
-        }
-        Kp[j] = out;
-        for (int64_t a = begin; a < end; ++a) {
-            if (out > Kp[j] && Ki[out - 1] == Ki[a]) {
-                Kx[out - 1] += Kx[a];
-            } else {
-                Ki[out] = Ki[a];
-                Kx[out] = Kx[a];
-                ++out;
-            }
-        }
-    }
-    Kp[n] = out;
-    Ki.resize(out);
-    Kx.resize(out);
-    Ki.shrink_to_fit();
-    Kx.shrink_to_fit();
+    Ki.resize(static_cast<size_t>(Kp[n]));
+    Kx.resize(static_cast<size_t>(Kp[n]));
+    base::RunParts(blockCount, [&](int b) {
+        int64_t kept = blockStart[b + 1] - blockStart[b];
+        std::copy(row.begin() + region[b], row.begin() + region[b] + kept,
+                  Ki.begin() + blockStart[b]);
+        std::copy(value.begin() + region[b], value.begin() + region[b] + kept,
+                  Kx.begin() + blockStart[b]);
+    });
 }
 
 // The supports in order: the boundary-condition messages for those that do
@@ -351,52 +452,67 @@ bool ReduceSystem(const std::vector<int64_t>& Kp, const std::vector<int>& Ki,
     return true;
 }
 
-// The node graph as a CHOLMOD pattern: the upper triangle, a column per
-// node, from the element edges (which it uses up).
-cholmod_sparse* NodeGraph(int nodes, cholmod_common* c) {
-    std::vector<int64_t>& edges = state.edges;
-    std::vector<int64_t> start(static_cast<size_t>(nodes) + 1, 0);
-    for (int64_t e : edges) ++start[(e & 0xffffffff) + 1];
-    for (int j = 0; j < nodes; ++j) start[j + 1] += start[j];
-    std::vector<int> row(edges.size());
-    {
-        std::vector<int64_t> next(start.begin(), start.end() - 1);
-        for (int64_t e : edges) row[next[e & 0xffffffff]++] = static_cast<int>(e >> 32);
-    }
-    Drop(edges);
-    // A node has a few neighbours: sort each column, drop repeats.
-    int64_t out = 0;
-    for (int j = 0; j < nodes; ++j) {
-        int64_t begin = start[j], end = start[j + 1];
-        std::sort(row.begin() + begin, row.begin() + end);
-        start[j] = out;
-        for (int64_t a = begin; a < end; ++a)
-            if (a == begin || row[a] != row[a - 1]) row[out++] = row[a];
-    }
-    start[nodes] = out;
-    cholmod_sparse* G = cholmod_allocate_sparse(nodes, nodes, std::max<int64_t>(out, 1), 1, 1, 1,
+// The minimum degree order of the node graph (AMD through CHOLMOD, on the
+// upper triangle of its pattern).
+bool MinimumDegreeOrder(const NodeAdjacency& graph, std::vector<int>& order, cholmod_common* c) {
+    const int nodes = static_cast<int>(graph.start.size()) - 1;
+    int64_t upper = 0;
+    for (int v = 0; v < nodes; ++v)
+        for (int64_t a = graph.start[v]; a < graph.start[v + 1]; ++a)
+            upper += graph.adjacency[a] < v;
+    cholmod_sparse* G = cholmod_allocate_sparse(nodes, nodes, std::max<int64_t>(upper, 1), 1, 1, 1,
                                                 CHOLMOD_PATTERN, c);
-    if (!G) return nullptr;
+    if (!G) return false;
     int* Gp = static_cast<int*>(G->p);
     int* Gi = static_cast<int*>(G->i);
-    for (int j = 0; j <= nodes; ++j) Gp[j] = static_cast<int>(start[j]);
-    std::copy(row.begin(), row.begin() + out, Gi);
-    return G;
+    int at = 0;
+    for (int v = 0; v < nodes; ++v) {
+        Gp[v] = at;
+        for (int64_t a = graph.start[v]; a < graph.start[v + 1] && graph.adjacency[a] < v; ++a)
+            Gi[at++] = graph.adjacency[a];
+    }
+    Gp[nodes] = at;
+    order.resize(static_cast<size_t>(nodes));
+    int ok = cholmod_amd(G, nullptr, 0, order.data(), c);
+    cholmod_free_sparse(&G, c);
+    return ok != 0;
+}
+
+// How this analysis orders: Automatic made one of the others.
+SparseOrdering OrderingOfThisAnalysis() {
+    SparseOrdering how = RunOptions().ordering;
+    if (how != SparseOrdering::Automatic) return how;
+    return OrdersNodes() ? SparseOrdering::NodeNestedDissection : SparseOrdering::EquationDefault;
+}
+
+// Starts the nested dissection of the node graph on a thread of its own
+// when this analysis orders so: METIS then runs while the scheme is checked
+// and the matrix assembled.
+void StartNodeOrdering() {
+    if (OrderingOfThisAnalysis() != SparseOrdering::NodeNestedDissection) return;
+    state.nodeOrdering = std::async(std::launch::async, [] {
+        NodeAdjacency graph;
+        BuildNodeGraph(Scheme.NodeCount, AnalysisElements(), graph);
+        return NestedDissectionOrder(graph, state.nodeOrder);
+    });
 }
 
 // The fill-reducing order of the free equations: the nodes ordered on
-// their graph, each node's free equations in turn. False when CHOLMOD has
-// no memory.
+// their graph, each node's free equations in turn. False when METIS or
+// CHOLMOD has no memory.
 bool OrderEquations(std::vector<int>& perm) {
-    cholmod_common* c = &state.common;
     const int dof = state.dof, nodes = state.neq / dof;
-    cholmod_sparse* G = NodeGraph(nodes, c);
-    if (!G) return false;
-    std::vector<int> nodeOrder(static_cast<size_t>(nodes));
-    int ok = RunOptions().ordering == SparseOrdering::NodeMinimumDegree
-                 ? cholmod_amd(G, nullptr, 0, nodeOrder.data(), c)
-                 : cholmod_metis(G, nullptr, 0, 0, nodeOrder.data(), c);
-    cholmod_free_sparse(&G, c);
+    std::vector<int>& nodeOrder = state.nodeOrder;
+    bool ok = false;
+    if (state.nodeOrdering.valid()) {
+        ok = state.nodeOrdering.get();
+    } else {
+        NodeAdjacency graph;
+        BuildNodeGraph(nodes, AnalysisElements(), graph);
+        ok = RunOptions().ordering == SparseOrdering::NodeMinimumDegree
+                 ? MinimumDegreeOrder(graph, nodeOrder, &state.common)
+                 : NestedDissectionOrder(graph, nodeOrder);
+    }
     if (!ok) return false;
     perm.clear();
     perm.reserve(state.freeEquation.size());
@@ -410,12 +526,8 @@ bool OrderEquations(std::vector<int>& perm) {
 // has no memory.
 void Analyse() {
     cholmod_common* c = &state.common;
-    SparseOrdering how = RunOptions().ordering;
-    if (how == SparseOrdering::Automatic)
-        how =
-            OrdersNodes() ? SparseOrdering::NodeNestedDissection : SparseOrdering::EquationDefault;
+    const SparseOrdering how = OrderingOfThisAnalysis();
     if (how == SparseOrdering::EquationDefault || how == SparseOrdering::EquationNestedDissection) {
-        Drop(state.edges);
         if (how == SparseOrdering::EquationNestedDissection) {
             c->nmethods = 1;
             c->method[0].ordering = CHOLMOD_METIS;
@@ -425,7 +537,9 @@ void Analyse() {
         return;
     }
     std::vector<int> perm;
-    if (!OrderEquations(perm)) return;
+    bool ordered = OrderEquations(perm);
+    Drop(state.nodeOrder);
+    if (!ordered) return;
     c->nmethods = 1;
     c->method[0].ordering = CHOLMOD_GIVEN;
     c->postorder = 1;
@@ -472,14 +586,16 @@ void SparseRelease() {
     Drop(state.rhs);
     Drop(state.diagonal);
     Drop(state.u);
-    Drop(state.edges);
+    if (state.nodeOrdering.valid()) state.nodeOrdering.wait();
+    state.nodeOrdering = std::future<bool>();
+    Drop(state.nodeOrder);
 }
 
 bool SparseAssemble(AnalysisOutcome* outcome) {
     SparseRelease();
     state.figures = SparseFigures{};
     int neq = 0;
-    if (!PrepareAnalysis(outcome, neq, state.nodes)) return false;
+    if (!PrepareAnalysis(outcome, neq, state.nodes, StartNodeOrdering)) return false;
     state.neq = neq;
     state.dof = Scheme.DofPerNode;
     state.figures.equations = neq;
@@ -497,13 +613,11 @@ bool SparseAssemble(AnalysisOutcome* outcome) {
     std::vector<int> Ki;
     std::vector<double> Kx;
     {
-        std::vector<Triplet> triplets;
-        triplets.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)) * 21);
-        if (OrdersNodes())
-            state.edges.reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
-        if (!CollectTriplets(triplets)) return Fail(outcome, AnalysisOutcome::StorageFailed);
-        if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
-        CompressColumns(triplets, neq, Kp, Ki, Kx);
+        const int blockWidth = ColumnBlockWidth(neq);
+        std::vector<PartTriplets> parts;
+        if (!CollectTriplets(blockWidth, parts) || StopRequested())
+            return Fail(outcome, AnalysisOutcome::Stopped);
+        CompressColumns(parts, neq, blockWidth, Kp, Ki, Kx);
     }
     std::vector<char> supported;
     if (!ReadSupports(supported)) return Fail(outcome, AnalysisOutcome::StorageFailed);
@@ -542,6 +656,11 @@ bool SparseOrder(AnalysisOutcome* outcome) {
     if (!state.L || c->status < CHOLMOD_OK) return OutOfMemory(outcome);
     state.figures.factorNonZeros = c->lnz;
     state.figures.factorFlops = c->fl;
+    // The factor's room: the elements are read again for the residual and
+    // the forces (137 MB at 957,603 equations, read in 0.05 s), and the
+    // pages freed by the assembly and the ordering go back to the system.
+    LetGoOfAnalysisElements();
+    malloc_trim(0);
     return true;
 }
 

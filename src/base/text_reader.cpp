@@ -1,7 +1,12 @@
 #include "base/text_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "base/parallel.h"
 #include "base/parse.h"
 #include "base/report.h"
 #include "base/text.h"
@@ -173,6 +178,116 @@ const char* ReadFailure(std::FILE* file) {
     if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode))
         return "это каталог, а не файл";
     return "ошибка чтения";
+}
+
+namespace {
+
+// Reads bytes [offset, offset + count) of the file into out; false on a
+// failure or an early end.
+bool ReadAt(int descriptor, char* out, size_t count, off_t offset) {
+    while (count > 0) {
+        ssize_t got = ::pread(descriptor, out, count, offset);
+        if (got <= 0) return false;
+        out += got;
+        count -= static_cast<size_t>(got);
+        offset += got;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadLineBlocks(std::FILE* file, size_t blockBytes, LineBlocks& blocks) {
+    blocks = LineBlocks{};
+    struct stat status;
+    long from = std::ftell(file);
+    int descriptor = fileno(file);
+    if (from < 0 || descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size <= from || blockBytes == 0)
+        return false;
+    const size_t size = static_cast<size_t>(status.st_size - from);
+    blocks.data = std::make_unique_for_overwrite<char[]>(size);
+    blocks.size = size;
+    char* text = blocks.data.get();
+
+    // Every part read, and its line ends counted, by one thread.
+    const int parts = PartCount(static_cast<int64_t>(size), static_cast<int64_t>(blockBytes));
+    std::vector<int64_t> lineEnds(static_cast<size_t>(parts), 0);
+    std::vector<char> read(static_cast<size_t>(parts), 0);
+    RunParts(parts, [&](int p) {
+        size_t first = static_cast<size_t>(p) * blockBytes;
+        size_t count = std::min(blockBytes, size - first);
+        if (!ReadAt(descriptor, text + first, count, from + static_cast<off_t>(first))) return;
+        lineEnds[p] = std::count(text + first, text + first + count, '\n');
+        read[p] = 1;
+    });
+    char beyond;
+    if (std::find(read.begin(), read.end(), 0) != read.end() ||
+        ::pread(descriptor, &beyond, 1, from + static_cast<off_t>(size)) != 0)
+        return false;
+
+    // A part's block begins after the first line end at or after the part's
+    // start, or where the next block begins when the part holds none.
+    std::vector<size_t> begin(static_cast<size_t>(parts) + 1, size);
+    begin[0] = 0;
+    for (int p = parts - 1; p >= 1; --p) {
+        size_t first = static_cast<size_t>(p) * blockBytes;
+        size_t last = std::min(first + blockBytes, size);
+        if (text[first - 1] == '\n') {
+            begin[p] = first;
+            continue;
+        }
+        const void* end = std::memchr(text + first, '\n', last - first);
+        begin[p] =
+            end ? static_cast<size_t>(static_cast<const char*>(end) - text) + 1 : begin[p + 1];
+    }
+    int64_t linesBefore = 0;  // line ends before part p
+    for (int p = 0; p <= parts; ++p) {
+        size_t first = std::min(static_cast<size_t>(p) * blockBytes, size);
+        // The one line end between the part's start and its block's start.
+        bool passed = begin[p] > first && text[begin[p] - 1] == '\n';
+        int64_t line = 1 + linesBefore + (passed ? 1 : 0);
+        if (p == 0 || begin[p] != blocks.start.back()) {
+            blocks.start.push_back(begin[p]);
+            blocks.firstLine.push_back(line);
+        }
+        if (p < parts) linesBefore += lineEnds[p];
+    }
+    return true;
+}
+
+int64_t LineCount(const LineBlocks& blocks) {
+    if (blocks.size == 0) return 0;
+    int64_t lineEnds = blocks.firstLine.back() - 1;
+    return lineEnds + (blocks.data[blocks.size - 1] != '\n' ? 1 : 0);
+}
+
+size_t LineStart(const LineBlocks& blocks, int64_t line) {
+    if (line <= 1 || blocks.start.size() < 2) return 0;
+    if (line > blocks.firstLine.back()) return blocks.size;
+    // The block holding the line (the last one for the line after the last
+    // line end), then its line ends counted off.
+    size_t b = static_cast<size_t>(
+        std::upper_bound(blocks.firstLine.begin(), blocks.firstLine.end(), line) -
+        blocks.firstLine.begin() - 1);
+    b = std::min(b, blocks.start.size() - 2);
+    const char* text = blocks.data.get();
+    size_t at = blocks.start[b];
+    for (int64_t n = blocks.firstLine[b]; n < line; ++n) {
+        const void* end = std::memchr(text + at, '\n', blocks.start[b + 1] - at);
+        if (!end) return blocks.size;
+        at = static_cast<size_t>(static_cast<const char*>(end) - text) + 1;
+    }
+    return at;
+}
+
+void StartReader(TextReader& r, std::string_view text, int line) {
+    r.text.assign(text);
+    r.pos = 0;
+    r.line = r.tokenLine = line;
+    r.failed = false;
+    r.errorLine = 0;
+    r.what.clear();
 }
 
 void ReportReadError(const std::string& fileName866, int line, const std::string& whatUtf8) {

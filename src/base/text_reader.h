@@ -8,9 +8,12 @@
 // stops at the first fault: every later read fails and keeps the fault.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -64,6 +67,29 @@ bool InRange(TextReader& r, int value, int low, int high, const char* whatUtf8);
 
 bool IsBlank(char c);  // blank, tab, CR, form feed, vertical tab
 std::string_view TrimBlanks(std::string_view text);
+
+// ---- Large files on several threads
+// The text of a file cut into blocks of whole lines, each with the number
+// of its first line, so that the blocks can be parsed on several threads
+// (a reader over one block gives the lines their numbers in the file).
+struct LineBlocks {
+    std::unique_ptr<char[]> data;  // the text
+    size_t size = 0;
+    std::vector<size_t> start;       // block b is [start[b], start[b + 1]); last: size
+    std::vector<int64_t> firstLine;  // line of start[b]; last: the line after the text
+    std::string_view Text() const { return std::string_view(data.get(), size); }
+};
+// The rest of an open plain file, read in parts of blockBytes on several
+// threads and cut into blocks of whole lines, each about blockBytes long.
+// False for a file that is not a plain one, is empty, fails to read or
+// changes its size meanwhile: the caller reads it whole (ReadWholeFile).
+bool ReadLineBlocks(std::FILE* file, size_t blockBytes, LineBlocks& blocks);
+// Lines of the text (a last line without its line end counts).
+int64_t LineCount(const LineBlocks& blocks);
+// Where line `line` (from 1) starts; the size for a line beyond the text.
+size_t LineStart(const LineBlocks& blocks, int64_t line);
+// Makes r read text whose first line is line `line` of its file.
+void StartReader(TextReader& r, std::string_view text, int line);
 
 // The rest of an open file; false on a read error.
 bool ReadWholeFile(std::FILE* file, std::string& text);

@@ -544,7 +544,7 @@ bool AddCombinations(const std::vector<model::Combination>& from, int caseShift,
 }  // namespace
 
 bool PlanCaseTakeOver(const model::LoadCaseTable& file, bool loading, int oldNodes, int oldSupports,
-                      std::vector<model::NodeRecord>& fileNodes,
+                      base::LargeVector<model::NodeRecord>& fileNodes,
                       std::vector<model::SupportRecord>& fileSupports, CasePlan& plan) {
     const model::LoadCaseTable& scheme = model::Scheme.LoadCases;
     if (loading) {

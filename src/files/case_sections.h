@@ -66,8 +66,8 @@ void EndCaseSections(CaseSectionsText& text);
 // the results of the case the records show are taken from them.
 struct FileCounts {
     int nodes = 0, elements = 0, supports = 0, dimension = 0;
-    const std::vector<model::NodeRecord>* nodeRecords = nullptr;
-    const std::vector<model::ElementRecord>* elementRecords = nullptr;
+    const base::LargeVector<model::NodeRecord>* nodeRecords = nullptr;
+    const model::ElementTable* elementRecords = nullptr;
     const std::vector<model::SupportRecord>* supportRecords = nullptr;
 };
 
@@ -97,7 +97,7 @@ struct CasePlan {
     std::string problemName;  // the combination, code page 866
 };
 bool PlanCaseTakeOver(const model::LoadCaseTable& file, bool loading, int oldNodes, int oldSupports,
-                      std::vector<model::NodeRecord>& fileNodes,
+                      base::LargeVector<model::NodeRecord>& fileNodes,
                       std::vector<model::SupportRecord>& fileSupports, CasePlan& plan);
 
 }  // namespace files

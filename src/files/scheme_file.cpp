@@ -3,15 +3,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "base/numbers.h"
+#include "base/parallel.h"
 #include "base/parse.h"
 #include "base/report.h"
 #include "base/text.h"
@@ -106,15 +112,72 @@ void PutInt(std::string& out, long value, int width) {
     PutField(out, text, static_cast<size_t>(end - text), width);
 }
 
+constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+
+// The fixed form of value with up to six decimals as std::to_chars gives
+// it (the exact binary value rounded half to even), for |value| below 2^30,
+// in integers: value is m 2^e, so value 10^d rounded is m 10^d shifted by e.
+// back is the double the text reads back as (an integer below 2^53 over a
+// power of ten is rounded once, as the reading rounds). False beyond that
+// range.
+bool IntegerFixed(float value, int decimals, char* text, size_t& length, double& back) {
+    if (decimals < 0 || decimals > 6) return false;
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    const int biased = static_cast<int>((bits >> 23) & 0xff);
+    uint64_t m = bits & 0x7fffff;
+    const int e = biased == 0 ? -149 : biased - 150;
+    if (biased != 0) m |= 0x800000;
+    if (biased == 0xff || e > 6) return false;
+    const uint64_t n = m * static_cast<uint64_t>(kPowersOfTen[decimals]);  // below 2^44
+    uint64_t q = 0;
+    if (e >= 0) {
+        q = n << e;
+    } else if (-e < 64) {
+        const int s = -e;
+        q = n >> s;
+        const uint64_t rest = n & ((uint64_t{1} << s) - 1), half = uint64_t{1} << (s - 1);
+        if (rest > half || (rest == half && (q & 1))) ++q;
+    }
+    char digits[24];
+    const int count =
+        static_cast<int>(std::to_chars(digits, digits + sizeof digits, q).ptr - digits);
+    char* at = text;
+    if (bits >> 31) *at++ = '-';
+    const int whole = count - decimals;
+    if (decimals == 0) {
+        at = std::copy(digits, digits + count, at);
+    } else if (whole <= 0) {
+        *at++ = '0';
+        *at++ = '.';
+        at = std::fill_n(at, -whole, '0');
+        at = std::copy(digits, digits + count, at);
+    } else {
+        at = std::copy(digits, digits + whole, at);
+        *at++ = '.';
+        at = std::copy(digits + whole, digits + count, at);
+    }
+    length = static_cast<size_t>(at - text);
+    back = static_cast<double>(q) / kPowersOfTen[decimals];
+    if (bits >> 31) back = -back;
+    return true;
+}
+
 // As ExactField, the usual case without building strings.
 void PutFix(std::string& out, float value, int width, int decimals) {
     char text[80];
-    if (std::isfinite(value)) {
+    size_t length = 0;
+    double back = 0;
+    if (IntegerFixed(value, decimals, text, length, back)) {
+        if (static_cast<float>(back) == value) {
+            PutField(out, text, length, width);
+            return;
+        }
+    } else if (std::isfinite(value)) {
         auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value),
                                        std::chars_format::fixed, decimals);
-        double back = 0;
-        if (ec == std::errc() && std::from_chars(text, end, back).ptr == end &&
-            std::fabs(back) <= FLT_MAX && static_cast<float>(back) == value) {
+        double read = 0;
+        if (ec == std::errc() && std::from_chars(text, end, read).ptr == end &&
+            std::fabs(read) <= FLT_MAX && static_cast<float>(read) == value) {
             PutField(out, text, static_cast<size_t>(end - text), width);
             return;
         }
@@ -164,76 +227,133 @@ void WriteHead(Output& out, const std::string& title, int materialCount, int sec
     EndLine(out);
 }
 
+// The large sections are formatted in parts on several threads, each part
+// into its own text, and written in order as the parts are done
+// (base::RunPartsInOrder). A part formats the lines of records
+// [first, last) of its section; the records were read from the store in one
+// pass before.
+constexpr int64_t kLinesPerPart = 16384;
+
+template <typename FormatLines>
+void WriteInParts(Output& out, int count, FormatLines formatLines) {
+    Flush(out);
+    if (out.failed || count <= 0) return;
+    const int parts = base::PartCount(count, base::PartSize(kLinesPerPart));
+    std::vector<std::string> texts(static_cast<size_t>(parts));
+    // Texts once written are used again: fresh memory costs a page fault
+    // per page, and the faults of many threads queue for the same lock.
+    std::vector<std::string> spare;
+    std::mutex spareLock;
+    base::RunPartsInOrder(
+        parts,
+        [&](int p) {
+            std::string& text = texts[p];
+            {
+                std::lock_guard<std::mutex> hold(spareLock);
+                if (!spare.empty()) {
+                    text.swap(spare.back());
+                    spare.pop_back();
+                }
+            }
+            text.clear();
+            int64_t first = 0, last = 0;
+            base::PartRange(count, parts, p, first, last);
+            formatLines(text, static_cast<int>(first), static_cast<int>(last));
+        },
+        [&](int p) {
+            out.text.swap(texts[p]);
+            Flush(out);
+            std::lock_guard<std::mutex> hold(spareLock);
+            spare.push_back(std::move(out.text));
+            out.text = std::move(texts[p]);
+        });
+}
+
 // Coordinates and loads, then displacements; the scheme-wide moments and
-// rotations on every line.
-void WriteNodes(Output& out) {
+// rotations on every line. nodes[i] is node i + 1.
+void WriteNodes(Output& out, const base::LargeVector<model::NodeRecord>& nodes) {
     PutLine(out,
             base::cp866(
                 " Узел    X      Y      Z       PX       PY       PZ       MX       MY       MZ"));
-    std::string& t = out.text;
-    for (int i = 1; i <= Scheme.NodeCount; ++i) {
-        const model::NodeRecord n = model::Node(i);
-        PutInt(t, i, 4);
-        SpFix(t, n.X, 7, 1);
-        SpFix(t, n.Y, 7, 1);
-        SpFix(t, n.Z, 7, 1);
-        SpFix(t, n.PX, 8, 1);
-        SpFix(t, n.PY, 8, 1);
-        SpFix(t, n.PZ, 8, 1);
-        for (float m : Scheme.MomentLoad) SpFix(t, m, 8, 1);
-        EndLine(out);
-    }
+    const int count = static_cast<int>(nodes.size());
+    // The scheme-wide values end every line alike: formatted once.
+    std::string moments;
+    for (float m : Scheme.MomentLoad) SpFix(moments, m, 8, 1);
+    moments += "\r\n";
+    WriteInParts(out, count, [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::NodeRecord& n = nodes[i];
+            PutInt(t, i + 1, 4);
+            SpFix(t, n.X, 7, 1);
+            SpFix(t, n.Y, 7, 1);
+            SpFix(t, n.Z, 7, 1);
+            SpFix(t, n.PX, 8, 1);
+            SpFix(t, n.PY, 8, 1);
+            SpFix(t, n.PZ, 8, 1);
+            t += moments;
+        }
+    });
     PutLine(out,
             base::cp866(" Узел    UX       UY       UZ       AX       AY       AZ    M0     MM"));
     // A plane truss has no UZ (older analyses left the load PZ there).
     const bool planeTruss = model::CurrentSchemeKind() == model::SchemeKind::PlaneTruss;
-    for (int i = 1; i <= Scheme.NodeCount; ++i) {
-        const model::NodeRecord n = model::Node(i);
-        PutInt(t, i, 4);
-        SpFix(t, n.UX, 8, 4);
-        SpFix(t, n.UY, 8, 4);
-        SpFix(t, planeTruss ? 0.0f : n.UZ, 8, 5);
-        SpFix(t, Scheme.Rotation[0], 8, 4);
-        SpFix(t, Scheme.Rotation[1], 8, 4);
-        SpFix(t, Scheme.Rotation[2], 8, 5);
-        ApartFix(t, n.M0, 8, 3);
-        SpFix(t, n.MM, 8, 3);
-        EndLine(out);
-    }
+    std::string rotations;
+    SpFix(rotations, Scheme.Rotation[0], 8, 4);
+    SpFix(rotations, Scheme.Rotation[1], 8, 4);
+    SpFix(rotations, Scheme.Rotation[2], 8, 5);
+    WriteInParts(out, count, [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::NodeRecord& n = nodes[i];
+            PutInt(t, i + 1, 4);
+            SpFix(t, n.UX, 8, 4);
+            SpFix(t, n.UY, 8, 4);
+            SpFix(t, planeTruss ? 0.0f : n.UZ, 8, 5);
+            t += rotations;
+            ApartFix(t, n.M0, 8, 3);
+            SpFix(t, n.MM, 8, 3);
+            t += "\r\n";
+        }
+    });
 }
 
-// Three element sections, filled in one pass over the elements.
-void WriteElements(Output& out) {
-    std::string properties, forces;
+// The three element sections: types and nodes, section values, forces.
+// elements[i] is element i + 1 as fetched.
+void WriteElements(Output& out, const model::ElementTable& elements) {
+    const int count = static_cast<int>(elements.size());
     PutLine(out,
             base::cp866(" Элемент  Тип           Узлы           Тип сечения   Материал   Цвет"));
-    std::string& t = out.text;
-    for (int i = 1; i <= Scheme.ElementCount; ++i) {
-        const model::ElementRecord e = model::Element(i);
-        PutInt(t, i, 4);
-        SpInt(t, e.type, 3);
-        SpInt(t, e.nodeCount, 2);
-        for (int slot = 0; slot < 4; ++slot) SpInt(t, e.nodes[slot], 4);
-        SpInt(t, e.aux, 3);
-        SpInt(t, e.sectionType, 3);
-        SpInt(t, e.material, 3);
-        SpInt(t, e.colour, 3);
-        EndLine(out);
-        PutInt(properties, i, 6);
-        for (float v : {e.F, e.Jx, e.Jy, e.Jk}) SpFix(properties, v, 9, 2);
-        properties += "\r\n";
-        PutInt(forces, i, 6);
-        for (float v : {e.N, e.QX, e.QY, e.MX, e.MY, e.MK}) SpFix(forces, v, 10, 2);
-        forces += "\r\n";
-    }
+    WriteInParts(out, count, [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::ElementRecord& e = elements[i];
+            PutInt(t, i + 1, 4);
+            SpInt(t, e.type, 3);
+            SpInt(t, e.nodeCount, 2);
+            for (int slot = 0; slot < 4; ++slot) SpInt(t, e.nodes[slot], 4);
+            SpInt(t, e.aux, 3);
+            SpInt(t, e.sectionType, 3);
+            SpInt(t, e.material, 3);
+            SpInt(t, e.colour, 3);
+            t += "\r\n";
+        }
+    });
     PutLine(out, base::cp866(" Элемент    F          Jx       Jy       Jk"));
-    Flush(out);
-    out.text = std::move(properties);
-    Flush(out);
+    WriteInParts(out, count, [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::ElementRecord& e = elements[i];
+            PutInt(t, i + 1, 6);
+            for (float v : {e.F, e.Jx, e.Jy, e.Jk}) SpFix(t, v, 9, 2);
+            t += "\r\n";
+        }
+    });
     PutLine(out, base::cp866(" Элемент  N        QX       QY        MX         MY        MK"));
-    Flush(out);
-    out.text = std::move(forces);
-    Flush(out);
+    WriteInParts(out, count, [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::ElementRecord& e = elements[i];
+            PutInt(t, i + 1, 6);
+            for (float v : {e.N, e.QX, e.QY, e.MX, e.MY, e.MK}) SpFix(t, v, 10, 2);
+            t += "\r\n";
+        }
+    });
 }
 
 void WriteSectionTypes(Output& out, int sectionCount) {
@@ -255,18 +375,19 @@ void WriteSectionTypes(Output& out, int sectionCount) {
     }
 }
 
-void WriteSupports(Output& out) {
+void WriteSupports(Output& out, const std::vector<model::SupportRecord>& supports) {
     PutLine(out, base::cp866(" Опора  Узел  Направление  Смещение  Реакция "));
-    std::string& t = out.text;
-    for (int i = 1; i <= Scheme.SupportCount; ++i) {
-        const model::SupportRecord s = model::Support(i);
-        PutInt(t, i, 6);
-        ApartInt(t, s.node, 6);
-        ApartInt(t, s.direction, 6);
-        SpFix(t, s.displacement, 11, 2);
-        SpFix(t, s.reaction, 12, 2);
-        EndLine(out);
-    }
+    WriteInParts(out, static_cast<int>(supports.size()), [&](std::string& t, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const model::SupportRecord& s = supports[i];
+            PutInt(t, i + 1, 6);
+            ApartInt(t, s.node, 6);
+            ApartInt(t, s.direction, 6);
+            SpFix(t, s.displacement, 11, 2);
+            SpFix(t, s.reaction, 12, 2);
+            t += "\r\n";
+        }
+    });
 }
 
 // Materials, the closing rule and the display settings.
@@ -298,18 +419,37 @@ bool WriteSchemeFile(std::FILE* file, const std::string& title) {
     if (sectionCount < 0) sectionCount = 0;
     if (sectionCount > model::kMaxSectionTypes) sectionCount = model::kMaxSectionTypes;
 
+    // The records in one pass over each store. The nodes are written on a
+    // thread of their own while this one reads the elements (the stores are
+    // only ever read by this thread: their failures go to the message line).
+    model::ClearStoreError();
+    base::LargeVector<model::NodeRecord> nodes(static_cast<size_t>(std::max(Scheme.NodeCount, 0)));
+    model::ElementTable elements(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
+    std::vector<model::SupportRecord> supports(
+        static_cast<size_t>(std::max(Scheme.SupportCount, 0)));
+    if (!model::ReadNodes(1, static_cast<int>(nodes.size()), nodes.data()) ||
+        !model::ReadSupports(1, static_cast<int>(supports.size()), supports.data()))
+        return false;
+
     Output out;
     out.file = file;
     out.text.reserve((1 << 20) + 4096);
-    model::ClearStoreError();
     // The load cases' sections are made while the tables are written.
     CaseSectionsText cases;
     if (model::UsesLoadCases()) StartCaseSections(cases);
-    WriteHead(out, title, materialCount, sectionCount);
-    WriteNodes(out);
-    WriteElements(out);
+    std::future<void> nodesWritten = std::async(std::launch::async, [&] {
+        WriteHead(out, title, materialCount, sectionCount);
+        WriteNodes(out, nodes);
+    });
+    bool elementsRead = model::ReadElements(1, static_cast<int>(elements.size()), elements.data());
+    nodesWritten.get();
+    if (!elementsRead) {
+        EndCaseSections(cases);
+        return false;
+    }
+    WriteElements(out, elements);
     WriteSectionTypes(out, sectionCount);
-    WriteSupports(out);
+    WriteSupports(out, supports);
     WriteTail(out, materialCount);
     Flush(out);
     if (!out.failed && model::UsesLoadCases() && !WriteCaseSections(file, cases)) out.failed = true;
@@ -361,10 +501,10 @@ struct FileScheme {
     int frameFlag = 0, dimension = 0;
     int nodeCount = 0, elementCount = 0, supportCount = 0, materialCount = 0;
     int sectionCount = 0, plateMode = 0;
-    std::vector<model::NodeRecord> nodes;
+    base::LargeVector<model::NodeRecord> nodes;
     float moment[3] = {0, 0, 0};    // of the last node line
     float rotation[3] = {0, 0, 0};  // of the last node result line
-    std::vector<model::ElementRecord> elements;
+    model::ElementTable elements;
     std::vector<SectionRead> sections;
     std::vector<model::SupportRecord> supports;
     std::vector<float> materials;
@@ -424,50 +564,45 @@ void ReadSection(TextReader& r, int count, ReadFields readFields) {
 // Room for count records of a section, as far as the text can hold them
 // (a record line takes more than 16 characters): a count that the file
 // cannot fill reserves nothing beyond it.
-template <typename T>
-void Reserve(const TextReader& r, std::vector<T>& records, int count) {
+template <typename Records>
+void Reserve(const TextReader& r, Records& records, int count) {
     records.reserve(std::min<size_t>(static_cast<size_t>(count), (r.text.size() - r.pos) / 16));
 }
 
-// Node lines; from version 2 on a second section with the results.
-void ReadNodes(TextReader& r, FileScheme& f) {
-    bool newLayout = f.version >= 2;
-    Reserve(r, f.nodes, f.nodeCount);
-    ReadSection(r, f.nodeCount, [&](int) {
-        model::NodeRecord n;
-        ReadFloat(r, n.X);
-        ReadFloat(r, n.Y);
-        ReadFloat(r, n.Z);
-        ReadFloat(r, n.PX);
-        ReadFloat(r, n.PY);
-        ReadFloat(r, n.PZ);
-        if (newLayout) {
-            ReadFloats(r, f.moment, 3);
-        } else {
-            ReadFloat(r, n.UX);
-            ReadFloat(r, n.UY);
-            ReadFloat(r, n.UZ);
-        }
-        f.nodes.push_back(n);
-    });
-    if (!newLayout) return;
-    ReadSection(r, f.nodeCount, [&](int i) {
-        model::NodeRecord& n = f.nodes[i];
+// The values of one record line after its running number, one function
+// per section. Each writes only the fields its own section carries, so
+// that the sections of one record can be read at the same time.
+void ReadNodeFields(TextReader& r, const FileScheme& f, model::NodeRecord& n, float moment[3]) {
+    ReadFloat(r, n.X);
+    ReadFloat(r, n.Y);
+    ReadFloat(r, n.Z);
+    ReadFloat(r, n.PX);
+    ReadFloat(r, n.PY);
+    ReadFloat(r, n.PZ);
+    if (f.version >= 2) {
+        ReadFloats(r, moment, 3);
+    } else {
         ReadFloat(r, n.UX);
         ReadFloat(r, n.UY);
         ReadFloat(r, n.UZ);
-        ReadFloats(r, f.rotation, 3);
-        if (f.version >= 3) {
-            ReadFloat(r, n.M0);
-            ReadFloat(r, n.MM);
-        }
-    });
+    }
 }
 
-// One element line: type, nodes and, by layout, the section and material
-// (new) or the area, force and material (old).
-model::ElementRecord ReadElementLine(TextReader& r, const FileScheme& f) {
-    model::ElementRecord e;
+void ReadNodeResultFields(TextReader& r, const FileScheme& f, model::NodeRecord& n,
+                          float rotation[3]) {
+    ReadFloat(r, n.UX);
+    ReadFloat(r, n.UY);
+    ReadFloat(r, n.UZ);
+    ReadFloats(r, rotation, 3);
+    if (f.version >= 3) {
+        ReadFloat(r, n.M0);
+        ReadFloat(r, n.MM);
+    }
+}
+
+// Type, nodes and, by layout, the section and material (new) or the area,
+// force and material (old).
+void ReadElementFields(TextReader& r, const FileScheme& f, model::ElementRecord& e) {
     if (f.version == 0) {
         ReadInt(r, e.nodeCount);
         e.type = e.nodeCount;
@@ -497,31 +632,48 @@ model::ElementRecord ReadElementLine(TextReader& r, const FileScheme& f) {
         InRange(r, e.material, 0, model::kMaxMaterials, "номер материала вне диапазона");
         e.colour = 15;
     }
-    return e;
+}
+
+void ReadPropertyFields(TextReader& r, model::ElementRecord& e) {
+    ReadFloat(r, e.F);
+    ReadFloat(r, e.Jx);
+    ReadFloat(r, e.Jy);
+    ReadFloat(r, e.Jk);
+}
+
+void ReadForceFields(TextReader& r, model::ElementRecord& e) {
+    ReadFloat(r, e.N);
+    ReadFloat(r, e.QX);
+    ReadFloat(r, e.QY);
+    ReadFloat(r, e.MX);
+    ReadFloat(r, e.MY);
+    ReadFloat(r, e.MK);
+}
+
+// Node lines; from version 2 on a second section with the results.
+void ReadNodes(TextReader& r, FileScheme& f) {
+    Reserve(r, f.nodes, f.nodeCount);
+    ReadSection(r, f.nodeCount, [&](int) {
+        model::NodeRecord n;
+        ReadNodeFields(r, f, n, f.moment);
+        f.nodes.push_back(n);
+    });
+    if (f.version < 2) return;
+    ReadSection(r, f.nodeCount, [&](int i) { ReadNodeResultFields(r, f, f.nodes[i], f.rotation); });
 }
 
 // Element lines; from version 2 on two more sections with the section
 // values and the forces.
 void ReadElements(TextReader& r, FileScheme& f) {
     Reserve(r, f.elements, f.elementCount);
-    ReadSection(r, f.elementCount, [&](int) { f.elements.push_back(ReadElementLine(r, f)); });
+    ReadSection(r, f.elementCount, [&](int) {
+        model::ElementRecord e;
+        ReadElementFields(r, f, e);
+        f.elements.push_back(e);
+    });
     if (f.version < 2) return;
-    ReadSection(r, f.elementCount, [&](int i) {
-        model::ElementRecord& e = f.elements[i];
-        ReadFloat(r, e.F);
-        ReadFloat(r, e.Jx);
-        ReadFloat(r, e.Jy);
-        ReadFloat(r, e.Jk);
-    });
-    ReadSection(r, f.elementCount, [&](int i) {
-        model::ElementRecord& e = f.elements[i];
-        ReadFloat(r, e.N);
-        ReadFloat(r, e.QX);
-        ReadFloat(r, e.QY);
-        ReadFloat(r, e.MX);
-        ReadFloat(r, e.MY);
-        ReadFloat(r, e.MK);
-    });
+    ReadSection(r, f.elementCount, [&](int i) { ReadPropertyFields(r, f.elements[i]); });
+    ReadSection(r, f.elementCount, [&](int i) { ReadForceFields(r, f.elements[i]); });
 }
 
 // A section type line ends in its name: the rest of the line is kept.
@@ -566,12 +718,11 @@ void ReadDisplaySettings(TextReader& r, FileScheme& f) {
     ReadFloat(r, d.supportSize);
 }
 
-// The sections in file order; the old layout has no section types and no
-// display settings, and its closing line carries nothing (it may be missing).
-bool ReadBody(TextReader& r, FileScheme& f) {
+// The sections after the element forces (the old layout: after the
+// elements); the old layout has no section types and no display settings,
+// and its closing line carries nothing (it may be missing).
+bool ReadTail(TextReader& r, FileScheme& f) {
     bool newLayout = f.version >= 2;
-    ReadNodes(r, f);
-    ReadElements(r, f);
     if (newLayout) ReadSectionTypes(r, f);
     ReadSupports(r, f);
     ReadSection(r, f.materialCount, [&](int) {
@@ -586,6 +737,176 @@ bool ReadBody(TextReader& r, FileScheme& f) {
                           &f.elements, &f.supports},
                          f.cases);
     return !r.failed;
+}
+
+// The sections in file order.
+bool ReadBody(TextReader& r, FileScheme& f) {
+    ReadNodes(r, f);
+    ReadElements(r, f);
+    return ReadTail(r, f);
+}
+
+// ---- A large file on several threads
+// The program writes one record a line, so a file's counts line says on
+// which line every record of the node and element sections stands. Such a
+// file is read in blocks of whole lines (base::ReadLineBlocks), parsed on
+// several threads: each record line by the functions the serial reader
+// uses, with its values all on its own line. The rest (section types,
+// supports, materials, settings) is read serially from where the forces
+// end. Should a record not keep to its line, or anything fail, the serial
+// reader reads the whole text again, so that the scheme, and every fault
+// with its line, is the one it finds.
+
+enum class LineKind { Nodes, NodeResults, Elements, Properties, Forces };
+
+// count records of a kind on lines first .. first + count - 1.
+struct RecordLines {
+    LineKind kind;
+    int64_t first;
+    int count;
+};
+
+struct BlockReading {
+    bool never = false;     // tests: always the serial reader
+    size_t blockBytes = 0;  // tests: blocks of this size for any file; 0 the usual
+    int completed = 0;      // reads that the blocks completed
+};
+BlockReading blockReading;
+
+constexpr size_t kBlockBytes = size_t{1} << 20;
+// Below this a file is read whole: the threads would cost more than they save.
+constexpr size_t kSmallestBlockRead = size_t{4} << 20;
+
+// The record lines of the file as written after its head, and the line the
+// rest starts on.
+std::vector<RecordLines> RecordLayout(const FileScheme& f, int64_t& restLine) {
+    std::vector<RecordLines> layout;
+    int64_t line = 6;  // after the title, version, heading, counts, node heading
+    auto add = [&](LineKind kind, int count) {
+        layout.push_back(RecordLines{kind, line, count});
+        line += count + 1;  // the records, then the next heading
+    };
+    add(LineKind::Nodes, f.nodeCount);
+    if (f.version >= 2) add(LineKind::NodeResults, f.nodeCount);
+    add(LineKind::Elements, f.elementCount);
+    if (f.version >= 2) {
+        add(LineKind::Properties, f.elementCount);
+        add(LineKind::Forces, f.elementCount);
+    }
+    restLine = line - 1;
+    return layout;
+}
+
+// One record line of a kind at the reader's position (the start of the
+// line): true when it was read without a fault and ended on its own line.
+bool ReadRecordLine(TextReader& r, FileScheme& f, LineKind kind, int i, float last[3]) {
+    const int line = r.line;
+    SkipRunningNumber(r);
+    switch (kind) {
+        case LineKind::Nodes:
+            ReadNodeFields(r, f, f.nodes[i], last);
+            break;
+        case LineKind::NodeResults:
+            ReadNodeResultFields(r, f, f.nodes[i], last);
+            break;
+        case LineKind::Elements:
+            ReadElementFields(r, f, f.elements[i]);
+            break;
+        case LineKind::Properties:
+            ReadPropertyFields(r, f.elements[i]);
+            break;
+        case LineKind::Forces:
+            ReadForceFields(r, f.elements[i]);
+            break;
+    }
+    if (r.failed || r.tokenLine != line) return false;
+    SkipLine(r);
+    return true;
+}
+
+// The record lines of block b; false when one did not read as it should.
+bool ReadBlock(const base::LineBlocks& blocks, size_t b, const std::vector<RecordLines>& layout,
+               FileScheme& f) {
+    const int64_t blockEnd = blocks.firstLine[b + 1];
+    if (blockEnd <= layout.front().first ||
+        blocks.firstLine[b] >= layout.back().first + layout.back().count)
+        return true;
+    thread_local TextReader r;
+    base::StartReader(r,
+                      blocks.Text().substr(blocks.start[b], blocks.start[b + 1] - blocks.start[b]),
+                      static_cast<int>(blocks.firstLine[b]));
+    for (const RecordLines& section : layout) {
+        const int64_t first = std::max(section.first, blocks.firstLine[b]);
+        const int64_t last = std::min(section.first + section.count, blockEnd);
+        if (first >= last) continue;
+        while (r.line < first && !AtEnd(r)) SkipLine(r);
+        if (r.line != first) return false;
+        // The scheme-wide values of the section's last line are the file's.
+        float values[3] = {0, 0, 0};
+        for (int64_t line = first; line < last; ++line)
+            if (!ReadRecordLine(r, f, section.kind, static_cast<int>(line - section.first), values))
+                return false;
+        if (last == section.first + section.count) {
+            if (section.kind == LineKind::Nodes && f.version >= 2)
+                std::copy(values, values + 3, f.moment);
+            if (section.kind == LineKind::NodeResults) std::copy(values, values + 3, f.rotation);
+        }
+    }
+    return true;
+}
+
+// The file read from its blocks; false when it must be read serially (not
+// laid out as written, a fault anywhere). f is then to be thrown away.
+bool ReadFromBlocks(const base::LineBlocks& blocks, FileScheme& f) {
+    TextReader head;
+    base::StartReader(head, blocks.Text().substr(0, base::LineStart(blocks, 5)), 1);
+    if (!ReadHead(head, f) || head.line != 5 || !AtEnd(head)) return false;
+    int64_t restLine = 0;
+    std::vector<RecordLines> layout = RecordLayout(f, restLine);
+    // Every record line is there, ends, and is long enough for its values
+    // (so that counts the text cannot hold allocate nothing).
+    if (blocks.firstLine.back() < restLine) return false;  // a line end after every record
+    for (const RecordLines& section : layout)
+        if (base::LineStart(blocks, section.first + section.count) -
+                base::LineStart(blocks, section.first) <
+            static_cast<size_t>(section.count) * 16)
+            return false;
+    f.nodes.resize(static_cast<size_t>(f.nodeCount));
+    f.elements.resize(static_cast<size_t>(f.elementCount));
+    const int blockCount = static_cast<int>(blocks.start.size()) - 1;
+    std::vector<char> read(static_cast<size_t>(blockCount), 0);
+    base::RunParts(blockCount, [&](int b) { read[b] = ReadBlock(blocks, b, layout, f) ? 1 : 0; });
+    if (std::find(read.begin(), read.end(), 0) != read.end()) return false;
+    TextReader rest;
+    base::StartReader(rest, blocks.Text().substr(base::LineStart(blocks, restLine)),
+                      static_cast<int>(restLine));
+    return ReadTail(rest, f);
+}
+
+// Reads the whole file into f: in blocks on several threads when it is
+// large, serially otherwise or when the blocks will not do. False with the
+// fault kept in r (the serial reader) or, for a read error, r.what empty.
+bool ReadFileScheme(std::FILE* file, TextReader& r, FileScheme& f) {
+    base::LineBlocks blocks;
+    const size_t blockBytes = blockReading.blockBytes > 0 ? blockReading.blockBytes : kBlockBytes;
+    long from = std::ftell(file);
+    struct stat status;
+    bool large =
+        fstat(fileno(file), &status) == 0 && from >= 0 &&
+        static_cast<uint64_t>(status.st_size) >= static_cast<uint64_t>(from) + kSmallestBlockRead;
+    if (!blockReading.never && (large || blockReading.blockBytes > 0) &&
+        base::ReadLineBlocks(file, blockBytes, blocks)) {
+        if (ReadFromBlocks(blocks, f)) {
+            ++blockReading.completed;
+            return true;
+        }
+        f = FileScheme{};
+        r.text.assign(blocks.Text());
+        blocks = base::LineBlocks{};
+    } else if (!base::ReadWholeFile(file, r.text)) {
+        return false;
+    }
+    return ReadHead(r, f) && ReadBody(r, f);
 }
 
 // A node reference shifted behind the scheme's nodes; a hinge keeps its sign.
@@ -711,22 +1032,25 @@ bool Merge(const FileScheme& f, const TablePlan& plan, int frameFlag, int dimens
 
     model::ClearStoreError();
     Scheme.DofPerNode = dimension;  // support equations are numbered with it
-    for (int i = 0; i < f.nodeCount && !model::StoreFailed(); ++i)
-        model::PutNode(oldNodes + 1 + i, f.nodes[i]);
-    for (int i = 0; i < f.elementCount && !model::StoreFailed(); ++i) {
-        model::ElementRecord e = f.elements[i];
-        for (int k = 0; k < e.nodeCount; ++k) e.nodes[k] = Shift(e.nodes[k], oldNodes);
-        if (e.material >= 1 && e.material <= model::kMaxMaterials)
-            e.material = plan.materialOf[e.material];
-        if (e.sectionType >= 1 && e.sectionType <= model::kMaxSectionTypes)
-            e.sectionType = plan.sectionOf[e.sectionType];
-        model::PutElement(oldElements + 1 + i, e);
+    model::PutNodes(oldNodes + 1, f.nodeCount, f.nodes.data());
+    // Elements and supports in batches, each changed on its way.
+    constexpr int kBatch = 8192;
+    std::vector<model::ElementRecord> elements;
+    for (int done = 0; done < f.elementCount && !model::StoreFailed(); done += kBatch) {
+        int n = std::min(kBatch, f.elementCount - done);
+        elements.assign(f.elements.begin() + done, f.elements.begin() + done + n);
+        for (model::ElementRecord& e : elements) {
+            for (int k = 0; k < e.nodeCount; ++k) e.nodes[k] = Shift(e.nodes[k], oldNodes);
+            if (e.material >= 1 && e.material <= model::kMaxMaterials)
+                e.material = plan.materialOf[e.material];
+            if (e.sectionType >= 1 && e.sectionType <= model::kMaxSectionTypes)
+                e.sectionType = plan.sectionOf[e.sectionType];
+        }
+        model::PutElements(oldElements + 1 + done, n, elements.data());
     }
-    for (int i = 0; i < f.supportCount && !model::StoreFailed(); ++i) {
-        model::SupportRecord s = f.supports[i];
-        s.node += oldNodes;
-        model::PutSupport(oldSupports + 1 + i, s);
-    }
+    std::vector<model::SupportRecord> supports(f.supports);
+    for (model::SupportRecord& s : supports) s.node += oldNodes;
+    if (!model::StoreFailed()) model::PutSupports(oldSupports + 1, f.supportCount, supports.data());
     if (model::StoreFailed()) {
         Scheme.DofPerNode = oldDimension;
         return false;
@@ -767,6 +1091,13 @@ bool MaterialsInUse(std::vector<char>& used) {
 
 }  // namespace
 
+void SetBlockReadingForTests(bool never, size_t blockBytes) {
+    blockReading.never = never;
+    blockReading.blockBytes = blockBytes;
+}
+
+int BlockReadsForTests() { return blockReading.completed; }
+
 int KeepFileKind(int fileFrameFlag) { return fileFrameFlag; }
 
 bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& title,
@@ -776,13 +1107,12 @@ bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& t
         return false;
     }
     TextReader r;
-    if (!base::ReadWholeFile(file, r.text)) {
-        base::ReportReadError(fileName, 0, base::ReadFailure(file));
-        return false;
-    }
     FileScheme f;
-    if (!ReadHead(r, f) || !ReadBody(r, f)) {
-        base::ReportReadError(fileName, r.errorLine, r.what);
+    if (!ReadFileScheme(file, r, f)) {
+        if (r.failed)
+            base::ReportReadError(fileName, r.errorLine, r.what);
+        else
+            base::ReportReadError(fileName, 0, base::ReadFailure(file));
         return false;
     }
 

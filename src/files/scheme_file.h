@@ -7,6 +7,7 @@
 // shifted; the file's load cases join as PlanCaseTakeOver says).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +35,14 @@ using MergedKindAnswer = int (*)(int fileFrameFlag);
 int KeepFileKind(int fileFrameFlag);
 bool ReadSchemeFile(std::FILE* file, const std::string& fileName, std::string& title,
                     MergedKindAnswer mergedKind);
+
+// Tests only: never: the serial reader for every file; else blockBytes > 0
+// reads any file in blocks of that many bytes on several threads (0: only
+// large files, in blocks of a megabyte).
+void SetBlockReadingForTests(bool never, size_t blockBytes);
+// Tests only: how many reads the blocks have completed (without falling
+// back to the serial reader).
+int BlockReadsForTests();
 
 // Empties the scheme before another file is loaded in its place: three
 // degrees of freedom per node, no nodes, elements, supports or materials,

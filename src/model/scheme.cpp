@@ -1,5 +1,6 @@
 #include "model/scheme.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -71,10 +72,8 @@ void ClearPlateInertias(ElementRecord& e) {
 }
 
 // The fetch rules: unused node slots 0, the section type's values, no
-// inertias for plates. out and shape change only when the record was read.
-bool FetchElement(int i, ElementRecord& out, float shape[4]) {
-    ElementRecord record;
-    if (!StoreGet(ElementStore(), i, &record)) return false;
+// inertias for plates.
+ElementRecord Fetched(const ElementRecord& record, float shape[4]) {
     ElementRecord e = record;
     ClearUnusedSlots(e);
     int s = record.sectionType;
@@ -96,8 +95,31 @@ bool FetchElement(int i, ElementRecord& out, float shape[4]) {
         shape[1] = shape[2] = shape[3] = 0;
     }
     ClearPlateInertias(e);
-    out = e;
+    return e;
+}
+
+// out and shape change only when the record was read.
+bool FetchElement(int i, ElementRecord& out, float shape[4]) {
+    ElementRecord record;
+    if (!StoreGet(ElementStore(), i, &record)) return false;
+    out = Fetched(record, shape);
     return true;
+}
+
+// Records are put in batches of this many: the rules need a copy.
+constexpr int kPutBatch = 4096;
+
+// put(first, n, records) for batches of records [first, first + count)
+// changed by rule(record) on their way.
+template <typename Record, typename Rule>
+void PutInBatches(PagedStore& store, int first, int count, const Record* records, Rule rule) {
+    std::vector<Record> batch;
+    for (int done = 0; done < count && !StoreFailed(); done += kPutBatch) {
+        int n = std::min(kPutBatch, count - done);
+        batch.assign(records + done, records + done + n);
+        for (Record& r : batch) rule(r);
+        StorePutRange(store, first + done, n, batch.data());
+    }
 }
 
 // An equation that does not fit is stored as 0, which the analysis rejects.
@@ -197,6 +219,37 @@ void PutSupport(int i, const SupportRecord& support) {
     StorePut(SupportStore(), i, &s);
 }
 
+bool ReadNodes(int first, int count, NodeRecord* nodes) {
+    return StoreGetRange(NodeStore(), first, count, nodes);
+}
+
+bool ReadElements(int first, int count, ElementRecord* elements, float (*shapes)[4]) {
+    if (!StoreGetRange(ElementStore(), first, count, elements)) return false;
+    float unused[4];
+    for (int k = 0; k < count; ++k) elements[k] = Fetched(elements[k], shapes ? shapes[k] : unused);
+    return true;
+}
+
+bool ReadSupports(int first, int count, SupportRecord* supports) {
+    return StoreGetRange(SupportStore(), first, count, supports);
+}
+
+void PutNodes(int first, int count, const NodeRecord* nodes) {
+    StorePutRange(NodeStore(), first, count, nodes);
+}
+
+void PutElements(int first, int count, const ElementRecord* elements) {
+    PutInBatches(ElementStore(), first, count, elements, [](ElementRecord& e) {
+        ClearUnusedSlots(e);
+        ClearPlateInertias(e);
+    });
+}
+
+void PutSupports(int first, int count, const SupportRecord* supports) {
+    PutInBatches(SupportStore(), first, count, supports,
+                 [](SupportRecord& s) { s.equation = SupportEquation(s); });
+}
+
 // Node and degree of freedom (1..3) of equation k; false when the equation
 // has no place in a node record.
 static bool EquationPlace(int k, int& node, int& dof) {
@@ -234,14 +287,41 @@ void PutEquationValue(int k, float value) {
 template <typename Record>
 static bool ReadAll(PagedStore& store, int count, std::vector<Record>& out) {
     out.resize(static_cast<size_t>(count > 0 ? count : 0));
-    for (int i = 1; i <= count && !StoreFailed(); ++i) StoreGet(store, i, &out[i - 1]);
+    StoreGetRange(store, 1, static_cast<int>(out.size()), out.data());
     return !StoreFailed();
 }
 
 template <typename Record>
 static void WriteAll(PagedStore& store, const std::vector<Record>& records) {
-    for (size_t i = 0; i < records.size() && !StoreFailed(); ++i)
-        StorePut(store, static_cast<int>(i) + 1, &records[i]);
+    StorePutRange(store, 1, static_cast<int>(records.size()), records.data());
+}
+
+// visit(index, record) for the raw records 1..count, read in batches; false
+// when the store failed.
+template <typename Record, typename Visit>
+static bool VisitAll(PagedStore& store, int count, Visit visit) {
+    std::vector<Record> batch;
+    for (int done = 0; done < count && !StoreFailed(); done += kPutBatch) {
+        int n = std::min(kPutBatch, count - done);
+        batch.resize(static_cast<size_t>(n));
+        if (!StoreGetRange(store, done + 1, n, batch.data())) break;
+        for (int k = 0; k < n; ++k) visit(done + 1 + k, batch[k]);
+    }
+    return !StoreFailed();
+}
+
+// change(index, record) for the raw records 1..count, read and written back
+// in batches.
+template <typename Record, typename Change>
+static void ChangeAll(PagedStore& store, int count, Change change) {
+    std::vector<Record> batch;
+    for (int done = 0; done < count && !StoreFailed(); done += kPutBatch) {
+        int n = std::min(kPutBatch, count - done);
+        batch.resize(static_cast<size_t>(n));
+        if (!StoreGetRange(store, done + 1, n, batch.data())) break;
+        for (int k = 0; k < n; ++k) change(done + k, batch[k]);
+        StorePutRange(store, done + 1, n, batch.data());
+    }
 }
 
 bool TakeSnapshot(SchemeSnapshot& snapshot) {
@@ -260,57 +340,52 @@ bool RestoreSnapshot(const SchemeSnapshot& snapshot) {
     return !StoreFailed();
 }
 
-bool TakeResults(ResultsSnapshot& snapshot) {
+bool TakeResults(ResultsSnapshot& snapshot, ElementTable* fetched) {
     snapshot.nodes.clear();
     snapshot.elements.clear();
     snapshot.reactions.clear();
-    for (int i = 1; i <= Scheme.NodeCount && !StoreFailed(); ++i) {
-        NodeRecord n = Node(i);
+    if (StoreFailed()) return false;
+    VisitAll<NodeRecord>(NodeStore(), Scheme.NodeCount, [&](int, const NodeRecord& n) {
         snapshot.nodes.push_back({n.mark, n.UX, n.UY, n.UZ});
+    });
+    if (fetched) {
+        fetched->clear();
+        fetched->reserve(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
     }
-    for (int i = 1; i <= Scheme.ElementCount && !StoreFailed(); ++i) {
-        ElementRecord e;
-        StoreGet(ElementStore(), i, &e);
+    float shape[4];
+    VisitAll<ElementRecord>(ElementStore(), Scheme.ElementCount, [&](int, const ElementRecord& e) {
         snapshot.elements.push_back({e.N, e.QX, e.QY, e.MX, e.MY, e.MK});
-    }
-    for (int i = 1; i <= Scheme.SupportCount && !StoreFailed(); ++i)
-        snapshot.reactions.push_back(Support(i).reaction);
+        if (fetched) fetched->push_back(Fetched(e, shape));
+    });
+    VisitAll<SupportRecord>(SupportStore(), Scheme.SupportCount, [&](int, const SupportRecord& s) {
+        snapshot.reactions.push_back(s.reaction);
+    });
     return !StoreFailed();
 }
 
 bool RestoreResults(const ResultsSnapshot& snapshot) {
     ClearStoreError();
-    for (size_t i = 0; i < snapshot.nodes.size() && !StoreFailed(); ++i) {
-        int index = static_cast<int>(i) + 1;
-        NodeRecord n;
-        if (!ReadNode(index, n)) break;
-        const ResultsSnapshot::NodeValues& v = snapshot.nodes[i];
-        n.mark = v.mark;
-        n.UX = v.UX;
-        n.UY = v.UY;
-        n.UZ = v.UZ;
-        PutNode(index, n);
-    }
-    for (size_t i = 0; i < snapshot.elements.size() && !StoreFailed(); ++i) {
-        int index = static_cast<int>(i) + 1;
-        ElementRecord e;
-        if (!StoreGet(ElementStore(), index, &e)) break;
-        const ResultsSnapshot::ElementForces& f = snapshot.elements[i];
-        e.N = f.N;
-        e.QX = f.QX;
-        e.QY = f.QY;
-        e.MX = f.MX;
-        e.MY = f.MY;
-        e.MK = f.MK;
-        StorePut(ElementStore(), index, &e);
-    }
-    for (size_t i = 0; i < snapshot.reactions.size() && !StoreFailed(); ++i) {
-        int index = static_cast<int>(i) + 1;
-        SupportRecord s;
-        if (!StoreGet(SupportStore(), index, &s)) break;
-        s.reaction = snapshot.reactions[i];
-        StorePut(SupportStore(), index, &s);
-    }
+    ChangeAll<NodeRecord>(NodeStore(), static_cast<int>(snapshot.nodes.size()),
+                          [&](size_t i, NodeRecord& n) {
+                              const ResultsSnapshot::NodeValues& v = snapshot.nodes[i];
+                              n.mark = v.mark;
+                              n.UX = v.UX;
+                              n.UY = v.UY;
+                              n.UZ = v.UZ;
+                          });
+    ChangeAll<ElementRecord>(ElementStore(), static_cast<int>(snapshot.elements.size()),
+                             [&](size_t i, ElementRecord& e) {
+                                 const ResultsSnapshot::ElementForces& f = snapshot.elements[i];
+                                 e.N = f.N;
+                                 e.QX = f.QX;
+                                 e.QY = f.QY;
+                                 e.MX = f.MX;
+                                 e.MY = f.MY;
+                                 e.MK = f.MK;
+                             });
+    ChangeAll<SupportRecord>(
+        SupportStore(), static_cast<int>(snapshot.reactions.size()),
+        [&](size_t i, SupportRecord& s) { s.reaction = snapshot.reactions[i]; });
     return !StoreFailed();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/parallel.h"
 #include "model/case_table.h"
 
 namespace model {
@@ -104,6 +105,11 @@ inline bool IsTrussKind(SchemeKind kind) {
     return kind == SchemeKind::PlaneTruss || kind == SchemeKind::SpaceTruss;
 }
 
+// Every element of a scheme in one array (element e at e - 1), as the
+// analysis and the files hold them: the array's pages are touched on
+// several threads when it is made.
+using ElementTable = base::LargeVector<ElementRecord>;
+
 // Records by value. A record that cannot be read (the store failed,
 // reported once) comes back as a default record. Code that changes a
 // record and puts it back reads it with ReadXxx, which says whether the
@@ -122,6 +128,18 @@ ElementRecord Element(int i, float shape[4] = nullptr);
 void PutElement(int i, const ElementRecord& element);
 SupportRecord Support(int i);
 void PutSupport(int i, const SupportRecord& support);  // the equation is recomputed
+
+// Records first .. first + count - 1 in one pass over their store, as
+// Node, Element (the fetch rules applied; shapes, when given, receives
+// d1..d4 of each) and Support give them one by one; false when the store
+// failed (reported). The put operations apply the rules of PutNode,
+// PutElement and PutSupport.
+bool ReadNodes(int first, int count, NodeRecord* nodes);
+bool ReadElements(int first, int count, ElementRecord* elements, float (*shapes)[4] = nullptr);
+bool ReadSupports(int first, int count, SupportRecord* supports);
+void PutNodes(int first, int count, const NodeRecord* nodes);
+void PutElements(int first, int count, const ElementRecord* elements);
+void PutSupports(int first, int count, const SupportRecord* supports);
 
 void GetEquationValue(int k, float& value);
 void PutEquationValue(int k, float value);
@@ -179,7 +197,9 @@ struct ResultsSnapshot {
     std::vector<ElementForces> elements;
     std::vector<float> reactions;
 };
-bool TakeResults(ResultsSnapshot& snapshot);
+// fetched, when given, receives every element as Element gives it, from
+// the same pass over the element store.
+bool TakeResults(ResultsSnapshot& snapshot, ElementTable* fetched = nullptr);
 bool RestoreResults(const ResultsSnapshot& snapshot);
 
 // Material numbers 1..MaterialCount (at most kMaxMaterials) are valid.

@@ -1,5 +1,6 @@
 #include "model/store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -67,6 +68,49 @@ bool StorePut(PagedStore& store, int index, const void* record) {
     if (!base::RecordFileIsOpen(store.file) && !StoreFileCreate(store.file, store.putName))
         return false;
     return StoreFileWrite(store.file, static_cast<int64_t>(index) - store.limit, 1, record,
+                          store.putName);
+}
+
+// The part of [first, first + count) held in memory: its count.
+static int MemoryPart(const PagedStore& store, int first, int count) {
+    if (first > store.limit) return 0;
+    return static_cast<int>(
+        std::min<int64_t>(count, static_cast<int64_t>(store.limit) - first + 1));
+}
+
+bool StoreGetRange(PagedStore& store, int first, int count, void* records) {
+    if (count <= 0) return true;
+    if (first < 0) {
+        ReportStoreError(store.getName, "Номер записи вне границ");
+        return false;
+    }
+    const size_t size = static_cast<size_t>(store.file.recordSize);
+    unsigned char* out = static_cast<unsigned char*>(records);
+    int inMemory = MemoryPart(store, first, count);
+    if (inMemory > 0)
+        std::memcpy(out, store.memory + static_cast<size_t>(first) * size, inMemory * size);
+    if (inMemory == count) return true;
+    int64_t fileFirst = static_cast<int64_t>(first) + inMemory - store.limit;
+    return StoreFileRead(store.file, fileFirst, count - inMemory, out + inMemory * size,
+                         store.getName);
+}
+
+bool StorePutRange(PagedStore& store, int first, int count, const void* records) {
+    if (count <= 0) return true;
+    if (first < 0) {
+        ReportStoreError(store.putName, "Номер записи вне границ");
+        return false;
+    }
+    const size_t size = static_cast<size_t>(store.file.recordSize);
+    const unsigned char* in = static_cast<const unsigned char*>(records);
+    int inMemory = MemoryPart(store, first, count);
+    if (inMemory > 0)
+        std::memcpy(store.memory + static_cast<size_t>(first) * size, in, inMemory * size);
+    if (inMemory == count) return true;
+    if (!base::RecordFileIsOpen(store.file) && !StoreFileCreate(store.file, store.putName))
+        return false;
+    int64_t fileFirst = static_cast<int64_t>(first) + inMemory - store.limit;
+    return StoreFileWrite(store.file, fileFirst, count - inMemory, in + inMemory * size,
                           store.putName);
 }
 

@@ -39,6 +39,10 @@ struct PagedStore {
 
 bool StoreGet(PagedStore& store, int index, void* record);
 bool StorePut(PagedStore& store, int index, const void* record);
+// Records first .. first + count - 1 in one go: the memory part copied at
+// once, the file part in one transfer through its cache.
+bool StoreGetRange(PagedStore& store, int first, int count, void* records);
+bool StorePutRange(PagedStore& store, int first, int count, const void* records);
 
 // Writes the cached records of the three scheme stores to their files.
 void FlushStores();

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/mumps.h"
+#include "base/parallel.h"
 #include "base/report.h"
 #include "base/text.h"
 #include "console/console.h"
@@ -78,6 +80,30 @@ static const analysis::PreciseResults* ResultsOfThisScheme() {
     return fits ? &r : nullptr;
 }
 
+// The rows of one kind of record are formatted in parts on several
+// threads and written in order as the parts are done.
+constexpr int64_t kRowsPerPart = 16384;
+
+template <typename FormatRows>
+static void WriteRowsInParts(ReportText& out, int count, FormatRows formatRows) {
+    FlushReport(out);
+    if (out.failed || count <= 0) return;
+    const int parts = base::PartCount(count, base::PartSize(kRowsPerPart));
+    std::vector<std::string> texts(static_cast<size_t>(parts));
+    base::RunPartsInOrder(
+        parts,
+        [&](int p) {
+            int64_t first = 0, last = 0;
+            base::PartRange(count, parts, p, first, last);
+            formatRows(texts[p], static_cast<int>(first), static_cast<int>(last));
+        },
+        [&](int p) {
+            out.text.swap(texts[p]);
+            FlushReport(out);
+            std::string().swap(texts[p]);
+        });
+}
+
 // The report carries the results in double precision as the analysis
 // computed them; values it did not compute (all of them when the analysis
 // wrote none) come from the records. A plane truss has no UZ.
@@ -86,74 +112,89 @@ bool WriteReport(std::FILE* file) {
     const analysis::PreciseResults* precise = ResultsOfThisScheme();
     const bool planeTruss = model::CurrentSchemeKind() == model::SchemeKind::PlaneTruss;
     const int dof = Scheme.DofPerNode;
+    // The records in one pass over each store.
+    model::ClearStoreError();
+    base::LargeVector<model::NodeRecord> nodes(static_cast<size_t>(std::max(Scheme.NodeCount, 0)));
+    std::vector<model::SupportRecord> supports(
+        static_cast<size_t>(std::max(Scheme.SupportCount, 0)));
+    model::ElementTable elements(static_cast<size_t>(std::max(Scheme.ElementCount, 0)));
+    if (!model::ReadNodes(1, static_cast<int>(nodes.size()), nodes.data()) ||
+        !model::ReadSupports(1, static_cast<int>(supports.size()), supports.data()) ||
+        !model::ReadElements(1, static_cast<int>(elements.size()), elements.data()))
+        return false;
+
     ReportText out{file, {}};
-    out.text.reserve((1 << 20) + 4096);
-    std::string& t = out.text;
-    t += "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F";
+    out.text = "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F";
     EndRow(out);
-    for (int i = 1; i <= Scheme.NodeCount; i++) {
-        const model::NodeRecord n = model::Node(i);
-        t += "node,";
-        PutInt(t, i);
-        t += ",,,";
-        const float stored[3] = {n.UX, n.UY, planeTruss ? 0.0f : n.UZ};
-        for (int c = 0; c < 3; c++) {
-            if (precise)
-                PrintPrecise(t, c < dof ? precise->displacements[(i - 1) * dof + c] : 0.0);
-            else
-                PrintNumber(t, stored[c]);
+    WriteRowsInParts(out, static_cast<int>(nodes.size()), [&](std::string& t, int first, int last) {
+        for (int i = first + 1; i <= last; i++) {
+            const model::NodeRecord& n = nodes[i - 1];
+            t += "node,";
+            PutInt(t, i);
+            t += ",,,";
+            const float stored[3] = {n.UX, n.UY, planeTruss ? 0.0f : n.UZ};
+            for (int c = 0; c < 3; c++) {
+                if (precise)
+                    PrintPrecise(t, c < dof ? precise->displacements[(i - 1) * dof + c] : 0.0);
+                else
+                    PrintNumber(t, stored[c]);
+            }
+            t += ",,,,,\n";
         }
-        t += ",,,,,";
-        EndRow(out);
-    }
-    for (int i = 1; i <= Scheme.SupportCount; i++) {
-        const model::SupportRecord s = model::Support(i);
-        t += "support,";
-        PutInt(t, i);
-        t += ",,";
-        PutInt(t, s.node);
-        t += ',';
-        PutInt(t, s.direction);
-        t += ",,,";
-        if (precise)
-            PrintPrecise(t, precise->reactions[i - 1]);
-        else
-            PrintNumber(t, s.reaction);
-        t += ",,,,";
-        EndRow(out);
-    }
-    for (int i = 1; i <= Scheme.ElementCount; i++) {
-        const model::ElementRecord e = model::Element(i);
-        t += "element,";
-        PutInt(t, i);
-        t += ',';
-        PutInt(t, e.type);
-        t += ",,,,,,";
-        double N = e.N;  // the stored force divided in double, as always
-        if (precise && precise->forces[i - 1].computed) {
-            const analysis::ElementForces& f = precise->forces[i - 1];
-            N = f.N;
-            PrintPrecise(t, f.N);
-            PrintPrecise(t, f.QX);
-            PrintPrecise(t, f.MX);
-        } else {
-            PrintNumber(t, e.N);
-            PrintNumber(t, e.QX);
-            PrintNumber(t, e.MX);
-        }
-        // Normal stress of a rod, shear stress of a plate.
-        bool hasStress = (e.type == model::kRod || model::IsPlate(e.type)) && e.F != 0;
-        if (hasStress && precise && precise->forces[i - 1].computed)
-            PrintPrecise(t, N / e.F);
-        else if (hasStress)
-            PrintNumber(t, N / e.F);
-        else
-            t += ',';
-        EndRow(out);
-    }
+    });
+    WriteRowsInParts(out, static_cast<int>(supports.size()),
+                     [&](std::string& t, int first, int last) {
+                         for (int i = first + 1; i <= last; i++) {
+                             const model::SupportRecord& s = supports[i - 1];
+                             t += "support,";
+                             PutInt(t, i);
+                             t += ",,";
+                             PutInt(t, s.node);
+                             t += ',';
+                             PutInt(t, s.direction);
+                             t += ",,,";
+                             if (precise)
+                                 PrintPrecise(t, precise->reactions[i - 1]);
+                             else
+                                 PrintNumber(t, s.reaction);
+                             t += ",,,,\n";
+                         }
+                     });
+    WriteRowsInParts(
+        out, static_cast<int>(elements.size()), [&](std::string& t, int first, int last) {
+            for (int i = first + 1; i <= last; i++) {
+                const model::ElementRecord& e = elements[i - 1];
+                t += "element,";
+                PutInt(t, i);
+                t += ',';
+                PutInt(t, e.type);
+                t += ",,,,,,";
+                double N = e.N;  // the stored force divided in double, as always
+                if (precise && precise->forces[i - 1].computed) {
+                    const analysis::ElementForces& f = precise->forces[i - 1];
+                    N = f.N;
+                    PrintPrecise(t, f.N);
+                    PrintPrecise(t, f.QX);
+                    PrintPrecise(t, f.MX);
+                } else {
+                    PrintNumber(t, e.N);
+                    PrintNumber(t, e.QX);
+                    PrintNumber(t, e.MX);
+                }
+                // Normal stress of a rod, shear stress of a plate.
+                bool hasStress = (e.type == model::kRod || model::IsPlate(e.type)) && e.F != 0;
+                if (hasStress && precise && precise->forces[i - 1].computed)
+                    PrintPrecise(t, N / e.F);
+                else if (hasStress)
+                    PrintNumber(t, N / e.F);
+                else
+                    t += ',';
+                t += '\n';
+            }
+        });
     FlushReport(out);
     std::fflush(file);
-    return !out.failed && !std::ferror(file);
+    return !out.failed && !std::ferror(file) && !model::StoreFailed();
 }
 
 // A user's file written through a temporary file, so that a failure leaves
@@ -194,6 +235,13 @@ static void PrintAnalysisPhases() {
     for (int p = 0; p < analysis::kPhaseCount; ++p)
         if (times.seconds[p] > 0)
             PrintPhase(analysis::PhaseName(static_cast<analysis::Phase>(p)), times.seconds[p]);
+    // The processes of a distributed analysis and the memory of the largest.
+    if (analysis::LastPath() == analysis::SolverChoice::Mumps &&
+        analysis::LastMumpsFigures().processes > 0) {
+        const analysis::MumpsFigures& f = analysis::LastMumpsFigures();
+        std::fprintf(stderr, "pelora: processes %8d, peak %ld MB in the largest\n",
+                     analysis::ProcessCount(), static_cast<long>(f.largestPeakKb / 1024));
+    }
 }
 
 // The analysis's messages on standard error in UTF-8, one line each; a

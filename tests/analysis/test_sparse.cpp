@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
+#include "base/parallel.h"
 #include "builder.h"
 #include "results_compare.h"
 #include "support/run_files.h"
@@ -546,4 +548,128 @@ TEST_F(Sparse, AFactorisationOnMoreBlasThreadsGetsThemMadeAndAgrees) {
     EXPECT_LE(difference, 1e-9 * largest);
 }
 
+// Everything an analysis leaves: its precise results, the records and its
+// messages.
+struct Everything {
+    AnalysisOutcome outcome;
+    ResultSet precise, stored;
+    std::string messages;
+};
+
+Everything AnalyseAll(SolverChoice path) {
+    Everything all;
+    build::Options().solver = path;
+    all.outcome = Analyse(&all.messages);
+    if (analysis::LastResults().written) all.precise = TakePreciseResults();
+    all.stored = TakeResults();
+    return all;
+}
+
+void ExpectSame(const Everything& a, const Everything& b) {
+    EXPECT_EQ(a.outcome, b.outcome);
+    EXPECT_EQ(a.messages, b.messages);
+    EXPECT_EQ(a.precise.displacements, b.precise.displacements);
+    EXPECT_EQ(a.precise.reactions, b.precise.reactions);
+    EXPECT_EQ(a.precise.forces, b.precise.forces);
+    EXPECT_EQ(a.stored.displacements, b.stored.displacements);
+    EXPECT_EQ(a.stored.reactions, b.stored.reactions);
+    EXPECT_EQ(a.stored.forces, b.stored.forces);
+    ASSERT_EQ(a.stored.nodes.size(), b.stored.nodes.size());
+    for (size_t i = 0; i < a.stored.nodes.size(); ++i)
+        EXPECT_EQ(a.stored.nodes[i].mark, b.stored.nodes[i].mark) << "node " << i + 1;
+}
+
+// A scheme with faults in many elements and nodes: the check's messages
+// come in element order, then the nodes.
+void FaultyLattice() {
+    SpaceLattice();
+    for (int e = 3; e <= model::Scheme.ElementCount; e += 7) {
+        model::ElementRecord el = model::Element(e);
+        if (e % 3 == 0) el.material = 9;
+        if (e % 3 == 1) el.nodes[1] = 999;
+        if (e % 3 == 2) el.type = 7;
+        model::PutElement(e, el);
+    }
+    model::AddNode(50, 50, 50);  // joined to nothing
+}
+
 }  // namespace
+
+// The check, the assembly and the element forces run in parts on several
+// threads: any size of part, on one thread or four, gives the same bits,
+// the same records and the same messages in the same order.
+TEST_F(Sparse, PartsAndThreadsChangeNothing) {
+    struct Case {
+        const char* what;
+        void (*make)();
+    } cases[] = {
+        {"plane girder", PlaneGirder},
+        {"space lattice", SpaceLattice},
+        {"plates of triangles", [] { PlateSheet(2); }},
+        {"hinged frame", HingedFrame},
+        {"tetrahedra", TetrahedronBlock},
+        {"flat sheet", FlatSheetInSpace},
+        {"faults in the check", FaultyLattice},
+    };
+    for (const Case& c : cases) {
+        for (SolverChoice path : {SolverChoice::Dense, SolverChoice::Sparse}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (path == SolverChoice::Dense ? " dense" : " sparse"));
+            c.make();
+            const Everything whole = AnalyseAll(path);
+            if (whole.outcome == AnalysisOutcome::Solved) {
+                // The progress of the element forces, as one walk of the
+                // elements gives it: every element on the dense path, every
+                // hundredth on the sparse one.
+                const int elements = model::Scheme.ElementCount;
+                const int step = path == SolverChoice::Dense ? 1 : std::max(elements / 100, 1) + 1;
+                std::string expected;
+                for (int e = 1; e <= elements; e += step)
+                    expected += " Усилия в элементах " + base::FormatInt(e, 4) + "\n";
+                std::string found;
+                for (size_t at = whole.messages.find(" Усилия в элементах ");
+                     at != std::string::npos;
+                     at = whole.messages.find(" Усилия в элементах ", at + 1))
+                    found += whole.messages.substr(at, whole.messages.find('\n', at) - at + 1);
+                EXPECT_EQ(found, expected);
+            }
+            for (int threads : {1, 4})
+                for (int64_t partSize : {1, 3, 50}) {
+                    SCOPED_TRACE(std::to_string(threads) + " threads, parts of " +
+                                 std::to_string(partSize));
+                    base::SetWorkersForTests(threads);
+                    base::SetPartSizeForTests(partSize);
+                    c.make();
+                    ExpectSame(AnalyseAll(path), whole);
+                    base::SetWorkersForTests(0);
+                    base::SetPartSizeForTests(0);
+                }
+        }
+    }
+}
+
+// Nested dissection split by separators, its parts ordered on several
+// threads: the results agree with the dense path and do not depend on the
+// number of threads.
+TEST_F(Sparse, SplitDissectionAgreesAndIsTheSameOnAnyThreads) {
+    build::Options().ordering = analysis::SparseOrdering::NodeNestedDissection;
+    SpaceLattice();
+    ASSERT_EQ(Run(SolverChoice::Dense), AnalysisOutcome::Solved);
+    const ResultSet dense = TakePreciseResults();
+    ASSERT_EQ(Run(SolverChoice::Sparse), AnalysisOutcome::Solved);
+    const double unsplitFactor = analysis::LastSparseFigures().factorNonZeros;
+    analysis::SetDissectionPartForTests(10);
+    std::vector<ResultSet> runs;
+    for (int threads : {1, 4, 4}) {
+        base::SetWorkersForTests(threads);
+        SpaceLattice();
+        ASSERT_EQ(Run(SolverChoice::Sparse), AnalysisOutcome::Solved);
+        runs.push_back(TakePreciseResults());
+        EXPECT_NE(analysis::LastSparseFigures().factorNonZeros, unsplitFactor);  // split
+        ExpectAgree(dense, runs.back(), "split dissection");
+        EXPECT_EQ(runs.back().displacements, runs.front().displacements);
+        EXPECT_EQ(runs.back().forces, runs.front().forces);
+    }
+    base::SetWorkersForTests(0);
+    analysis::SetDissectionPartForTests(0);
+}

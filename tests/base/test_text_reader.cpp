@@ -3,10 +3,16 @@
 // text, and the line a fault is put on.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/parallel.h"
 #include "base/text_reader.h"
 
 namespace {
@@ -147,3 +153,71 @@ TEST(TextReader, ADirectoryIsAReadError) {
 }
 
 }  // namespace
+
+// Blocks of whole lines read on several threads: every block starts a line
+// and knows its number, and a line's start is found from them, whatever
+// the block size (inside a line, a number, a CR LF pair, at the end).
+TEST(LineBlocks, BlocksStartLinesAndKnowTheirNumbers) {
+    const std::string texts[] = {
+        "1 2 3\r\n45 6\r\n\r\n789\r\n",
+        "one line without an end",
+        "\n\n\nx\n",
+        "a\r\nbb\r\nccc\r\ndddd\r\neeeee",
+        std::string(50, 'z') + "\n" + std::string(3, 'y') + "\n",
+    };
+    base::SetWorkersForTests(3);
+    for (const std::string& text : texts) {
+        // Each line's start, as a serial walk finds them.
+        std::vector<size_t> lineStart = {0};
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') lineStart.push_back(i + 1);
+        const int64_t lineEnds = static_cast<int64_t>(lineStart.size()) - 1;
+        const int64_t lines = lineEnds + (text.back() != '\n' ? 1 : 0);
+        for (size_t blockBytes : {1, 2, 3, 4, 7, 1000}) {
+            SCOPED_TRACE(text + " / " + std::to_string(blockBytes));
+            std::FILE* f = std::tmpfile();
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::rewind(f);
+            base::LineBlocks blocks;
+            ASSERT_TRUE(base::ReadLineBlocks(f, blockBytes, blocks));
+            std::fclose(f);
+            ASSERT_EQ(blocks.Text(), text);
+            ASSERT_EQ(blocks.start.front(), 0u);
+            ASSERT_EQ(blocks.start.back(), text.size());
+            for (size_t b = 0; b + 1 < blocks.start.size(); ++b) {
+                EXPECT_LT(blocks.start[b], blocks.start[b + 1]);
+                size_t at = blocks.start[b];
+                EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << "block " << b;
+                EXPECT_EQ(blocks.firstLine[b],
+                          1 + std::count(text.begin(), text.begin() + at, '\n'));
+            }
+            EXPECT_EQ(blocks.firstLine.back(), 1 + lineEnds);
+            EXPECT_EQ(base::LineCount(blocks), lines);
+            for (int64_t line = 1; line <= lines + 2; ++line)
+                EXPECT_EQ(base::LineStart(blocks, line),
+                          line <= static_cast<int64_t>(lineStart.size()) ? lineStart[line - 1]
+                                                                         : text.size())
+                    << "line " << line;
+        }
+    }
+    base::SetWorkersForTests(0);
+}
+
+// A file that is not a plain one, or is empty, is left to the whole-file
+// reader.
+TEST(LineBlocks, OnlyPlainFilesWithTextAreReadInBlocks) {
+    base::LineBlocks blocks;
+    std::FILE* empty = std::tmpfile();
+    EXPECT_FALSE(base::ReadLineBlocks(empty, 4, blocks));
+    std::fclose(empty);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "1\n2\n", 4), 4);
+    close(ends[1]);
+    std::FILE* pipeEnd = fdopen(ends[0], "r");
+    EXPECT_FALSE(base::ReadLineBlocks(pipeEnd, 4, blocks));
+    std::string text;
+    EXPECT_TRUE(base::ReadWholeFile(pipeEnd, text));
+    EXPECT_EQ(text, "1\n2\n");
+    std::fclose(pipeEnd);
+}

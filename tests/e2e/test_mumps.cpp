@@ -64,11 +64,16 @@ TEST(Mumps, OneAndTwoProcessesGiveTheReportOfTheSparsePath) {
     std::string missing = MpirunMissing();
     e2e::TempDir dir;
     e2e::WriteFile(dir.path / "CANTILEVER.RMK", e2e::CantileverFile(300));
-    const char* schemes[] = {"BRIDGE.RMK", "ROOF.RMK",  "FRAME.RMK",     "MEMBRANE.RMK",
-                             "PANELS.RMK", "BLOCK.RMK", "CANTILEVER.RMK"};
+    // Beyond 50,000 free equations rank 0 orders the nodes by nested
+    // dissection and gives MUMPS the order (a support every 40 bays keeps
+    // the long cantilever well conditioned).
+    e2e::WriteFile(dir.path / "LONG.RMK", e2e::CantileverFile(13000, 40));
+    const char* schemes[] = {"BRIDGE.RMK", "ROOF.RMK",  "FRAME.RMK",      "MEMBRANE.RMK",
+                             "PANELS.RMK", "BLOCK.RMK", "CANTILEVER.RMK", "LONG.RMK"};
     for (const char* scheme : schemes) {
         SCOPED_TRACE(scheme);
-        if (std::string(scheme) != "CANTILEVER.RMK") e2e::CopyExample(dir.path, scheme);
+        if (std::string(scheme) != "CANTILEVER.RMK" && std::string(scheme) != "LONG.RMK")
+            e2e::CopyExample(dir.path, scheme);
         auto sparse = e2e::RunPelora(dir.path, std::string("--solver sparse --analyse ") + scheme +
                                                    " -o S.RMK --report s.csv");
         ASSERT_EQ(sparse.status, 0) << sparse.err;

@@ -374,16 +374,23 @@ TEST(NothingLost, TemporaryFilesGoAtEveryEnd) {
 }
 
 // A key script of ten million characters costs about its text, not twenty
-// times as much.
+// times as much. The peak is measured against the same run with a script of
+// one event: a child's peak counts the test process it was forked from.
 TEST(NothingLost, ALargeKeyScriptCostsItsText) {
     e2e::TempDir dir;
+    e2e::WriteFile(dir.path / "small.txt", "{Close}y");
     e2e::WriteFile(dir.path / "keys.txt", std::string(10'000'000, '\n') + "{Close}y");
-    pid_t pid = Start(dir.path, {"--headless", "--keys", "keys.txt"});
-    int status = 0;
-    struct rusage usage;
-    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_LT(usage.ru_maxrss, 300 * 1024) << "KB";
+    long peak[2] = {0, 0};
+    const char* scripts[2] = {"small.txt", "keys.txt"};
+    for (int i = 0; i < 2; ++i) {
+        pid_t pid = Start(dir.path, {"--headless", "--keys", scripts[i]});
+        int status = 0;
+        struct rusage usage;
+        ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << scripts[i];
+        peak[i] = usage.ru_maxrss;
+    }
+    EXPECT_LT(peak[1] - peak[0], 150 * 1024) << "KB: " << peak[0] << " and " << peak[1];
 }
 
 // A file system of its own for the full-disk and read-only cases: a small

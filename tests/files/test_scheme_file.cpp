@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/parallel.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "file_tests.h"
@@ -732,4 +734,165 @@ TEST_F(SchemeFileTest, WrittenFieldsAreExactFields) {
         second += (m0[0] == ' ' ? "" : " ") + m0 + " " + files::ExactField(0, 8, 3);
         ASSERT_EQ(lines[6 + n + i], second) << "node " << i + 1;
     }
+}
+
+namespace {
+
+// The text of a scheme as the generator of the large schemes writes it:
+// count nodes in a row, a rod between neighbours, a support at each end.
+std::string RowScheme(int count) {
+    model::InitScheme();
+    for (int i = 1; i <= count; ++i) {
+        model::NodeRecord n;
+        n.X = 12.5f * i;
+        n.Y = static_cast<float>(i % 7) / 3;
+        n.PY = -static_cast<float>(i);
+        n.UX = 1.0f / static_cast<float>(i);
+        model::AppendNode(n);
+        if (i > 1) {
+            model::ElementRecord rod = filetest::Rod(i - 1, i);
+            rod.material = 1;
+            rod.F = 0.5f * i;
+            rod.N = -3.25f * i;
+            model::AppendElement(rod);
+        }
+    }
+    model::AddSupport(1, 1);
+    model::AddSupport(count, 2);
+    std::FILE* f = std::tmpfile();
+    files::WriteSchemeFile(f, base::cp866("Ряд"));
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    model::InitScheme();
+    return text;
+}
+
+// The file's lines with the given line ends.
+std::string WithLineEnds(const std::string& text, const char* end) {
+    std::string out;
+    for (size_t at = 0, next; at < text.size(); at = next + 2) {
+        next = text.find("\r\n", at);
+        if (next == std::string::npos) return out + text.substr(at);
+        out += text.substr(at, next - at) + end;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A file read in blocks of whole lines on several threads gives the scheme
+// the serial reader gives, with the same messages: blocks that end inside a
+// line, inside a number, between the CR and LF of a line end and at the
+// end of the file, files laid out as written and files the blocks cannot
+// read (a record over two lines, a blank line, faults), which fall back to
+// the serial reader.
+TEST_F(SchemeFileTest, BlockReadingReadsWhatTheSerialReaderReads) {
+    const std::string row = RowScheme(40);
+    const std::vector<std::string>& v = kVersion3;
+    std::string split = Join(Damaged(v, 7, "   2  1500.5     0.0     0.0      0.0   -250.5"));
+    split.insert(split.find("   -250.5\r\n") + 11, "   0.0      0.0      0.0      3.5\r\n");
+    // The same with the heading after the nodes left out: every later line
+    // stands where the layout as written puts it.
+    std::string splitNoHeading = split;
+    splitNoHeading.erase(
+        splitNoHeading.find(base::cp866(" Узел    UX")),
+        splitNoHeading.find("   1   0.0000") - splitNoHeading.find(base::cp866(" Узел    UX")));
+    std::string noLastEnd = Join(v);
+    noLastEnd.resize(noLastEnd.size() - 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool asWritten = false;  // one record a line: the blocks read it all
+    };
+    const Case cases[] = {
+        {"version 3", Join(v), true},
+        {"version 3, LF", Join(v, "\n"), true},
+        {"version 3, no line end at the end", noLastEnd, true},
+        {"version 2", base::Cp866FromUtf8(kVersion2), true},
+        {"version 1", base::Cp866FromUtf8(kVersion1), true},
+        {"version 0", base::Cp866FromUtf8(kVersion0), true},
+        {"written rows", row, true},
+        {"written rows, LF", WithLineEnds(row, "\n"), true},
+        {"written rows, tabs",
+         [&] {
+             std::string t = row;
+             std::replace(t.begin(), t.end(), ' ', '\t');
+             return t;
+         }(),
+         true},
+        {"more values than a record takes",
+         Join(Damaged(v, 14, "   1   2  2    1    2    0    0   0   1   2  14  99  98")), true},
+        {"a record over two lines", split},
+        {"a record over two lines, a heading less", splitNoHeading},
+        {"a blank line in the nodes",
+         [&] {
+             std::vector<std::string> lines = v;
+             lines.insert(lines.begin() + 6, "");
+             return Join(lines);
+         }()},
+        {"a running number alone", Join(Damaged(v, 20, "     1"))},
+        {"head over two lines",
+         [&] {
+             std::vector<std::string> lines = v;
+             lines[3] = "0       3       3       2";
+             lines.insert(lines.begin() + 4, "       2       5       2       1");
+             return Join(lines);
+         }()},
+        {"bad real", Join(Damaged(v, 7,
+                                  "   2  15O0.5     0.0     0.0      0.0   -250.5      0.0      "
+                                  "0.0      0.0      3.5"))},
+        {"bad force", Join(Damaged(v, 21, "     2      17.25       0.00       0.0x"))},
+        {"element node beyond the file",
+         Join(Damaged(v, 15, "   2   3  3    1    2    4    0   7   0   5   0"))},
+        {"truncated in the forces", Join(Damaged(v, 21, ""))},
+        {"truncated in a line",
+         Join(std::vector<std::string>(v.begin(), v.begin() + 6)) + "   2  1500.5     0.0"},
+        {"counts beyond the text",
+         Join(Damaged(v, 4, "0       3   90000   90000       2       5       2       1"))},
+        {"a bad section type", Join(Damaged(v, 23, " 1   0   2  60.00   3.00   0.00   x"))},
+        {"written rows cut short", row.substr(0, row.size() / 2)},
+    };
+    base::SetWorkersForTests(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files::SetBlockReadingForTests(true, 0);
+        model::InitScheme();
+        errors.clear();
+        const bool serialOk = Read(c.bytes);
+        const std::string serial = Snapshot();
+        const std::vector<std::string> serialMessages = errors.reports();
+        for (size_t blockBytes : {1, 2, 3, 5, 8, 13, 21, 64, 333, 100000}) {
+            SCOPED_TRACE(blockBytes);
+            files::SetBlockReadingForTests(false, blockBytes);
+            model::InitScheme();
+            errors.clear();
+            const int blockReads = files::BlockReadsForTests();
+            EXPECT_EQ(Read(c.bytes), serialOk);
+            EXPECT_EQ(files::BlockReadsForTests() - blockReads, c.asWritten ? 1 : 0);
+            EXPECT_EQ(Snapshot(), serial);
+            EXPECT_EQ(errors.reports(), serialMessages);
+        }
+    }
+    files::SetBlockReadingForTests(false, 0);
+    base::SetWorkersForTests(0);
+}
+
+// The large sections are written in parts on several threads: any part
+// size gives the bytes one part gives.
+TEST_F(SchemeFileTest, WritingInPartsGivesTheSameBytes) {
+    const std::string row = RowScheme(97);
+    ASSERT_TRUE(Read(row));
+    const std::string whole = Write();
+    base::SetWorkersForTests(4);
+    for (int64_t partSize : {1, 2, 3, 7, 50}) {
+        SCOPED_TRACE(partSize);
+        base::SetPartSizeForTests(partSize);
+        EXPECT_EQ(Write(), whole);
+    }
+    base::SetPartSizeForTests(0);
+    base::SetWorkersForTests(0);
+    EXPECT_EQ(Write(), whole);
 }
