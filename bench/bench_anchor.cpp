@@ -3,14 +3,18 @@
 // (cholmod_analyze with its default orderings, cholmod_factorize,
 // cholmod_solve), on every thread setting worth trying; and beside it the
 // program's own factorisation and solution on the program's ordering.
+// CHOLMOD's default ordering tries AMD, then METIS, and keeps the better;
+// AMD alone is tried on every thread setting too, METIS and CHOLMOD's own
+// nested dissection alone on the best threads.
 //
 //   pelora_bench --solver-alone FILE.RMK [--blas N|all] [--omp 1|all]
-//                [--order default|program] [--factor cholmod|program]
+//                [--order default|amd|metis|nesdis|program] [--factor cholmod|program]
 //                [--workers N] [--repeat R]
 //
 // Without --blas and --omp every pair of OpenBLAS 1, 4, 8 and all threads
-// and OpenMP 1 and all (the four CHOLMOD's loops ask for) runs once and the
-// best is named last. Reading the file and assembling the system are not
+// and OpenMP 1 and all (the four CHOLMOD's loops ask for) runs once, with
+// CHOLMOD's default ordering and with AMD alone, and the best is named
+// last. Reading the file and assembling the system are not
 // timed; each run prints the seconds of the analysis, the factorisation
 // and one solution, the factorisation's rate (operations of the symbolic
 // factor over its seconds) and the processor time of the three.
@@ -45,6 +49,7 @@ struct Setting {
     int blas = 0;        // OpenBLAS threads; 0: leave as it is
     bool ompAll = true;  // false: CHOLMOD's OpenMP loops on one thread
     bool programOrder = false;
+    int cholmodOrder = -1;  // -1: CHOLMOD's own choice; else CHOLMOD_AMD, _METIS or _NESDIS alone
     bool programFactor = false;
     int workers = 0;  // the program's factorisation: threads, 0 its own choice
 };
@@ -117,6 +122,10 @@ Times RunOnce(analysis::ReducedSystem& system, const Setting& setting) {
         common.supernodal = CHOLMOD_SUPERNODAL;
         L = cholmod_analyze_p(&A, system.order.data(), nullptr, 0, &common);
     } else {
+        if (setting.cholmodOrder >= 0) {
+            common.nmethods = 1;
+            common.method[0].ordering = setting.cholmodOrder;
+        }
         L = cholmod_analyze(&A, &common);
     }
     t.analyse = Since(start);
@@ -167,11 +176,21 @@ Times RunOnce(analysis::ReducedSystem& system, const Setting& setting) {
     return t;
 }
 
+std::string OrderName(int order) {
+    if (order == CHOLMOD_AMD) return "amd";
+    if (order == CHOLMOD_METIS) return "metis";
+    if (order == CHOLMOD_NESDIS) return "nesdis";
+    return "default";
+}
+
 std::string Describe(const Setting& s) {
     std::string text = s.programFactor ? "program's factorisation" : "cholmod";
     text += s.blas > 0 ? " blas=" + std::to_string(s.blas) : " blas=as-is";
     text += s.ompAll ? " omp=all" : " omp=1";
-    text += s.programOrder || s.programFactor ? " order=program" : " order=default";
+    if (s.programOrder || s.programFactor)
+        text += " order=program";
+    else
+        text += " order=" + OrderName(s.cholmodOrder);
     if (s.programFactor) text += " workers=" + std::to_string(s.workers);
     return text;
 }
@@ -196,10 +215,11 @@ bool ReadScheme(const std::string& path) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: pelora_bench --solver-alone FILE.RMK [--blas N|all] [--omp 1|all]\n"
-                 "       [--order default|program] [--factor cholmod|program] [--workers N]"
-                 " [--repeat R]\n");
+    std::fprintf(
+        stderr,
+        "usage: pelora_bench --solver-alone FILE.RMK [--blas N|all] [--omp 1|all]\n"
+        "       [--order default|amd|metis|nesdis|program] [--factor cholmod|program] [--workers N]"
+        " [--repeat R]\n");
     return 2;
 }
 
@@ -210,7 +230,7 @@ int SolverAloneCommand(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string file = std::filesystem::absolute(argv[2]).string();
     Setting chosen;
-    bool blasGiven = false, ompGiven = false;
+    bool blasGiven = false, ompGiven = false, orderGiven = false;
     int repeat = 1;
     for (int a = 3; a + 1 < argc + 1; a += 2) {
         if (a + 1 >= argc) return Usage();
@@ -223,6 +243,10 @@ int SolverAloneCommand(int argc, char** argv) {
             ompGiven = true;
         } else if (name == "--order") {
             chosen.programOrder = value == "program";
+            orderGiven = true;
+            if (value == "amd") chosen.cholmodOrder = CHOLMOD_AMD;
+            if (value == "metis") chosen.cholmodOrder = CHOLMOD_METIS;
+            if (value == "nesdis") chosen.cholmodOrder = CHOLMOD_NESDIS;
         } else if (name == "--factor") {
             chosen.programFactor = value == "program";
         } else if (name == "--workers") {
@@ -255,19 +279,37 @@ int SolverAloneCommand(int argc, char** argv) {
     if (blasGiven || ompGiven || chosen.programFactor) {
         settings.push_back(chosen);
     } else {
-        for (int blas : {1, 4, 8, Processors()})
-            for (bool ompAll : {false, true}) {
-                Setting s = chosen;
-                s.blas = blas;
-                s.ompAll = ompAll;
-                settings.push_back(s);
-            }
+        for (int order : {-1, CHOLMOD_AMD})
+            for (int blas : {1, 4, 8, Processors()})
+                for (bool ompAll : {false, true}) {
+                    Setting s = chosen;
+                    if (!orderGiven) s.cholmodOrder = order;
+                    if (orderGiven && order != -1) continue;
+                    s.blas = blas;
+                    s.ompAll = ompAll;
+                    settings.push_back(s);
+                }
     }
     Setting best;
     Times bestTimes;
     bestTimes.analyse = INFINITY;
     for (int r = 0; r < repeat; ++r)
         for (const Setting& s : settings) {
+            Times t = RunOnce(system, s);
+            Print(s, t);
+            if (t.ok && t.Total() < bestTimes.Total()) {
+                best = s;
+                bestTimes = t;
+            }
+        }
+    // CHOLMOD's default tries AMD and then METIS and keeps the smaller
+    // factor; a user who knows the matrix would take one alone: AMD (its
+    // quick analysis) on every thread setting above, METIS and CHOLMOD's
+    // nested dissection on the best threads.
+    if (settings.size() > 1 && !orderGiven)
+        for (int order : {CHOLMOD_METIS, CHOLMOD_NESDIS}) {
+            Setting s = best;
+            s.cholmodOrder = order;
             Times t = RunOnce(system, s);
             Print(s, t);
             if (t.ok && t.Total() < bestTimes.Total()) {

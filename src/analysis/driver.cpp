@@ -327,17 +327,52 @@ void AddElementTimesU(const model::ElementRecord& el, const std::vector<NodeData
     }
 }
 
+// The rows of one element's K u that fall in equations [first, last)
+// (0-based), added in the element's row order.
+static void AddElementTimesUIn(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
+                               const std::vector<double>& u, int64_t first, int64_t last,
+                               std::vector<long double>& force) {
+    if (FormulationNodes(el) == 0) return;
+    int list[13];
+    const int m = EquationList(el, list);
+    bool touches = false;
+    for (int r = 1; r <= m && !touches; ++r) touches = list[r] > first && list[r] <= last;
+    if (!touches) return;
+    ElementMatrix k;
+    TableElementStiffness(el, nodes, k);
+    for (int r = 1; r <= m; ++r) {
+        if (list[r] <= first || list[r] > last) continue;
+        long double sum = 0;
+        for (int t = 1; t <= m; ++t)
+            if (list[t] != 0 && k[r][t] != 0)
+                sum += k[r][t] * static_cast<long double>(u[list[t] - 1]);
+        force[list[r] - 1] += sum;
+    }
+}
+
+// In parts over ranges of equations: each part walks every element and
+// adds only to its own equations, so that every equation's sum is made in
+// element order as one walk makes it, the same bits on any number of
+// threads.
 bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
               std::vector<double>& residual) {
     const int neq = static_cast<int>(u.size()), dof = Scheme.DofPerNode;
     std::vector<long double> force(static_cast<size_t>(neq), 0.0L);
+    residual.assign(static_cast<size_t>(neq), 0.0);
     if (!HoldAnalysisElements()) return false;
     const model::ElementTable& elements = AnalysisElements();
-    for (size_t e = 0; e < elements.size(); ++e) {
-        if (e % 4096 == 0) Progressing(0.5);
-        AddElementTimesU(elements[e], nodes, u, force);
-    }
-    residual.assign(static_cast<size_t>(neq), 0.0);
+    const int parts = base::PartCount(neq, base::PartSize(int64_t{1} << 16));
+    bool finished = RunPartsReporting(
+        parts,
+        [&](int p) {
+            int64_t first = 0, last = 0;
+            base::PartRange(neq, parts, p, first, last);
+            for (const model::ElementRecord& el : elements)
+                AddElementTimesUIn(el, nodes, u, first, last, force);
+        },
+        0.5, 0.5);
+    // Stopped: no correction (the analysis ends as stopped).
+    if (!finished) return !model::StoreFailed();
     for (int q = 0; q < neq && dof >= 1; ++q) {
         long double load = q % dof < 3 ? nodes[q / dof + 1].values[q % dof] : 0.0f;
         residual[q] = static_cast<double>(load - force[q]);
