@@ -1,7 +1,6 @@
 // Batch mode: analyse a scheme file without a window and report the results.
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,52 +20,10 @@
 #include "model/load_cases.h"
 #include "model/scheme.h"
 #include "shell/case_report.h"
+#include "shell/report_text.h"
 #include "shell/shell.h"
 
 namespace shell {
-
-// The report is formatted with std::to_chars into one buffer (the digits
-// printf would give) and handed to the file a megabyte at a time.
-struct ReportText {
-    std::FILE* file;
-    std::string text;
-    bool failed = false;
-};
-
-static void FlushReport(ReportText& out) {
-    if (!out.failed &&
-        std::fwrite(out.text.data(), 1, out.text.size(), out.file) != out.text.size())
-        out.failed = true;
-    out.text.clear();
-}
-
-static void EndRow(ReportText& out) {
-    out.text += '\n';
-    if (out.text.size() > (1 << 20)) FlushReport(out);
-}
-
-static void PutInt(std::string& out, long v) {
-    char text[24];
-    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
-
-// A value from the records: nine significant digits carry a 32-bit float
-// exactly ("%.9g").
-static void PrintNumber(std::string& out, double v) {
-    char text[40];
-    if (v == 0) v = 0;  // a negative zero is written as 0
-    out += ',';
-    out.append(text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9).ptr);
-}
-
-// A value as the analysis computed it: the shortest text that reads back
-// as the same double.
-static void PrintPrecise(std::string& out, double v) {
-    char text[32];
-    if (v == 0) v = 0;  // a negative zero is written as 0
-    out += ',';
-    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
 
 // The analysis of this run, when it wrote the records of this scheme.
 static const analysis::PreciseResults* ResultsOfThisScheme() {

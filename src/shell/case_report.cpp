@@ -5,7 +5,6 @@
 // The values are those the analysis computed for every case, in double
 // precision; elements without a force formula show their records' forces.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,49 +14,11 @@
 #include "model/load_cases.h"
 #include "model/scheme.h"
 #include "shell/case_report.h"
+#include "shell/report_text.h"
 
 namespace shell {
 
 namespace {
-
-struct Output {
-    std::FILE* file;
-    std::string text;
-    bool failed = false;
-};
-
-void Flush(Output& out) {
-    if (!out.failed &&
-        std::fwrite(out.text.data(), 1, out.text.size(), out.file) != out.text.size())
-        out.failed = true;
-    out.text.clear();
-}
-
-void EndRow(Output& out) {
-    out.text += '\n';
-    if (out.text.size() > (1 << 20)) Flush(out);
-}
-
-void PutInt(std::string& out, long v) {
-    char text[24];
-    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
-
-// As the report of one case: a value from the records with nine digits, a
-// computed one as the shortest text that reads back.
-void PrintNumber(std::string& out, double v) {
-    char text[40];
-    if (v == 0) v = 0;
-    out += ',';
-    out.append(text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9).ptr);
-}
-
-void PrintPrecise(std::string& out, double v) {
-    char text[32];
-    if (v == 0) v = 0;
-    out += ',';
-    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
 
 // What every row needs of the scheme, read once.
 struct SchemeRows {
@@ -85,7 +46,7 @@ void RowStart(std::string& t, const std::string& first, const char* kind, long n
 }
 
 // The rows of one case or combination.
-void SourceRows(Output& out, const std::string& name, const model::CaseResults& r,
+void SourceRows(ReportText& out, const std::string& name, const model::CaseResults& r,
                 const model::ResultValues& v, const SchemeRows& rows) {
     std::string& t = out.text;
     const int dof = r.dofPerNode, width = r.forcesPerElement;
@@ -150,7 +111,7 @@ struct EnvelopeSide {
     const std::vector<int>& stressFrom;
 };
 
-void EnvelopeRows(Output& out, const char* side, const EnvelopeSide& v,
+void EnvelopeRows(ReportText& out, const char* side, const EnvelopeSide& v,
                   const std::vector<std::string>& names, const model::CaseResults& r,
                   const SchemeRows& rows) {
     std::string& t = out.text;
@@ -217,7 +178,7 @@ bool WriteCaseReport(std::FILE* file, const CaseReportChoice& choice) {
     std::vector<std::string> names;
     for (const model::ResultSource& s : choice.sources)
         names.push_back(base::Utf8FromCp866(model::SourceName(s)));
-    Output out{file, {}};
+    ReportText out{file, {}};
     out.text.reserve((1 << 20) + 4096);
     const char* const columns = "kind,number,type,node,direction,ux,uy,uz,reaction,N,QX,MX,N/F";
     if (!choice.envelope) {
@@ -245,7 +206,7 @@ bool WriteCaseReport(std::FILE* file, const CaseReportChoice& choice) {
              e.min.forces, e.minForceFrom, e.minStress, e.minStressFrom},
             names, *r, rows);
     }
-    Flush(out);
+    FlushReport(out);
     std::fflush(file);
     return !out.failed && !std::ferror(file);
 }
