@@ -14,10 +14,10 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "analysis/internal.h"
+#include "base/parallel.h"
 #include "model/case_results.h"
 #include "model/load_cases.h"
 #include "model/scheme.h"
@@ -28,31 +28,13 @@ using model::Scheme;
 
 namespace {
 
-// What the element matrices and forces need of an element record.
-struct CaseElement {
-    int32_t type, nodeCount, material, nodes[4];
-    float F, Jx;
-};
-
-model::ElementRecord Expand(const CaseElement& c) {
-    model::ElementRecord el;
-    el.type = c.type;
-    el.nodeCount = c.nodeCount;
-    el.material = c.material;
-    for (int slot = 0; slot < 4; ++slot) el.nodes[slot] = c.nodes[slot];
-    el.F = c.F;
-    el.Jx = c.Jx;
-    return el;
-}
-
 struct CaseRun {
-    bool active = false;   // every case solved together
+    bool active = false;  // every case solved together
     int count = 0, current = 0, neq = 0;
     std::vector<double> loads;                    // count columns of neq
     std::vector<std::vector<HeldValue>> imposed;  // by column
     std::vector<double> solutions;                // count columns of neq
     std::vector<char> singular;                   // by column
-    std::vector<CaseElement> elements;            // element e at e - 1, read once
     std::shared_ptr<model::CaseResults> made;     // once RecordCaseResults has run
 };
 
@@ -79,31 +61,11 @@ bool SupportEquations(std::vector<int>& equation) {
     return !model::StoreFailed();
 }
 
-bool ReadElementTable() {
-    const int count = std::max(Scheme.ElementCount, 0);
-    run.elements.resize(static_cast<size_t>(count));
-    for (int e = 1; e <= count && !model::StoreFailed(); ++e) {
-        const model::ElementRecord el = model::Element(e);
-        CaseElement& c = run.elements[e - 1];
-        c = CaseElement{el.type, el.nodeCount, el.material, {0, 0, 0, 0}, el.F, el.Jx};
-        for (int slot = 0; slot < 4; ++slot) c.nodes[slot] = el.nodes[slot];
-    }
-    return !model::StoreFailed();
-}
-
-// Runs work(first, last, reporting) over the columns, split among as many
-// threads as pay (a column each at least, eight at most); this thread takes
-// the first share and reports the progress.
-template <typename Work>
-void OverColumns(int columns, Work work) {
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                   std::max(std::min(columns, 8), 1));
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(work, columns * t / threads, columns * (t + 1) / threads, false);
-    work(0, columns / threads, true);
-    for (std::thread& w : workers) w.join();
-}
+// The walks over every element that fill equations (first, last] alone
+// (kEquationsPerPart of them a part): each part adds to its own equations
+// in element order, as one walk of the elements does, so the sums are the
+// same bits on any number of threads.
+constexpr int64_t kEquationsPerPart = int64_t{1} << 16;
 
 // What a 32-bit record and the files can hold.
 bool Storable(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
@@ -139,7 +101,7 @@ bool GatherCases(const std::vector<NodeData>& nodes, int neq) {
     run.singular.assign(run.count, 0);
     run.made.reset();
     std::vector<int> equation;
-    if (!SupportEquations(equation) || !ReadElementTable()) return false;
+    if (!SupportEquations(equation) || !HoldAnalysisElements()) return false;
     const int dof = Scheme.DofPerNode;
     for (int c = 0; c < run.count; ++c) {
         double* column = &run.loads[static_cast<size_t>(c) * neq];
@@ -175,14 +137,17 @@ bool CaseSingular(int column) { return run.singular[column] != 0; }
 
 void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
                             const double* U, int columns, int neq, long double* force,
-                            double* diagonal) {
+                            double* diagonal, int64_t first, int64_t last) {
     if (FormulationNodes(el) == 0) return;
-    ElementMatrix k;
     int list[13];
+    const int m = EquationList(el, list);
+    bool touches = false;
+    for (int r = 1; r <= m && !touches; ++r) touches = list[r] > first && list[r] <= last;
+    if (!touches) return;
+    ElementMatrix k;
     TableElementStiffness(el, nodes, k);
-    int m = EquationList(el, list);
     for (int r = 1; r <= m; ++r) {
-        if (list[r] == 0) continue;
+        if (list[r] <= first || list[r] > last) continue;
         if (diagonal) diagonal[list[r] - 1] += k[r][r];
         for (int c = 0; c < columns; ++c) {
             const double* u = U + static_cast<size_t>(c) * neq;
@@ -195,22 +160,27 @@ void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<No
     }
 }
 
-// The element matrices are made again on every thread; each thread sums
-// its own columns.
+// In parts over ranges of equations, every column of a part's equations
+// at once.
 bool CaseResiduals(const std::vector<NodeData>& nodes, std::vector<double>& residuals,
                    std::vector<double>* diagonal) {
     const int neq = run.neq, count = run.count;
     std::vector<long double> force(static_cast<size_t>(neq) * count, 0.0L);
     if (diagonal) diagonal->assign(static_cast<size_t>(neq), 0.0);
-    OverColumns(count, [&](int first, int last, bool reporting) {
-        const double* U = run.solutions.data() + static_cast<size_t>(first) * neq;
-        long double* f = force.data() + static_cast<size_t>(first) * neq;
-        double* d = reporting && diagonal ? diagonal->data() : nullptr;
-        for (size_t e = 0; e < run.elements.size(); ++e) {
-            if (reporting && e % 4096 == 0) Progressing(0.5);
-            AddElementTimesColumns(Expand(run.elements[e]), nodes, U, last - first, neq, f, d);
-        }
-    });
+    if (!HoldAnalysisElements()) return false;
+    const model::ElementTable& elements = AnalysisElements();
+    const int parts = base::PartCount(neq, base::PartSize(kEquationsPerPart));
+    RunPartsReporting(
+        parts,
+        [&](int p) {
+            int64_t first = 0, last = 0;
+            base::PartRange(neq, parts, p, first, last);
+            double* d = diagonal ? diagonal->data() : nullptr;
+            for (const model::ElementRecord& el : elements)
+                AddElementTimesColumns(el, nodes, run.solutions.data(), count, neq, force.data(), d,
+                                       first, last);
+        },
+        0.5, 0.5);
     residuals.assign(static_cast<size_t>(neq) * count, 0.0);
     for (size_t i = 0; i < residuals.size(); ++i)
         residuals[i] = static_cast<double>(static_cast<long double>(run.loads[i]) - force[i]);
@@ -247,22 +217,27 @@ bool RecordCaseResults(const std::vector<NodeData>& nodes, const std::vector<dou
         r.forces.assign(elements * width, 0.0);
     }
 
-    const double elementCount = std::max(Scheme.ElementCount, 1);
-    for (size_t e = 0; e < run.elements.size(); ++e)
-        made->computed[e] = HasForceFormula(Expand(run.elements[e]));
-    OverColumns(count, [&](int first, int last, bool reporting) {
-        for (size_t e = 0; e < run.elements.size(); ++e) {
-            if (reporting && e % 4096 == 0 && Progressing(e / elementCount)) break;
-            if (!made->computed[e]) continue;
-            const model::ElementRecord el = Expand(run.elements[e]);
-            for (int c = first; c < last; ++c) {
-                ElementForces f = ForcesFromSolution(el, made->cases[c].displacements, nodes);
-                const double values[3] = {f.N, f.QX, f.MX};
-                double* out = &made->cases[c].forces[e * width];
-                for (int k = 0; k < width; ++k) out[k] = values[k];
+    if (!HoldAnalysisElements()) return Fail(outcome, AnalysisOutcome::StorageFailed);
+    const model::ElementTable& table = AnalysisElements();
+    const int parts = ElementParts(table);
+    RunPartsReporting(
+        parts,
+        [&](int p) {
+            int first = 0, last = 0;
+            ElementsOfPart(table, parts, p, first, last);
+            for (int e = first; e < last; ++e) {
+                const model::ElementRecord& el = table[e];
+                made->computed[e] = HasForceFormula(el);
+                if (!made->computed[e]) continue;
+                for (int c = 0; c < count; ++c) {
+                    ElementForces f = ForcesFromSolution(el, made->cases[c].displacements, nodes);
+                    const double values[3] = {f.N, f.QX, f.MX};
+                    double* out = &made->cases[c].forces[static_cast<size_t>(e) * width];
+                    for (int k = 0; k < width; ++k) out[k] = values[k];
+                }
             }
-        }
-    });
+        },
+        0, 1);
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
 
     for (int c = 0; c < count; ++c) {

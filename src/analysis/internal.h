@@ -294,11 +294,13 @@ std::vector<double>& CaseSolutions();
 bool CaseResiduals(const std::vector<NodeData>& nodes, std::vector<double>& residuals,
                    std::vector<double>* diagonal = nullptr);
 // Adds the element's matrix times each of the columns of U (neq each) to the
-// same column of force, in extended precision; with diagonal given, also
-// the element's diagonal entries.
+// same column of force, in extended precision, for the equations k with
+// first < k <= last; with diagonal given, also the element's diagonal
+// entries there.
 void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
                             const double* U, int columns, int neq, long double* force,
-                            double* diagonal = nullptr);
+                            double* diagonal = nullptr, int64_t first = 0,
+                            int64_t last = INT64_MAX);
 // A case that loads an equation without stiffness has a meaningless
 // solution: it is not corrected, and it is reported singular.
 void MarkCaseSingular(int column);
