@@ -136,8 +136,8 @@ void MarkCaseSingular(int column) { run.singular[column] = 1; }
 bool CaseSingular(int column) { return run.singular[column] != 0; }
 
 void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
-                            const double* U, int columns, int neq, long double* force,
-                            double* diagonal, int64_t first, int64_t last) {
+                            const double* U, int columns, ColumnLayout inU, long double* force,
+                            ColumnLayout inForce, double* diagonal, int64_t first, int64_t last) {
     if (FormulationNodes(el) == 0) return;
     int list[13];
     const int m = EquationList(el, list);
@@ -150,40 +150,46 @@ void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<No
         if (list[r] <= first || list[r] > last) continue;
         if (diagonal) diagonal[list[r] - 1] += k[r][r];
         for (int c = 0; c < columns; ++c) {
-            const double* u = U + static_cast<size_t>(c) * neq;
             long double sum = 0;
             for (int t = 1; t <= m; ++t)
                 if (list[t] != 0 && k[r][t] != 0)
-                    sum += k[r][t] * static_cast<long double>(u[list[t] - 1]);
-            force[static_cast<size_t>(c) * neq + list[r] - 1] += sum;
+                    sum += k[r][t] * static_cast<long double>(U[inU.At(c, list[t])]);
+            force[inForce.At(c, list[r])] += sum;
         }
     }
 }
 
 // In parts over ranges of equations, every column of a part's equations
-// at once.
+// at once. A part sums into a buffer of its own, the columns of an equation
+// side by side (its thread's next part takes the same memory again: fresh
+// pages cost a fault each, and the faults of many threads queue).
 bool CaseResiduals(const std::vector<NodeData>& nodes, std::vector<double>& residuals,
                    std::vector<double>* diagonal) {
     const int neq = run.neq, count = run.count;
-    std::vector<long double> force(static_cast<size_t>(neq) * count, 0.0L);
     if (diagonal) diagonal->assign(static_cast<size_t>(neq), 0.0);
     if (!HoldAnalysisElements()) return false;
     const model::ElementTable& elements = AnalysisElements();
+    const ColumnLayout byColumn{static_cast<size_t>(neq), 1};
+    residuals.resize(static_cast<size_t>(neq) * count);
     const int parts = base::PartCount(neq, base::PartSize(kEquationsPerPart));
     RunPartsReporting(
         parts,
         [&](int p) {
             int64_t first = 0, last = 0;
             base::PartRange(neq, parts, p, first, last);
+            const ColumnLayout sideBySide{1, static_cast<size_t>(count), first};
+            std::vector<long double> sums(static_cast<size_t>(last - first) * count, 0.0L);
             double* d = diagonal ? diagonal->data() : nullptr;
             for (const model::ElementRecord& el : elements)
-                AddElementTimesColumns(el, nodes, run.solutions.data(), count, neq, force.data(), d,
-                                       first, last);
+                AddElementTimesColumns(el, nodes, run.solutions.data(), count, byColumn,
+                                       sums.data(), sideBySide, d, first, last);
+            for (int c = 0; c < count; ++c)
+                for (int64_t q = first + 1; q <= last; ++q)
+                    residuals[byColumn.At(c, q)] =
+                        static_cast<double>(static_cast<long double>(run.loads[byColumn.At(c, q)]) -
+                                            sums[sideBySide.At(c, q)]);
         },
         0.5, 0.5);
-    residuals.assign(static_cast<size_t>(neq) * count, 0.0);
-    for (size_t i = 0; i < residuals.size(); ++i)
-        residuals[i] = static_cast<double>(static_cast<long double>(run.loads[i]) - force[i]);
     return !model::StoreFailed();
 }
 

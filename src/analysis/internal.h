@@ -293,13 +293,24 @@ std::vector<double>& CaseSolutions();
 // the diagonal the elements give each equation. False after a store failure.
 bool CaseResiduals(const std::vector<NodeData>& nodes, std::vector<double>& residuals,
                    std::vector<double>* diagonal = nullptr);
-// Adds the element's matrix times each of the columns of U (neq each) to the
-// same column of force, in extended precision, for the equations k with
-// first < k <= last; with diagonal given, also the element's diagonal
-// entries there.
+// Where columns of values over the equations are kept: the value of column
+// c at equation q (1-based) at c * column + (q - 1 - before) * equation. Columns one
+// after another: {neq, 1}; the columns of an equation side by side:
+// {1, columns}.
+struct ColumnLayout {
+    size_t column, equation;
+    int64_t before = 0;  // equations 1..before not held: equation before + 1 comes first
+    size_t At(int c, int64_t q) const {
+        return static_cast<size_t>(c) * column + static_cast<size_t>(q - 1 - before) * equation;
+    }
+};
+// Adds the element's matrix times each of the columns of U (in layout inU)
+// to the same column of force (in layout inForce), in extended precision,
+// for the equations q with first < q <= last; with diagonal given, also the
+// element's diagonal entries there.
 void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
-                            const double* U, int columns, int neq, long double* force,
-                            double* diagonal = nullptr, int64_t first = 0,
+                            const double* U, int columns, ColumnLayout inU, long double* force,
+                            ColumnLayout inForce, double* diagonal = nullptr, int64_t first = 0,
                             int64_t last = INT64_MAX);
 // A case that loads an equation without stiffness has a meaningless
 // solution: it is not corrected, and it is reported singular.

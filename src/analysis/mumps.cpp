@@ -638,8 +638,10 @@ void ApplyStiffnessColumns(Job& job, std::vector<double>& U, int columns,
     BroadcastVector(U, job.rank);
     const size_t size = static_cast<size_t>(job.neq) * columns;
     force.assign(size, 0.0L);
+    const ColumnLayout byColumn{static_cast<size_t>(job.neq), 1};
     for (const ShareElement& s : job.elements)
-        AddElementTimesColumns(Expand(s), job.nodes, U.data(), columns, job.neq, force.data());
+        AddElementTimesColumns(Expand(s), job.nodes, U.data(), columns, byColumn, force.data(),
+                               byColumn);
     for (size_t done = 0; done < size; done += kChunkBytes / sizeof(long double)) {
         int count = static_cast<int>(std::min(kChunkBytes / sizeof(long double), size - done));
         if (job.rank == 0)
