@@ -210,7 +210,9 @@ bool RecordCaseResults(const std::vector<NodeData>& nodes, const std::vector<dou
 
     std::vector<int> equation;
     if (!SupportEquations(equation)) return Fail(outcome, AnalysisOutcome::StorageFailed);
-    for (int c = 0; c < count; ++c) {
+    // A case's arrays on a thread of their own: the first touch of their
+    // pages is most of the cost.
+    base::RunParts(count, [&](int c) {
         model::CaseResult& r = made->cases[c];
         const double* u = &run.solutions[static_cast<size_t>(c) * neq];
         r.displacements.assign(u, u + neq);
@@ -221,7 +223,7 @@ bool RecordCaseResults(const std::vector<NodeData>& nodes, const std::vector<dou
                 r.reactions[s - 1] =
                     rowTimesU[static_cast<size_t>(c) * supports + s - 1] - load[equation[s] - 1];
         r.forces.assign(elements * width, 0.0);
-    }
+    });
 
     if (!HoldAnalysisElements()) return Fail(outcome, AnalysisOutcome::StorageFailed);
     const model::ElementTable& table = AnalysisElements();
