@@ -31,9 +31,9 @@ namespace {
 struct CaseRun {
     bool active = false;  // every case solved together
     int count = 0, current = 0, neq = 0;
-    std::vector<double> loads;                    // count columns of neq
+    CaseColumns loads;                            // count columns of neq
     std::vector<std::vector<HeldValue>> imposed;  // by column
-    std::vector<double> solutions;                // count columns of neq
+    CaseColumns solutions;                        // count columns of neq
     std::vector<char> singular;                   // by column
     std::shared_ptr<model::CaseResults> made;     // once RecordCaseResults has run
 };
@@ -131,7 +131,7 @@ int CaseCount() { return run.count; }
 int CurrentCaseColumn() { return run.current; }
 const double* CaseLoads(int column) { return &run.loads[static_cast<size_t>(column) * run.neq]; }
 const std::vector<HeldValue>& CaseImposed(int column) { return run.imposed[column]; }
-std::vector<double>& CaseSolutions() { return run.solutions; }
+CaseColumns& CaseSolutions() { return run.solutions; }
 void MarkCaseSingular(int column) { run.singular[column] = 1; }
 bool CaseSingular(int column) { return run.singular[column] != 0; }
 
@@ -163,7 +163,7 @@ void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<No
 // at once. A part sums into a buffer of its own, the columns of an equation
 // side by side (its thread's next part takes the same memory again: fresh
 // pages cost a fault each, and the faults of many threads queue).
-bool CaseResiduals(const std::vector<NodeData>& nodes, std::vector<double>& residuals,
+bool CaseResiduals(const std::vector<NodeData>& nodes, CaseColumns& residuals,
                    std::vector<double>* diagonal) {
     const int neq = run.neq, count = run.count;
     if (diagonal) diagonal->assign(static_cast<size_t>(neq), 0.0);

@@ -557,7 +557,7 @@ static bool DenseSolveCases() {
     const int neq = dense.neq;
     if (!GatherCases(dense.nodes, neq)) return false;
     const int k = CaseCount(), current = CurrentCaseColumn();
-    std::vector<double>& U = CaseSolutions();
+    CaseColumns& U = CaseSolutions();
     U.assign(static_cast<size_t>(neq) * k, 0.0);
     std::vector<double> values(static_cast<size_t>(neq) + 1);
     for (int c = 0; c < k; ++c) {
@@ -571,7 +571,8 @@ static bool DenseSolveCases() {
         }
         std::copy(values.begin() + 1, values.end(), U.begin() + static_cast<int64_t>(c) * neq);
     }
-    std::vector<double> R, diagonal;
+    CaseColumns R;
+    std::vector<double> diagonal;
     if (!CaseResiduals(dense.nodes, R, &diagonal)) return false;
     int loadedWithoutStiffness = 0;
     for (int q = 1; q <= neq; ++q)
@@ -601,7 +602,7 @@ static bool DenseSolveCases() {
 static bool DenseRecoverCases(AnalysisOutcome* outcome) {
     const int neq = driver.dense.neq, k = CaseCount();
     const int supports = std::max(Scheme.SupportCount, 0);
-    const std::vector<double>& U = CaseSolutions();
+    const CaseColumns& U = CaseSolutions();
     std::vector<double> rowTimesU(static_cast<size_t>(supports) * k, 0.0), row(neq);
     for (int s = 1; s <= supports && !model::StoreFailed(); ++s) {
         const model::SupportRecord sup = model::Support(s);

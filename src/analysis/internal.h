@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "base/parallel.h"
 #include "model/scheme.h"
 
 namespace analysis {
@@ -286,12 +287,15 @@ int CaseCount();
 int CurrentCaseColumn();
 const double* CaseLoads(int column);                    // equations 1..neq at 0..neq-1
 const std::vector<HeldValue>& CaseImposed(int column);  // the displacements not zero
+// Columns of every case over the equations, one after another: arrays of
+// tens of megabytes whose pages are first touched on several threads.
+using CaseColumns = base::LargeVector<double>;
 // The solutions, CaseCount() columns of neq; the paths fill them.
-std::vector<double>& CaseSolutions();
+CaseColumns& CaseSolutions();
 // The residual P - K U of every column (same layout), K applied element by
 // element in extended precision as in Residual; with diagonal given, also
 // the diagonal the elements give each equation. False after a store failure.
-bool CaseResiduals(const std::vector<NodeData>& nodes, std::vector<double>& residuals,
+bool CaseResiduals(const std::vector<NodeData>& nodes, CaseColumns& residuals,
                    std::vector<double>* diagonal = nullptr);
 // Where columns of values over the equations are kept: the value of column
 // c at equation q (1-based) at c * column + (q - 1 - before) * equation. Columns one
@@ -313,7 +317,8 @@ void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<No
                             ColumnLayout inForce, double* diagonal = nullptr, int64_t first = 0,
                             int64_t last = INT64_MAX);
 // A case that loads an equation without stiffness has a meaningless
-// solution: it is not corrected, and it is reported singular.
+// solution: it is not corrected, and it is reported singular. Cases may be
+// marked on threads of their own, each case on one.
 void MarkCaseSingular(int column);
 bool CaseSingular(int column);
 // Reactions (the saved rows times every solution, supports per column,

@@ -775,7 +775,7 @@ bool SolveCasesTogether(Job& job, std::vector<double>& rowTimesU, AnalysisOutcom
                      job.caseRowTimesU.begin() + static_cast<int64_t>(current + 1) * supports);
     job.u.assign(U.begin() + static_cast<int64_t>(current) * neq,
                  U.begin() + static_cast<int64_t>(current + 1) * neq);
-    CaseSolutions() = std::move(U);
+    CaseSolutions().assign(U.begin(), U.end());
     return true;
 }
 

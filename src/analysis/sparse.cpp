@@ -909,12 +909,11 @@ bool SparseSolveColumns(const double* b, int k, double* x) {
 namespace {
 
 // SparseSolveColumns on a second thread, the progress shown at fraction.
-bool SolveColumnsReporting(const std::vector<double>& b, int k, std::vector<double>& x,
-                           double fraction) {
+bool SolveColumnsReporting(const CaseColumns& b, int k, CaseColumns& x, double fraction) {
     struct Work {
-        const std::vector<double>& b;
+        const CaseColumns& b;
         int k;
-        std::vector<double>& x;
+        CaseColumns& x;
         bool ok;
     } work{b, k, x, false};
     x.resize(b.size());
@@ -955,10 +954,11 @@ bool SparseSolveCases(AnalysisOutcome* outcome) {
     BeginPhase(Phase::Solution);
     if (!GatherCases(state.nodes, neq)) return Fail(outcome, AnalysisOutcome::StorageFailed);
     const int k = CaseCount(), current = CurrentCaseColumn();
-    std::vector<double>& U = CaseSolutions();
+    CaseColumns& U = CaseSolutions();
     U.assign(static_cast<size_t>(neq) * k, 0.0);
-    std::vector<double> B(static_cast<size_t>(nfree) * k), X;
-    for (int c = 0; c < k; ++c) {
+    CaseColumns B(static_cast<size_t>(nfree) * k), X;
+    // Every case on a thread of its own.
+    base::RunParts(k, [&](int c) {
         double* u = &U[static_cast<size_t>(c) * neq];
         for (const HeldValue& held : CaseImposed(c)) u[held.equation - 1] = held.value;
         double* b = &B[static_cast<size_t>(c) * nfree];
@@ -968,26 +968,29 @@ bool SparseSolveCases(AnalysisOutcome* outcome) {
             ReducedCaseRhs(c, b);
         for (int jr = 0; jr < nfree; ++jr)
             if (state.diagonal[jr] == 0 && b[jr] != 0) MarkCaseSingular(c);
-    }
+    });
     if (nfree > 0) {
         if (!SolveColumnsReporting(B, k, X, 0)) return OutOfMemory(outcome);
-        for (int c = 0; c < k; ++c)
+        base::RunParts(k, [&](int c) {
             for (int jr = 0; jr < nfree; ++jr)
                 U[static_cast<size_t>(c) * neq + state.freeEquation[jr]] =
                     X[static_cast<size_t>(c) * nfree + jr];
-        std::vector<double> R;
+        });
+        CaseColumns R;
         if (!CaseResiduals(state.nodes, R)) return Fail(outcome, AnalysisOutcome::StorageFailed);
-        for (int c = 0; c < k; ++c)
+        base::RunParts(k, [&](int c) {
             for (int jr = 0; jr < nfree; ++jr)
                 B[static_cast<size_t>(c) * nfree + jr] =
                     CaseSingular(c) ? 0.0
                                     : R[static_cast<size_t>(c) * neq + state.freeEquation[jr]];
-        std::vector<double>().swap(R);
+        });
+        CaseColumns().swap(R);
         if (!SolveColumnsReporting(B, k, X, 0.6)) return OutOfMemory(outcome);
-        for (int c = 0; c < k; ++c)
+        base::RunParts(k, [&](int c) {
             for (int jr = 0; jr < nfree; ++jr)
                 U[static_cast<size_t>(c) * neq + state.freeEquation[jr]] +=
                     X[static_cast<size_t>(c) * nfree + jr];
+        });
     }
     if (StopRequested()) return Fail(outcome, AnalysisOutcome::Stopped);
     state.u.assign(U.begin() + static_cast<int64_t>(current) * neq,
@@ -1001,7 +1004,7 @@ bool SparseSolveCases(AnalysisOutcome* outcome) {
 bool SparseRecoverCases(AnalysisOutcome* outcome) {
     const int neq = state.neq, k = CaseCount();
     const int supports = std::max(Scheme.SupportCount, 0);
-    const std::vector<double>& U = CaseSolutions();
+    const CaseColumns& U = CaseSolutions();
     std::vector<double> rowTimesU(static_cast<size_t>(supports) * k, 0.0);
     for (int s = 1; s <= supports && !model::StoreFailed(); ++s) {
         const model::SupportRecord sup = model::Support(s);

@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "analysis/internal.h"
+#include "base/parallel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -1068,8 +1069,8 @@ struct ColumnsRun {
     const Supernodes* tree = nullptr;
     const double* Lx = nullptr;
     Schedule plan;
-    int k = 1;              // right-hand sides
-    std::vector<double> z;  // by the factor's columns, k values each
+    int k = 1;                    // right-hand sides
+    base::LargeVector<double> z;  // by the factor's columns, k values each
     // What each supernode adds to its parent's rows, held until the parent
     // has taken it: k times the rows would not all fit.
     std::vector<std::vector<double>> sums;
@@ -1264,8 +1265,17 @@ bool SolveSupernodesColumns(const cholmod_factor* L, const double* b, double* x,
         const int* perm = static_cast<const int*>(L->Perm);
         const int64_t n = run.n;
         run.z.resize(n * k);
-        for (int64_t j = 0; j < n; ++j)
+        const int parts = base::PartCount(n, int64_t{1} << 16);
+        auto overColumns = [&](auto copy) {
+            base::RunParts(parts, [&](int p) {
+                int64_t first = 0, last = 0;
+                base::PartRange(n, parts, p, first, last);
+                for (int64_t j = first; j < last; ++j) copy(j);
+            });
+        };
+        overColumns([&](int64_t j) {
             for (int c = 0; c < k; ++c) run.z[j * k + c] = b[c * n + perm[j]];
+        });
 
         ColumnsSubtrees(run, workers, true);
         if (run.failed) return false;
@@ -1284,8 +1294,9 @@ bool SolveSupernodesColumns(const cholmod_factor* L, const double* b, double* x,
         }
         ColumnsSubtrees(run, workers, false);
         if (run.failed) return false;
-        for (int64_t j = 0; j < n; ++j)
+        overColumns([&](int64_t j) {
             for (int c = 0; c < k; ++c) x[c * n + perm[j]] = run.z[j * k + c];
+        });
     } catch (const std::bad_alloc&) {
         return false;
     }
