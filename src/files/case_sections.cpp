@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/parallel.h"
 #include "base/parse.h"
 #include "base/text.h"
 #include "model/case_results.h"
@@ -403,8 +404,8 @@ void ResultsFromTables(const FileCounts& counts, const model::CaseResults& resul
 }
 
 void ReadCaseResult(TextReader& r, int k, const FileCounts& counts,
-                    const model::LoadCaseTable& table, model::CaseResults& results) {
-    model::CaseResult c;
+                    const model::LoadCaseTable& table, const model::CaseResults& results,
+                    model::CaseResult& c) {
     int head[3] = {0, 0, 0};
     ReadHeading(r, head, 3);
     Expect(r, head[0], k);
@@ -418,7 +419,6 @@ void ReadCaseResult(TextReader& r, int k, const FileCounts& counts,
     c.forces.assign(static_cast<size_t>(results.elementCount) * width, 0.0);
     if (!r.failed && head[2] == 1) {
         ResultsFromTables(counts, results, c);
-        results.cases.push_back(std::move(c));
         return;
     }
     ReadLine(r, nullptr);
@@ -433,10 +433,52 @@ void ReadCaseResult(TextReader& r, int k, const FileCounts& counts,
             for (int f = 0; f < width && !r.failed; ++f)
                 if (c.forces[e * width + f] != 0) FailValue(r, "усилия элемента без усилий");
     }
-    results.cases.push_back(std::move(c));
 }
 
-void ReadResults(TextReader& r, const FileCounts& counts, model::LoadCaseTable& table) {
+// ---- Blocks on several threads
+// A case's loads and a case's results are blocks of lines whose count the
+// block's heading gives. The blocks of a file are found one after another
+// by their headings, each passed over by its count of lines, and are then
+// read at the same time, each by a reader of its own over its own lines
+// (which numbers them as the file does), with the functions that read them
+// in turn. A block read so must end where its count said; any fault, and
+// the sections are read again in turn (ReadCaseSections), so that the
+// fault reported is the one the reader in turn meets, with its line.
+
+// Reads blocks k = 1..count by read(reader, k); linesAfter(head) gives the
+// lines that follow a block's heading from its three numbers (-1 for
+// numbers that cannot be). False when any block failed.
+template <typename LinesAfter, typename ReadBlock>
+bool ReadBlocksInParts(TextReader& r, int count, LinesAfter linesAfter, ReadBlock read) {
+    struct Block {
+        size_t begin = 0, end = 0;
+        int line = 0;
+    };
+    std::vector<Block> blocks(static_cast<size_t>(std::max(count, 0)));
+    for (Block& b : blocks) {
+        b.begin = r.pos;
+        b.line = r.line;
+        int head[3] = {0, 0, 0};
+        ReadHeading(r, head, 3);
+        const int64_t lines = linesAfter(head);
+        if (r.failed || lines < 0) return false;
+        for (int64_t i = 0; i < lines && !AtEnd(r); ++i) SkipLine(r);
+        b.end = r.pos;
+    }
+    std::vector<char> whole(blocks.size(), 0);
+    const std::string_view text(r.text);
+    base::RunParts(count, [&](int p) {
+        const Block& b = blocks[p];
+        TextReader block;
+        StartReader(block, text.substr(b.begin, b.end - b.begin), b.line);
+        read(block, p + 1);
+        whole[p] = !block.failed && AtEnd(block);
+    });
+    return std::all_of(whole.begin(), whole.end(), [](char ok) { return ok != 0; });
+}
+
+void ReadResults(TextReader& r, const FileCounts& counts, model::LoadCaseTable& table,
+                 bool inParts) {
     int head[3] = {0, 0, 0};
     ReadHeading(r, head, 3);
     const int cases = static_cast<int>(table.cases.size());
@@ -464,7 +506,22 @@ void ReadResults(TextReader& r, const FileCounts& counts, model::LoadCaseTable& 
         results->computed[e - 1] = 0;
         previous = e;
     }
-    for (int k = 1; k <= cases && !r.failed; ++k) ReadCaseResult(r, k, counts, table, *results);
+    results->cases.resize(static_cast<size_t>(cases));
+    auto read = [&](TextReader& reader, int k) {
+        ReadCaseResult(reader, k, counts, table, *results, results->cases[k - 1]);
+    };
+    if (inParts) {
+        // After the heading: nothing for the case the tables hold, else a
+        // heading and a line for every node, support and element in turn.
+        auto lines = [&](const int* head) -> int64_t {
+            if (head[2] == 1) return 0;
+            if (head[2] != 0) return -1;
+            return 3 + int64_t{counts.nodes} + counts.supports + counts.elements;
+        };
+        if (!ReadBlocksInParts(r, cases, lines, read)) r.failed = true;
+    } else {
+        for (int k = 1; k <= cases && !r.failed; ++k) read(r, k);
+    }
     if (!r.failed) table.results = std::move(results);
 }
 
@@ -487,7 +544,10 @@ void CheckShown(TextReader& r, int line, int code, int number, const model::Load
 
 }  // namespace
 
-void ReadCaseSections(TextReader& r, const FileCounts& counts, model::LoadCaseTable& table) {
+namespace {
+
+void ReadSections(TextReader& r, const FileCounts& counts, model::LoadCaseTable& table,
+                  bool inParts) {
     SkipLine(r);  // the rest of the display settings' line
     int head[5] = {0, 0, 0, 0, 0};
     ReadHeading(r, head, 5);
@@ -504,13 +564,45 @@ void ReadCaseSections(TextReader& r, const FileCounts& counts, model::LoadCaseTa
     table = model::LoadCaseTable{};
     table.cases.assign(static_cast<size_t>(head[0]), model::LoadCase{});
     table.current = head[1];
-    for (int k = 1; k <= head[0] && !r.failed; ++k)
-        ReadCase(r, counts, k, table.cases[k - 1], k == head[1]);
+    auto read = [&](TextReader& reader, int k) {
+        ReadCase(reader, counts, k, table.cases[k - 1], k == head[1]);
+    };
+    if (inParts) {
+        // After the heading: the title, a heading, a line per loaded node,
+        // a heading, a line per imposed displacement.
+        auto lines = [&](const int* caseHead) -> int64_t {
+            if (caseHead[1] < 0 || caseHead[1] > counts.nodes || caseHead[2] < 0 ||
+                caseHead[2] > counts.supports)
+                return -1;
+            return 3 + int64_t{caseHead[1]} + caseHead[2];
+        };
+        if (!ReadBlocksInParts(r, head[0], lines, read)) r.failed = true;
+    } else {
+        for (int k = 1; k <= head[0] && !r.failed; ++k) read(r, k);
+    }
     for (int j = 1; j <= head[2] && !r.failed; ++j)
         ReadCombination(r, j, head[0], table.combinations);
     CheckShown(r, headLine, head[3], head[4], table);
     table.shown = model::ResultSelection{ShownKindOf(head[3]), head[4]};
-    ReadResults(r, counts, table);
+    ReadResults(r, counts, table, inParts);
+}
+
+}  // namespace
+
+void ReadCaseSections(TextReader& r, const FileCounts& counts, model::LoadCaseTable& table) {
+    if (r.failed) return;
+    const size_t pos = r.pos;
+    const int line = r.line, tokenLine = r.tokenLine;
+    ReadSections(r, counts, table, true);
+    if (!r.failed) return;
+    // Again in turn, for the fault and its line.
+    r.pos = pos;
+    r.line = line;
+    r.tokenLine = tokenLine;
+    r.failed = false;
+    r.errorLine = 0;
+    r.what.clear();
+    ReadSections(r, counts, table, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -196,6 +196,22 @@ TEST_F(CaseFileTest, Version4ReadsAndWritesBackTheSameBytes) {
     }
 }
 
+// The case blocks are read on several threads, each found by the count of
+// lines its heading gives; a blank line the reader in turn passes over puts
+// the count out, and the file is read in turn, to the same scheme.
+TEST_F(CaseFileTest, ABlankLineInACaseBlockReadsAsInTurn) {
+    RoofOfThreeCases();
+    const std::string written = Write();
+    std::vector<std::string> lines = Lines(written);
+    const int firstLoad = LineAfter(lines, " Узел PX PY PZ");
+    ASSERT_GT(firstLoad, 0);
+    lines.insert(lines.begin() + (firstLoad - 1), "");
+    model::InitScheme();
+    ASSERT_TRUE(Read(Join866(lines))) << errors.last();
+    EXPECT_EQ(model::LoadCaseCount(), 3);
+    EXPECT_EQ(Write(), written);
+}
+
 TEST_F(CaseFileTest, OneCaseStaysVersion3AndATitleOrCombinationMakesVersion4) {
     model::AddNode(0, 0);
     model::AddNode(1, 0);
