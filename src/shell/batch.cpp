@@ -37,30 +37,6 @@ static const analysis::PreciseResults* ResultsOfThisScheme() {
     return fits ? &r : nullptr;
 }
 
-// The rows of one kind of record are formatted in parts on several
-// threads and written in order as the parts are done.
-constexpr int64_t kRowsPerPart = 16384;
-
-template <typename FormatRows>
-static void WriteRowsInParts(ReportText& out, int count, FormatRows formatRows) {
-    FlushReport(out);
-    if (out.failed || count <= 0) return;
-    const int parts = base::PartCount(count, base::PartSize(kRowsPerPart));
-    std::vector<std::string> texts(static_cast<size_t>(parts));
-    base::RunPartsInOrder(
-        parts,
-        [&](int p) {
-            int64_t first = 0, last = 0;
-            base::PartRange(count, parts, p, first, last);
-            formatRows(texts[p], static_cast<int>(first), static_cast<int>(last));
-        },
-        [&](int p) {
-            out.text.swap(texts[p]);
-            FlushReport(out);
-            std::string().swap(texts[p]);
-        });
-}
-
 // The report carries the results in double precision as the analysis
 // computed them; values it did not compute (all of them when the analysis
 // wrote none) come from the records. A plane truss has no UZ.

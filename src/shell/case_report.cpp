@@ -23,18 +23,19 @@ namespace {
 // What every row needs of the scheme, read once.
 struct SchemeRows {
     std::vector<model::SupportRecord> supports;
-    std::vector<model::ElementRecord> elements;
+    model::ElementTable elements;
     std::vector<float> areas;
     std::vector<char> hasStress;
 };
 
+// The records in one pass over each store.
 bool ReadRows(SchemeRows& rows) {
     model::ClearStoreError();
-    for (int s = 1; s <= model::Scheme.SupportCount; ++s)
-        rows.supports.push_back(model::Support(s));
-    for (int e = 1; e <= model::Scheme.ElementCount; ++e)
-        rows.elements.push_back(model::Element(e));
-    return model::ElementAreas(rows.areas, rows.hasStress) && !model::StoreFailed();
+    rows.supports.resize(static_cast<size_t>(std::max(model::Scheme.SupportCount, 0)));
+    rows.elements.resize(static_cast<size_t>(std::max(model::Scheme.ElementCount, 0)));
+    return model::ReadSupports(1, static_cast<int>(rows.supports.size()), rows.supports.data()) &&
+           model::ReadElements(1, static_cast<int>(rows.elements.size()), rows.elements.data()) &&
+           model::ElementAreas(rows.areas, rows.hasStress) && !model::StoreFailed();
 }
 
 void RowStart(std::string& t, const std::string& first, const char* kind, long number) {
@@ -48,54 +49,58 @@ void RowStart(std::string& t, const std::string& first, const char* kind, long n
 // The rows of one case or combination.
 void SourceRows(ReportText& out, const std::string& name, const model::CaseResults& r,
                 const model::ResultValues& v, const SchemeRows& rows) {
-    std::string& t = out.text;
     const int dof = r.dofPerNode, width = r.forcesPerElement;
-    for (int i = 1; i <= r.nodeCount; ++i) {
-        RowStart(t, name, "node", i);
-        t += ",,,";
-        for (int c = 0; c < 3; ++c)
-            PrintPrecise(t, c < dof ? v.displacements[static_cast<size_t>(i - 1) * dof + c] : 0.0);
-        t += ",,,,,";
-        EndRow(out);
-    }
-    for (int i = 1; i <= r.supportCount; ++i) {
-        const model::SupportRecord& s = rows.supports[i - 1];
-        RowStart(t, name, "support", i);
-        t += ",,";
-        PutInt(t, s.node);
-        t += ',';
-        PutInt(t, s.direction);
-        t += ",,,";
-        PrintPrecise(t, v.reactions[i - 1]);
-        t += ",,,,";
-        EndRow(out);
-    }
-    for (int i = 1; i <= r.elementCount; ++i) {
-        const model::ElementRecord& e = rows.elements[i - 1];
-        RowStart(t, name, "element", i);
-        t += ',';
-        PutInt(t, e.type);
-        t += ",,,,,,";
-        const bool computed = r.computed[i - 1] != 0;
-        const double* f = &v.forces[static_cast<size_t>(i - 1) * width];
-        double N = computed ? f[model::kForceN] : e.N;
-        if (computed) {
-            PrintPrecise(t, N);
-            PrintPrecise(t, width > model::kForceQX ? f[model::kForceQX] : 0.0);
-            PrintPrecise(t, width > model::kForceMX ? f[model::kForceMX] : 0.0);
-        } else {
-            PrintNumber(t, e.N);
-            PrintNumber(t, e.QX);
-            PrintNumber(t, e.MX);
+    WriteRowsInParts(out, r.nodeCount, [&](std::string& t, int first, int last) {
+        for (int i = first + 1; i <= last; ++i) {
+            RowStart(t, name, "node", i);
+            t += ",,,";
+            for (int c = 0; c < 3; ++c)
+                PrintPrecise(t,
+                             c < dof ? v.displacements[static_cast<size_t>(i - 1) * dof + c] : 0.0);
+            t += ",,,,,\n";
         }
-        if (rows.hasStress[i - 1] && computed)
-            PrintPrecise(t, N / e.F);
-        else if (rows.hasStress[i - 1])
-            PrintNumber(t, N / e.F);
-        else
+    });
+    WriteRowsInParts(out, r.supportCount, [&](std::string& t, int first, int last) {
+        for (int i = first + 1; i <= last; ++i) {
+            const model::SupportRecord& s = rows.supports[i - 1];
+            RowStart(t, name, "support", i);
+            t += ",,";
+            PutInt(t, s.node);
             t += ',';
-        EndRow(out);
-    }
+            PutInt(t, s.direction);
+            t += ",,,";
+            PrintPrecise(t, v.reactions[i - 1]);
+            t += ",,,,\n";
+        }
+    });
+    WriteRowsInParts(out, r.elementCount, [&](std::string& t, int first, int last) {
+        for (int i = first + 1; i <= last; ++i) {
+            const model::ElementRecord& e = rows.elements[i - 1];
+            RowStart(t, name, "element", i);
+            t += ',';
+            PutInt(t, e.type);
+            t += ",,,,,,";
+            const bool computed = r.computed[i - 1] != 0;
+            const double* f = &v.forces[static_cast<size_t>(i - 1) * width];
+            double N = computed ? f[model::kForceN] : e.N;
+            if (computed) {
+                PrintPrecise(t, N);
+                PrintPrecise(t, width > model::kForceQX ? f[model::kForceQX] : 0.0);
+                PrintPrecise(t, width > model::kForceMX ? f[model::kForceMX] : 0.0);
+            } else {
+                PrintNumber(t, e.N);
+                PrintNumber(t, e.QX);
+                PrintNumber(t, e.MX);
+            }
+            if (rows.hasStress[i - 1] && computed)
+                PrintPrecise(t, N / e.F);
+            else if (rows.hasStress[i - 1])
+                PrintNumber(t, N / e.F);
+            else
+                t += ',';
+            t += '\n';
+        }
+    });
 }
 
 // The envelope's rows: the values of the largest (or smallest) of each, then
@@ -114,59 +119,62 @@ struct EnvelopeSide {
 void EnvelopeRows(ReportText& out, const char* side, const EnvelopeSide& v,
                   const std::vector<std::string>& names, const model::CaseResults& r,
                   const SchemeRows& rows) {
-    std::string& t = out.text;
     const int dof = r.dofPerNode, width = r.forcesPerElement;
-    auto by = [&](int source) {
+    auto by = [&](std::string& t, int source) {
         t += ',';
         t += names[source];
     };
-    for (int i = 1; i <= r.nodeCount; ++i) {
-        RowStart(t, side, "node", i);
-        t += ",,,";
-        const size_t at = static_cast<size_t>(i - 1) * dof;
-        for (int c = 0; c < 3; ++c) PrintPrecise(t, c < dof ? v.displacements[at + c] : 0.0);
-        t += ",,,,,";
-        for (int c = 0; c < 3; ++c) c < dof ? by(v.displacementFrom[at + c]) : void(t += ',');
-        t += ",,,,,";
-        EndRow(out);
-    }
-    for (int i = 1; i <= r.supportCount; ++i) {
-        const model::SupportRecord& s = rows.supports[i - 1];
-        RowStart(t, side, "support", i);
-        t += ",,";
-        PutInt(t, s.node);
-        t += ',';
-        PutInt(t, s.direction);
-        t += ",,,";
-        PrintPrecise(t, v.reactions[i - 1]);
-        t += ",,,,,,,";
-        by(v.reactionFrom[i - 1]);
-        t += ",,,,";
-        EndRow(out);
-    }
-    for (int i = 1; i <= r.elementCount; ++i) {
-        const model::ElementRecord& e = rows.elements[i - 1];
-        RowStart(t, side, "element", i);
-        t += ',';
-        PutInt(t, e.type);
-        t += ",,,,,,";
-        if (!r.computed[i - 1]) {
-            t += ",,,,,,,,,,,,";
-            EndRow(out);
-            continue;
+    WriteRowsInParts(out, r.nodeCount, [&](std::string& t, int first, int last) {
+        for (int i = first + 1; i <= last; ++i) {
+            RowStart(t, side, "node", i);
+            t += ",,,";
+            const size_t at = static_cast<size_t>(i - 1) * dof;
+            for (int c = 0; c < 3; ++c) PrintPrecise(t, c < dof ? v.displacements[at + c] : 0.0);
+            t += ",,,,,";
+            for (int c = 0; c < 3; ++c)
+                c < dof ? by(t, v.displacementFrom[at + c]) : void(t += ',');
+            t += ",,,,,\n";
         }
-        const size_t at = static_cast<size_t>(i - 1) * width;
-        for (int k = 0; k < 3; ++k) PrintPrecise(t, k < width ? v.forces[at + k] : 0.0);
-        const bool stress = rows.hasStress[i - 1] != 0;
-        if (stress)
-            PrintPrecise(t, v.stress[i - 1]);
-        else
+    });
+    WriteRowsInParts(out, r.supportCount, [&](std::string& t, int first, int last) {
+        for (int i = first + 1; i <= last; ++i) {
+            const model::SupportRecord& s = rows.supports[i - 1];
+            RowStart(t, side, "support", i);
+            t += ",,";
+            PutInt(t, s.node);
             t += ',';
-        t += ",,,,";
-        for (int k = 0; k < 3; ++k) k < width ? by(v.forceFrom[at + k]) : void(t += ',');
-        stress ? by(v.stressFrom[i - 1]) : void(t += ',');
-        EndRow(out);
-    }
+            PutInt(t, s.direction);
+            t += ",,,";
+            PrintPrecise(t, v.reactions[i - 1]);
+            t += ",,,,,,,";
+            by(t, v.reactionFrom[i - 1]);
+            t += ",,,,\n";
+        }
+    });
+    WriteRowsInParts(out, r.elementCount, [&](std::string& t, int first, int last) {
+        for (int i = first + 1; i <= last; ++i) {
+            const model::ElementRecord& e = rows.elements[i - 1];
+            RowStart(t, side, "element", i);
+            t += ',';
+            PutInt(t, e.type);
+            t += ",,,,,,";
+            if (!r.computed[i - 1]) {
+                t += ",,,,,,,,,,,,\n";
+                continue;
+            }
+            const size_t at = static_cast<size_t>(i - 1) * width;
+            for (int k = 0; k < 3; ++k) PrintPrecise(t, k < width ? v.forces[at + k] : 0.0);
+            const bool stress = rows.hasStress[i - 1] != 0;
+            if (stress)
+                PrintPrecise(t, v.stress[i - 1]);
+            else
+                t += ',';
+            t += ",,,,";
+            for (int k = 0; k < 3; ++k) k < width ? by(t, v.forceFrom[at + k]) : void(t += ',');
+            stress ? by(t, v.stressFrom[i - 1]) : void(t += ',');
+            t += '\n';
+        }
+    });
 }
 
 }  // namespace

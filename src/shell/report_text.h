@@ -2,8 +2,12 @@
 // digits printf would give) and handed to the file a megabyte at a time.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "base/parallel.h"
 
 namespace shell {
 
@@ -25,5 +29,29 @@ void PrintNumber(std::string& out, double v);
 // A value as the analysis computed it: the shortest text that reads back
 // as the same double, after a comma.
 void PrintPrecise(std::string& out, double v);
+
+// The rows of one kind of record are formatted in parts on several
+// threads and written in order as the parts are done.
+constexpr int64_t kRowsPerPart = 16384;
+
+template <typename FormatRows>
+void WriteRowsInParts(ReportText& out, int count, FormatRows formatRows) {
+    FlushReport(out);
+    if (out.failed || count <= 0) return;
+    const int parts = base::PartCount(count, base::PartSize(kRowsPerPart));
+    std::vector<std::string> texts(static_cast<size_t>(parts));
+    base::RunPartsInOrder(
+        parts,
+        [&](int p) {
+            int64_t first = 0, last = 0;
+            base::PartRange(count, parts, p, first, last);
+            formatRows(texts[p], static_cast<int>(first), static_cast<int>(last));
+        },
+        [&](int p) {
+            out.text.swap(texts[p]);
+            FlushReport(out);
+            std::string().swap(texts[p]);
+        });
+}
 
 }  // namespace shell
