@@ -135,30 +135,6 @@ CaseColumns& CaseSolutions() { return run.solutions; }
 void MarkCaseSingular(int column) { run.singular[column] = 1; }
 bool CaseSingular(int column) { return run.singular[column] != 0; }
 
-void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
-                            const double* U, int columns, ColumnLayout inU, long double* force,
-                            ColumnLayout inForce, double* diagonal, int64_t first, int64_t last) {
-    if (FormulationNodes(el) == 0) return;
-    int list[13];
-    const int m = EquationList(el, list);
-    bool touches = false;
-    for (int r = 1; r <= m && !touches; ++r) touches = list[r] > first && list[r] <= last;
-    if (!touches) return;
-    ElementMatrix k;
-    TableElementStiffness(el, nodes, k);
-    for (int r = 1; r <= m; ++r) {
-        if (list[r] <= first || list[r] > last) continue;
-        if (diagonal) diagonal[list[r] - 1] += k[r][r];
-        for (int c = 0; c < columns; ++c) {
-            long double sum = 0;
-            for (int t = 1; t <= m; ++t)
-                if (list[t] != 0 && k[r][t] != 0)
-                    sum += k[r][t] * static_cast<long double>(U[inU.At(c, list[t])]);
-            force[inForce.At(c, list[r])] += sum;
-        }
-    }
-}
-
 // In parts over ranges of equations, every column of a part's equations
 // at once. A part sums into a buffer of its own, the columns of an equation
 // side by side (its thread's next part takes the same memory again: fresh

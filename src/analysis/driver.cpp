@@ -310,28 +310,9 @@ static void AddElementMatrix(const model::ElementRecord& el, const ElementMatrix
     }
 }
 
-void AddElementTimesU(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
-                      const std::vector<double>& u, std::vector<long double>& force) {
-    if (FormulationNodes(el) == 0) return;
-    ElementMatrix k;
-    int list[13];
-    TableElementStiffness(el, nodes, k);
-    int m = EquationList(el, list);
-    for (int r = 1; r <= m; ++r) {
-        if (list[r] == 0) continue;
-        long double sum = 0;
-        for (int t = 1; t <= m; ++t)
-            if (list[t] != 0 && k[r][t] != 0)
-                sum += k[r][t] * static_cast<long double>(u[list[t] - 1]);
-        force[list[r] - 1] += sum;
-    }
-}
-
-// The rows of one element's K u that fall in equations [first, last)
-// (0-based), added in the element's row order.
-static void AddElementTimesUIn(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
-                               const std::vector<double>& u, int64_t first, int64_t last,
-                               std::vector<long double>& force) {
+void AddElementTimesColumns(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
+                            const double* U, int columns, ColumnLayout inU, long double* force,
+                            ColumnLayout inForce, double* diagonal, int64_t first, int64_t last) {
     if (FormulationNodes(el) == 0) return;
     int list[13];
     const int m = EquationList(el, list);
@@ -342,11 +323,14 @@ static void AddElementTimesUIn(const model::ElementRecord& el, const std::vector
     TableElementStiffness(el, nodes, k);
     for (int r = 1; r <= m; ++r) {
         if (list[r] <= first || list[r] > last) continue;
-        long double sum = 0;
-        for (int t = 1; t <= m; ++t)
-            if (list[t] != 0 && k[r][t] != 0)
-                sum += k[r][t] * static_cast<long double>(u[list[t] - 1]);
-        force[list[r] - 1] += sum;
+        if (diagonal) diagonal[list[r] - 1] += k[r][r];
+        for (int c = 0; c < columns; ++c) {
+            long double sum = 0;
+            for (int t = 1; t <= m; ++t)
+                if (list[t] != 0 && k[r][t] != 0)
+                    sum += k[r][t] * static_cast<long double>(U[inU.At(c, list[t])]);
+            force[inForce.At(c, list[r])] += sum;
+        }
     }
 }
 
@@ -361,6 +345,7 @@ bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
     residual.assign(static_cast<size_t>(neq), 0.0);
     if (!HoldAnalysisElements()) return false;
     const model::ElementTable& elements = AnalysisElements();
+    const ColumnLayout byColumn{static_cast<size_t>(neq), 1};
     const int parts = base::PartCount(neq, base::PartSize(int64_t{1} << 16));
     bool finished = RunPartsReporting(
         parts,
@@ -368,7 +353,8 @@ bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
             int64_t first = 0, last = 0;
             base::PartRange(neq, parts, p, first, last);
             for (const model::ElementRecord& el : elements)
-                AddElementTimesUIn(el, nodes, u, first, last, force);
+                AddElementTimesColumns(el, nodes, u.data(), 1, byColumn, force.data(), byColumn,
+                                       nullptr, first, last);
         },
         0.5, 0.5);
     // Stopped: no correction (the analysis ends as stopped).

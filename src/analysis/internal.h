@@ -230,10 +230,6 @@ bool Residual(const std::vector<double>& u, const std::vector<NodeData>& nodes,
 // Equations of the element's node slots in order (0 for a node that does
 // not fit), list[1..m]; returns m.
 int EquationList(const model::ElementRecord& el, int list[13]);
-// Adds the element's matrix times u to force, equation by equation
-// (equation k at k - 1), in extended precision.
-void AddElementTimesU(const model::ElementRecord& el, const std::vector<NodeData>& nodes,
-                      const std::vector<double>& u, std::vector<long double>& force);
 
 // elements.cpp: nodes the formulation of an element type uses (0: no
 // formulation), node slots an element's formulation uses (0: none), and

@@ -338,7 +338,9 @@ void AssembleShare(Job& job, std::vector<double>& diagonal, std::vector<double>&
 void ApplyStiffness(Job& job, std::vector<double>& u, std::vector<long double>& force) {
     BroadcastVector(u, job.rank);
     force.assign(job.neq, 0.0L);
-    for (const ShareElement& s : job.elements) AddElementTimesU(Expand(s), job.nodes, u, force);
+    const ColumnLayout byColumn{static_cast<size_t>(job.neq), 1};
+    for (const ShareElement& s : job.elements)
+        AddElementTimesColumns(Expand(s), job.nodes, u.data(), 1, byColumn, force.data(), byColumn);
     if (job.rank == 0)
         MPI_Reduce(MPI_IN_PLACE, force.data(), job.neq, MPI_LONG_DOUBLE, MPI_SUM, 0,
                    MPI_COMM_WORLD);
