@@ -36,8 +36,6 @@
 #include <vector>
 
 #include "analysis/supernodal.h"
-#include "base/text.h"
-#include "files/scheme_file.h"
 #include "large_schemes.h"
 #include "model/scheme.h"
 
@@ -202,16 +200,6 @@ void Print(const Setting& s, const Times& t) {
         Describe(s).c_str(), t.analyse, t.factorise, t.flops / std::max(t.factorise, 1e-9) / 1e9,
         t.solve, t.Total(), t.cpu, t.nnz, t.flops, t.ok ? "" : " FAILED");
     std::fflush(stdout);
-}
-
-bool ReadScheme(const std::string& path) {
-    model::InitScheme();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bool ok =
-        files::ReadSchemeFile(f, base::cp866(path), model::Scheme.SchemeTitle, files::KeepFileKind);
-    std::fclose(f);
-    return ok;
 }
 
 int Usage() {

@@ -46,6 +46,16 @@
 
 namespace bench {
 
+bool ReadScheme(const std::string& path) {
+    model::InitScheme();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok =
+        files::ReadSchemeFile(f, base::cp866(path), model::Scheme.SchemeTitle, files::KeepFileKind);
+    std::fclose(f);
+    return ok;
+}
+
 using model::AddNode;
 using model::AddRod;
 using model::AddSupport;
@@ -85,16 +95,6 @@ bool WriteScheme(const std::string& path) {
     if (!f) return false;
     bool ok = files::WriteSchemeFile(f, model::Scheme.SchemeTitle);
     return std::fclose(f) == 0 && ok;
-}
-
-bool ReadScheme(const std::string& path) {
-    model::InitScheme();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bool ok =
-        files::ReadSchemeFile(f, base::cp866(path), model::Scheme.SchemeTitle, files::KeepFileKind);
-    std::fclose(f);
-    return ok;
 }
 
 struct Phases {

@@ -21,6 +21,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/internal.h"
+#include "analysis/supernodal.h"
 #include "large_schemes.h"
 #include "model/scheme.h"
 
@@ -38,23 +39,9 @@ bool CholmodDissection(const analysis::NodeAdjacency& graph, std::vector<int>& o
     cholmod_common c;
     cholmod_start(&c);
     c.print = 0;
-    int64_t upper = 0;
-    for (int v = 0; v < nodes; ++v)
-        for (int64_t a = graph.start[v]; a < graph.start[v + 1]; ++a)
-            upper += graph.adjacency[a] < v;
-    cholmod_sparse* G = cholmod_allocate_sparse(nodes, nodes, std::max<int64_t>(upper, 1), 1, 1, 1,
-                                                CHOLMOD_PATTERN, &c);
+    cholmod_sparse* G = analysis::NodeGraphPattern(graph, &c);
     bool ok = G != nullptr;
     if (ok) {
-        int* Gp = static_cast<int*>(G->p);
-        int* Gi = static_cast<int*>(G->i);
-        int at = 0;
-        for (int v = 0; v < nodes; ++v) {
-            Gp[v] = at;
-            for (int64_t a = graph.start[v]; a < graph.start[v + 1] && graph.adjacency[a] < v; ++a)
-                Gi[at++] = graph.adjacency[a];
-        }
-        Gp[nodes] = at;
         order.resize(static_cast<size_t>(nodes));
         std::vector<int> parent(order.size()), member(order.size());
         ok = cholmod_nested_dissection(G, nullptr, 0, order.data(), parent.data(), member.data(),

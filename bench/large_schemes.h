@@ -3,6 +3,8 @@
 // program in batch mode.
 #pragma once
 
+#include <string>
+
 namespace bench {
 
 // A square-on-square offset double-layer grid: a top layer of n x n nodes,
@@ -20,6 +22,10 @@ void PlaneWall(int columns, int rows);
 // A plane panel of columns x rows nodes in quadrilateral plates (membrane
 // triangles), held along the bottom, loaded along the top.
 void PlatePanel(int columns, int rows);
+
+// Reads a scheme file into the stores in place of what they held; false
+// when it cannot be read (bench_large.cpp).
+bool ReadScheme(const std::string& path);
 
 // Load cases 2..cases beside the generated loads (case 1), each loading the
 // same nodes in a pattern of its own; case 1 current.

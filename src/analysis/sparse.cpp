@@ -452,9 +452,9 @@ bool ReduceSystem(const std::vector<int64_t>& Kp, const std::vector<int>& Ki,
     return true;
 }
 
-// The minimum degree order of the node graph (AMD through CHOLMOD, on the
-// upper triangle of its pattern).
-bool MinimumDegreeOrder(const NodeAdjacency& graph, std::vector<int>& order, cholmod_common* c) {
+}  // namespace
+
+cholmod_sparse* NodeGraphPattern(const NodeAdjacency& graph, cholmod_common* c) {
     const int nodes = static_cast<int>(graph.start.size()) - 1;
     int64_t upper = 0;
     for (int v = 0; v < nodes; ++v)
@@ -462,7 +462,7 @@ bool MinimumDegreeOrder(const NodeAdjacency& graph, std::vector<int>& order, cho
             upper += graph.adjacency[a] < v;
     cholmod_sparse* G = cholmod_allocate_sparse(nodes, nodes, std::max<int64_t>(upper, 1), 1, 1, 1,
                                                 CHOLMOD_PATTERN, c);
-    if (!G) return false;
+    if (!G) return nullptr;
     int* Gp = static_cast<int*>(G->p);
     int* Gi = static_cast<int*>(G->i);
     int at = 0;
@@ -472,6 +472,17 @@ bool MinimumDegreeOrder(const NodeAdjacency& graph, std::vector<int>& order, cho
             Gi[at++] = graph.adjacency[a];
     }
     Gp[nodes] = at;
+    return G;
+}
+
+namespace {
+
+// The minimum degree order of the node graph (AMD through CHOLMOD, on the
+// upper triangle of its pattern).
+bool MinimumDegreeOrder(const NodeAdjacency& graph, std::vector<int>& order, cholmod_common* c) {
+    const int nodes = static_cast<int>(graph.start.size()) - 1;
+    cholmod_sparse* G = NodeGraphPattern(graph, c);
+    if (!G) return false;
     order.resize(static_cast<size_t>(nodes));
     int ok = cholmod_amd(G, nullptr, 0, order.data(), c);
     cholmod_free_sparse(&G, c);

@@ -980,31 +980,64 @@ void Backward(SolveRun& run, int s, std::vector<double>& front, Pool* team) {
     for (int i = 0; i < k; ++i) run.z[first + i] = front[i];
 }
 
-void SolveWorker(SolveRun& run, bool forward) {
-    try {
+// The walk of every substitution over the tree: the subtrees forward on
+// the workers (this thread among them), the top supernodes forward and
+// back one after another with their large panels shared, then the subtrees
+// back. forward(s, front, where, team) and backward(s, front, team) take
+// supernode s; a worker without memory for its part marks the run failed.
+template <typename Run, typename Forward, typename Backward>
+bool WalkTheTree(Run& run, int workers, Forward forward, Backward backward) {
+    auto subtrees = [&](bool down) {
+        run.nextSubtree = 0;
+        auto work = [&run, &forward, &backward, down] {
+            try {
+                std::vector<double> front;
+                std::vector<int> where(down ? run.n : 0);
+                const int count = static_cast<int>(run.plan.subtreeMembers.size());
+                for (int t = run.nextSubtree.fetch_add(1); t < count;
+                     t = run.nextSubtree.fetch_add(1)) {
+                    const std::vector<int>& members = run.plan.subtreeMembers[t];
+                    if (down)
+                        for (int s : members) forward(s, front, where, nullptr);
+                    else
+                        for (auto s = members.rbegin(); s != members.rend(); ++s)
+                            backward(*s, front, nullptr);
+                }
+            } catch (const std::bad_alloc&) {
+                run.failed = true;  // a subtree left half done
+            }
+        };
+        std::vector<std::thread> helpers;
+        StartHelpers(helpers, workers - 1, work);
+        work();
+        for (std::thread& t : helpers) t.join();
+    };
+    subtrees(true);
+    if (run.failed) return false;
+    {
+        Pool pool;
+        std::vector<std::thread> helpers;
+        StartHelpers(helpers, workers - 1,
+                     [&pool] { WorkInPool(pool, nullptr, std::function<void()>()); });
         std::vector<double> front;
-        std::vector<int> where(forward ? run.n : 0);
-        const int subtrees = static_cast<int>(run.plan.subtreeMembers.size());
-        for (int t = run.nextSubtree.fetch_add(1); t < subtrees; t = run.nextSubtree.fetch_add(1)) {
-            const std::vector<int>& members = run.plan.subtreeMembers[t];
-            if (forward)
-                for (int s : members) Forward(run, s, front, where, nullptr);
-            else
-                for (auto s = members.rbegin(); s != members.rend(); ++s)
-                    Backward(run, *s, front, nullptr);
-        }
-    } catch (const std::bad_alloc&) {
-        run.failed = true;  // a subtree left half done
+        std::vector<int> where(run.n);
+        for (int s : run.plan.top) forward(s, front, where, &pool);
+        for (auto s = run.plan.top.rbegin(); s != run.plan.top.rend(); ++s)
+            backward(*s, front, &pool);
+        Close(pool);
+        for (std::thread& t : helpers) t.join();
     }
+    subtrees(false);
+    return !run.failed;
 }
 
-// The subtrees on the workers; this thread takes part.
-void SolveSubtrees(SolveRun& run, int workers, bool forward) {
-    run.nextSubtree = 0;
-    std::vector<std::thread> helpers;
-    StartHelpers(helpers, workers - 1, [&run, forward] { SolveWorker(run, forward); });
-    SolveWorker(run, forward);
-    for (std::thread& t : helpers) t.join();
+// The schedule of a substitution: each supernode's share is the numbers of
+// its panel, read twice.
+Schedule SolveSchedule(const Supernodes& tree, int workers) {
+    std::vector<double> entries(tree.count);
+    for (int s = 0; s < tree.count; ++s)
+        entries[s] = static_cast<double>(tree.Rows(s)) * tree.Columns(s);
+    return MakeSchedule(tree, entries, workers);
 }
 
 }  // namespace
@@ -1018,12 +1051,8 @@ bool SolveSupernodes(const cholmod_factor* L, const double* b, double* x, int wo
         run.tree = &tree;
         run.Lx = static_cast<const double*>(L->x);
         run.n = static_cast<int>(L->n);
-        // Each supernode's share: the numbers of its panel, read twice.
-        std::vector<double> entries(tree.count);
-        for (int s = 0; s < tree.count; ++s)
-            entries[s] = static_cast<double>(tree.Rows(s)) * tree.Columns(s);
         workers = std::max(1, workers);
-        run.plan = MakeSchedule(tree, entries, workers);
+        run.plan = SolveSchedule(tree, workers);
         run.sumsStart.assign(tree.count + 1, 0);
         for (int s = 0; s < tree.count; ++s)
             run.sumsStart[s + 1] = run.sumsStart[s] + tree.Rows(s) - tree.Columns(s);
@@ -1032,24 +1061,12 @@ bool SolveSupernodes(const cholmod_factor* L, const double* b, double* x, int wo
         run.z.resize(run.n);
         for (int j = 0; j < run.n; ++j) run.z[j] = b[perm[j]];
 
-        SolveSubtrees(run, workers, true);
-        if (run.failed) return false;
-        {
-            // The top: one supernode after another, the large panels shared.
-            Pool pool;
-            std::vector<std::thread> helpers;
-            StartHelpers(helpers, workers - 1,
-                         [&pool] { WorkInPool(pool, nullptr, std::function<void()>()); });
-            std::vector<double> front;
-            std::vector<int> where(run.n);
-            for (int s : run.plan.top) Forward(run, s, front, where, &pool);
-            for (auto s = run.plan.top.rbegin(); s != run.plan.top.rend(); ++s)
-                Backward(run, *s, front, &pool);
-            Close(pool);
-            for (std::thread& t : helpers) t.join();
-        }
-        SolveSubtrees(run, workers, false);
-        if (run.failed) return false;
+        auto forward = [&run](int s, std::vector<double>& front, std::vector<int>& where,
+                              Pool* team) { Forward(run, s, front, where, team); };
+        auto backward = [&run](int s, std::vector<double>& front, Pool* team) {
+            Backward(run, s, front, team);
+        };
+        if (!WalkTheTree(run, workers, forward, backward)) return false;
         for (int j = 0; j < run.n; ++j) x[perm[j]] = run.z[j];
     } catch (const std::bad_alloc&) {
         return false;
@@ -1217,32 +1234,6 @@ void BackwardColumns(ColumnsRun& run, int s, std::vector<double>& front, Pool* t
               run.z.begin() + static_cast<int64_t>(first) * k);
 }
 
-void ColumnsWorker(ColumnsRun& run, bool forward) {
-    try {
-        std::vector<double> front;
-        std::vector<int> where(forward ? run.n : 0);
-        const int subtrees = static_cast<int>(run.plan.subtreeMembers.size());
-        for (int t = run.nextSubtree.fetch_add(1); t < subtrees; t = run.nextSubtree.fetch_add(1)) {
-            const std::vector<int>& members = run.plan.subtreeMembers[t];
-            if (forward)
-                for (int s : members) ForwardColumns(run, s, front, where, nullptr);
-            else
-                for (auto s = members.rbegin(); s != members.rend(); ++s)
-                    BackwardColumns(run, *s, front, nullptr);
-        }
-    } catch (const std::bad_alloc&) {
-        run.failed = true;
-    }
-}
-
-void ColumnsSubtrees(ColumnsRun& run, int workers, bool forward) {
-    run.nextSubtree = 0;
-    std::vector<std::thread> helpers;
-    StartHelpers(helpers, workers - 1, [&run, forward] { ColumnsWorker(run, forward); });
-    ColumnsWorker(run, forward);
-    for (std::thread& t : helpers) t.join();
-}
-
 }  // namespace
 
 bool SolveSupernodesColumns(const cholmod_factor* L, const double* b, double* x, int k,
@@ -1256,11 +1247,8 @@ bool SolveSupernodesColumns(const cholmod_factor* L, const double* b, double* x,
         run.Lx = static_cast<const double*>(L->x);
         run.n = static_cast<int>(L->n);
         run.k = k;
-        std::vector<double> entries(tree.count);
-        for (int s = 0; s < tree.count; ++s)
-            entries[s] = static_cast<double>(tree.Rows(s)) * tree.Columns(s);
         workers = std::max(1, workers);
-        run.plan = MakeSchedule(tree, entries, workers);
+        run.plan = SolveSchedule(tree, workers);
         run.sums.resize(tree.count);
         const int* perm = static_cast<const int*>(L->Perm);
         const int64_t n = run.n;
@@ -1277,23 +1265,12 @@ bool SolveSupernodesColumns(const cholmod_factor* L, const double* b, double* x,
             for (int c = 0; c < k; ++c) run.z[j * k + c] = b[c * n + perm[j]];
         });
 
-        ColumnsSubtrees(run, workers, true);
-        if (run.failed) return false;
-        {
-            Pool pool;
-            std::vector<std::thread> helpers;
-            StartHelpers(helpers, workers - 1,
-                         [&pool] { WorkInPool(pool, nullptr, std::function<void()>()); });
-            std::vector<double> front;
-            std::vector<int> where(run.n);
-            for (int s : run.plan.top) ForwardColumns(run, s, front, where, &pool);
-            for (auto s = run.plan.top.rbegin(); s != run.plan.top.rend(); ++s)
-                BackwardColumns(run, *s, front, &pool);
-            Close(pool);
-            for (std::thread& t : helpers) t.join();
-        }
-        ColumnsSubtrees(run, workers, false);
-        if (run.failed) return false;
+        auto forward = [&run](int s, std::vector<double>& front, std::vector<int>& where,
+                              Pool* team) { ForwardColumns(run, s, front, where, team); };
+        auto backward = [&run](int s, std::vector<double>& front, Pool* team) {
+            BackwardColumns(run, s, front, team);
+        };
+        if (!WalkTheTree(run, workers, forward, backward)) return false;
         overColumns([&](int64_t j) {
             for (int c = 0; c < k; ++c) x[c * n + perm[j]] = run.z[j * k + c];
         });

@@ -11,6 +11,13 @@
 
 namespace analysis {
 
+struct NodeAdjacency;  // internal.h
+
+// The node graph's pattern for CHOLMOD's orderings: its upper triangle
+// (column v holds the neighbours below v), without values; nullptr when
+// CHOLMOD has no memory. The caller frees it (cholmod_free_sparse).
+cholmod_sparse* NodeGraphPattern(const NodeAdjacency& graph, cholmod_common* c);
+
 enum class FactorResult {
     Factorised,
     NotPositiveDefinite,  // at failedColumn, in the factor's order

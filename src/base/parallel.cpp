@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -114,6 +115,37 @@ void RunPartsInOrder(int parts, const std::function<void(int)>& make,
     for (std::thread& helper : helpers) helper.join();
     if (usingFailed) std::rethrow_exception(usingFailed);
     if (failure) std::rethrow_exception(failure);
+}
+
+void MakeTextsInOrder(int64_t count, int64_t partSize,
+                      const std::function<void(std::string&, int64_t, int64_t)>& format,
+                      const std::function<void(std::string&)>& put) {
+    if (count <= 0) return;
+    const int parts = PartCount(count, partSize);
+    std::vector<std::string> texts(static_cast<size_t>(parts));
+    std::vector<std::string> spare;
+    std::mutex spareLock;
+    RunPartsInOrder(
+        parts,
+        [&](int p) {
+            std::string& text = texts[p];
+            {
+                std::lock_guard<std::mutex> hold(spareLock);
+                if (!spare.empty()) {
+                    text.swap(spare.back());
+                    spare.pop_back();
+                }
+            }
+            text.clear();
+            int64_t first = 0, last = 0;
+            PartRange(count, parts, p, first, last);
+            format(text, first, last);
+        },
+        [&](int p) {
+            put(texts[p]);
+            std::lock_guard<std::mutex> hold(spareLock);
+            spare.push_back(std::move(texts[p]));
+        });
 }
 
 void TouchPages(void* storage, size_t bytes) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace base {
@@ -32,6 +33,16 @@ void RunParts(int parts, const std::function<void(int)>& part);
 // ended, while the later parts are still being made.
 void RunPartsInOrder(int parts, const std::function<void(int)>& make,
                      const std::function<void(int)>& use);
+
+// Text for count items made in parts of about partSize items on several
+// threads, format(text, first, last) writing items [first, last) into an
+// empty text, and each part's text handed to put(text) on the calling
+// thread in part order as soon as it is made. A text once put is used
+// again for a later part: fresh memory costs a page fault a page, and the
+// faults of many threads queue for the same lock.
+void MakeTextsInOrder(int64_t count, int64_t partSize,
+                      const std::function<void(std::string&, int64_t, int64_t)>& format,
+                      const std::function<void(std::string&)>& put);
 
 // How many parts of about partSize items count items make (at least one).
 int PartCount(int64_t count, int64_t partSize);

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <future>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -227,45 +226,25 @@ void WriteHead(Output& out, const std::string& title, int materialCount, int sec
     EndLine(out);
 }
 
-// The large sections are formatted in parts on several threads, each part
-// into its own text, and written in order as the parts are done
-// (base::RunPartsInOrder). A part formats the lines of records
-// [first, last) of its section; the records were read from the store in one
-// pass before.
+// The large sections are formatted in parts on several threads and
+// written in order as the parts are done (base::MakeTextsInOrder). A part
+// formats the lines of records [first, last) of its section; the records
+// were read from the store in one pass before.
 constexpr int64_t kLinesPerPart = 16384;
 
 template <typename FormatLines>
 void WriteInParts(Output& out, int count, FormatLines formatLines) {
     Flush(out);
-    if (out.failed || count <= 0) return;
-    const int parts = base::PartCount(count, base::PartSize(kLinesPerPart));
-    std::vector<std::string> texts(static_cast<size_t>(parts));
-    // Texts once written are used again: fresh memory costs a page fault
-    // per page, and the faults of many threads queue for the same lock.
-    std::vector<std::string> spare;
-    std::mutex spareLock;
-    base::RunPartsInOrder(
-        parts,
-        [&](int p) {
-            std::string& text = texts[p];
-            {
-                std::lock_guard<std::mutex> hold(spareLock);
-                if (!spare.empty()) {
-                    text.swap(spare.back());
-                    spare.pop_back();
-                }
-            }
-            text.clear();
-            int64_t first = 0, last = 0;
-            base::PartRange(count, parts, p, first, last);
+    if (out.failed) return;
+    base::MakeTextsInOrder(
+        count, base::PartSize(kLinesPerPart),
+        [&](std::string& text, int64_t first, int64_t last) {
             formatLines(text, static_cast<int>(first), static_cast<int>(last));
         },
-        [&](int p) {
-            out.text.swap(texts[p]);
+        [&](std::string& text) {
+            out.text.swap(text);
             Flush(out);
-            std::lock_guard<std::mutex> hold(spareLock);
-            spare.push_back(std::move(out.text));
-            out.text = std::move(texts[p]);
+            out.text.swap(text);
         });
 }
 

@@ -81,10 +81,7 @@ bool WriteReport(std::FILE* file) {
                              const model::SupportRecord& s = supports[i - 1];
                              t += "support,";
                              PutInt(t, i);
-                             t += ",,";
-                             PutInt(t, s.node);
-                             t += ',';
-                             PutInt(t, s.direction);
+                             PutSupportPlace(t, s.node, s.direction);
                              t += ",,,";
                              if (precise)
                                  PrintPrecise(t, precise->reactions[i - 1]);

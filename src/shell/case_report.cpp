@@ -64,10 +64,7 @@ void SourceRows(ReportText& out, const std::string& name, const model::CaseResul
         for (int i = first + 1; i <= last; ++i) {
             const model::SupportRecord& s = rows.supports[i - 1];
             RowStart(t, name, "support", i);
-            t += ",,";
-            PutInt(t, s.node);
-            t += ',';
-            PutInt(t, s.direction);
+            PutSupportPlace(t, s.node, s.direction);
             t += ",,,";
             PrintPrecise(t, v.reactions[i - 1]);
             t += ",,,,\n";
@@ -140,10 +137,7 @@ void EnvelopeRows(ReportText& out, const char* side, const EnvelopeSide& v,
         for (int i = first + 1; i <= last; ++i) {
             const model::SupportRecord& s = rows.supports[i - 1];
             RowStart(t, side, "support", i);
-            t += ",,";
-            PutInt(t, s.node);
-            t += ',';
-            PutInt(t, s.direction);
+            PutSupportPlace(t, s.node, s.direction);
             t += ",,,";
             PrintPrecise(t, v.reactions[i - 1]);
             t += ",,,,,,,";

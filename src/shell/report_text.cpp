@@ -35,4 +35,11 @@ void PrintPrecise(std::string& out, double v) {
     out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
+void PutSupportPlace(std::string& out, int node, int direction) {
+    out += ",,";
+    PutInt(out, node);
+    out += ',';
+    PutInt(out, direction);
+}
+
 }  // namespace shell

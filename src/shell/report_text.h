@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "base/parallel.h"
 
@@ -29,6 +28,8 @@ void PrintNumber(std::string& out, double v);
 // A value as the analysis computed it: the shortest text that reads back
 // as the same double, after a comma.
 void PrintPrecise(std::string& out, double v);
+// A support row's columns from its type to its direction: ",,NODE,DIRECTION".
+void PutSupportPlace(std::string& out, int node, int direction);
 
 // The rows of one kind of record are formatted in parts on several
 // threads and written in order as the parts are done.
@@ -37,20 +38,16 @@ constexpr int64_t kRowsPerPart = 16384;
 template <typename FormatRows>
 void WriteRowsInParts(ReportText& out, int count, FormatRows formatRows) {
     FlushReport(out);
-    if (out.failed || count <= 0) return;
-    const int parts = base::PartCount(count, base::PartSize(kRowsPerPart));
-    std::vector<std::string> texts(static_cast<size_t>(parts));
-    base::RunPartsInOrder(
-        parts,
-        [&](int p) {
-            int64_t first = 0, last = 0;
-            base::PartRange(count, parts, p, first, last);
-            formatRows(texts[p], static_cast<int>(first), static_cast<int>(last));
+    if (out.failed) return;
+    base::MakeTextsInOrder(
+        count, base::PartSize(kRowsPerPart),
+        [&](std::string& text, int64_t first, int64_t last) {
+            formatRows(text, static_cast<int>(first), static_cast<int>(last));
         },
-        [&](int p) {
-            out.text.swap(texts[p]);
+        [&](std::string& text) {
+            out.text.swap(text);
             FlushReport(out);
-            std::string().swap(texts[p]);
+            out.text.swap(text);
         });
 }
 
