@@ -63,6 +63,15 @@ inline SchemeText ParseSchemeText(const std::string& text) {
     return s;
 }
 
+// A value with the decimals the pictures give it.
+inline std::string Fixed(double value, int decimals) {
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(decimals);
+    out << value;
+    return out.str();
+}
+
 // The rows without the column (the colour of an element, say).
 inline Table WithoutColumn(Table table, size_t column) {
     for (Row& row : table)

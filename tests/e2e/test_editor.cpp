@@ -343,14 +343,6 @@ TEST(EditorScreens, DefinitionMenuWithAHalfBuiltGirder) {
 
 // ---- The results browser
 
-std::string Fixed(double value, int decimals) {
-    std::ostringstream out;
-    out.setf(std::ios::fixed);
-    out.precision(decimals);
-    out << value;
-    return out.str();
-}
-
 // The rows of the CSV report keyed by "kind number".
 std::map<std::string, std::vector<std::string>> ReportRows(const std::string& csv) {
     std::map<std::string, std::vector<std::string>> rows;
@@ -406,7 +398,7 @@ TEST(EditorResults, PickedValuesMatchTheReport) {
     };
     for (const Shown& v : shown) {
         ASSERT_TRUE(rows.count(v.row)) << v.row;
-        EXPECT_EQ(Fixed(std::stod(rows[v.row][v.column]), v.decimals), v.text) << v.row;
+        EXPECT_EQ(e2e::Fixed(std::stod(rows[v.row][v.column]), v.decimals), v.text) << v.row;
     }
     EXPECT_EQ(rows["support 3"][3], "5");  // the node the picture names
 }

@@ -93,14 +93,6 @@ std::string ShowEnvelope() {
 
 const std::string kSaveAndExit = "41OUT{Enter}{Enter}{Esc}~";
 
-std::string Fixed(double value, int decimals) {
-    std::ostringstream out;
-    out.setf(std::ios::fixed);
-    out.precision(decimals);
-    out << value;
-    return out.str();
-}
-
 // The envelope's "max" rows keyed by "kind number".
 std::map<std::string, std::vector<std::string>> MaxRows(const std::string& csv) {
     std::map<std::string, std::vector<std::string>> rows;
@@ -170,7 +162,7 @@ TEST(LoadCasesScreen, TheRoofBuiltWithCasesShowsItsEnvelopeAsTheReport) {
     };
     for (const Shown& v : shown) {
         ASSERT_TRUE(rows.count(v.row)) << v.row;
-        EXPECT_EQ(Fixed(std::stof(rows[v.row][v.column]), v.decimals), v.text) << v.row;
+        EXPECT_EQ(e2e::Fixed(std::stof(rows[v.row][v.column]), v.decimals), v.text) << v.row;
     }
 }
 
